@@ -1,0 +1,580 @@
+#include "tier2_site/frmLAEWMUParams.h"
+
+#include "core/AnalysisOps.h"
+#include "core/AnalysisState.h"
+#include "core/Database.h"
+#include "core/Display.h"
+#include "platform/BusyPointer.h"
+#include "platform/DataGrid.h"
+#include "platform/MessageBox.h"
+#include "platform/TabStrip.h"
+#include "platform/Twips.h"
+#include "tier2_site/SiteChecks.h"
+#include "tier2_site/SiteGridEditing.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cfloat>
+#include <cmath>
+
+ZELK_REGISTER_FORM(frmLAEWMUParams)
+
+namespace {
+
+constexpr int kValueCol = 1;
+constexpr int kSourceCol = 2;
+const QString kDistanceLabel = QStringLiteral("Distance to Nearest Surface Water Body (m)");
+constexpr double kDistanceChoices[3] = {360.0, 360.0, 5000.0};
+
+std::optional<double> OptionalNumber(const QSqlRecord& row, const QString& column)
+{
+    if (Db::IsNull(row, column))
+        return std::nullopt;
+    return Db::Number(row, column);
+}
+
+} // namespace
+
+frmLAEWMUParams::frmLAEWMUParams() : WizardPage(QStringLiteral("frmLAEWMUParams"), Placement::FollowPage)
+{
+    SetCaption(QStringLiteral("Tier 2 Input"));
+    SetHelpContextId(104);
+
+    SSTab1_ = new TabStrip(this);
+    SSTab1_->AddTab(QStringLiteral("WMU Type (16)"));
+    SSTab1_->AddTab(QStringLiteral("WMU Parameters (17)"));
+    SSTab1_->AddTab(QStringLiteral("Subsurface Parameters (18)"));
+    SSTab1_->AddTab(QStringLiteral("Infiltration (19)"));
+    SSTab1_->SetCurrentTabSilently(1);
+    QWidget* page = SSTab1_->TabPage(1);
+
+    Label7_ = new QLabel(page);
+    Label7_->setObjectName(QStringLiteral("Label7"));
+    Label7_->setWordWrap(true);
+
+    lblDISW_ = new QLabel(kDistanceLabel, page);
+    lblDISW_->setObjectName(QStringLiteral("lblDISW"));
+    cboDISW_ = new QComboBox(page);
+    cboDISW_->setObjectName(QStringLiteral("cboDISW"));
+    cboDISW_->setAccessibleName(kDistanceLabel);
+    cboDISW_->setEditable(true);
+    cboDISW_->setInsertPolicy(QComboBox::NoInsert);
+    cboDISW_->setCompleter(nullptr);
+    cboDISW_->lineEdit()->installEventFilter(this);
+    lblDISW_->setBuddy(cboDISW_);
+    connect(cboDISW_, &QComboBox::activated, this, &frmLAEWMUParams::cboDISW_Chosen);
+    connect(cboDISW_->lineEdit(), &QLineEdit::textEdited, this, [this] { listEntrySelected_ = false; });
+
+    LPGrid_ = new DataGrid(page);
+    LPGrid_->setObjectName(QStringLiteral("LPGrid"));
+    LPGrid_->setAccessibleName(QStringLiteral("WMU Parameters"));
+    LPGrid_->SetColumns({QStringLiteral("Parameter"), QStringLiteral("Value"), QStringLiteral("Data Source")});
+    LPGrid_->SetColumnLocked(0, true);
+    LPGrid_->SetColumnWidthTwips(0, 4200);
+    LPGrid_->SetColumnWidthTwips(1, 1400);
+    LPGrid_->SetColumnWidthTwips(2, 3000);
+    editing_ = new GridEditing(
+        LPGrid_,
+        [](int col, QChar c) {
+            if (col == kValueCol)
+                return AcceptsNumberChar(c);
+            return col == kSourceCol && AcceptsSourceChar(c);
+        },
+        [this](int row, int col, const QString& text) { return LPGrid_Enter(row, col, text); });
+    connect(LPGrid_, &DataGrid::BeforeUpdate, this, &frmLAEWMUParams::LPGrid_BeforeUpdate);
+    connect(LPGrid_, &DataGrid::AfterUpdate, this, &frmLAEWMUParams::LPGrid_AfterUpdate);
+    connect(LPGrid_, &QTableWidget::currentCellChanged, this, &frmLAEWMUParams::LPGrid_CellChanged);
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        const auto inGrid = [this](QWidget* w) { return w && (w == LPGrid_ || LPGrid_->isAncestorOf(w)); };
+        // Only a move to another control of this page counts (a message box taking the
+        // focus does not); Next checks every row itself, so it is left to do so.
+        if (inGrid(old) && now && isAncestorOf(now) && !inGrid(now) && now != NextButton_)
+            LPGrid_LostFocus();
+    });
+
+    DefaultsButton_ = new QPushButton(QStringLiteral("Apply &Defaults"), this);
+    DefaultsButton_->setObjectName(QStringLiteral("DefaultsButton"));
+    BackButton_ = new QPushButton(QStringLiteral("<< &Previous"), this);
+    BackButton_->setObjectName(QStringLiteral("BackButton"));
+    NextButton_ = new QPushButton(QStringLiteral("&Next >>"), this);
+    NextButton_->setObjectName(QStringLiteral("NextButton"));
+    connect(DefaultsButton_, &QPushButton::clicked, this, &frmLAEWMUParams::DefaultsButton_Click);
+    connect(BackButton_, &QPushButton::clicked, this, &frmLAEWMUParams::BackButton_Click);
+    connect(NextButton_, &QPushButton::clicked, this, &frmLAEWMUParams::NextButton_Click);
+    connect(SSTab1_, &TabStrip::TabClicked, this, [this](int) {
+        if (SSTab1_->CurrentTab() == 0)
+            BackButton_Click();
+        else if (SSTab1_->CurrentTab() == 2)
+            NextButton_Click();
+    });
+}
+
+void frmLAEWMUParams::FormLoad()
+{
+    BusyPointer busy;
+    loaded_ = false;
+    ApplyLayout();
+    const AnalysisState& state = AnalysisState::Get();
+    const QString code = state.wmuTypeCode;
+    Label7_->setText(QStringLiteral("This screen allows you to enter or change ") + Analysis::WmuPhrase(code) +
+                     QStringLiteral("parameters.  Justifications for parameters are required."));
+
+    LPGrid_->RemoveAll();
+    rows_.clear();
+    if (!code.isEmpty()) {
+        const auto records =
+            Db::Rows(QStringLiteral("Select * from [LocationParameters] where instr(WMU_Type, ?) > 0"), {code});
+        for (const QSqlRecord& record : records) {
+            const int id = Db::Integer(record, QStringLiteral("ID"));
+            if (id == 12)
+                continue;
+            ParameterRow row{id, Db::Text(record, QStringLiteral("Parameter")),
+                             OptionalNumber(record, QStringLiteral("Value"))};
+            LPGrid_->AddItem(QString());
+            const int r = LPGrid_->Rows() - 1;
+            LPGrid_->SetCellText(r, 0, row.label);
+            LPGrid_->SetCellStyle(r, 0, QStringLiteral("Parameter"));
+            if (const auto value = OptionalNumber(record, QStringLiteral("ent_value"))) {
+                SetValueCell(r, value, Analysis::PlainDecimal(*value));
+                LPGrid_->SetCellText(r, kSourceCol, Db::Text(record, QStringLiteral("Justification")));
+            }
+            rows_.append(row);
+        }
+    }
+
+    isSurfaceImpoundment_ = code == QLatin1String("SI");
+    lblDISW_->setVisible(isSurfaceImpoundment_);
+    cboDISW_->setVisible(isSurfaceImpoundment_);
+    listEntrySelected_ = false;
+    if (isSurfaceImpoundment_) {
+        cboDISW_->clear();
+        cboDISW_->addItems({QStringLiteral("Unknown (Model uses 360m)"),
+                            QStringLiteral("Unknown, but less than 2000m (Model uses 360m)"),
+                            QStringLiteral("Unknown, but greater than 2000m (Model uses 5000m)")});
+        const int choice = state.surfaceWaterDistanceChoice;
+        if (choice >= 0 && choice < 3) {
+            cboDISW_->setCurrentIndex(choice);
+            cboDISW_Chosen(choice);
+        } else {
+            cboDISW_->setCurrentIndex(-1);
+            cboDISW_->setEditText(state.surfaceWaterDistance != -1.0
+                                      ? Analysis::PlainDecimal(state.surfaceWaterDistance)
+                                      : QString());
+        }
+    }
+
+    SSTab1_->SetTabEnabled(3, false);
+    if (LPGrid_->Rows() > 0)
+        LPGrid_->setCurrentCell(0, kValueCol);
+    LayoutControls();
+    loaded_ = true;
+}
+
+bool frmLAEWMUParams::IsAreaRow(int row) const
+{
+    return LPGrid_->CellText(row, 0).toUpper().contains(QLatin1String("AREA"));
+}
+
+void frmLAEWMUParams::SetValueCell(int row, std::optional<double> value, const QString& text)
+{
+    LPGrid_->SetCellText(row, kValueCol, text);
+    SetCellValue(LPGrid_, row, kValueCol, value);
+}
+
+void frmLAEWMUParams::LPGrid_BeforeUpdate(int, int, const QString& oldText, const QString& newText, bool* cancel)
+{
+    // Committing an unchanged cell keeps the full-precision value behind its shown text.
+    if (newText == oldText) {
+        *cancel = true;
+        return;
+    }
+    if (loaded_)
+        Analysis::MarkAnalysisChanged();
+}
+
+void frmLAEWMUParams::LPGrid_AfterUpdate(int row, int col)
+{
+    if (col != kValueCol)
+        return;
+    const QString text = LPGrid_->CellText(row, kValueCol);
+    if (text.isEmpty()) {
+        SetCellValue(LPGrid_, row, kValueCol, std::nullopt);
+        return;
+    }
+    const double value = zelk::Display::ReadNumber(text);
+    if (IsAreaRow(row)) {
+        SetCellValue(LPGrid_, row, kValueCol, value);
+        return;
+    }
+    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+        MessageBox::Show(QStringLiteral("Please enter a valid entry for this parameter"));
+        SetValueCell(row, std::nullopt, QString());
+        return;
+    }
+    // The cell shows the value formatted; the table receives the number as typed.
+    SetValueCell(row, value, zelk::Display::FormatValue(static_cast<float>(value)));
+}
+
+void frmLAEWMUParams::LPGrid_CellChanged(int, int, int previousRow, int previousCol)
+{
+    if (!loaded_ || movingCursor_ || previousCol != kValueCol || previousRow < 0 || previousRow >= LPGrid_->Rows())
+        return;
+    if (LPGrid_->currentRow() == previousRow && LPGrid_->currentColumn() == previousCol)
+        return;
+    CheckValueCell(previousRow, CheckMode::CursorLeft);
+}
+
+void frmLAEWMUParams::LPGrid_LostFocus()
+{
+    if (!loaded_ || LPGrid_->currentRow() < 0)
+        return;
+    CheckValueCell(LPGrid_->currentRow(), CheckMode::FocusLost);
+}
+
+bool frmLAEWMUParams::LPGrid_Enter(int row, int col, const QString& text)
+{
+    if (col != kValueCol)
+        return true;
+    return CheckValueCell(row, CheckMode::Enter, &text);
+}
+
+void frmLAEWMUParams::RefuseCell(int row)
+{
+    LPGrid_->SetCellStyle(row, kValueCol, QStringLiteral("Missing"));
+    movingCursor_ = true;
+    LPGrid_->setCurrentCell(row, kValueCol);
+    movingCursor_ = false;
+}
+
+bool frmLAEWMUParams::CheckValueCell(int row, CheckMode mode, const QString* editingText)
+{
+    if (checking_)
+        return true;
+    checking_ = true;
+    const bool passed = CheckValueCellOnce(row, mode, editingText);
+    checking_ = false;
+    return passed;
+}
+
+bool frmLAEWMUParams::CheckValueCellOnce(int row, CheckMode mode, const QString* editingText)
+{
+    const QString text = (editingText ? *editingText : LPGrid_->CellText(row, kValueCol)).trimmed();
+    if (text.isEmpty())
+        return true;
+    if (!Analysis::IsNumericText(text)) {
+        MessageBox::Show(QStringLiteral("Please enter a valid entry for this item"));
+        RefuseCell(row);
+        LPGrid_->setFocus();
+        return false;
+    }
+    std::optional<double> stored = editingText ? std::nullopt : CellValue(LPGrid_, row, kValueCol);
+    const double value = stored ? *stored : zelk::Display::ReadNumber(text);
+    const QString label = LPGrid_->CellText(row, 0);
+
+    const auto bounds = Db::Rows(QStringLiteral("Select L.[Min] as MinValue, L.[Max] as MaxValue "
+                                                "from [LocationParameters] P inner join [Parameter Limits] L "
+                                                "on L.Parameter_ID = P.ID "
+                                                "where P.Parameter = ? and instr(P.WMU_Type, ?) > 0"),
+                                 {label, AnalysisState::Get().wmuTypeCode});
+    if (!bounds.isEmpty() && !Db::IsNull(bounds.first(), QStringLiteral("MinValue")) &&
+        !Db::IsNull(bounds.first(), QStringLiteral("MaxValue"))) {
+        const double min = Analysis::RoundLimit(Db::Number(bounds.first(), QStringLiteral("MinValue")));
+        const double max = Analysis::RoundLimit(Db::Number(bounds.first(), QStringLiteral("MaxValue")));
+        if (Analysis::IsOutOfRange(value, {min, max})) {
+            MessageBox::Show(Analysis::WmuRangeMessage(label, min, max, mode == CheckMode::FocusLost));
+            RefuseCell(row);
+            return false;
+        }
+    }
+    const QString source = LPGrid_->CellText(row, kSourceCol);
+    const QString kept = Analysis::SourceAfterLimitsCheck(source, value, rows_.value(row).shippedValue);
+    if (kept != source)
+        LPGrid_->SetCellText(row, kSourceCol, kept);
+    return true;
+}
+
+void frmLAEWMUParams::cboDISW_Chosen(int index)
+{
+    if (index < 0 || index > 2)
+        return;
+    AnalysisState& state = AnalysisState::Get();
+    if (loaded_ && (state.surfaceWaterDistanceChoice != index || state.surfaceWaterDistance != kDistanceChoices[index]))
+        Analysis::MarkAnalysisChanged();
+    state.surfaceWaterDistance = kDistanceChoices[index];
+    state.surfaceWaterDistanceChoice = index;
+    listEntrySelected_ = true;
+}
+
+bool frmLAEWMUParams::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == cboDISW_->lineEdit()) {
+        if (event->type() == QEvent::KeyPress) {
+            // A typed distance is a whole number of metres.
+            const auto* key = static_cast<QKeyEvent*>(event);
+            const QString text = key->text();
+            if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && !text.at(0).isDigit() && !IsShortcut(key))
+                return true;
+        } else if (event->type() == QEvent::FocusOut &&
+                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
+            cboDISW_LostFocus();
+        }
+    }
+    return WizardPage::eventFilter(watched, event);
+}
+
+void frmLAEWMUParams::cboDISW_LostFocus()
+{
+    if (!loaded_ || listEntrySelected_)
+        return;
+    const QString text = cboDISW_->currentText().trimmed();
+    if (!Analysis::IsNumericText(text))
+        return;
+    const auto limits = Db::Rows(QStringLiteral("Select [Min] as MinValue, [Max] as MaxValue "
+                                                "from [Parameter Limits] where Parameter_ID = 12"));
+    Analysis::ParameterLimits bounds;
+    if (!limits.isEmpty()) {
+        if (!Db::IsNull(limits.first(), QStringLiteral("MinValue")))
+            bounds.min = Db::Number(limits.first(), QStringLiteral("MinValue"));
+        if (!Db::IsNull(limits.first(), QStringLiteral("MaxValue")))
+            bounds.max = Db::Number(limits.first(), QStringLiteral("MaxValue"));
+    }
+    const double value = zelk::Display::ReadNumber(text);
+    if (Analysis::IsOutOfRange(value, bounds)) {
+        MessageBox::Show(Analysis::DistanceRangeMessage(bounds), MessageBox::Buttons::Ok,
+                         QStringLiteral("Incorrect Data"));
+        cboDISW_->setEditText(QString());
+        return;
+    }
+    AnalysisState& state = AnalysisState::Get();
+    if (state.surfaceWaterDistanceChoice != -1 || state.surfaceWaterDistance != value)
+        Analysis::MarkAnalysisChanged();
+    state.surfaceWaterDistanceChoice = -1;
+}
+
+bool frmLAEWMUParams::TakeTypedDistance(bool checkLimits)
+{
+    const QString text = cboDISW_->currentText().trimmed();
+    if (checkLimits) {
+        const auto limits = Db::Rows(QStringLiteral("Select [Min] as MinValue, [Max] as MaxValue "
+                                                    "from [Parameter Limits] where Parameter_ID = 12"));
+        Analysis::ParameterLimits bounds;
+        if (!limits.isEmpty()) {
+            if (!Db::IsNull(limits.first(), QStringLiteral("MinValue")))
+                bounds.min = Db::Number(limits.first(), QStringLiteral("MinValue"));
+            if (!Db::IsNull(limits.first(), QStringLiteral("MaxValue")))
+                bounds.max = Db::Number(limits.first(), QStringLiteral("MaxValue"));
+        }
+        if (Analysis::IsOutOfRange(zelk::Display::ReadNumber(text), bounds)) {
+            MessageBox::Show(Analysis::DistanceRangeMessage(bounds), MessageBox::Buttons::Ok,
+                             QStringLiteral("Incorrect Data"));
+            cboDISW_->setEditText(QString());
+            return false;
+        }
+    }
+    AnalysisState& state = AnalysisState::Get();
+    const double value = zelk::Display::ReadNumber(text);
+    if (state.surfaceWaterDistanceChoice != -1 || state.surfaceWaterDistance != value)
+        Analysis::MarkAnalysisChanged();
+    state.surfaceWaterDistance = value;
+    // A typed distance replaces any list choice, so a reopened analysis shows it.
+    state.surfaceWaterDistanceChoice = -1;
+    return true;
+}
+
+void frmLAEWMUParams::WriteDistance()
+{
+    const QString code = AnalysisState::Get().wmuTypeCode;
+    const double distance = AnalysisState::Get().surfaceWaterDistance;
+    const QVariant stored = Db::Scalar(QStringLiteral("Select ent_value from [LocationParameters] "
+                                                      "where Parameter = ? and instr(WMU_Type, ?) > 0"),
+                                       {kDistanceLabel, code});
+    if (stored.isNull() || stored.toDouble() != distance)
+        Analysis::MarkAnalysisChanged();
+    Db::Exec(QStringLiteral("Update [LocationParameters] set ent_value = ? "
+                            "where Parameter = ? and instr(WMU_Type, ?) > 0"),
+             {distance, kDistanceLabel, code});
+}
+
+void frmLAEWMUParams::StoreRow(int row, bool storeValue, bool storeSource)
+{
+    const QString code = AnalysisState::Get().wmuTypeCode;
+    const QString label = LPGrid_->CellText(row, 0);
+    const auto stored = Db::Rows(QStringLiteral("Select ent_value, Justification from [LocationParameters] "
+                                                "where Parameter = ? and instr(WMU_Type, ?) > 0"),
+                                 {label, code});
+    if (stored.isEmpty())
+        return;
+    std::optional<double> value = OptionalNumber(stored.first(), QStringLiteral("ent_value"));
+    QString source = Db::Text(stored.first(), QStringLiteral("Justification"));
+    bool changed = false;
+    if (storeValue) {
+        const QString text = LPGrid_->CellText(row, kValueCol);
+        std::optional<double> typed = CellValue(LPGrid_, row, kValueCol);
+        if (!typed && !text.trimmed().isEmpty())
+            typed = zelk::Display::ReadNumber(text);
+        changed = changed || typed != value;
+        value = typed;
+    }
+    if (storeSource) {
+        const QString typed = LPGrid_->CellText(row, kSourceCol);
+        changed = changed || typed != source;
+        source = typed;
+    }
+    if (!changed)
+        return;
+    // Whatever reaches the table after the page was read is an unsaved change.
+    Analysis::MarkAnalysisChanged();
+    Db::Exec(QStringLiteral("Update [LocationParameters] set ent_value = ?, Justification = ? "
+                            "where Parameter = ? and instr(WMU_Type, ?) > 0"),
+             {value ? QVariant(*value) : QVariant(QMetaType::fromType<double>()),
+              source.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(source), label, code});
+}
+
+void frmLAEWMUParams::DefaultsButton_Click()
+{
+    bool filled = false;
+    for (int r = 0; r < LPGrid_->Rows(); ++r) {
+        if (!LPGrid_->CellText(r, kValueCol).isEmpty())
+            continue;
+        const auto shipped = rows_.value(r).shippedValue;
+        if (!shipped)
+            continue;
+        SetValueCell(r, shipped, Analysis::PlainDecimal(*shipped));
+        LPGrid_->SetCellText(r, kSourceCol, Analysis::kDefaultSource);
+        filled = true;
+    }
+    if (filled && loaded_)
+        Analysis::MarkAnalysisChanged();
+}
+
+void frmLAEWMUParams::NextButton_Click()
+{
+    editing_->CommitEdit();
+    const auto stayHere = [this] { SSTab1_->SetCurrentTabSilently(1); };
+
+    bool missing = false;
+    for (int r = 0; r < LPGrid_->Rows(); ++r) {
+        if (LPGrid_->CellText(r, kValueCol).trimmed().isEmpty()) {
+            LPGrid_->SetCellStyle(r, kValueCol, QStringLiteral("Missing"));
+            missing = true;
+        }
+    }
+    if (missing) {
+        stayHere();
+        MessageBox::Show(QStringLiteral("You must enter values for all WMU parameters."), MessageBox::Buttons::Ok,
+                         QStringLiteral("Missing Data"), MessageBox::Icon::Information);
+        return;
+    }
+    // A value the limits refuse must not pass by a click on Next.
+    for (int r = 0; r < LPGrid_->Rows(); ++r) {
+        if (!CheckValueCell(r, CheckMode::Next)) {
+            stayHere();
+            return;
+        }
+    }
+    for (int r = 0; r < LPGrid_->Rows(); ++r) {
+        if (LPGrid_->CellText(r, kSourceCol).trimmed().isEmpty()) {
+            LPGrid_->SetCellStyle(r, kSourceCol, QStringLiteral("Missing"));
+            missing = true;
+        }
+    }
+    if (missing) {
+        stayHere();
+        MessageBox::Show(QStringLiteral("Justification is required for all parameters."), MessageBox::Buttons::Ok,
+                         QStringLiteral("Missing Justification"), MessageBox::Icon::Information);
+        return;
+    }
+
+    for (int r = 0; r < LPGrid_->Rows(); ++r)
+        StoreRow(r, true, true);
+
+    AnalysisState& state = AnalysisState::Get();
+    if (isSurfaceImpoundment_) {
+        if (!listEntrySelected_) {
+            if (cboDISW_->currentText().trimmed().isEmpty()) {
+                stayHere();
+                MessageBox::Show(QStringLiteral("Please enter a value for '") + kDistanceLabel + QStringLiteral("'"));
+                return;
+            }
+            if (!TakeTypedDistance(true)) {
+                stayHere();
+                return;
+            }
+        }
+        WriteDistance();
+    }
+
+    const auto depth = [&state](int id, float current) {
+        const QVariant value = Db::Scalar(QStringLiteral("Select ent_value from [LocationParameters] "
+                                                         "where ID = ? and instr(WMU_Type, ?) > 0"),
+                                          {id, state.wmuTypeCode});
+        return value.isValid() && !value.isNull() ? static_cast<float>(value.toDouble()) : current;
+    };
+    if (state.wmuTypeCode == QLatin1String("LF") || state.wmuTypeCode == QLatin1String("WP") || isSurfaceImpoundment_)
+        state.wmuBaseDepth = depth(13, state.wmuBaseDepth);
+    if (isSurfaceImpoundment_) {
+        state.sludgeThickness = depth(11, state.sludgeThickness);
+        state.pondingDepth = depth(10, state.pondingDepth);
+    }
+    NavigateTo(QStringLiteral("frmLAESubParams"));
+}
+
+void frmLAEWMUParams::BackButton_Click()
+{
+    editing_->CommitEdit();
+    for (int r = 0; r < LPGrid_->Rows(); ++r)
+        StoreRow(r, !LPGrid_->CellText(r, kValueCol).isEmpty(), !LPGrid_->CellText(r, kSourceCol).isEmpty());
+    if (isSurfaceImpoundment_) {
+        if (listEntrySelected_) {
+            WriteDistance();
+        } else if (!cboDISW_->currentText().trimmed().isEmpty()) {
+            TakeTypedDistance(false);
+            WriteDistance();
+        }
+    }
+    NavigateTo(QStringLiteral("frmLAEWMUType"));
+}
+
+void frmLAEWMUParams::LayoutControls()
+{
+    const int width = Twips::FromPixels(this->width());
+    const int height = Twips::FromPixels(this->height());
+    const int stripWidth = std::max(width - 120, 1000);
+    const int stripHeight = std::max(height - 900, 1000);
+    SSTab1_->setGeometry(Twips::ToPixels(60), Twips::ToPixels(60), Twips::ToPixels(stripWidth),
+                         Twips::ToPixels(stripHeight));
+
+    const int buttonTop = 60 + stripHeight + 75;
+    BackButton_->setGeometry(Twips::ToPixels(60), Twips::ToPixels(buttonTop), Twips::ToPixels(1335),
+                             Twips::ToPixels(375));
+    DefaultsButton_->setGeometry(Twips::ToPixels(60 + (stripWidth - 1575) / 2), Twips::ToPixels(buttonTop),
+                                 Twips::ToPixels(1575), Twips::ToPixels(375));
+    NextButton_->setGeometry(Twips::ToPixels(60 + stripWidth - 1335), Twips::ToPixels(buttonTop),
+                             Twips::ToPixels(1335), Twips::ToPixels(375));
+
+    const int gridLeft = 150;
+    const int gridWidth = std::max(stripWidth - 300, 1000);
+    Label7_->setGeometry(Twips::ToPixels(gridLeft), Twips::ToPixels(120), Twips::ToPixels(stripWidth - 150 - gridLeft),
+                         Twips::ToPixels(480));
+    int gridTop = 120 + 480 + 100;
+    if (isSurfaceImpoundment_) {
+        const int labelWidth = 3600;
+        lblDISW_->setGeometry(Twips::ToPixels(gridLeft), Twips::ToPixels(gridTop), Twips::ToPixels(labelWidth),
+                              Twips::ToPixels(315));
+        const int comboLeft = gridLeft + labelWidth + 100;
+        cboDISW_->setGeometry(Twips::ToPixels(comboLeft), Twips::ToPixels(gridTop - 15),
+                              Twips::ToPixels(std::max(gridLeft + gridWidth - comboLeft, 1000)),
+                              Twips::ToPixels(345));
+        gridTop += 315 + 100;
+    }
+    const int pageHeight = Twips::FromPixels(SSTab1_->TabPage(1)->height());
+    const int gridHeight = std::max(pageHeight - gridTop - 120, 600);
+    LPGrid_->setGeometry(Twips::ToPixels(gridLeft), Twips::ToPixels(gridTop), Twips::ToPixels(gridWidth),
+                         Twips::ToPixels(gridHeight));
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "shell/WizardPage.h"
+
+#include <QList>
+
+#include <optional>
+
+class DataGrid;
+class GridEditing;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class TabStrip;
+
+// "WMU Parameters (17)": the parameters of the chosen WMU type with their data
+// sources, checked against their limits, and the distance to surface water of a
+// surface impoundment.
+class frmLAEWMUParams : public WizardPage {
+    Q_OBJECT
+
+public:
+    frmLAEWMUParams();
+
+    void FormLoad() override;
+
+protected:
+    void LayoutControls() override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class CheckMode { CursorLeft, FocusLost, Enter, Next };
+
+    struct ParameterRow {
+        int id = 0;
+        QString label;
+        std::optional<double> shippedValue;
+    };
+
+    void LPGrid_BeforeUpdate(int row, int col, const QString& oldText, const QString& newText, bool* cancel);
+    void LPGrid_AfterUpdate(int row, int col);
+    void LPGrid_CellChanged(int row, int col, int previousRow, int previousCol);
+    void LPGrid_LostFocus();
+    bool LPGrid_Enter(int row, int col, const QString& text);
+    // The limits check of one value cell; false (after its message) when refused.
+    bool CheckValueCell(int row, CheckMode mode, const QString* editingText = nullptr);
+    bool CheckValueCellOnce(int row, CheckMode mode, const QString* editingText);
+    void RefuseCell(int row);
+
+    void cboDISW_Chosen(int index);
+    void cboDISW_LostFocus();
+    // The typed distance; false (after its message) when it lies outside its limits.
+    bool TakeTypedDistance(bool checkLimits);
+    void WriteDistance();
+
+    void DefaultsButton_Click();
+    void NextButton_Click();
+    void BackButton_Click();
+
+    // Writes a grid row into its table row; a missing part leaves the stored one.
+    void StoreRow(int row, bool storeValue, bool storeSource);
+    bool IsAreaRow(int row) const;
+    void SetValueCell(int row, std::optional<double> value, const QString& text);
+
+    TabStrip* SSTab1_;
+    QLabel* Label7_;
+    DataGrid* LPGrid_;
+    GridEditing* editing_;
+    QLabel* lblDISW_;
+    QComboBox* cboDISW_;
+    QPushButton* DefaultsButton_;
+    QPushButton* BackButton_;
+    QPushButton* NextButton_;
+
+    QList<ParameterRow> rows_;
+    bool isSurfaceImpoundment_ = false;
+    bool listEntrySelected_ = false;
+    bool loaded_ = false;
+    bool movingCursor_ = false;
+    bool checking_ = false;
+};

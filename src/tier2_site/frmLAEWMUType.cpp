@@ -1,0 +1,166 @@
+#include "tier2_site/frmLAEWMUType.h"
+
+#include "core/AnalysisOps.h"
+#include "core/AnalysisState.h"
+#include "core/Database.h"
+#include "platform/BusyPointer.h"
+#include "platform/DataGrid.h"
+#include "platform/MessageBox.h"
+#include "platform/TabStrip.h"
+#include "platform/Twips.h"
+#include "tier2_site/SiteGridEditing.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+
+ZELK_REGISTER_FORM(frmLAEWMUType)
+
+namespace {
+
+const std::array<const char*, 4> kWmuCodes = {"LF", "SI", "WP", "LAU"};
+
+} // namespace
+
+frmLAEWMUType::frmLAEWMUType() : WizardPage(QStringLiteral("frmLAEWMUType"), Placement::FirstPage)
+{
+    SetCaption(QStringLiteral("Tier 2 Input"));
+    SetHelpContextId(103);
+
+    SSTab1_ = new TabStrip(this);
+    SSTab1_->AddTab(QStringLiteral("WMU Type (16)"));
+    SSTab1_->AddTab(QStringLiteral("WMU Parameters (17)"));
+    SSTab1_->AddTab(QStringLiteral("Subsurface Parameters (18)"));
+    SSTab1_->AddTab(QStringLiteral("Infiltration (19)"));
+    QWidget* page = SSTab1_->TabPage(0);
+
+    Frame1_ = new QGroupBox(QStringLiteral("Select WMU Type"), page);
+    Frame1_->setObjectName(QStringLiteral("Frame1"));
+    const std::array<const char*, 4> names = {"optLF", "optSI", "optWP", "optLAU"};
+    const std::array<const char*, 4> captions = {"Landfill", "Surface Impoundment", "Waste Pile",
+                                                 "Land Application Unit"};
+    for (int i = 0; i < 4; ++i) {
+        options_[i] = new QRadioButton(QString::fromLatin1(captions[i]), Frame1_);
+        options_[i]->setObjectName(QString::fromLatin1(names[i]));
+        connect(options_[i], &QRadioButton::toggled, this, [this, i](bool checked) {
+            if (checked)
+                OptionChosen(i);
+        });
+    }
+
+    facCaption_ = new QLabel(QStringLiteral("Facility Identification Information"), page);
+    facCaption_->setObjectName(QStringLiteral("FacInfoGridCaption"));
+    FacInfoGrid_ = new DataGrid(page);
+    FacInfoGrid_->setObjectName(QStringLiteral("FacInfoGrid"));
+    FacInfoGrid_->setAccessibleName(QStringLiteral("Facility Identification Information"));
+    FacInfoGrid_->SetColumns({QStringLiteral("Facility_Info"), QStringLiteral("Value")});
+    FacInfoGrid_->SetColumnLocked(0, true);
+    FacInfoGrid_->SetColumnWidthTwips(0, 3000);
+    FacInfoGrid_->SetColumnWidthTwips(1, 4500);
+    connect(FacInfoGrid_, &DataGrid::AfterUpdate, this, &frmLAEWMUType::FacInfoGrid_AfterUpdate);
+    facEditing_ = new GridEditing(FacInfoGrid_, [](int col, QChar) { return col == 1; });
+
+    NextButton_ = new QPushButton(QStringLiteral("&Next >>"), this);
+    NextButton_->setObjectName(QStringLiteral("NextButton"));
+    connect(NextButton_, &QPushButton::clicked, this, &frmLAEWMUType::NextButton_Click);
+    // On the first page of a tier every tab acts as Next.
+    connect(SSTab1_, &TabStrip::TabClicked, this, [this](int) { NextButton_Click(); });
+}
+
+void frmLAEWMUType::FormLoad()
+{
+    BusyPointer busy;
+    loaded_ = false;
+    ApplyLayout();
+    LoadFacilityGrid();
+
+    const int index = AnalysisState::Get().wmuTypeIndex;
+    if (index >= 0 && index < 4)
+        options_[index]->setChecked(true);
+    if (AnalysisState::Get().wmuTypeIndex == -1) {
+        SSTab1_->SetTabEnabled(1, false);
+        NextButton_->setEnabled(false);
+    }
+    SSTab1_->SetTabEnabled(2, false);
+    SSTab1_->SetTabEnabled(3, false);
+    loaded_ = true;
+}
+
+void frmLAEWMUType::LoadFacilityGrid()
+{
+    FacInfoGrid_->RemoveAll();
+    const auto rows = Db::Rows(QStringLiteral("Select rowid as RowKey, Facility_Info, Value from [Facility]"));
+    for (const QSqlRecord& row : rows) {
+        FacInfoGrid_->AddItem(QString());
+        const int r = FacInfoGrid_->Rows() - 1;
+        FacInfoGrid_->SetCellText(r, 0, Db::Text(row, QStringLiteral("Facility_Info")));
+        FacInfoGrid_->SetCellText(r, 1, Db::Text(row, QStringLiteral("Value")));
+        FacInfoGrid_->item(r, 0)->setData(Qt::UserRole, row.value(QStringLiteral("RowKey")));
+        FacInfoGrid_->SetCellStyle(r, 0, QStringLiteral("Parameter"));
+    }
+}
+
+void frmLAEWMUType::FacInfoGrid_AfterUpdate(int row, int col)
+{
+    if (col != 1)
+        return;
+    const QString text = FacInfoGrid_->CellText(row, 1);
+    Db::Exec(QStringLiteral("Update [Facility] set [Value] = ? where rowid = ?"),
+             {text.isEmpty() ? QVariant() : QVariant(text), FacInfoGrid_->item(row, 0)->data(Qt::UserRole)});
+}
+
+void frmLAEWMUType::OptionChosen(int index)
+{
+    if (loaded_)
+        Analysis::MarkAnalysisChanged();
+    AnalysisState& state = AnalysisState::Get();
+    state.wmuTypeIndex = index;
+    state.wmuTypeCode = QString::fromLatin1(kWmuCodes[index]);
+    SSTab1_->SetTabEnabled(1, true);
+    NextButton_->setEnabled(true);
+}
+
+void frmLAEWMUType::NextButton_Click()
+{
+    facEditing_->CommitEdit();
+    AnalysisState& state = AnalysisState::Get();
+    for (int i = 0; i < 4; ++i) {
+        if (options_[i]->isChecked()) {
+            state.wmuTypeIndex = i;
+            state.wmuTypeCode = QString::fromLatin1(kWmuCodes[i]);
+        }
+    }
+    if (state.wmuTypeIndex == -1) {
+        SSTab1_->SetCurrentTabSilently(0);
+        MessageBox::Show(QStringLiteral("You must select a WMU type before proceeding."), MessageBox::Buttons::Ok,
+                         QStringLiteral("No Selection"), MessageBox::Icon::Information);
+        return;
+    }
+    NavigateTo(QStringLiteral("frmLAEWMUParams"));
+}
+
+void frmLAEWMUType::LayoutControls()
+{
+    const int width = Twips::FromPixels(this->width());
+    const int height = Twips::FromPixels(this->height());
+    const int stripWidth = std::max(width - 120, 1000);
+    const int stripHeight = std::max(height - 900, 1000);
+    SSTab1_->setGeometry(Twips::ToPixels(60), Twips::ToPixels(60), Twips::ToPixels(stripWidth),
+                         Twips::ToPixels(stripHeight));
+    NextButton_->setGeometry(Twips::ToPixels(60 + stripWidth - 1215), Twips::ToPixels(60 + stripHeight + 75),
+                             Twips::ToPixels(1215), Twips::ToPixels(375));
+
+    const int frameWidth = stripWidth - 225;
+    Frame1_->setGeometry(Twips::ToPixels(105), Twips::ToPixels(105), Twips::ToPixels(frameWidth),
+                         Twips::ToPixels(1400));
+    for (int i = 0; i < 4; ++i)
+        options_[i]->setGeometry(Twips::ToPixels(240), Twips::ToPixels(300 + i * 270),
+                                 Twips::ToPixels(std::max(frameWidth - 265, 500)), Twips::ToPixels(255));
+    facCaption_->setGeometry(Twips::ToPixels(105), Twips::ToPixels(1600), Twips::ToPixels(frameWidth),
+                             Twips::ToPixels(255));
+    const int pageHeight = Twips::FromPixels(SSTab1_->TabPage(0)->height());
+    const int gridHeight = std::max(std::min(stripHeight - 1965, pageHeight - 1960), 600);
+    FacInfoGrid_->setGeometry(Twips::ToPixels(105), Twips::ToPixels(1870), Twips::ToPixels(frameWidth),
+                              Twips::ToPixels(gridHeight));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "shell/WizardPage.h"
+
+#include <array>
+
+class DataGrid;
+class GridEditing;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+class TabStrip;
+
+// "WMU Type (16)": the first page of Tier 2, where the user chooses the WMU type and
+// may fill in the facility identification.
+class frmLAEWMUType : public WizardPage {
+    Q_OBJECT
+
+public:
+    frmLAEWMUType();
+
+    void FormLoad() override;
+
+protected:
+    void LayoutControls() override;
+
+private:
+    void OptionChosen(int index);
+    void NextButton_Click();
+    void LoadFacilityGrid();
+    void FacInfoGrid_AfterUpdate(int row, int col);
+
+    TabStrip* SSTab1_;
+    QGroupBox* Frame1_;
+    std::array<QRadioButton*, 4> options_{};
+    QLabel* facCaption_;
+    DataGrid* FacInfoGrid_;
+    GridEditing* facEditing_;
+    QPushButton* NextButton_;
+    bool loaded_ = false;
+};

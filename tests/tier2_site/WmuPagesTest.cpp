@@ -1,0 +1,373 @@
+#include "SitePart1Fixture.h"
+
+#include "platform/MessageBox.h"
+#include "tier2_site/SiteChecks.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QTest>
+
+namespace {
+
+using MessageBox::Answer;
+using MessageBox::Testing::QueueAnswer;
+using MessageBox::Testing::ShownBoxes;
+
+const QString kWellLabel = QStringLiteral("Distance to downgradient well (m)");
+
+class WmuPagesTest : public site_part1::SitePagesFixture {
+protected:
+    ChildForm* OpenParams(const QString& code)
+    {
+        AnalysisState::Get().wmuTypeCode = code;
+        ChildForm* page = Forms::Show("frmLAEWMUParams");
+        EXPECT_NE(page, nullptr);
+        grid_ = Control<DataGrid>(page, "LPGrid");
+        return page;
+    }
+
+    int Row(const QString& label) const
+    {
+        for (int r = 0; r < grid_->Rows(); ++r)
+            if (grid_->CellText(r, 0) == label)
+                return r;
+        ADD_FAILURE() << "no row " << label.toStdString();
+        return -1;
+    }
+
+    // Types a value and a data source into a row.
+    void Fill(const QString& label, const QString& value, const QString& source = QStringLiteral("Site survey"))
+    {
+        const int r = Row(label);
+        grid_->EditCell(r, 1, value);
+        grid_->EditCell(r, 2, source);
+    }
+
+    QVariant StoredValue(const QString& label, const QString& column = QStringLiteral("ent_value"))
+    {
+        return Stored(QStringLiteral("Select %1 from [LocationParameters] where Parameter = ? and instr(WMU_Type, ?) > 0")
+                          .arg(column),
+                      {label, AnalysisState::Get().wmuTypeCode});
+    }
+
+    DataGrid* grid_ = nullptr;
+};
+
+TEST_F(WmuPagesTest, TypePageStartsWithoutAChoiceAndMarksTheUsersChoice)
+{
+    ChildForm* page = Forms::Show("frmLAEWMUType");
+    ASSERT_NE(page, nullptr);
+    auto* tabs = Control<TabStrip>(page, "SSTab1");
+    auto* next = Control<QPushButton>(page, "NextButton");
+    for (const char* name : {"optLF", "optSI", "optWP", "optLAU"})
+        EXPECT_FALSE(Control<QRadioButton>(page, name)->isChecked()) << name;
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_FALSE(tabs->TabEnabled(1));
+    EXPECT_FALSE(Modified());
+
+    Control<QRadioButton>(page, "optWP")->click();
+    EXPECT_EQ(AnalysisState::Get().wmuTypeIndex, 2);
+    EXPECT_EQ(AnalysisState::Get().wmuTypeCode, "WP");
+    EXPECT_TRUE(Modified());
+    EXPECT_TRUE(next->isEnabled());
+    EXPECT_TRUE(tabs->TabEnabled(1));
+    EXPECT_FALSE(tabs->TabEnabled(2));
+    EXPECT_FALSE(tabs->TabEnabled(3));
+}
+
+TEST_F(WmuPagesTest, TypePageShowsAnOpenedChoiceUnmarkedAndItsTabActsAsNext)
+{
+    AnalysisState::Get().wmuTypeIndex = 3;
+    AnalysisState::Get().wmuTypeCode = "LAU";
+    ChildForm* page = Forms::Show("frmLAEWMUType");
+    EXPECT_TRUE(Control<QRadioButton>(page, "optLAU")->isChecked());
+    EXPECT_FALSE(Modified());
+
+    // The facility identification goes to its table and is no unsaved change.
+    auto* facility = Control<DataGrid>(page, "FacInfoGrid");
+    ASSERT_EQ(facility->Rows(), 3);
+    EXPECT_EQ(facility->CellText(2, 1), "OH");
+    facility->EditCell(0, 1, "Acme Landfill");
+    EXPECT_EQ(Stored("Select Value from [Facility] where Facility_Info = ?", {"Facility Name"}).toString(),
+              "Acme Landfill");
+    EXPECT_FALSE(Modified());
+
+    Control<QRadioButton>(page, "optWP")->click();
+    EXPECT_EQ(AnalysisState::Get().wmuTypeIndex, 2);
+    EXPECT_EQ(AnalysisState::Get().wmuTypeCode, "WP");
+    EXPECT_TRUE(Modified());
+
+    Control<TabStrip>(page, "SSTab1")->SetCurrentTab(1);
+    Settle();
+    EXPECT_EQ(Forms::Find("frmLAEWMUType"), nullptr);
+    ChildForm* params = Forms::Find("frmLAEWMUParams");
+    ASSERT_NE(params, nullptr);
+    EXPECT_EQ(Control<QLabel>(params, "Label7")->text(),
+              "This screen allows you to enter or change waste pile parameters.  Justifications for parameters are "
+              "required.");
+}
+
+TEST_F(WmuPagesTest, ParamsPageListsTheRowsOfItsWmuType)
+{
+    ChildForm* page = OpenParams("SI");
+    QStringList labels;
+    for (int r = 0; r < grid_->Rows(); ++r)
+        labels << grid_->CellText(r, 0);
+    EXPECT_EQ(labels, QStringList({"Area of surface impoundment (m^2)", "Ponding depth (m)", "Sludge thickness (m)",
+                                   "Depth of base of impoundment below ground surface (m)", kWellLabel}))
+        << "the distance to surface water has its own field";
+    auto* distance = Control<QComboBox>(page, "cboDISW");
+    EXPECT_TRUE(distance->isVisible());
+    EXPECT_EQ(distance->count(), 3);
+    EXPECT_EQ(distance->currentText(), "");
+    page->Unload();
+    Settle();
+
+    page = OpenParams("LAU");
+    EXPECT_EQ(grid_->Rows(), 3);
+    EXPECT_FALSE(Control<QComboBox>(page, "cboDISW")->isVisible());
+    EXPECT_FALSE(Control<TabStrip>(page, "SSTab1")->TabEnabled(3));
+}
+
+TEST_F(WmuPagesTest, TypedValuesShowFormattedAndAreStoredAsTyped)
+{
+    ChildForm* page = OpenParams("LF");
+    const struct {
+        QString label;
+        QString typed;
+        QString shown;
+    } cases[] = {
+        {kWellLabel, "1e3", "1000"},
+        {kWellLabel, "1500", "1.50E+03"},
+        {kWellLabel, "1234.5", "1.23E+03"},
+        {"Area of landfill (m^2)", "1234.5", "1234.5"},   // areas keep the text as typed
+        {"Depth of landfill (waste thickness) (m)", "2.5", "2.5"},
+        {"Depth of base of landfill below ground surface (m)", "0.75", "0.75"},
+    };
+    for (const auto& c : cases) {
+        grid_->EditCell(Row(c.label), 1, c.typed);
+        EXPECT_EQ(grid_->CellText(Row(c.label), 1), c.shown) << c.typed.toStdString();
+    }
+    EXPECT_TRUE(Modified());
+    for (const QString& label : {kWellLabel, QString("Area of landfill (m^2)"),
+                                 QString("Depth of landfill (waste thickness) (m)"),
+                                 QString("Depth of base of landfill below ground surface (m)")})
+        grid_->EditCell(Row(label), 2, "Site survey");
+
+    Click(page, "NextButton");
+    Settle();
+    EXPECT_EQ(Forms::Find("frmLAEWMUParams"), nullptr);
+    EXPECT_DOUBLE_EQ(StoredValue(kWellLabel).toDouble(), 1234.5);
+    EXPECT_DOUBLE_EQ(StoredValue("Area of landfill (m^2)").toDouble(), 1234.5);
+    EXPECT_EQ(StoredValue(kWellLabel, "Justification").toString(), "Site survey");
+    EXPECT_FLOAT_EQ(AnalysisState::Get().wmuBaseDepth, 0.75f);
+}
+
+TEST_F(WmuPagesTest, LeavingAValueCellChecksItsRoundedLimits)
+{
+    OpenParams("LF");
+    const QString label = QStringLiteral("Depth of landfill (waste thickness) (m)");   // bounds 0.5 and 10
+    const int r = Row(label);
+    const struct {
+        const char* typed;
+        bool passes;
+    } cases[] = {{"0.5", true}, {"10", true}, {"0.49", false}, {"10.01", false}};
+    for (const auto& c : cases) {
+        grid_->setCurrentCell(r, 1);
+        grid_->EditCell(r, 1, c.typed);
+        if (!c.passes)
+            QueueAnswer(Answer::Ok);
+        const auto shown = ShownBoxes().size();
+        grid_->setCurrentCell(r, 2);
+        EXPECT_EQ(grid_->currentColumn(), c.passes ? 2 : 1) << c.typed;
+        EXPECT_EQ(ShownBoxes().size(), shown + (c.passes ? 0 : 1)) << c.typed;
+        if (!c.passes) {
+            EXPECT_EQ(ShownBoxes().last().text, Analysis::WmuRangeMessage(label, 0.5, 10, false));
+            EXPECT_EQ(grid_->CellStyle(r, 1), "Missing");
+        }
+    }
+
+    grid_->EditCell(r, 1, "5");
+    // A text that is no number at all is refused before any bound is read.
+    const int area = Row("Area of landfill (m^2)");
+    grid_->setCurrentCell(area, 1);
+    grid_->EditCell(area, 1, "1e");
+    QueueAnswer(Answer::Ok);
+    grid_->setCurrentCell(area, 2);
+    EXPECT_EQ(ShownBoxes().last().text, "Please enter a valid entry for this item");
+    EXPECT_EQ(grid_->currentColumn(), 1);
+}
+
+TEST_F(WmuPagesTest, EnterChecksTheValueBeingTypedAndKeepsOnlyNumberCharacters)
+{
+    ChildForm* page = OpenParams("LF");
+    const QString label = QStringLiteral("Depth of landfill (waste thickness) (m)");
+    const int r = Row(label);
+    grid_->setCurrentCell(r, 1);
+    grid_->editItem(grid_->item(r, 1));
+    auto* editor = grid_->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QCoreApplication::processEvents();
+    QTest::keyClicks(editor, "5x0,'");
+    EXPECT_EQ(editor->text(), "50");
+
+    QueueAnswer(Answer::Ok);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(ShownBoxes().last().text, Analysis::WmuRangeMessage(label, 0.5, 10, false));
+    EXPECT_EQ(grid_->CellText(r, 1), "") << "a refused value is not taken into the cell";
+
+    editor->setText("5");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();   // the view commits an edit ended by Enter from the event loop
+    EXPECT_EQ(grid_->CellText(r, 1), "5");
+    EXPECT_EQ(grid_->currentRow(), r);
+    (void)page;
+}
+
+TEST_F(WmuPagesTest, DefaultsFillEmptyRowsAndADefaultChangedNeedsItsOwnSource)
+{
+    ChildForm* page = OpenParams("LF");
+    const int well = Row(kWellLabel);
+    const int base = Row("Depth of base of landfill below ground surface (m)");
+    grid_->EditCell(base, 1, "3");
+    grid_->EditCell(base, 2, "Drawings");
+    Click(page, "DefaultsButton");
+    EXPECT_EQ(grid_->CellText(well, 1), "150");
+    EXPECT_EQ(grid_->CellText(well, 2), "Default");
+    EXPECT_EQ(grid_->CellText(base, 1), "3") << "rows with a value keep it";
+    EXPECT_EQ(grid_->CellText(base, 2), "Drawings");
+    EXPECT_EQ(grid_->CellText(Row("Area of landfill (m^2)"), 1), "") << "no shipped default";
+
+    QueueAnswer(Answer::Ok);
+    Click(page, "NextButton");
+    EXPECT_EQ(ShownBoxes().last().title, "Missing Data");
+    EXPECT_EQ(ShownBoxes().last().text, "You must enter values for all WMU parameters.");
+    EXPECT_EQ(grid_->CellStyle(Row("Area of landfill (m^2)"), 1), "Missing");
+    EXPECT_NE(Forms::Find("frmLAEWMUParams"), nullptr);
+
+    // The same number retyped keeps "Default"; another number loses it.
+    grid_->setCurrentCell(well, 1);
+    grid_->EditCell(well, 1, "150.0");
+    grid_->setCurrentCell(well, 2);
+    EXPECT_EQ(grid_->CellText(well, 2), "Default");
+    grid_->setCurrentCell(well, 1);
+    grid_->EditCell(well, 1, "200");
+    grid_->setCurrentCell(well, 2);
+    EXPECT_EQ(grid_->CellText(well, 2), "");
+}
+
+TEST_F(WmuPagesTest, NextRefusesAnOutOfRangeValueAndMissingSources)
+{
+    ChildForm* page = OpenParams("LF");
+    const QString depth = QStringLiteral("Depth of landfill (waste thickness) (m)");
+    Fill("Area of landfill (m^2)", "5000");
+    Fill(depth, "5");
+    Fill("Depth of base of landfill below ground surface (m)", "2");
+    Fill(kWellLabel, "150", "");
+    const int r = Row(depth);
+    grid_->setCurrentCell(r, 1);
+    grid_->EditCell(r, 1, "50");   // the cursor stays in the cell: only Next can catch it
+
+    QueueAnswer(Answer::Ok);
+    Click(page, "NextButton");
+    EXPECT_EQ(ShownBoxes().last().text, Analysis::WmuRangeMessage(depth, 0.5, 10, false));
+    EXPECT_EQ(grid_->CellStyle(r, 1), "Missing");
+    EXPECT_TRUE(StoredValue(depth).isNull()) << "a refused value is not written";
+
+    grid_->EditCell(r, 1, "5");
+    QueueAnswer(Answer::Ok);
+    Click(page, "NextButton");
+    EXPECT_EQ(ShownBoxes().last().title, "Missing Justification");
+    EXPECT_EQ(ShownBoxes().last().text, "Justification is required for all parameters.");
+    EXPECT_EQ(grid_->CellStyle(Row(kWellLabel), 2), "Missing");
+    EXPECT_EQ(Control<TabStrip>(page, "SSTab1")->CurrentTab(), 1);
+
+    grid_->EditCell(Row(kWellLabel), 2, "Site map");
+    Click(page, "NextButton");
+    Settle();
+    EXPECT_NE(Forms::Find("frmLAESubParams"), nullptr);
+    EXPECT_DOUBLE_EQ(StoredValue(depth).toDouble(), 5.0);
+    EXPECT_FLOAT_EQ(AnalysisState::Get().wmuBaseDepth, 2.0f);
+}
+
+TEST_F(WmuPagesTest, SurfaceImpoundmentDistanceAndWorkingDepths)
+{
+    ChildForm* page = OpenParams("SI");
+    Fill("Area of surface impoundment (m^2)", "5000");
+    Fill("Ponding depth (m)", "3");
+    Fill("Sludge thickness (m)", "0");   // a limit of 0.00004 acts as 0
+    Fill("Depth of base of impoundment below ground surface (m)", "10");
+    Fill(kWellLabel, "150");
+
+    QueueAnswer(Answer::Ok);
+    Click(page, "NextButton");
+    EXPECT_EQ(ShownBoxes().last().title, "ZELK");
+    EXPECT_EQ(ShownBoxes().last().text, "Please enter a value for 'Distance to Nearest Surface Water Body (m)'");
+    EXPECT_DOUBLE_EQ(StoredValue("Ponding depth (m)").toDouble(), 3.0) << "the grid rows are written already";
+    EXPECT_FLOAT_EQ(AnalysisState::Get().wmuBaseDepth, 0.0f) << "no working depth before every check passed";
+
+    auto* distance = Control<QComboBox>(page, "cboDISW");
+    distance->setCurrentIndex(2);
+    emit distance->activated(2);
+    Click(page, "NextButton");
+    Settle();
+    ASSERT_NE(Forms::Find("frmLAESubParams"), nullptr);
+    const AnalysisState& state = AnalysisState::Get();
+    EXPECT_DOUBLE_EQ(StoredValue("Distance to Nearest Surface Water Body (m)").toDouble(), 5000.0);
+    EXPECT_EQ(state.surfaceWaterDistanceChoice, 2);
+    EXPECT_FLOAT_EQ(state.wmuBaseDepth, 10.0f);
+    EXPECT_FLOAT_EQ(state.sludgeThickness, 0.0f);
+    EXPECT_FLOAT_EQ(state.pondingDepth, 3.0f);
+
+    Forms::Unload("frmLAESubParams");
+    Settle();
+    page = OpenParams("SI");
+    distance = Control<QComboBox>(page, "cboDISW");
+    EXPECT_EQ(distance->currentIndex(), 2);
+
+    // Only digits can be typed; a distance outside its limits is refused at Next too.
+    QTest::keyClick(distance->lineEdit(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(distance->lineEdit(), "2x0.00-0");
+    EXPECT_EQ(distance->currentText(), "20000");
+    QueueAnswer(Answer::Ok);
+    Click(page, "NextButton");
+    EXPECT_EQ(ShownBoxes().last().title, "Incorrect Data");
+    EXPECT_EQ(distance->currentText(), "");
+
+    QTest::keyClicks(distance->lineEdit(), "750");
+    Click(page, "NextButton");
+    Settle();
+    EXPECT_DOUBLE_EQ(StoredValue("Distance to Nearest Surface Water Body (m)").toDouble(), 750.0);
+    EXPECT_EQ(state.surfaceWaterDistanceChoice, -1);
+    EXPECT_DOUBLE_EQ(state.surfaceWaterDistance, 750.0);
+}
+
+TEST_F(WmuPagesTest, PreviousKeepsEmptiedValuesAndLandApplicationCopiesNoDepth)
+{
+    Db::Exec("Update [LocationParameters] set ent_value = 5000, Justification = 'Survey' where ID = 8 and WMU_Type = 'LAU'");
+    AnalysisState::Get().wmuBaseDepth = 7.0f;
+    ChildForm* page = OpenParams("LAU");
+    const int area = Row("Area of land application unit (m^2)");
+    EXPECT_EQ(grid_->CellText(area, 1), "5000");
+    EXPECT_EQ(grid_->CellText(area, 2), "Survey");
+    EXPECT_FALSE(Modified()) << "loading is no change";
+
+    grid_->EditCell(area, 1, "");
+    Click(page, "BackButton");
+    Settle();
+    EXPECT_NE(Forms::Find("frmLAEWMUType"), nullptr);
+    EXPECT_DOUBLE_EQ(StoredValue("Area of land application unit (m^2)").toDouble(), 5000.0);
+
+    Forms::Unload("frmLAEWMUType");
+    page = OpenParams("LAU");
+    Fill("Operating life of land application unit (yr)", "20");
+    Fill(kWellLabel, "150");
+    Click(page, "NextButton");
+    Settle();
+    EXPECT_NE(Forms::Find("frmLAESubParams"), nullptr);
+    EXPECT_FLOAT_EQ(AnalysisState::Get().wmuBaseDepth, 7.0f);
+}
+
+} // namespace
