@@ -13,8 +13,10 @@
 #include "tier2_site/SiteGridEditing.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <cfloat>
 #include <cmath>
@@ -84,10 +86,10 @@ frmLAESubParams::frmLAESubParams() : WizardPage(QStringLiteral("frmLAESubParams"
                                  QStringLiteral("Data Source")});
     SubsurfaceGrid_->SetColumnLocked(0, true);
     SubsurfaceGrid_->SetColumnLocked(kDefaultCol, true);
-    SubsurfaceGrid_->SetColumnWidthTwips(0, 3600);
-    SubsurfaceGrid_->SetColumnWidthTwips(kDefaultCol, 1300);
-    SubsurfaceGrid_->SetColumnWidthTwips(kValueCol, 1300);
-    SubsurfaceGrid_->SetColumnWidthTwips(kSourceCol, 3300);
+    SubsurfaceGrid_->SetColumnWidthTwips(0, 3300);
+    SubsurfaceGrid_->SetColumnWidthTwips(kDefaultCol, 1100);
+    SubsurfaceGrid_->SetColumnWidthTwips(kValueCol, 1100);
+    SubsurfaceGrid_->horizontalHeader()->setStretchLastSection(true);
     editing_ = new GridEditing(SubsurfaceGrid_, [](int col, QChar c) {
         if (col == kValueCol)
             return AcceptsNumberChar(c);
@@ -383,12 +385,15 @@ void frmLAESubParams::LayoutControls()
                          Twips::ToPixels(285));
     Label1_->setGeometry(Twips::ToPixels(left), Twips::ToPixels(450), Twips::ToPixels(textWidth),
                          Twips::ToPixels(720));
-    Label3_->setGeometry(Twips::ToPixels(left), Twips::ToPixels(1290), Twips::ToPixels(2900), Twips::ToPixels(315));
-    const int listLeft = left + 3000;
+    const int labelWidth = std::max(2900, Twips::FromPixels(Label3_->sizeHint().width()));
+    Label3_->setGeometry(Twips::ToPixels(left), Twips::ToPixels(1290), Twips::ToPixels(labelWidth),
+                         Twips::ToPixels(315));
+    const int listLeft = left + labelWidth + 100;
     AqDescList_->setGeometry(Twips::ToPixels(listLeft), Twips::ToPixels(1260),
                              Twips::ToPixels(std::max(stripWidth - 150 - listLeft, 1000)), Twips::ToPixels(345));
     const int gridTop = 1290 + 315 + 150;
-    const int pageHeight = Twips::FromPixels(SSTab1_->TabPage(kOwnTab)->height());
+    // The page's own height lags behind while the strip is being resized.
+    const int pageHeight = stripHeight - Twips::FromPixels(SSTab1_->tabBar()->sizeHint().height()) - 60;
     SubsurfaceGrid_->setGeometry(Twips::ToPixels(left), Twips::ToPixels(gridTop),
                                  Twips::ToPixels(std::max(stripWidth - 300, 1000)),
                                  Twips::ToPixels(std::max(pageHeight - gridTop - 150, 600)));

@@ -15,10 +15,12 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 
 #include <cfloat>
 #include <cmath>
@@ -76,9 +78,9 @@ frmLAEWMUParams::frmLAEWMUParams() : WizardPage(QStringLiteral("frmLAEWMUParams"
     LPGrid_->setAccessibleName(QStringLiteral("WMU Parameters"));
     LPGrid_->SetColumns({QStringLiteral("Parameter"), QStringLiteral("Value"), QStringLiteral("Data Source")});
     LPGrid_->SetColumnLocked(0, true);
-    LPGrid_->SetColumnWidthTwips(0, 4200);
-    LPGrid_->SetColumnWidthTwips(1, 1400);
-    LPGrid_->SetColumnWidthTwips(2, 3000);
+    LPGrid_->SetColumnWidthTwips(0, 3900);
+    LPGrid_->SetColumnWidthTwips(1, 1300);
+    LPGrid_->horizontalHeader()->setStretchLastSection(true);
     editing_ = new GridEditing(
         LPGrid_,
         [](int col, QChar c) {
@@ -564,7 +566,7 @@ void frmLAEWMUParams::LayoutControls()
                          Twips::ToPixels(480));
     int gridTop = 120 + 480 + 100;
     if (isSurfaceImpoundment_) {
-        const int labelWidth = 3600;
+        const int labelWidth = std::max(3600, Twips::FromPixels(lblDISW_->sizeHint().width()));
         lblDISW_->setGeometry(Twips::ToPixels(gridLeft), Twips::ToPixels(gridTop), Twips::ToPixels(labelWidth),
                               Twips::ToPixels(315));
         const int comboLeft = gridLeft + labelWidth + 100;
@@ -573,7 +575,8 @@ void frmLAEWMUParams::LayoutControls()
                               Twips::ToPixels(345));
         gridTop += 315 + 100;
     }
-    const int pageHeight = Twips::FromPixels(SSTab1_->TabPage(1)->height());
+    // The page's own height lags behind while the strip is being resized.
+    const int pageHeight = stripHeight - Twips::FromPixels(SSTab1_->tabBar()->sizeHint().height()) - 60;
     const int gridHeight = std::max(pageHeight - gridTop - 120, 600);
     LPGrid_->setGeometry(Twips::ToPixels(gridLeft), Twips::ToPixels(gridTop), Twips::ToPixels(gridWidth),
                          Twips::ToPixels(gridHeight));

@@ -11,8 +11,10 @@
 #include "tier2_site/SiteGridEditing.h"
 
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTabBar>
 #include <QRadioButton>
 
 ZELK_REGISTER_FORM(frmLAEWMUType)
@@ -57,7 +59,7 @@ frmLAEWMUType::frmLAEWMUType() : WizardPage(QStringLiteral("frmLAEWMUType"), Pla
     FacInfoGrid_->SetColumns({QStringLiteral("Facility_Info"), QStringLiteral("Value")});
     FacInfoGrid_->SetColumnLocked(0, true);
     FacInfoGrid_->SetColumnWidthTwips(0, 3000);
-    FacInfoGrid_->SetColumnWidthTwips(1, 4500);
+    FacInfoGrid_->horizontalHeader()->setStretchLastSection(true);
     connect(FacInfoGrid_, &DataGrid::AfterUpdate, this, &frmLAEWMUType::FacInfoGrid_AfterUpdate);
     facEditing_ = new GridEditing(FacInfoGrid_, [](int col, QChar) { return col == 1; });
 
@@ -159,8 +161,9 @@ void frmLAEWMUType::LayoutControls()
                                  Twips::ToPixels(std::max(frameWidth - 265, 500)), Twips::ToPixels(255));
     facCaption_->setGeometry(Twips::ToPixels(105), Twips::ToPixels(1600), Twips::ToPixels(frameWidth),
                              Twips::ToPixels(255));
-    const int pageHeight = Twips::FromPixels(SSTab1_->TabPage(0)->height());
-    const int gridHeight = std::max(std::min(stripHeight - 1965, pageHeight - 1960), 600);
+    // The page's own height lags behind while the strip is being resized.
+    const int pageHeight = stripHeight - Twips::FromPixels(SSTab1_->tabBar()->sizeHint().height()) - 60;
+    const int gridHeight = std::max(pageHeight - 1870 - 105, 600);
     FacInfoGrid_->setGeometry(Twips::ToPixels(105), Twips::ToPixels(1870), Twips::ToPixels(frameWidth),
                               Twips::ToPixels(gridHeight));
 }

@@ -200,6 +200,31 @@ TEST_F(WmuPagesTest, LeavingAValueCellChecksItsRoundedLimits)
     EXPECT_EQ(grid_->currentColumn(), 1);
 }
 
+TEST_F(WmuPagesTest, LosingTheFocusChecksTheCurrentValueButLetsTheFocusGo)
+{
+    ChildForm* page = OpenParams("LF");
+    main_->activateWindow();
+    if (!QTest::qWaitForWindowActive(main_.get()))
+        GTEST_SKIP() << "the platform gives no window the focus";
+    const QString label = QStringLiteral("Depth of landfill (waste thickness) (m)");
+    const int r = Row(label);
+    grid_->setCurrentCell(r, 1);
+    grid_->EditCell(r, 1, "50");
+    grid_->setFocus();
+    auto* defaults = Control<QPushButton>(page, "DefaultsButton");
+    QueueAnswer(Answer::Ok);
+    defaults->setFocus();
+    ASSERT_FALSE(ShownBoxes().isEmpty());
+    EXPECT_EQ(ShownBoxes().last().text, Analysis::WmuRangeMessage(label, 0.5, 10, true));
+    EXPECT_EQ(grid_->CellStyle(r, 1), "Missing");
+    EXPECT_EQ(grid_->currentColumn(), 1);
+    EXPECT_TRUE(defaults->hasFocus());
+
+    // Next checks every row itself, so moving to it asks nothing twice.
+    grid_->setFocus();
+    Control<QPushButton>(page, "NextButton")->setFocus();
+}
+
 TEST_F(WmuPagesTest, EnterChecksTheValueBeingTypedAndKeepsOnlyNumberCharacters)
 {
     ChildForm* page = OpenParams("LF");
