@@ -92,7 +92,7 @@ frmLAEWMUParams::frmLAEWMUParams() : WizardPage(QStringLiteral("frmLAEWMUParams"
     connect(LPGrid_, &DataGrid::BeforeUpdate, this, &frmLAEWMUParams::LPGrid_BeforeUpdate);
     connect(LPGrid_, &DataGrid::AfterUpdate, this, &frmLAEWMUParams::LPGrid_AfterUpdate);
     connect(LPGrid_, &QTableWidget::currentCellChanged, this, &frmLAEWMUParams::LPGrid_CellChanged);
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
         const auto inGrid = [this](QWidget* w) { return w && (w == LPGrid_ || LPGrid_->isAncestorOf(w)); };
         // Only a move to another control of this page counts (a message box taking the
         // focus does not); Next checks every row itself, so it is left to do so.
@@ -115,6 +115,13 @@ frmLAEWMUParams::frmLAEWMUParams() : WizardPage(QStringLiteral("frmLAEWMUParams"
         else if (SSTab1_->CurrentTab() == 2)
             NextButton_Click();
     });
+}
+
+frmLAEWMUParams::~frmLAEWMUParams()
+{
+    // The focus moves while the controls go; nothing of this page may answer then.
+    disconnect(focusWatch_);
+    cboDISW_->lineEdit()->removeEventFilter(this);
 }
 
 void frmLAEWMUParams::FormLoad()

@@ -21,6 +21,7 @@ class frmLAEWMUParams : public WizardPage {
 
 public:
     frmLAEWMUParams();
+    ~frmLAEWMUParams() override;
 
     void FormLoad() override;
 
@@ -72,6 +73,7 @@ private:
     QPushButton* BackButton_;
     QPushButton* NextButton_;
 
+    QMetaObject::Connection focusWatch_;
     QList<ParameterRow> rows_;
     bool isSurfaceImpoundment_ = false;
     bool listEntrySelected_ = false;

@@ -1,7 +1,8 @@
 #pragma once
 
 // A small analysis database and a main window for the tests of the Tier 2 site pages
-// (WMU type, WMU parameters, subsurface parameters, climate centres).
+// (WMU type, WMU parameters, subsurface parameters, climate centres). The infiltration
+// tables are there, empty, for the infiltration page the subsurface page leads to.
 
 #include "core/AnalysisState.h"
 #include "core/Database.h"
@@ -33,6 +34,12 @@ CREATE TABLE [Infiltration Controls] ([Soil_Type] INTEGER, [Soil_Type_Text] TEXT
 CREATE TABLE [Climate] ([ID#] INTEGER, [City] TEXT COLLATE NOCASE, [State] TEXT COLLATE NOCASE, [GW_Temp] REAL,
   [Precipitation] REAL, [Air_Temp] REAL);
 CREATE TABLE [Parameter Limits] ([Parameter_ID] INTEGER, [WMU_Type] TEXT COLLATE NOCASE, [Min] REAL, [Max] REAL);
+CREATE TABLE [CalInfRate] ([NoLiner] TEXT, [SingleLiner] TEXT, [Composite Liner] TEXT);
+CREATE TABLE [CalRchgRate] ([All_Scenarios] TEXT);
+CREATE TABLE [SiteSpecific] ([Caption] TEXT COLLATE NOCASE, [Default] REAL, [Value] REAL, [Justification] TEXT,
+  [ParameterID] INTEGER);
+CREATE TABLE [Infil] ([WMUType] TEXT COLLATE NOCASE, [SoilType] TEXT COLLATE NOCASE, [ClimateCenter] INTEGER,
+  [LinerType] TEXT COLLATE NOCASE, [InfilRate] REAL);
 )SQL";
 
 inline const char* const kRows = R"SQL(
@@ -64,6 +71,9 @@ INSERT INTO [Subsurface Parameters] (ID, Parameter, Value) VALUES
   (18, 'Regional hydraulic gradient (m/m)', 0.0057),
   (4, 'Ground-water pH (standard units)', NULL);
 INSERT INTO [Infiltration Controls] (Soil_Type) VALUES (NULL);
+INSERT INTO [CalInfRate] VALUES (NULL, NULL, NULL);
+INSERT INTO [CalRchgRate] VALUES (NULL);
+INSERT INTO [SiteSpecific] VALUES ('Site-specific infiltration rate (m/yr)', NULL, NULL, NULL, 1);
 INSERT INTO [Climate] ([ID#], City, State) VALUES
   (1, 'Birmingham', 'AL'), (2, 'Mobile', 'AL'), (3, 'Anchorage', 'AK'), (4, 'Fairbanks', 'AK'),
   (5, 'Atlanta', 'GA'), (6, 'Truth or Consequences Municipal', 'NM');

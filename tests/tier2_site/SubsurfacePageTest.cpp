@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QRadioButton>
 
 namespace {
 
@@ -233,6 +234,36 @@ TEST_F(SubsurfacePageTest, EditsReachTheTableAsTheCursorMovesAndPreviousKeepsSou
     EXPECT_NE(Forms::Find("frmLAEWMUParams"), nullptr);
     EXPECT_DOUBLE_EQ(StoredValue(kThickness).toDouble(), 30.0);
     EXPECT_EQ(StoredValue(kThickness, "Justification").toString(), "Survey") << "Previous keeps a stored source";
+}
+
+TEST_F(SubsurfacePageTest, AFeasibleSiteReachesTheInfiltrationStep)
+{
+    ChildForm* page = Forms::Show("frmLAEWMUType");
+    Control<QRadioButton>(page, "optWP")->click();
+    Click(page, "NextButton");
+    Settle();
+    page = Forms::Find("frmLAEWMUParams");
+    ASSERT_NE(page, nullptr);
+    auto* grid = Control<DataGrid>(page, "LPGrid");
+    Click(page, "DefaultsButton");
+    for (int r = 0; r < grid->Rows(); ++r) {
+        if (grid->CellText(r, 1).isEmpty()) {
+            grid->EditCell(r, 1, "5000");
+            grid->EditCell(r, 2, "Site plan");
+        }
+    }
+    Click(page, "NextButton");
+    Settle();
+    ASSERT_NE(Forms::Find("frmLAESubParams"), nullptr);
+    page_ = Forms::Find("frmLAESubParams");
+    list_ = Control<QComboBox>(page_, "AqDescList");
+    Choose(7);
+    NextLeaves();
+    EXPECT_EQ(AnalysisState::Get().aquiferIndex, 7);
+    const QString infiltration = Analysis::InfiltrationPageName(0, "WP");
+    if (Forms::IsRegistered(infiltration)) {
+        EXPECT_NE(Forms::Find(infiltration), nullptr);
+    }
 }
 
 } // namespace
