@@ -479,9 +479,12 @@ std::string formatResultFile(const ModelInput& in, const RunResult& result, cons
   std::snprintf(buf, sizeof buf, " Time horizon (yr): %.6G   Time steps: %d", in.horizon, in.timeSteps);
   lines.emplace_back(buf);
   lines.emplace_back(" Concentrations are peaks of moving averages at the well, in mg/L.");
+  lines.emplace_back(" Percentiles are nearest-rank values over the realizations.");
   lines.emplace_back(
       " Realiz.Soil Infil(m/yr) Travel(yr) Flux(m/yr)  Aquifer rec      MCL  Non-cancer      Cancer        User");
   lines.emplace_back(std::string(100, '-'));
+  // The readers skip exactly twelve lines between the count and the realizations.
+  if (lines.size() != 13) throw std::logic_error("result file header must have 13 lines");
   for (int r = 0; r < n; ++r) {
     const RealizationResult& rr = result.realizations[r];
     const Derived& x = rr.derived;
