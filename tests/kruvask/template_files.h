@@ -50,7 +50,7 @@ struct SiteSpec {
   int soilType = 1;  // as ChemSpec; a surface impoundment writes its own code from it
   std::array<double, 3> infiltration{0.1, 0.1, 0.1}, recharge{0.05, 0.05, 0.05};
   int aquifer = 4;
-  std::optional<std::array<std::optional<double>, 4>> userAquifer;  // thickness, depth, K, gradient
+  std::optional<std::array<std::optional<double>, 4>> userAquifer;  // IDs 16, 15, 18, 17: K, depth, gradient, thickness
 };
 std::vector<std::string> siteLines(const SiteSpec& s);
 

@@ -21,7 +21,7 @@ SiteSpec fixedSite(const std::string& wmu, const std::string& liner = "NL") {
   SiteSpec s;
   s.wmu = wmu;
   s.liner = liner;
-  s.userAquifer = std::array<std::optional<double>, 4>{20.0, 6.0, 300.0, 0.005};
+  s.userAquifer = std::array<std::optional<double>, 4>{300.0, 6.0, 0.005, 20.0};  // K, depth, gradient, thickness
   return s;
 }
 
@@ -257,7 +257,9 @@ TEST(KruvaskPhysics, PartitionAndDecayFromConstituentProperties) {
   m.type = "M";
   m.metalId = 10;
   ModelInput metal = kvtest::modelInput(m, s);
-  EXPECT_EQ(derive(metal, d).unsatKd, metalKd(10));
+  EXPECT_EQ(derive(metal, d).unsatKd, metalKd(10, 7.0));
+  EXPECT_GT(metalKd(10, 8.0), metalKd(10, 6.0));  // lead, a cation
+  EXPECT_LT(metalKd(2, 8.0), metalKd(2, 6.0));    // arsenic, an oxyanion
   EXPECT_EQ(derive(metal, d).decayUnsat, 0.0);
   m.kd = 3.5;  // a metal with the user's Kd is written as an organic
   ModelInput overridden = kvtest::modelInput(m, s);
@@ -308,7 +310,7 @@ TEST(KruvaskPhysics, SurfaceImpoundmentInfiltrationFromItsDepths) {
   s.ponding = 2;
   s.baseDepth = 3.5;
   s.surfaceWater = 0;  // no mound limit
-  s.userAquifer = std::array<std::optional<double>, 4>{20.0, 3.0, 300.0, 0.005};
+  s.userAquifer = std::array<std::optional<double>, 4>{300.0, 3.0, 0.005, 20.0};
   for (const auto& [liner, expected] : {std::pair{"NL", 0.60261}, std::pair{"CL", 0.103017}}) {
     ChemSpec c = organic("SI", liner);
     const ModelInput in = kvtest::modelInput(c, s);

@@ -75,7 +75,7 @@ TEST(KruvaskTemplates, SiteTemplatesAndAquiferRowsAreComplete) {
   std::set<std::string> cas;
   for (const auto& r : metals.rows) {
     EXPECT_TRUE(cas.insert(metals.get(r, "CAS")).second);
-    EXPECT_GE(metalKd(std::stoi(metals.get(r, "MetalID"))), 0.0) << metals.get(r, "CAS");
+    EXPECT_GE(metalKd(std::stoi(metals.get(r, "MetalID")), 7.0), 0.0) << metals.get(r, "CAS");
   }
 }
 
@@ -97,7 +97,7 @@ TEST(KruvaskTemplates, EveryFileTheWritersCanBuildIsOneTheModelRuns) {
       s.liner = (liner == "CL" && (wmu == "LF" || wmu == "WP")) ? "CL" : "NL";
       s.soilType = c.soilType;
       s.aquifer = c.aquifer;
-      if (variant % 3 == 0) s.userAquifer = std::array<std::optional<double>, 4>{std::nullopt, 7.5, std::nullopt, 0.01};
+      if (variant % 3 == 0) s.userAquifer = std::array<std::optional<double>, 4>{std::nullopt, 7.5, 0.01, std::nullopt};
       SCOPED_TRACE(wmu + liner + " variant " + std::to_string(variant));
       ModelInput in;
       ASSERT_NO_THROW(in = kvtest::modelInput(c, s));
@@ -134,7 +134,7 @@ TEST(KruvaskTemplates, ValuesTheWritersPutLandInTheFieldsTheModelReads) {
   s.temperature = 13.5;
   s.infiltration = {0.0254, 0.00001, 1.5};
   s.recharge = {0.1, 0.2, 0.3};
-  s.userAquifer = std::array<std::optional<double>, 4>{12.5, std::nullopt, 1500.0, 0.002};
+  s.userAquifer = std::array<std::optional<double>, 4>{1500.0, std::nullopt, 0.002, 12.5};  // IDs 16, 15, 18, 17
   const ModelInput in = kvtest::modelInput(c, s);
   EXPECT_EQ(in.chemicalName, "Test constituent");
   EXPECT_EQ(in.wmu, Wmu::WP);
@@ -160,7 +160,7 @@ TEST(KruvaskTemplates, ValuesTheWritersPutLandInTheFieldsTheModelReads) {
   EXPECT_EQ(in.rechargeSlots, (std::array<double, 3>{0.1, 0.2, 0.3}));
   EXPECT_TRUE(in.slotWeightsGiven);
   ASSERT_EQ(in.aquiferRecords.size(), 1u);
-  EXPECT_EQ(in.aquiferRecords[0].v, (std::array<double, 4>{12.5, kMissing, 1500, 0.002}));
+  EXPECT_EQ(in.aquiferRecords[0].v, (std::array<double, 4>{1500, kMissing, 0.002, 12.5}));
 
   ChemSpec si = c;
   si.wmu = "SI";

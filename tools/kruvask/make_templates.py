@@ -187,29 +187,33 @@ def site_file_lines():
 # ---------------------------------------------------------------------------
 # Aquiferal Model Inputs: (Aq_Type, Type, Sequence, Item)
 
+# Fields of an aquifer record, in the order of the site file: the IDs 16, 15, 18
+# and 17 of Subsurface Parameters.
+PROPERTY = ("hydraulic conductivity (m/yr)", "depth to the water table (m)",
+            "hydraulic gradient (-)", "aquifer thickness (m)")
 ENVIRONMENTS = [
-    # name, thickness (m), depth to water (m), conductivity (m/yr), gradient: geometric means
-    ("Metamorphic and Igneous", 30, 10, 30, 0.02),
-    ("Bedded Sedimentary Rock", 25, 12, 100, 0.01),
-    ("Till over Sedimentary Rock", 15, 5, 60, 0.008),
-    ("Sand and Gravel", 20, 6, 1500, 0.004),
-    ("Alluvial Basins, Valleys, and Fans", 60, 40, 800, 0.005),
-    ("Alluvial & Flood Plain with Overbank Deposits", 15, 4, 1000, 0.002),
-    ("Alluvial & Flood Plain without Overbank Deposits", 12, 3, 1500, 0.002),
-    ("Outwash", 20, 8, 2000, 0.003),
-    ("Till and Till over Outwash", 10, 5, 300, 0.005),
-    ("Unconsolidated and Semiconsolidated Shallow Aquifers", 15, 6, 400, 0.004),
-    ("Coastal Beaches", 10, 2, 3000, 0.001),
-    ("Solution Limestone", 40, 15, 3000, 0.003),
+    # name, geometric means of: conductivity (m/yr), depth to water (m), gradient, thickness (m)
+    ("Metamorphic and Igneous", 30, 10, 0.02, 30),
+    ("Bedded Sedimentary Rock", 100, 12, 0.01, 25),
+    ("Till over Sedimentary Rock", 60, 5, 0.008, 15),
+    ("Sand and Gravel", 1500, 6, 0.004, 20),
+    ("Alluvial Basins, Valleys, and Fans", 800, 40, 0.005, 60),
+    ("Alluvial & Flood Plain with Overbank Deposits", 1000, 4, 0.002, 15),
+    ("Alluvial & Flood Plain without Overbank Deposits", 1500, 3, 0.002, 12),
+    ("Outwash", 2000, 8, 0.003, 20),
+    ("Till and Till over Outwash", 300, 5, 0.005, 10),
+    ("Unconsolidated and Semiconsolidated Shallow Aquifers", 400, 6, 0.004, 15),
+    ("Coastal Beaches", 3000, 2, 0.001, 10),
+    ("Solution Limestone", 3000, 15, 0.003, 40),
 ]
-UNKNOWN = ("Unknown", 20, 8, 500, 0.004)
-SPREAD = (0.3, 0.35, 0.5, 0.4)            # log10 standard deviations, named environments
-SPREAD_UNKNOWN = (0.4, 0.45, 0.8, 0.5)     # wider for the national mix
-BOUNDS = ((1.0, 300.0), (0.3, 150.0), (0.3, 30000.0), (1e-5, 0.1))
-PROPERTY = ("aquifer thickness (m)", "depth to the water table (m)",
-            "hydraulic conductivity (m/yr)", "hydraulic gradient (-)")
-SAMPLES = 24            # per named environment
-UNKNOWN_PER_ENV = 4     # samples taken from each named environment for "Unknown"
+# "Unknown" is centred on the defaults of Subsurface Parameters (the values the
+# writer uses for an "Unknown" environment when the user gives only some).
+UNKNOWN = ("Unknown", 1890, 6.1, 0.0057, 12.2)
+SPREAD = (0.5, 0.35, 0.4, 0.3)             # log10 standard deviations, named environments
+SPREAD_UNKNOWN = (0.8, 0.45, 0.5, 0.4)     # wider for the national mix
+# Truncation: the bounds of Parameter Limits for these IDs.
+BOUNDS = ((0.01, 1e5), (0.1, 300.0), (1e-5, 0.5), (0.3, 600.0))
+SAMPLES = 24            # per environment
 
 
 def num(v):
@@ -273,13 +277,9 @@ def normal_quantile(p):
 def aquiferal_model_inputs():
     rng = random.Random(20240613)
     rows = []
-    per_env = []
-    for aq, (name, *means) in enumerate(ENVIRONMENTS, start=1):
-        samples = samples_for(means, SPREAD, rng)
-        per_env.append(samples)
-        rows += env_rows(aq, samples, means, SPREAD)
-    unknown = [s for env in per_env for s in env[:UNKNOWN_PER_ENV]]
-    rows += env_rows(13, unknown, UNKNOWN[1:], SPREAD_UNKNOWN)
+    for aq, (name, *means) in enumerate(ENVIRONMENTS + [UNKNOWN], start=1):
+        spread = SPREAD_UNKNOWN if aq == 13 else SPREAD
+        rows += env_rows(aq, samples_for(means, spread, rng), means, spread)
     return rows
 
 
@@ -301,7 +301,7 @@ METALS = [
     (7440439, 5, "cadmium"), (7440473, 6, "chromium"), (18540299, 7, "chromium (VI)"), (7440484, 8, "cobalt"),
     (7440508, 9, "copper"), (7439921, 10, "lead"), (7439976, 11, "mercury"), (7439987, 12, "molybdenum"),
     (7440020, 13, "nickel"), (7782492, 14, "selenium"), (7440224, 15, "silver"), (7440280, 16, "thallium"),
-    (7440622, 17, "vanadium"), (7440666, 18, "zinc"),
+    (7440622, 17, "vanadium"), (7440666, 18, "zinc"), (7439965, 19, "manganese"),
 ]
 
 

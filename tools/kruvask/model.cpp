@@ -81,7 +81,7 @@ bool isMetal(const ModelInput& in) { return in.metalId > 0; }
 
 double kdOf(const ModelInput& in, const Partition& p, double foc) {
   if (p.mode == Mode::Constant) return p.value;
-  if (isMetal(in)) return metalKd(in.metalId);
+  if (isMetal(in)) return metalKd(in.metalId, in.ph);
   return in.hasKoc ? in.koc * foc : 0.0;
 }
 
@@ -186,31 +186,38 @@ double hydrolysisRate(const ModelInput& in) {
   return std::max(0.0, atReference * factor);
 }
 
-double metalKd(int metalId) {
-  // Partition coefficients (L/kg) near neutral pH; see README.md.
-  static constexpr double kd[] = {
-      -1,   // 0: none
-      45,   // 1 antimony
-      29,   // 2 arsenic
-      41,   // 3 barium
-      790,  // 4 beryllium
-      75,   // 5 cadmium
-      19,   // 6 chromium (total, taken as hexavalent)
-      19,   // 7 chromium (hexavalent)
-      45,   // 8 cobalt
-      35,   // 9 copper
-      900,  // 10 lead
-      52,   // 11 mercury
-      20,   // 12 molybdenum
-      65,   // 13 nickel
-      5,    // 14 selenium
-      8.3,  // 15 silver
-      71,   // 16 thallium
-      1000, // 17 vanadium
-      62,   // 18 zinc
+double metalKd(int metalId, double ph) {
+  // Partition coefficients (L/kg) at pH 6.8 and their change per pH unit in
+  // log10: cations sorb more as the pH rises, oxyanions less. See README.md.
+  struct Metal {
+    double kd, slope;
   };
-  if (metalId <= 0 || metalId >= static_cast<int>(std::size(kd))) return -1;
-  return kd[metalId];
+  constexpr double cation = 0.4, anion = -0.2;
+  static constexpr Metal metals[] = {
+      {-1, 0},           // 0: none
+      {45, anion},       // 1 antimony
+      {29, anion},       // 2 arsenic
+      {41, cation},      // 3 barium
+      {790, cation},     // 4 beryllium
+      {75, cation},      // 5 cadmium
+      {19, anion},       // 6 chromium (total, taken as hexavalent)
+      {19, anion},       // 7 chromium (hexavalent)
+      {45, cation},      // 8 cobalt
+      {35, cation},      // 9 copper
+      {900, cation},     // 10 lead
+      {52, cation},      // 11 mercury
+      {20, anion},       // 12 molybdenum
+      {65, cation},      // 13 nickel
+      {5, anion},        // 14 selenium
+      {8.3, cation},     // 15 silver
+      {71, cation},      // 16 thallium
+      {1000, anion},     // 17 vanadium
+      {62, cation},      // 18 zinc
+      {50, cation},      // 19 manganese
+  };
+  if (metalId <= 0 || metalId >= static_cast<int>(std::size(metals))) return -1;
+  const Metal& m = metals[metalId];
+  return m.kd * std::pow(10.0, m.slope * (std::clamp(ph, 4.5, 9.0) - 6.8));
 }
 
 double sludgeConductivity(double a, double b, double c) {
@@ -271,7 +278,7 @@ void validate(const ModelInput& in) {
          "the composite liner record holds impossible values");
   const bool derivedKd = in.unsatKd.mode != Mode::Constant || in.satKd.mode != Mode::Constant;
   if (derivedKd && in.metalId > 0)
-    need(metalKd(in.metalId) >= 0, "the metal identifier is not known to the model");
+    need(metalKd(in.metalId, in.ph) >= 0, "the metal identifier is not known to the model");
   if (derivedKd && in.metalId <= 0) need(in.hasKoc, "an organic constituent needs Koc or a partition coefficient");
   for (const Partition* p : {&in.unsatKd, &in.satKd, &in.unsatDecay, &in.satDecay})
     need(p->mode != Mode::Constant || (std::isfinite(p->value) && p->value >= 0),
@@ -370,10 +377,10 @@ Draw drawRealization(const ModelInput& in, std::uint64_t seed, int index) {
       value[k] = std::clamp(s.geoMean * std::pow(10.0, s.log10Sd * z[k]), s.min, s.max);
     }
   }
-  d.thickness = std::max(value[0], 0.01);
-  d.depthToWater = std::max(value[1], 0.0);
-  d.conductivity = std::max(value[2], 1e-6);
-  d.gradient = std::max(value[3], 1e-6);
+  d.thickness = std::max(value[kThickness], 0.01);
+  d.depthToWater = std::max(value[kDepthToWater], 0.0);
+  d.conductivity = std::max(value[kConductivity], 1e-6);
+  d.gradient = std::max(value[kGradient], 1e-6);
 
   const double r = in.wellDistance;
   if (in.lateralMode == 1 && r > 0) {

@@ -35,8 +35,10 @@ struct SoilProperties {
   double foc = 0;     // fraction of organic carbon
 };
 
-// One aquifer record: thickness (m), depth to the water table (m), hydraulic
-// conductivity (m/yr), hydraulic gradient (-); kMissing where not given.
+// One aquifer record, in the order of the site file's fields: hydraulic
+// conductivity (m/yr), depth to the water table (m), hydraulic gradient (-),
+// aquifer thickness (m); kMissing where not given.
+enum AquiferValue { kConductivity = 0, kDepthToWater = 1, kGradient = 2, kThickness = 3 };
 struct AquiferRecord {
   std::array<double, 4> v{kMissing, kMissing, kMissing, kMissing};
 };
@@ -189,7 +191,7 @@ double stepResponse(double length, double velocity, double dispersion, double re
                     double decay, double t);
 double waterContent(const SoilProperties& soil, double infiltration);
 double hydrolysisRate(const ModelInput& in);
-double metalKd(int metalId);  // L/kg, < 0 when unknown
+double metalKd(int metalId, double ph);  // L/kg, < 0 when unknown
 double sludgeConductivity(double a, double b, double c);
 double compositeLeakage(double holesPerHectare, double holeArea, double head,
                         double clayConductivity);
