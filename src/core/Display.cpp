@@ -1,0 +1,239 @@
+#include "core/Display.h"
+
+#include <QGuiApplication>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QScreen>
+#include <QWidget>
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <string>
+
+namespace zelk::Display {
+
+namespace {
+
+// A float's value to seven significant decimal digits, the precision it carries.
+struct DecimalDigits {
+    bool negative = false;
+    std::string digits;   // seven digits, first non-zero unless the value is zero
+    int exponent = 0;     // value = d.dddddd x 10^exponent
+};
+
+DecimalDigits ToDigits(float value)
+{
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%.6e", static_cast<double>(value));
+    DecimalDigits d;
+    const char* p = buffer;
+    if (*p == '-') {
+        d.negative = true;
+        ++p;
+    }
+    for (; *p && *p != 'e'; ++p)
+        if (*p >= '0' && *p <= '9')
+            d.digits.push_back(*p);
+    if (*p == 'e')
+        d.exponent = std::atoi(p + 1);
+    return d;
+}
+
+// Keeps the first `keep` digits, rounding half away from zero; returns true when
+// the rounding carried into a new leading digit.
+bool RoundDigits(std::string& digits, int keep)
+{
+    if (keep < 0) {
+        digits.clear();
+        return false;
+    }
+    if (keep >= static_cast<int>(digits.size())) {
+        digits.append(keep - digits.size(), '0');
+        return false;
+    }
+    const bool up = digits[keep] >= '5';
+    digits.resize(keep);
+    if (!up)
+        return false;
+    for (int i = keep - 1; i >= 0; --i) {
+        if (digits[i] == '9') {
+            digits[i] = '0';
+        } else {
+            ++digits[i];
+            return false;
+        }
+    }
+    digits.insert(digits.begin(), '1');
+    return true;
+}
+
+QString Scientific(float value)
+{
+    DecimalDigits d = ToDigits(value);
+    if (value == 0.0f)
+        return QStringLiteral("0.00E+00");
+    if (RoundDigits(d.digits, 3)) {
+        d.digits.resize(3);
+        ++d.exponent;
+    }
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%s%c.%c%cE%c%02d", d.negative ? "-" : "", d.digits[0],
+                  d.digits[1], d.digits[2], d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
+    return QString::fromLatin1(buffer);
+}
+
+// "###0.####": up to four decimals, trailing zeros dropped, the point always kept.
+QString FourDecimals(float value)
+{
+    DecimalDigits d = ToDigits(value);
+    // Digits before the point: exponent + 1 (at least one, a leading "0" when below 1).
+    const int integerDigits = d.exponent + 1;
+    std::string digits = d.digits;
+    if (integerDigits <= 0) {
+        digits.insert(0, static_cast<size_t>(-integerDigits), '0');
+    }
+    const int intCount = std::max(integerDigits, 0);
+    const bool carried = RoundDigits(digits, intCount + 4);
+    const int intLen = intCount + (carried ? 1 : 0);
+    std::string whole = digits.substr(0, intLen);
+    std::string fraction = digits.substr(intLen);
+    while (!fraction.empty() && fraction.back() == '0')
+        fraction.pop_back();
+    const QString wholeText = whole.empty() ? QStringLiteral("0") : QString::fromStdString(whole);
+    QString result = wholeText + QLatin1Char('.') + QString::fromStdString(fraction);
+    if (d.negative && (wholeText != QLatin1String("0") || !fraction.empty()))
+        result.prepend('-');
+    return result;
+}
+
+} // namespace
+
+QString FormatCAS(int32_t cas)
+{
+    const QString s = QString::number(cas);
+    if (s.size() < 3)
+        return s;
+    const QString last3 = s.right(3);
+    return s.left(s.size() - 3) + '-' + last3.left(2) + '-' + last3.right(1);
+}
+
+int32_t ParseCAS(const QString& text)
+{
+    QString digits = text;
+    digits.remove('-');
+    const double value = ReadNumber(digits, true);
+    const int64_t rounded = RoundHalfEven(value);
+    if (rounded > std::numeric_limits<int32_t>::max() || rounded < std::numeric_limits<int32_t>::min())
+        return 0;
+    return static_cast<int32_t>(rounded);
+}
+
+QString FormatValue(float value)
+{
+    const float magnitude = std::fabs(value);
+    if (magnitude < 0.001f || magnitude > 1000.0f)
+        return Scientific(value);
+    if (value == std::floor(value))
+        return QString::number(static_cast<long long>(value));
+    return FourDecimals(value);
+}
+
+double ReadNumber(const QString& text, bool skipInnerBlanks)
+{
+    auto isBlank = [](QChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    int i = 0;
+    const int n = text.size();
+    auto skip = [&] {
+        while (i < n && isBlank(text.at(i)))
+            ++i;
+    };
+    auto skipInner = [&] {
+        if (skipInnerBlanks)
+            skip();
+    };
+    skip();
+    std::string number;
+    if (i < n && (text.at(i) == '+' || text.at(i) == '-')) {
+        number.push_back(text.at(i).toLatin1());
+        ++i;
+        skipInner();
+    }
+    bool anyDigit = false;
+    bool seenPoint = false;
+    while (i < n) {
+        const QChar c = text.at(i);
+        if (c.isDigit() && c.unicode() < 128) {
+            number.push_back(c.toLatin1());
+            anyDigit = true;
+        } else if (c == '.' && !seenPoint) {
+            number.push_back('.');
+            seenPoint = true;
+        } else if (skipInnerBlanks && isBlank(c)) {
+            // passed over
+        } else {
+            break;
+        }
+        ++i;
+    }
+    if (!anyDigit)
+        return 0.0;
+    if (i < n && (text.at(i) == 'e' || text.at(i) == 'E')) {
+        int j = i + 1;
+        std::string exponent = "e";
+        if (j < n && (text.at(j) == '+' || text.at(j) == '-'))
+            exponent.push_back(text.at(j++).toLatin1());
+        bool expDigit = false;
+        while (j < n && text.at(j).isDigit() && text.at(j).unicode() < 128) {
+            exponent.push_back(text.at(j++).toLatin1());
+            expDigit = true;
+        }
+        if (expDigit)
+            number += exponent;
+    }
+    const double value = std::strtod(number.c_str(), nullptr);
+    return std::isfinite(value) ? value : 0.0;
+}
+
+int16_t MinOf(double a, double b)
+{
+    const double smaller = a < b ? a : b;
+    const int64_t rounded = RoundHalfEven(smaller);
+    if (rounded > std::numeric_limits<int16_t>::max())
+        return std::numeric_limits<int16_t>::max();
+    if (rounded < std::numeric_limits<int16_t>::min())
+        return std::numeric_limits<int16_t>::min();
+    return static_cast<int16_t>(rounded);
+}
+
+int64_t RoundHalfEven(double value)
+{
+    if (!std::isfinite(value))
+        return 0;
+    if (value > 9.2e18)
+        return std::numeric_limits<int64_t>::max();
+    if (value < -9.2e18)
+        return std::numeric_limits<int64_t>::min();
+    return static_cast<int64_t>(std::nearbyint(value));
+}
+
+void CenterForm(QWidget* form)
+{
+    if (!form)
+        return;
+    QWidget* window = form;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
+        window = sub;
+    QSize client;
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(window); sub && sub->mdiArea()) {
+        client = sub->mdiArea()->viewport()->size();
+    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
+        client = screen->availableGeometry().size();
+    } else {
+        return;
+    }
+    const QSize size = window->frameGeometry().size();
+    window->move(client.width() / 2 - size.width() / 2, client.height() / 2 - size.height() / 2);
+}
+
+} // namespace zelk::Display

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+// Shared display functions: CAS numbers, computed values, typed numbers and form placement.
+// In namespace zelk because the X11 headers that Qt includes declare a global type Display.
+namespace zelk::Display {
+
+// 50000 -> "50-00-0".
+QString FormatCAS(int32_t cas);
+
+// "50-00-0" -> 50000; hyphens and blanks are ignored, no readable digits give 0.
+int32_t ParseCAS(const QString& text);
+
+// A computed single-precision value as grids, labels and the model input files show it.
+QString FormatValue(float value);
+
+// The number a typed text begins with: leading blanks, an optional sign, digits
+// with at most one period, an optional exponent; anything else reads as 0.
+// With skipInnerBlanks, blanks anywhere in the number are passed over too.
+double ReadNumber(const QString& text, bool skipInnerBlanks = false);
+
+// The smaller of a and b (b when equal), rounded half to even, as a 16-bit integer.
+int16_t MinOf(double a, double b);
+
+// Centres a child window in the main window's client area (or a top-level
+// window on its screen).
+void CenterForm(QWidget* form);
+
+// Rounds half to even, as the program's whole-number conversions do.
+int64_t RoundHalfEven(double value);
+
+} // namespace zelk::Display

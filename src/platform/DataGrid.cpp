@@ -1,0 +1,168 @@
+#include "platform/DataGrid.h"
+
+#include "platform/Twips.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
+
+namespace {
+
+// Sends a user's edit through the grid's update events before it is stored.
+class UpdateDelegate : public QStyledItemDelegate {
+public:
+    explicit UpdateDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        if (!line)
+            return;
+        grid_->EditCell(index.row(), index.column(), line->text());
+    }
+
+private:
+    DataGrid* grid_;
+};
+
+} // namespace
+
+DataGrid::DataGrid(QWidget* parent) : QTableWidget(parent)
+{
+    setItemDelegate(new UpdateDelegate(this));
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
+                    QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
+    verticalHeader()->setVisible(false);
+    horizontalHeader()->setStretchLastSection(false);
+    AddStyleSet(QStringLiteral("Missing"), QColor(Qt::yellow), QColor(Qt::red));
+    AddStyleSet(QStringLiteral("Parameter"), QColor(Qt::white), QColor(Qt::gray));
+}
+
+void DataGrid::SetColumns(const QStringList& captions)
+{
+    setColumnCount(static_cast<int>(captions.size()));
+    setHorizontalHeaderLabels(captions);
+    lockedColumns_ = QList<bool>(captions.size(), false);
+}
+
+void DataGrid::SetColumnCaption(int col, const QString& caption)
+{
+    auto* header = horizontalHeaderItem(col);
+    if (!header) {
+        header = new QTableWidgetItem;
+        setHorizontalHeaderItem(col, header);
+    }
+    header->setText(caption);
+}
+
+QString DataGrid::ColumnCaption(int col) const
+{
+    const auto* header = horizontalHeaderItem(col);
+    return header ? header->text() : QString();
+}
+
+void DataGrid::SetColumnWidthTwips(int col, int twips)
+{
+    setColumnWidth(col, Twips::ToPixels(twips));
+}
+
+void DataGrid::SetColumnLocked(int col, bool locked)
+{
+    if (col < 0 || col >= columnCount())
+        return;
+    while (lockedColumns_.size() < columnCount())
+        lockedColumns_.append(false);
+    lockedColumns_[col] = locked;
+    for (int row = 0; row < rowCount(); ++row) {
+        QTableWidgetItem* cell = ItemAt(row, col);
+        cell->setFlags(locked ? cell->flags() & ~Qt::ItemIsEditable : cell->flags() | Qt::ItemIsEditable);
+    }
+}
+
+bool DataGrid::ColumnLocked(int col) const
+{
+    return col >= 0 && col < lockedColumns_.size() && lockedColumns_.at(col);
+}
+
+QTableWidgetItem* DataGrid::ItemAt(int row, int col)
+{
+    QTableWidgetItem* cell = item(row, col);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        if (ColumnLocked(col))
+            cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+        setItem(row, col, cell);
+    }
+    return cell;
+}
+
+void DataGrid::AddItem(const QString& tabDelimitedRow)
+{
+    const int row = rowCount();
+    insertRow(row);
+    const QStringList fields = tabDelimitedRow.split('\t');
+    for (int col = 0; col < columnCount(); ++col)
+        ItemAt(row, col)->setText(col < fields.size() ? fields.at(col) : QString());
+    emit RowLoaded(row);
+}
+
+void DataGrid::RemoveAll()
+{
+    setRowCount(0);
+    cellStyles_.clear();
+}
+
+QString DataGrid::CellText(int row, int col) const
+{
+    const QTableWidgetItem* cell = item(row, col);
+    return cell ? cell->text() : QString();
+}
+
+void DataGrid::SetCellText(int row, int col, const QString& text)
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return;
+    ItemAt(row, col)->setText(text);
+}
+
+void DataGrid::AddStyleSet(const QString& name, const QColor& foreground, const QColor& background)
+{
+    styleSets_.insert(name, {foreground, background});
+}
+
+void DataGrid::SetCellStyle(int row, int col, const QString& styleSet)
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return;
+    QTableWidgetItem* cell = ItemAt(row, col);
+    if (styleSet.isEmpty() || !styleSets_.contains(styleSet)) {
+        cell->setData(Qt::ForegroundRole, QVariant());
+        cell->setData(Qt::BackgroundRole, QVariant());
+        cellStyles_.remove({row, col});
+        return;
+    }
+    const auto& colours = styleSets_.value(styleSet);
+    cell->setForeground(colours.first);
+    cell->setBackground(colours.second);
+    cellStyles_.insert({row, col}, styleSet);
+}
+
+QString DataGrid::CellStyle(int row, int col) const
+{
+    return cellStyles_.value({row, col});
+}
+
+bool DataGrid::EditCell(int row, int col, const QString& text)
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return false;
+    const QString old = CellText(row, col);
+    bool cancel = false;
+    emit BeforeUpdate(row, col, old, text, &cancel);
+    if (cancel)
+        return false;
+    ItemAt(row, col)->setText(text);
+    emit AfterUpdate(row, col);
+    return true;
+}

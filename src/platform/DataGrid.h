@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QColor>
+#include <QHash>
+#include <QPair>
+#include <QTableWidget>
+
+// The editable data grid of the wizard pages: rows added as tab-delimited text,
+// columns with caption, width, visibility and lock, and named cell style sets.
+class DataGrid : public QTableWidget {
+    Q_OBJECT
+
+public:
+    explicit DataGrid(QWidget* parent = nullptr);
+
+    void SetColumns(const QStringList& captions);
+    int Cols() const { return columnCount(); }
+    void SetColumnCaption(int col, const QString& caption);
+    QString ColumnCaption(int col) const;
+    void SetColumnWidthTwips(int col, int twips);
+    void SetColumnVisible(int col, bool visible) { setColumnHidden(col, !visible); }
+    bool ColumnVisible(int col) const { return !isColumnHidden(col); }
+    void SetColumnLocked(int col, bool locked);
+    bool ColumnLocked(int col) const;
+
+    // Appends one row; the text's tab-separated fields fill the columns in order.
+    void AddItem(const QString& tabDelimitedRow);
+    void RemoveAll();
+    int Rows() const { return rowCount(); }
+    QString CellText(int row, int col) const;
+    // Sets the text without running the update events.
+    void SetCellText(int row, int col, const QString& text);
+
+    void AddStyleSet(const QString& name, const QColor& foreground, const QColor& background);
+    bool HasStyleSet(const QString& name) const { return styleSets_.contains(name); }
+    // An empty name returns the cell to the grid's own colours.
+    void SetCellStyle(int row, int col, const QString& styleSet);
+    QString CellStyle(int row, int col) const;
+
+    // Edits the cell as a user would: runs BeforeUpdate, stores the text unless
+    // cancelled, then runs AfterUpdate. Returns false when cancelled.
+    bool EditCell(int row, int col, const QString& text);
+
+signals:
+    // A user's edit is about to be stored; set *cancel to keep the old text.
+    void BeforeUpdate(int row, int col, const QString& oldText, const QString& newText, bool* cancel);
+    void AfterUpdate(int row, int col);
+    void RowLoaded(int row);
+
+private:
+    QHash<QString, QPair<QColor, QColor>> styleSets_;
+    QList<bool> lockedColumns_;
+    QHash<QPair<int, int>, QString> cellStyles_;
+
+    QTableWidgetItem* ItemAt(int row, int col);
+};

@@ -1,0 +1,46 @@
+#include "platform/FlexGrid.h"
+
+#include "platform/Twips.h"
+
+#include <QHeaderView>
+
+FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
+{
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    horizontalHeader()->setVisible(false);
+    verticalHeader()->setVisible(false);
+}
+
+void FlexGrid::SetShape(int rows, int cols, int fixedRows, int fixedCols)
+{
+    clearContents();
+    setRowCount(rows);
+    setColumnCount(cols);
+    fixedRows_ = fixedRows;
+    fixedCols_ = fixedCols;
+}
+
+void FlexGrid::SetTextMatrix(int row, int col, const QString& text)
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return;
+    QTableWidgetItem* cell = item(row, col);
+    if (!cell) {
+        cell = new QTableWidgetItem;
+        if (row < fixedRows_ || col < fixedCols_)
+            cell->setBackground(palette().button());
+        setItem(row, col, cell);
+    }
+    cell->setText(text);
+}
+
+QString FlexGrid::TextMatrix(int row, int col) const
+{
+    const QTableWidgetItem* cell = item(row, col);
+    return cell ? cell->text() : QString();
+}
+
+void FlexGrid::SetColumnWidthTwips(int col, int twips)
+{
+    setColumnWidth(col, Twips::ToPixels(twips));
+}

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QTableWidget>
+
+// A read-only table of texts with fixed (shaded) leading rows and columns.
+class FlexGrid : public QTableWidget {
+    Q_OBJECT
+
+public:
+    explicit FlexGrid(QWidget* parent = nullptr);
+
+    void SetShape(int rows, int cols, int fixedRows = 1, int fixedCols = 0);
+    int Rows() const { return rowCount(); }
+    int Cols() const { return columnCount(); }
+    void SetTextMatrix(int row, int col, const QString& text);
+    QString TextMatrix(int row, int col) const;
+    void SetColumnWidthTwips(int col, int twips);
+
+private:
+    int fixedRows_ = 1;
+    int fixedCols_ = 0;
+};

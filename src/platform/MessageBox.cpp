@@ -1,0 +1,124 @@
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QQueue>
+
+namespace MessageBox {
+
+namespace {
+
+struct TestHooks {
+    bool enabled = false;
+    std::function<void(const Testing::Shown&)> onUnexpected;
+    QQueue<Answer> answers;
+    QList<Testing::Shown> shown;
+};
+
+TestHooks& Hooks()
+{
+    static TestHooks hooks;
+    return hooks;
+}
+
+// The answer a box falls back to when nobody answers it: the one that changes least.
+Answer SafeDefault(Buttons buttons)
+{
+    switch (buttons) {
+    case Buttons::Ok: return Answer::Ok;
+    case Buttons::OkCancel: return Answer::Cancel;
+    case Buttons::YesNo: return Answer::No;
+    case Buttons::YesNoCancel: return Answer::Cancel;
+    }
+    return Answer::Ok;
+}
+
+} // namespace
+
+Answer Show(const QString& text, Buttons buttons, const QString& title, Icon icon, QWidget* parent)
+{
+    const QString caption = title.isEmpty() ? QStringLiteral("ZELK") : title;
+    TestHooks& hooks = Hooks();
+    if (hooks.enabled) {
+        const Testing::Shown shown{caption, text, buttons};
+        hooks.shown.append(shown);
+        if (hooks.answers.isEmpty()) {
+            if (hooks.onUnexpected)
+                hooks.onUnexpected(shown);
+            return SafeDefault(buttons);
+        }
+        return hooks.answers.dequeue();
+    }
+
+    QMessageBox box(parent ? parent : QApplication::activeWindow());
+    box.setWindowTitle(caption);
+    box.setText(text);
+    switch (icon) {
+    case Icon::None: break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Critical: box.setIcon(QMessageBox::Critical); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    switch (buttons) {
+    case Buttons::Ok: box.setStandardButtons(QMessageBox::Ok); break;
+    case Buttons::OkCancel: box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel); break;
+    case Buttons::YesNo: box.setStandardButtons(QMessageBox::Yes | QMessageBox::No); break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: return SafeDefault(buttons);
+    }
+}
+
+namespace Testing {
+
+void Enable(std::function<void(const Shown&)> onUnexpected)
+{
+    TestHooks& hooks = Hooks();
+    hooks.enabled = true;
+    hooks.onUnexpected = std::move(onUnexpected);
+    hooks.answers.clear();
+    hooks.shown.clear();
+}
+
+void Disable()
+{
+    Hooks() = TestHooks{};
+}
+
+bool IsEnabled()
+{
+    return Hooks().enabled;
+}
+
+void QueueAnswer(Answer answer)
+{
+    Hooks().answers.enqueue(answer);
+}
+
+int PendingAnswers()
+{
+    return static_cast<int>(Hooks().answers.size());
+}
+
+const QList<Shown>& ShownBoxes()
+{
+    return Hooks().shown;
+}
+
+void Clear()
+{
+    Hooks().answers.clear();
+    Hooks().shown.clear();
+}
+
+} // namespace Testing
+
+} // namespace MessageBox

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// Every message box of the program goes through here, so tests can answer them
+// in advance and read what was shown.
+namespace MessageBox {
+
+enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
+enum class Icon { None, Information, Warning, Critical, Question };
+enum class Answer { Ok, Cancel, Yes, No };
+
+// Shows a modal message box; a box without a title of its own carries "ZELK".
+Answer Show(const QString& text, Buttons buttons = Buttons::Ok, const QString& title = QString(),
+            Icon icon = Icon::None, QWidget* parent = nullptr);
+
+inline void Inform(const QString& text, const QString& title = QString(), Icon icon = Icon::None)
+{
+    Show(text, Buttons::Ok, title, icon);
+}
+
+namespace Testing {
+
+struct Shown {
+    QString title;
+    QString text;
+    Buttons buttons;
+};
+
+// While enabled no box is shown: each call takes the next queued answer and is
+// recorded; a call with no queued answer is reported to onUnexpected.
+void Enable(std::function<void(const Shown&)> onUnexpected);
+void Disable();
+bool IsEnabled();
+void QueueAnswer(Answer answer);
+int PendingAnswers();
+const QList<Shown>& ShownBoxes();
+void Clear();
+
+} // namespace Testing
+
+} // namespace MessageBox

@@ -1,0 +1,37 @@
+#include "platform/TabStrip.h"
+
+#include <QSignalBlocker>
+
+TabStrip::TabStrip(QWidget* parent) : QTabWidget(parent)
+{
+    setObjectName(QStringLiteral("SSTab1"));
+    connect(this, &QTabWidget::currentChanged, this, [this](int index) {
+        const int previous = current_;
+        current_ = index;
+        if (previous >= 0 && previous != index)
+            emit TabClicked(previous);
+    });
+}
+
+int TabStrip::AddTab(const QString& caption)
+{
+    auto* page = new QWidget(this);
+    const int index = addTab(page, caption);
+    if (current_ < 0)
+        current_ = currentIndex();
+    return index;
+}
+
+void TabStrip::SetCurrentTab(int tab)
+{
+    if (tab == currentIndex())
+        return;
+    setCurrentIndex(tab);
+}
+
+void TabStrip::SetCurrentTabSilently(int tab)
+{
+    const QSignalBlocker blocker(this);
+    setCurrentIndex(tab);
+    current_ = currentIndex();
+}

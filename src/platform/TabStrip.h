@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QTabWidget>
+
+// The step tabs of the wizard pages and the view tabs of the results pages.
+// Changing the current tab from code runs the same handling as a click.
+class TabStrip : public QTabWidget {
+    Q_OBJECT
+
+public:
+    explicit TabStrip(QWidget* parent = nullptr);
+
+    // Adds a tab with an empty page of its own; returns its index.
+    int AddTab(const QString& caption);
+    QWidget* TabPage(int tab) const { return widget(tab); }
+
+    int CurrentTab() const { return currentIndex(); }
+    void SetCurrentTab(int tab);
+    // Moves back without running the tab handling (after a refused step).
+    void SetCurrentTabSilently(int tab);
+
+    void SetTabCaption(int tab, const QString& caption) { setTabText(tab, caption); }
+    QString TabCaption(int tab) const { return tabText(tab); }
+    void SetTabEnabled(int tab, bool enabled) { setTabEnabled(tab, enabled); }
+    bool TabEnabled(int tab) const { return isTabEnabled(tab); }
+
+signals:
+    // The current tab changed, by a click or from code; previousTab is the tab left.
+    void TabClicked(int previousTab);
+
+private:
+    int current_ = -1;
+};

@@ -1,0 +1,102 @@
+#include "shell/WizardPage.h"
+
+#include "core/AnalysisState.h"
+#include "core/Display.h"
+#include "platform/Twips.h"
+
+#include <QMdiArea>
+
+#include <cmath>
+
+WizardPage::WizardPage(const QString& formName, Placement placement, QWidget* parent)
+    : ChildForm(formName, Kind::MdiChild, parent), placement_(placement)
+{
+}
+
+int WizardPage::LayoutElement() const
+{
+    return placement_ == Placement::IntroFirst || placement_ == Placement::IntroFollow ? 2 : 1;
+}
+
+void WizardPage::ApplyLayout()
+{
+    WindowLayout& layout = WindowLayout::Get();
+    const int e = LayoutElement();
+    const bool remembered = layout.formWidth[e] != 0 || layout.formHeight[e] != 0;
+    QMdiArea* area = Forms::MdiArea();
+    const QWidget* mainWindow = area ? area->window() : nullptr;
+
+    switch (placement_) {
+    case Placement::FirstPage:
+        if (remembered) {
+            SetGeometryTwips(layout.formLeft[e], layout.formTop[e], layout.formWidth[e], layout.formHeight[e]);
+        } else if (mainWindow) {
+            const int height = static_cast<int>(Twips::FromPixels(mainWindow->height()) / 1.4);
+            const int width = static_cast<int>(Twips::FromPixels(mainWindow->width()) / 1.4);
+            ResizeTwips(width, height);
+            zelk::Display::CenterForm(this);
+        }
+        break;
+    case Placement::FollowPage:
+        SetGeometryTwips(layout.formLeft[e], layout.formTop[e], layout.formWidth[e], layout.formHeight[e]);
+        break;
+    case Placement::IntroFirst:
+        if (remembered) {
+            SetGeometryTwips(layout.formLeft[e], layout.formTop[e], layout.formWidth[e], layout.formHeight[e]);
+        } else if (mainWindow) {
+            ResizeTwips(static_cast<int>(Twips::FromPixels(mainWindow->width()) / 1.4),
+                        static_cast<int>(Twips::FromPixels(mainWindow->height()) / 1.4));
+        }
+        break;
+    case Placement::IntroFollow:
+        if (!IsMaximized())
+            SetGeometryTwips(layout.formLeft[e], layout.formTop[e], layout.formWidth[e], layout.formHeight[e]);
+        break;
+    }
+    // A zero size from an empty layout is raised to the minimum by the resize rule.
+    FormResize();
+}
+
+void WizardPage::StoreLayout()
+{
+    WindowLayout& layout = WindowLayout::Get();
+    layout.wizardWindowState = WindowStateCode();
+    if (layout.wizardWindowState != 2)
+        StoreGeometryOnly();
+}
+
+void WizardPage::StoreGeometryOnly()
+{
+    WindowLayout& layout = WindowLayout::Get();
+    const int e = LayoutElement();
+    layout.formHeight[e] = HeightTwips();
+    layout.formWidth[e] = WidthTwips();
+    layout.formLeft[e] = LeftTwips();
+    layout.formTop[e] = TopTwips();
+}
+
+void WizardPage::NavigateTo(const QString& targetForm)
+{
+    StoreLayout();
+    Forms::Show(targetForm);
+    Unload();
+}
+
+void WizardPage::FormResize()
+{
+    WindowLayout& layout = WindowLayout::Get();
+    const int state = WindowStateCode();
+    layout.wizardWindowState = state == 2 ? 2 : 0;
+    if (state == 0) {
+        // Compared in whole pixels, rounded up, so the enforced size passes its own test.
+        const int minWidth = layout.minFormWidth[1] > 0 ? layout.minFormWidth[1] : 8000;
+        const int minHeight = layout.minFormHeight[1] > 0 ? layout.minFormHeight[1] : 5000;
+        const int minWidthPx = static_cast<int>(std::ceil(minWidth / Twips::PerPixel()));
+        const int minHeightPx = static_cast<int>(std::ceil(minHeight / Twips::PerPixel()));
+        QWidget* frame = FrameWindow();
+        const QSize size = frame->frameGeometry().size();
+        if (size.width() < minWidthPx || size.height() < minHeightPx)
+            frame->resize(std::max(size.width(), minWidthPx), std::max(size.height(), minHeightPx));
+    }
+    LayoutControls();
+}

@@ -1,0 +1,105 @@
+#include "core/Display.h"
+
+#include <gtest/gtest.h>
+
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+
+namespace {
+
+struct FormatCase {
+    float value;
+    const char* text;
+};
+
+TEST(FormatValue, PatternsAndLimits)
+{
+    const FormatCase cases[] = {
+        {1234.5f, "1.23E+03"},   {0.0001234f, "1.23E-04"}, {1000.0f, "1000"},
+        {0.001f, "0.001"},       {12.3456789f, "12.3457"}, {0.5f, "0.5"},
+        {-3.0f, "-3"},           {-2.5f, "-2.5"},          {1000.25f, "1.00E+03"},
+        {0.0009999f, "1.00E-03"}, {1000.5f, "1.00E+03"},   {0.0f, "0.00E+00"},
+        {-0.0005f, "-5.00E-04"}, {999.99994f, "999.9999"}, {2.00001f, "2."},
+        {1.0e8f, "1.00E+08"},    {9.996e-5f, "1.00E-04"},  {1.5e-12f, "1.50E-12"},
+        {3.2e22f, "3.20E+22"},   {0.1f, "0.1"},            {999.0f, "999"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zelk::Display::FormatValue(c.value).toStdString(), c.text) << "value " << c.value;
+}
+
+TEST(FormatCAS, HyphensBeforeTheLastThreeAndLastDigit)
+{
+    EXPECT_EQ(zelk::Display::FormatCAS(50000), "50-00-0");
+    EXPECT_EQ(zelk::Display::FormatCAS(999999999), "999999-99-9");
+    EXPECT_EQ(zelk::Display::FormatCAS(123), "-12-3");
+    EXPECT_EQ(zelk::Display::FormatCAS(7440382), "7440-38-2");
+    EXPECT_EQ(zelk::Display::FormatCAS(12), "12");  // never passed; must not fail
+}
+
+TEST(ParseCAS, ReadsDigitsIgnoringHyphensAndBlanks)
+{
+    struct Case { const char* text; int32_t cas; };
+    const Case cases[] = {
+        {"50-00-0", 50000}, {"999999-99-9", 999999999}, {"", 0}, {"50000", 50000},
+        {"  79-01-6", 79016}, {"7440 38 2", 7440382}, {"abc", 0}, {"12-34-5x9", 12345},
+        {"99999999999", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zelk::Display::ParseCAS(QString::fromLatin1(c.text)), c.cas) << c.text;
+}
+
+TEST(ParseCAS, InvertsFormatCAS)
+{
+    for (int32_t cas : {10000, 50000, 71432, 127184, 7440382, 13463677, 999999999})
+        EXPECT_EQ(zelk::Display::ParseCAS(zelk::Display::FormatCAS(cas)), cas);
+}
+
+TEST(ReadNumber, TakesTheNumberTheTextBeginsWith)
+{
+    struct Case { const char* text; double value; };
+    const Case cases[] = {
+        {"12.5", 12.5}, {"  -3.25 m", -3.25}, {"+7", 7}, {"1.5E3", 1500}, {"2e-2x", 0.02},
+        {"1.2.3", 1.2}, {"abc", 0}, {"", 0}, {".5", 0.5}, {"3E", 3}, {"4E+", 4}, {"1 000", 1},
+        {"-", 0}, {"1e999", 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_DOUBLE_EQ(zelk::Display::ReadNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(MinOf, SmallerRoundedHalfToEven)
+{
+    EXPECT_EQ(zelk::Display::MinOf(3.0, 5.0), 3);
+    EXPECT_EQ(zelk::Display::MinOf(5.0, 3.0), 3);
+    EXPECT_EQ(zelk::Display::MinOf(2.5, 9.0), 2);
+    EXPECT_EQ(zelk::Display::MinOf(9.0, 3.5), 4);
+    EXPECT_EQ(zelk::Display::MinOf(1e9, 2e9), 32767);
+    EXPECT_EQ(zelk::Display::MinOf(-1e9, 0), -32768);
+}
+
+TEST(CenterForm, CentresInTheClientAreaAndAllowsNegativePlaces)
+{
+    QMainWindow main;
+    auto* area = new QMdiArea(&main);
+    main.setCentralWidget(area);
+    main.resize(800, 600);
+    main.show();
+    auto* child = new QWidget;
+    QMdiSubWindow* sub = area->addSubWindow(child);
+    sub->show();
+
+    const QSize client = area->viewport()->size();
+    sub->resize(client);
+    zelk::Display::CenterForm(child);
+    EXPECT_EQ(sub->pos(), QPoint(0, 0));
+
+    sub->resize(200, 100);
+    zelk::Display::CenterForm(child);
+    EXPECT_EQ(sub->pos(), QPoint(client.width() / 2 - 100, client.height() / 2 - 50));
+
+    sub->resize(client.width() + 200, client.height() + 100);
+    zelk::Display::CenterForm(child);
+    EXPECT_EQ(sub->pos(), QPoint(-100, -50));
+}
+
+} // namespace

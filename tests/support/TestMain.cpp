@@ -1,0 +1,40 @@
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every test starts with no queued answers; a box or dialog nobody expected fails the test.
+class ModalHooks : public ::testing::EmptyTestEventListener {
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        MessageBox::Testing::Enable([](const MessageBox::Testing::Shown& shown) {
+            ADD_FAILURE() << "Unexpected message box \"" << shown.title.toStdString() << "\": "
+                          << shown.text.toStdString();
+        });
+        FileDialog::Testing::Enable([](const FileDialog::Testing::Shown& shown) {
+            ADD_FAILURE() << "Unexpected file dialog \"" << shown.title.toStdString() << "\"";
+        });
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        EXPECT_EQ(MessageBox::Testing::PendingAnswers(), 0) << "queued message box answers left unused";
+        EXPECT_EQ(FileDialog::Testing::PendingFileNames(), 0) << "queued file names left unused";
+        MessageBox::Testing::Disable();
+        FileDialog::Testing::Disable();
+    }
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    ::testing::UnitTest::GetInstance()->listeners().Append(new ModalHooks);
+    return RUN_ALL_TESTS();
+}

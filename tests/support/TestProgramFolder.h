@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+
+// A temporary program folder for one test: ZELK_HOME points at it while it lives,
+// with Run/ and Reports/ laid out, and optionally the built database copied in.
+class TestProgramFolder {
+public:
+    enum class Database { None, Built };
+
+    explicit TestProgramFolder(Database database = Database::None);
+    ~TestProgramFolder();
+    TestProgramFolder(const TestProgramFolder&) = delete;
+    TestProgramFolder& operator=(const TestProgramFolder&) = delete;
+
+    QString Path() const { return dir_.path(); }
+    QString File(const QString& relative) const;
+    QString DatabasePath() const { return File(QStringLiteral("zelk.mdb")); }
+
+    // Runs SQL statements (separated by ";" at line ends) against the folder's zelk.mdb,
+    // creating it if needed, and opens it as the program's database.
+    void ExecuteSql(const QString& script);
+
+    // Writes a text file relative to the folder.
+    void WriteFile(const QString& relative, const QByteArray& bytes) const;
+
+    // The built program folder of this build tree (zelk.mdb, Run/, ...).
+    static QString BuiltProgramFolder();
+
+private:
+    QTemporaryDir dir_;
+    QByteArray previousHome_;
+    bool hadHome_ = false;
+};
