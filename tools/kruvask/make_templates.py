@@ -307,7 +307,7 @@ METALS = [
 
 def write(name, header, rows):
     os.makedirs(OUT, exist_ok=True)
-    with open(os.path.join(OUT, name), "w", newline="", encoding="cp1252") as f:
+    with open(os.path.join(OUT, name), "w", newline="", encoding="utf-8") as f:
         w = csv.writer(f, lineterminator="\n")
         w.writerow(header)
         for row in rows:
