@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -278,20 +279,29 @@ QStringList ResultLines(const QStringList& carriedOver)
         QDir(runFolder).entryList({QStringLiteral("*.sat")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     resultFiles.removeIf([](const QString& name) { return name.size() > kResultNameWidth; });
 
+    QHash<QString, QStringList> filesByCas;
+    for (const QString& name : std::as_const(resultFiles))
+        filesByCas[name.section(QLatin1Char('_'), 0, 0)].append(name);
+
     QStringList lines;
     auto addLines = [&](const QString& table, ResultKind kind) {
         for (const ResultSource& source : ResultSources(table)) {
             bool fromFiles = false;
-            for (const QString& name : std::as_const(resultFiles)) {
+            for (const QString& name : filesByCas.value(source.casDigits)) {
                 if (!BelongsTo(name, source.casDigits, kind))
                     continue;
                 fromFiles = true;
-                const QString path = runFolder + QLatin1Char('/') + name;
-                QList<double> values = {VASKRun::ReadSatResult(path, QStringLiteral("MCL")),
-                                        VASKRun::ReadSatResult(path, QStringLiteral("Cancer")),
-                                        VASKRun::ReadSatResult(path, QStringLiteral("NonCancer"))};
+                // One read of the file serves all its results; a file that cannot be
+                // read gives -999 for each of them.
+                bool readable = false;
+                const QStringList content = TextFile::ReadLines(runFolder + QLatin1Char('/') + name, &readable);
+                auto result = [&](const QString& standard) {
+                    return readable ? VASKRun::ReadSatResult(content, standard) : -999.0;
+                };
+                QList<double> values = {result(QStringLiteral("MCL")), result(QStringLiteral("Cancer")),
+                                        result(QStringLiteral("NonCancer"))};
                 if (source.hasExposureDuration)
-                    values.append(VASKRun::ReadSatResult(path, QStringLiteral("User")));
+                    values.append(result(QStringLiteral("User")));
                 lines.append(FormatSavedResultLine(name, values));
             }
             if (fromFiles)
@@ -491,7 +501,9 @@ bool WriteCompanion(const QString& path, QString* error)
     bool written = false;
     {
         const QSqlDatabase companion = Db::OpenFile(path, kCompanionSaveConnection, error);
-        if (companion.isOpen())
+        // The file is new and takes the companion's place only once complete, so a
+        // rollback journal would only cost time.
+        if (companion.isOpen() && Db::Exec(companion, QStringLiteral("PRAGMA journal_mode = OFF"), {}, error))
             written = CopyTablesInto(Db::Connection(), companion, error);
     }
     Db::CloseFile(kCompanionSaveConnection);

@@ -3,7 +3,6 @@
 #include "core/Display.h"
 #include "core/TextFile.h"
 
-#include <QFileInfo>
 
 #include <cmath>
 #include <limits>
@@ -47,13 +46,16 @@ int ValueColumn(const QString& standardName)
 
 double ReadSatResult(const QString& path, const QString& standardName)
 {
-    if (!QFileInfo(path).isFile())
-        return kFailedRead;
+    // A missing file fails to open like an unreadable one.
     bool ok = false;
     const QStringList lines = TextFile::ReadLines(path, &ok);
-    if (!ok || lines.isEmpty())
-        return kFailedRead;
+    return ok ? ReadSatResult(lines, standardName) : kFailedRead;
+}
 
+double ReadSatResult(const QStringList& lines, const QString& standardName)
+{
+    if (lines.isEmpty())
+        return kFailedRead;
     const std::optional<double> count = FieldNumber(lines.at(0).mid(24, 6));
     if (!count)
         return kFailedRead;

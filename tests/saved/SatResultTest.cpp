@@ -60,6 +60,7 @@ TEST_F(ReadSatResultTest, AnUnreadableFileOrFieldGivesMinus999)
         EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_LFNL1.sat"), c.standard), -999.0) << c.what;
     }
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("missing.sat"), "MCL"), -999.0);
+    EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile(""), "MCL"), -999.0) << "a folder";
 }
 
 TEST_F(ReadSatResultTest, AcceptsLineFeedEndsAndAFractionalCount)
