@@ -71,7 +71,7 @@ void ShowFileUnreadable(const QString& path)
 void ShowSaveFailed(const QString& path, const QString& reason)
 {
     MessageBox::Show(QStringLiteral("The analysis could not be saved as (") + path + QStringLiteral(").\r\n") +
-                         reason + QStringLiteral("\r\nThe file saved there before is unchanged."),
+                         reason + QStringLiteral("\r\nAny file saved there before is unchanged."),
                      MessageBox::Buttons::Ok, QStringLiteral("Cannot Save File"), MessageBox::Icon::Critical);
 }
 
@@ -595,6 +595,12 @@ public:
         if (!file.open())
             return QString();
         paths_.append(file.fileName());
+        // The saved file keeps the permissions of the one it replaces; a new one gets
+        // the usual ones rather than a temporary file's owner-only access.
+        const QFileInfo previous(finalPath);
+        file.setPermissions(previous.exists() ? previous.permissions()
+                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                    QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
         return file.fileName();
     }
     void Forget(const QString& path) { paths_.removeAll(path); }
