@@ -21,6 +21,7 @@ public:
         Text1_->setReadOnly(true);
         Text1_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
         Text1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+        Text1_->setTabStopDistance(4 * QFontMetricsF(Text1_->font()).horizontalAdvance(QLatin1Char(' ')));
         Text1_->move(0, 0);
         Command1_ = new QPushButton(QStringLiteral("D&one"), this);
         Command1_->setObjectName(QStringLiteral("Command1"));

@@ -220,6 +220,8 @@ frmDefWin::frmDefWin() : ChildForm(QStringLiteral("frmDefWin"), Kind::Tool, frmM
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPointSizeF(9.75);
     txtDefinitions_->setFont(font);
+    // Indented lines start a short way in, as in the narrow window they were written for.
+    txtDefinitions_->setTabStopDistance(4 * QFontMetricsF(font).horizontalAdvance(QLatin1Char(' ')));
 
     btnDone_ = new QPushButton(QStringLiteral("&OK"), this);
     btnDone_->setObjectName(QStringLiteral("btnDone"));
