@@ -32,32 +32,27 @@ bool SaveOpenAnalysis()
     return SaveAnalysis(file.path);
 }
 
-// The user's columns of the analysis tables that a new analysis starts without.
-struct TableReset {
-    const char* table;
-    const char* statement;
-};
-
-constexpr TableReset kTableResets[] = {
-    {"CalRchgRate", "UPDATE [CalRchgRate] SET [All_Scenarios] = ''"},
-    {"Facility", "UPDATE [Facility] SET [Value] = NULL"},
-    {"LocationParameters", "UPDATE [LocationParameters] SET [ent_value] = NULL, [Justification] = NULL"},
-    {"Snapshot of Location Parameters", "UPDATE [Snapshot of Location Parameters] SET [ent_value] = NULL"},
-    {"LocChems", "DELETE FROM [LocChems]"},
-    {"Snapshot of LocChems", "DELETE FROM [Snapshot of LocChems]"},
-    {"LocDChems", "DELETE FROM [LocDChems]"},
-    {"Snapshot of LocDChems", "DELETE FROM [Snapshot of LocDChems]"},
-    {"Parent Results", "DELETE FROM [Parent Results]"},
-    {"Daughter Results", "DELETE FROM [Daughter Results]"},
-    {"SelChems", "DELETE FROM [SelChems]"},
-    {"SiteSpecific", "UPDATE [SiteSpecific] SET [Value] = NULL, [Justification] = NULL"},
-    {"Snapshot of Site Specific Infiltration", "DELETE FROM [Snapshot of Site Specific Infiltration]"},
-    {"Infiltration Controls",
-     "UPDATE [Infiltration Controls] SET [Soil_Type] = NULL, [Soil_Type_Text] = NULL, [Climate_Center] = NULL, "
-     "[Climate_Center_Text] = NULL, [Waste_Conductivity] = NULL, [Waste_Cond_Text] = NULL"},
-    {"Snapshot of Infiltration Controls", "DELETE FROM [Snapshot of Infiltration Controls]"},
-    {"Subsurface Parameters", "UPDATE [Subsurface Parameters] SET [ent_value] = NULL, [Justification] = NULL"},
-    {"Snapshot of Subsurface Parameters", "UPDATE [Snapshot of Subsurface Parameters] SET [ent_value] = NULL"},
+// The user's columns of the analysis tables that a new analysis starts without, in
+// table order; the shipped rows stay.
+constexpr const char* kTableResets[] = {
+    "UPDATE [CalRchgRate] SET [All_Scenarios] = ''",
+    "UPDATE [Facility] SET [Value] = NULL",
+    "UPDATE [LocationParameters] SET [ent_value] = NULL, [Justification] = NULL",
+    "UPDATE [Snapshot of Location Parameters] SET [ent_value] = NULL",
+    "DELETE FROM [LocChems]",
+    "DELETE FROM [Snapshot of LocChems]",
+    "DELETE FROM [LocDChems]",
+    "DELETE FROM [Snapshot of LocDChems]",
+    "DELETE FROM [Parent Results]",
+    "DELETE FROM [Daughter Results]",
+    "DELETE FROM [SelChems]",
+    "UPDATE [SiteSpecific] SET [Value] = NULL, [Justification] = NULL",
+    "DELETE FROM [Snapshot of Site Specific Infiltration]",
+    "UPDATE [Infiltration Controls] SET [Soil_Type] = NULL, [Soil_Type_Text] = NULL, [Climate_Center] = NULL, "
+    "[Climate_Center_Text] = NULL, [Waste_Conductivity] = NULL, [Waste_Cond_Text] = NULL",
+    "DELETE FROM [Snapshot of Infiltration Controls]",
+    "UPDATE [Subsurface Parameters] SET [ent_value] = NULL, [Justification] = NULL",
+    "UPDATE [Snapshot of Subsurface Parameters] SET [ent_value] = NULL",
 };
 
 void ResetAnalysisTables()
@@ -73,8 +68,8 @@ void ResetAnalysisTables()
             assignments << Db::Quoted(column) + QStringLiteral(" = NULL");
         Db::Exec(QStringLiteral("UPDATE [CalInfRate] SET ") + assignments.join(QStringLiteral(", ")));
     }
-    for (const TableReset& reset : kTableResets)
-        Db::Exec(QString::fromLatin1(reset.statement));
+    for (const char* statement : kTableResets)
+        Db::Exec(QString::fromLatin1(statement));
     transaction.Commit();
 }
 
