@@ -90,6 +90,27 @@ TEST_F(AnalysisOpsTest, ResetClearsTheUserColumnsAndKeepsTheShippedRows)
     }
 }
 
+TEST(AnalysisResetOnShippedDatabase, KeepsEveryShippedRow)
+{
+    TestProgramFolder folder(TestProgramFolder::Database::Built);
+    const QStringList kept = {"Facility", "LocationParameters", "Subsurface Parameters", "SiteSpecific",
+                              "Infiltration Controls", "CalInfRate", "CalRchgRate"};
+    QList<int> before;
+    for (const QString& table : kept)
+        before << Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + Db::Quoted(table)).toInt();
+    Db::Exec(QStringLiteral("UPDATE [LocationParameters] SET [ent_value] = 1, [Justification] = 'mine'"));
+
+    Analysis::ResetAnalysis();
+
+    for (int i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + Db::Quoted(kept[i])).toInt(), before[i])
+            << kept[i].toStdString();
+    EXPECT_GT(before[0], 0);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM [LocationParameters] WHERE [ent_value] IS NOT NULL "
+                                        "OR [Justification] IS NOT NULL")).toInt(), 0);
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT [All_Scenarios] FROM [CalRchgRate]")).toString(), QString());
+}
+
 TEST_F(AnalysisOpsTest, ResetShowsTheUntitledCaption)
 {
     frmMain main;
