@@ -1,5 +1,8 @@
 #include "core/SavedAnalysis.h"
 
+#include "core/AnalysisOps.h"
+#include "core/SettingsFile.h"
+
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/Display.h"
@@ -766,32 +769,17 @@ std::optional<QList<double>> FindSavedResult(const QStringList& resultLines, con
 
 void CloseWindowsForOpen()
 {
-    for (ChildForm* form : Forms::Loaded())
-        form->Unload();
+    UnloadFormsExcept(QStringLiteral("frmMain"));
 }
 
 void ClearRunFolderForOpen()
 {
-    if (AppSettings::Get().verboseMode)
-        return;
-    QDir folder(ProgramFolder::RunFolder());
-    const QStringList patterns = {QStringLiteral("*.dat"), QStringLiteral("*.in"), QStringLiteral("*.out"),
-                                  QStringLiteral("*.sat")};
-    for (const QString& pattern : patterns)
-        for (const QString& name : folder.entryList({pattern}, QDir::Files))
-            folder.remove(name);
+    CleanRunFolder();
 }
 
 void AddToRecentFiles(const QString& path)
 {
-    QStringList& recent = AppSettings::Get().recentFiles;
-    while (recent.size() < AppSettings::RecentFileCount)
-        recent.append(QString());
-    qsizetype at = recent.indexOf(path);
-    if (at < 0)
-        at = AppSettings::RecentFileCount - 1;
-    recent.removeAt(at);
-    recent.prepend(path);
+    zelk::Display::AddRecentFile(path);
 }
 
 bool OpenAnalysis(const QString& path)
