@@ -365,7 +365,8 @@ static int Evaluate(Screen* screen, const char* wmu)
     if (impoundment)
         top = base.value - (sludge.value + ponding.value);
     if (!landApplication) {
-        LogLine(screen, "Depth of the %s = %.7g m.", impoundment ? "ponded water surface" : "WMU base", top);
+        if (impoundment)
+            LogLine(screen, "Depth of the ponded water surface = %.7g m.", top);
         if (top >= water.value) {
             LogLine(screen, "The %s lies at or below the water table.",
                     impoundment ? "ponded water surface" : "WMU base");
