@@ -244,3 +244,26 @@ TEST_F(InfiltrationRates, SiteChoicesAreWrittenAndReadBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShippedInfiltration, EveryLookupKeyFindsItsRows)
+{
+    TestProgramFolder folder(TestProgramFolder::Database::Built);
+    const int centre = Db::Scalar("SELECT MIN([ID#]) FROM [Climate]").toInt();
+    for (int soil = 0; soil < 3; ++soil) {
+        const Infiltration::SoilEntry& entry = Infiltration::LandfillSoilEntries().at(soil);
+        for (const char* wmu : {"LF", "SI", "LAU"}) {
+            const PageRates rates =
+                Infiltration::LandfillPageRates(wmu, entry.soilType, entry.soilTypeName, entry.text, centre);
+            EXPECT_TRUE(rates.missing.isEmpty()) << wmu << " " << entry.text.toStdString();
+        }
+        for (int waste = 0; waste < 3; ++waste) {
+            const PageRates rates =
+                Infiltration::WastePilePageRates(waste, entry.soilType, entry.soilTypeName, entry.text, centre);
+            EXPECT_TRUE(rates.missing.isEmpty()) << waste << " " << entry.text.toStdString();
+        }
+    }
+}
+
+} // namespace

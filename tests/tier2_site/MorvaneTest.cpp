@@ -222,3 +222,21 @@ TEST(FeasibilityMessages, StatusAndErrorTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ShippedSite, TheLibraryReadsTheShippedTables)
+{
+    TestProgramFolder folder(TestProgramFolder::Database::Built);
+    InfiltrationFixture::InstallLibrary(folder);
+    for (const char* wmu : {"LF", "SI", "WP", "LAU"}) {
+        InfiltrationFixture::ResetState(wmu);
+        EXPECT_TRUE(Morvane::RunFeasibilityScreen()) << wmu << ": shipped defaults are feasible";
+    }
+    ASSERT_TRUE(Db::Exec("UPDATE LocationParameters SET ent_value = 10000 WHERE ID = 8"));
+    ASSERT_TRUE(Db::Exec("UPDATE CalInfRate SET NoLiner = '.0254'"));
+    InfiltrationFixture::ResetState("LF");
+    EXPECT_TRUE(Morvane::RunFeasibilityScreen()) << "a landfill with its area and a table rate";
+}
+
+} // namespace

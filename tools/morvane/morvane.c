@@ -316,24 +316,13 @@ static int Evaluate(Screen* screen, const char* wmu)
     int status;
 
     /* Depths of the unit, m below ground surface. */
+    /* A depth neither entered nor shipped counts as 0 m: the unit at the surface, no sludge, no ponding. */
     SiteValue base = {1, 0, 0.0}, sludge = {1, 0, 0.0}, ponding = {1, 0, 0.0}, area;
-    if (!landApplication) {
-        if ((status = ReadLocationValue(screen, 13, wmu, &base)) != 0)
-            return status;
-        if (!base.found) {
-            LogLine(screen, "No depth of the WMU base is recorded.");
-            return STATUS_FETCH;
-        }
-    }
-    if (impoundment) {
-        if ((status = ReadLocationValue(screen, 11, wmu, &sludge)) != 0 ||
-            (status = ReadLocationValue(screen, 10, wmu, &ponding)) != 0)
-            return status;
-        if (!sludge.found || !ponding.found) {
-            LogLine(screen, "No sludge thickness or ponding depth is recorded.");
-            return STATUS_FETCH;
-        }
-    }
+    if (!landApplication && (status = ReadLocationValue(screen, 13, wmu, &base)) != 0)
+        return status;
+    if (impoundment && ((status = ReadLocationValue(screen, 11, wmu, &sludge)) != 0 ||
+                        (status = ReadLocationValue(screen, 10, wmu, &ponding)) != 0))
+        return status;
     if ((status = ReadLocationValue(screen, 8, wmu, &area)) != 0)
         return status;
 
