@@ -194,7 +194,9 @@ void InfiltrationPage::OnViewCities()
     // The climate centre is saved with the analysis, so a new choice is an unsaved change.
     if (state.climateCenterId != idBefore || state.climateCenterName != nameBefore)
         Analysis::MarkAnalysisChanged();
-    AfterCityList();
+    // Cancel recomputes with the current centre; with none chosen yet there is nothing to look up.
+    if (!state.climateCenterName.isEmpty())
+        AfterCityList();
 }
 
 void InfiltrationPage::AddWasteChoices(Infiltration::SiteChoices& choices, bool) const

@@ -372,6 +372,7 @@ TEST_F(InfiltrationPages, ClimateCentreListRecomputesAfterOkAndCancel)
     EXPECT_EQ(Child<DataGrid>(page, "CalInfGrid")->CellText(0, 0), "");
 
     auto choose = [](const QString& button, int row) {
+        // Drives the modal list once it is up.
         QTimer::singleShot(0, [button, row] {
             ChildForm* cities = Forms::Find("frmCities2");
             ASSERT_NE(cities, nullptr);
@@ -380,6 +381,12 @@ TEST_F(InfiltrationPages, ClimateCentreListRecomputesAfterOkAndCancel)
             cities->findChild<QPushButton*>(button)->click();
         });
     };
+    // Cancel before any centre is chosen looks nothing up (and reports no missing rates).
+    choose("CancelButton", -1);
+    Child<QPushButton>(page, "cmdselected_cities")->click();
+    EXPECT_EQ(Child<DataGrid>(page, "CalInfGrid")->CellText(0, 0), "");
+    EXPECT_FALSE(AnalysisState::Get().analysisFile.modified);
+
     choose("OKButton", 1);   // ordered by city: Albany, Boise
     Child<QPushButton>(page, "cmdselected_cities")->click();
     EXPECT_EQ(AnalysisState::Get().climateCenterId, 1);
