@@ -156,7 +156,8 @@ void frmFinal::Continue()
 
 void frmFinal::LayoutControls()
 {
-    const int W = WidthTwips();
+    // The inside width keeps the right-hand button within the window's border.
+    const int W = Twips::FromPixels(width());
     const int H = HeightTwips();
     const auto px = [](int twips) { return Twips::ToPixels(twips); };
     Label2->setGeometry(0, 0, px(W), px(480));

@@ -5,6 +5,8 @@
 #include "platform/Twips.h"
 
 #include <QAbstractItemDelegate>
+#include <QEvent>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,7 +20,32 @@ constexpr int kButtonWidthTwips = 1590;
 constexpr int kButtonHeightTwips = 420;
 constexpr int kGapTwips = 90;
 
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QWidget* widget, std::function<void()> relayout)
+        : QObject(widget), relayout_(std::move(relayout))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            relayout_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> relayout_;
+};
+
 } // namespace
+
+void RelayoutOnResize(QWidget* widget, std::function<void()> relayout)
+{
+    new ResizeWatcher(widget, std::move(relayout));
+}
 
 QPushButton* MakeButton(QWidget* parent, const QString& objectName, const QString& caption)
 {
@@ -71,6 +98,26 @@ void MakeReadOnly(DataGrid* grid)
     for (int col = 0; col < grid->Cols(); ++col)
         grid->SetColumnLocked(col, true);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+}
+
+void SetHeaderLines(DataGrid* grid, bool oneLine)
+{
+    // Measured in bold, as the header shows the current column's caption.
+    QFont font = grid->horizontalHeader()->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    int lines = 1;
+    if (!oneLine) {
+        lines = 2;
+        for (int col = 0; col < grid->Cols(); ++col) {
+            const QRect room(0, 0, std::max(grid->columnWidth(col) - 12, 1), 10000);
+            const int needed = metrics.boundingRect(room, Qt::TextWordWrap, grid->ColumnCaption(col)).height() /
+                               std::max(metrics.lineSpacing(), 1);
+            lines = std::clamp(needed, lines, 4);
+        }
+    }
+    grid->horizontalHeader()->setFixedHeight(metrics.lineSpacing() * lines + 8);
 }
 
 void CommitPendingEdit(DataGrid* grid)

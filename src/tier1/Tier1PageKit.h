@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class DataGrid;
 class QLabel;
 class QPushButton;
@@ -23,11 +25,18 @@ void PlaceStripAndButtons(QWidget* page, TabStrip* strip, QPushButton* back, QPu
 // Top of the button row in pixels, as PlaceStripAndButtons placed it.
 int ButtonTop(const QWidget* page);
 
+// Runs relayout whenever the widget (a tab's page) is resized: a tab strip sizes
+// its pages only once it is shown, after the page has laid itself out.
+void RelayoutOnResize(QWidget* widget, std::function<void()> relayout);
+
 // A title bar above a grid; the grid takes the caption as its accessible name.
 QLabel* MakeGridCaption(QWidget* parent, DataGrid* grid, const QString& caption);
 
 // A grid whose cells the user can only read: every column locked, typing ignored.
 void MakeReadOnly(DataGrid* grid);
+
+// Column headers on one line, or on as many lines as the narrowest caption needs.
+void SetHeaderLines(DataGrid* grid, bool oneLine);
 
 // Stores an edit still open in the grid, through its update events.
 void CommitPendingEdit(DataGrid* grid);

@@ -60,6 +60,7 @@ frmNEChemList::frmNEChemList() : WizardPage(QStringLiteral("frmNEChemList"), Pla
 
     frameSearch_ = new QGroupBox(QStringLiteral("Search By"), tab);
     auto* searchLayout = new QFormLayout(frameSearch_);
+    searchLayout->setContentsMargins(6, 2, 6, 2);
     txtChemical = new QLineEdit(frameSearch_);
     txtChemical->setObjectName(QStringLiteral("txtChemical"));
     txtChemical->setAccessibleName(QStringLiteral("Constituent Name:"));
@@ -70,12 +71,12 @@ frmNEChemList::frmNEChemList() : WizardPage(QStringLiteral("frmNEChemList"), Pla
     searchLayout->addRow(QStringLiteral("CAS Number:"), txtCAS);
 
     frameSort_ = new QGroupBox(QStringLiteral("Sort By"), tab);
-    new QVBoxLayout(frameSort_);
+    (new QVBoxLayout(frameSort_))->setContentsMargins(6, 2, 2, 2);
     optSortChem = MakeOption(frameSort_, QStringLiteral("optSortChem"), QStringLiteral("Constituent Name"));
     optSortCas = MakeOption(frameSort_, QStringLiteral("optSortCas"), QStringLiteral("CAS Number"));
 
     frameType_ = new QGroupBox(QStringLiteral("Type of Constituent"), tab);
-    new QVBoxLayout(frameType_);
+    (new QVBoxLayout(frameType_))->setContentsMargins(6, 2, 2, 2);
     optAll = MakeOption(frameType_, QStringLiteral("optAll"), QStringLiteral("All Constituents"));
     optOrganic = MakeOption(frameType_, QStringLiteral("optOrganic"), QStringLiteral("Organics"));
     optMetal = MakeOption(frameType_, QStringLiteral("optMetal"), QStringLiteral("Metals"));
@@ -143,6 +144,7 @@ frmNEChemList::frmNEChemList() : WizardPage(QStringLiteral("frmNEChemList"), Pla
         else if (target == 0)
             Previous();
     });
+    Tier1Pages::RelayoutOnResize(SSTab1->TabPage(1), [this] { LayoutControls(); });
 }
 
 frmNEChemList::~frmNEChemList()
@@ -272,7 +274,7 @@ void frmNEChemList::LayoutControls()
     const QWidget* tab = SSTab1->TabPage(1);
     const int margin = Twips::ToPixels(60);
     const int width = std::max(tab->width() - 2 * margin, 1);
-    const int frameHeight = Twips::ToPixels(1260);
+    const int frameHeight = Twips::ToPixels(1500);
     const int searchWidth = width / 2;
     const int typeWidth = width / 4;
     frameSearch_->setGeometry(margin, margin, searchWidth, frameHeight);

@@ -61,6 +61,7 @@ frmNEConc::frmNEConc() : WizardPage(QStringLiteral("frmNEConc"), Placement::Foll
         if (target == 1)
             Previous();
     });
+    Tier1Pages::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
 }
 
 frmNEConc::~frmNEConc()
@@ -246,5 +247,5 @@ void frmNEConc::LayoutControls()
     ChemGrid->setColumnWidth(0, width - width / 2 - width * 3 / 10);
     // Headers take two lines when the concentration column is narrow.
     const bool oneLine = Twips::FromPixels(ChemGrid->columnWidth(2)) >= 3200;
-    ChemGrid->horizontalHeader()->setFixedHeight(ChemGrid->fontMetrics().height() * (oneLine ? 1 : 2) + 8);
+    Tier1Pages::SetHeaderLines(ChemGrid, oneLine);
 }

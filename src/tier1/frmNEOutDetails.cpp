@@ -57,6 +57,7 @@ frmNEOutDetails::frmNEOutDetails() : WizardPage(QStringLiteral("frmNEOutDetails"
     palette.setColor(QPalette::Text, QColor(255, 0, 0));
     palette.setColor(QPalette::Base, palette.color(QPalette::Button));
     txtDaughterWarn->setPalette(palette);
+    txtDaughterWarn->setCursorPosition(0);
 
     BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
     DetailsButton = Tier1Pages::MakeButton(this, QStringLiteral("DetailsButton"), QStringLiteral("&Summary Results"));
@@ -65,6 +66,8 @@ frmNEOutDetails::frmNEOutDetails() : WizardPage(QStringLiteral("frmNEOutDetails"
     connect(NextButton, &QPushButton::clicked, this, &frmNEOutDetails::Next);
     connect(DetailsButton, &QPushButton::clicked, this, [this] { NavigateTo(QStringLiteral("frmNEOutSum")); });
     connect(SSTab1, &TabStrip::TabClicked, this, &frmNEOutDetails::TabChanged);
+    for (const int tab : {0, 1, 2})
+        Tier1Pages::RelayoutOnResize(SSTab1->TabPage(tab), [this] { LayoutControls(); });
 }
 
 frmNEOutDetails::~frmNEOutDetails()
@@ -81,6 +84,8 @@ DataGrid* frmNEOutDetails::MakeGrid(int tab, const QString& prefix, const QStrin
     grid->SetColumns(columns);
     Tier1Pages::MakeReadOnly(grid);
     grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    grid->horizontalHeader()->setMinimumHeight(grid->fontMetrics().height() * 2 + 8);
     const QColor base = grid->palette().color(QPalette::Base);
     grid->AddStyleSet(QStringLiteral("Yes"), QColor(0, 128, 0), base);
     grid->AddStyleSet(QStringLiteral("No"), QColor(255, 0, 0), base);

@@ -65,6 +65,8 @@ frmNEOutSum::frmNEOutSum() : WizardPage(QStringLiteral("frmNEOutSum"), Placement
     connect(NextButton, &QPushButton::clicked, this, &frmNEOutSum::Next);
     connect(DetailsButton, &QPushButton::clicked, this, [this] { NavigateTo(QStringLiteral("frmNEOutDetails")); });
     connect(SSTab1, &TabStrip::TabClicked, this, &frmNEOutSum::TabChanged);
+    for (const int tab : {0, 1})
+        Tier1Pages::RelayoutOnResize(SSTab1->TabPage(tab), [this] { LayoutControls(); });
 }
 
 frmNEOutSum::~frmNEOutSum()
@@ -168,7 +170,7 @@ void frmNEOutSum::LayoutControls()
         const int margin = Twips::ToPixels(60);
         const int width = std::max(page->width() - 2 * margin, 1);
         const int footHeight = Twips::ToPixels(600);
-        const int noteHeight = Twips::ToPixels(480);
+        const int noteHeight = std::max(tab->note->heightForWidth(width), Twips::ToPixels(480));
         const int gridHeight = std::max(page->height() - 2 * margin - noteHeight - footHeight, 1);
         tab->grid->setGeometry(margin, margin, width, gridHeight);
         tab->note->setGeometry(margin, margin + gridHeight, width, noteHeight);
@@ -182,6 +184,6 @@ void frmNEOutSum::LayoutControls()
         tab->grid->setColumnWidth(2, gridWidth * 3 / 10);
         tab->grid->setColumnWidth(0, gridWidth - gridWidth / 2 - gridWidth * 3 / 10);
         const bool oneLine = Twips::FromPixels(tab->grid->columnWidth(2)) >= 2500;
-        tab->grid->horizontalHeader()->setFixedHeight(tab->grid->fontMetrics().height() * (oneLine ? 1 : 2) + 8);
+        Tier1Pages::SetHeaderLines(tab->grid, oneLine);
     }
 }

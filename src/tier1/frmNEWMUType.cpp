@@ -73,6 +73,7 @@ frmNEWMUType::frmNEWMUType() : WizardPage(QStringLiteral("frmNEWMUType"), Placem
         SSTab1->SetCurrentTabSilently(previous);
         Next();
     });
+    Tier1Pages::RelayoutOnResize(SSTab1->TabPage(0), [this] { LayoutControls(); });
 }
 
 frmNEWMUType::~frmNEWMUType()
