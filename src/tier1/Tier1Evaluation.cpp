@@ -181,36 +181,37 @@ QList<SelectedConstituent> ReadSelection()
 
 QList<ConstituentRows> ReadConstituentRows(int wmuTypeIndex)
 {
+    // One statement for the whole selection: each constituent in the table's own
+    // order, followed by its thresholds for the WMU type in ascending liner order.
     QList<ConstituentRows> rows;
-    const QList<SelectedConstituent> selection = ReadSelection();
-    rows.reserve(selection.size());
-    // One prepared statement serves every constituent.
-    QSqlQuery query(Db::Connection());
-    query.setForwardOnly(true);
-    query.prepare(QStringLiteral(
-        "Select Liner, MCLLCTV, HBNLCTV, MCL_DAF, HBN_DAF, HBNPath, HBNEffect, HBN_CAP_TDP "
-        "from [LCTV] where CAS=? and WMUType=? order by Liner"));
-    for (const SelectedConstituent& constituent : selection) {
-        ConstituentRows entry;
-        entry.constituent = constituent;
-        query.bindValue(0, constituent.cas);
-        query.bindValue(1, wmuTypeIndex);
-        if (query.exec()) {
-            while (query.next()) {
-                LctvRow row;
-                row.liner = query.value(0).toInt();
-                row.mclLctv = OptionalNumber(query, 1);
-                row.hbnLctv = OptionalNumber(query, 2);
-                row.mclDaf = OptionalNumber(query, 3);
-                row.hbnDaf = OptionalNumber(query, 4);
-                row.hbnPath = OptionalText(query, 5);
-                row.hbnEffect = OptionalText(query, 6);
-                row.hbnCapTdp = query.value(7).toString() == QLatin1String("TRUE");
-                entry.lctv.append(row);
-            }
+    QSqlQuery query = Db::Run(
+        QStringLiteral("Select s.rowid, s.CASNumber, s.ChemicalName, s.Leachateconc, l.rowid, l.Liner, l.MCLLCTV, "
+                       "l.HBNLCTV, l.MCL_DAF, l.HBN_DAF, l.HBNPath, l.HBNEffect, l.HBN_CAP_TDP "
+                       "from [SelChems] s left join [LCTV] l on l.CAS = s.CASNumber and l.WMUType = ? "
+                       "order by s.rowid, l.Liner"),
+        {wmuTypeIndex});
+    qint64 selectedRow = -1;
+    while (query.next()) {
+        if (rows.isEmpty() || query.value(0).toLongLong() != selectedRow) {
+            selectedRow = query.value(0).toLongLong();
+            ConstituentRows entry;
+            entry.constituent.cas = query.value(1).toInt();
+            entry.constituent.name = query.value(2).toString();
+            entry.constituent.leachateConc = OptionalNumber(query, 3);
+            rows.append(entry);
         }
-        query.finish();
-        rows.append(entry);
+        if (query.value(4).isNull())
+            continue;   // no thresholds for this WMU type
+        LctvRow row;
+        row.liner = query.value(5).toInt();
+        row.mclLctv = OptionalNumber(query, 6);
+        row.hbnLctv = OptionalNumber(query, 7);
+        row.mclDaf = OptionalNumber(query, 8);
+        row.hbnDaf = OptionalNumber(query, 9);
+        row.hbnPath = OptionalText(query, 10);
+        row.hbnEffect = OptionalText(query, 11);
+        row.hbnCapTdp = query.value(12).toString() == QLatin1String("TRUE");
+        rows.last().lctv.append(row);
     }
     return rows;
 }
