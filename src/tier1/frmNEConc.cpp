@@ -68,6 +68,8 @@ frmNEConc::~frmNEConc()
 {
     SSTab1->blockSignals(true);
     ChemGrid->blockSignals(true);
+    if (QMdiArea* area = Forms::MdiArea())
+        area->disconnect(this);
 }
 
 void frmNEConc::FormLoad()

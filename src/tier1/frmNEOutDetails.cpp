@@ -85,7 +85,6 @@ DataGrid* frmNEOutDetails::MakeGrid(int tab, const QString& prefix, const QStrin
     Tier1Pages::MakeReadOnly(grid);
     grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    grid->horizontalHeader()->setMinimumHeight(grid->fontMetrics().height() * 2 + 8);
     const QColor base = grid->palette().color(QPalette::Base);
     grid->AddStyleSet(QStringLiteral("Yes"), QColor(0, 128, 0), base);
     grid->AddStyleSet(QStringLiteral("No"), QColor(255, 0, 0), base);
@@ -177,6 +176,7 @@ void frmNEOutDetails::LayoutControls()
             if (auto* caption = page->findChild<QLabel*>(grid->objectName() + QStringLiteral("Caption")))
                 caption->setGeometry(margin, top, width, captionHeight);
             grid->setGeometry(margin, top + captionHeight, width, gridHeight);
+            Tier1Pages::SetHeaderLines(grid, false);
             top += captionHeight + gridHeight + gap;
         }
     }

@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -253,6 +254,18 @@ TEST_F(ConcPage, RowsInCasOrderAndTheCellCheck)
         EXPECT_EQ(LastBox(), QString(c.box)) << c.typed;
     }
     EXPECT_TRUE(AnalysisState::Get().analysisFile.modified) << "a new concentration is a change of the analysis";
+}
+
+TEST_F(ConcPage, TabOnTheLastRowMovesToPrevious)
+{
+    // The focus is read as the window's focus child: an offscreen window need not be active.
+    grid_->setFocus();
+    grid_->setCurrentCell(0, 2);
+    QTest::keyClick(grid_, Qt::Key_Tab);
+    EXPECT_EQ(main_->focusWidget(), grid_) << "Tab before the last row stays in the grid";
+    grid_->setCurrentCell(2, 2);
+    QTest::keyClick(grid_, Qt::Key_Tab);
+    EXPECT_EQ(main_->focusWidget(), Child<QPushButton>("frmNEConc", "BackButton"));
 }
 
 TEST_F(ConcPage, MissingValuesAreMarkedAndNothingIsStored)

@@ -112,6 +112,13 @@ TEST_F(ResultsPages, SummaryNavigation)
     EXPECT_EQ(AnalysisState::Get().currentTier, "Tier 1");
     EXPECT_NE(Forms::Find("frmFinal"), nullptr);
     EXPECT_EQ(Forms::Find("frmNEOutSum"), nullptr);
+
+    // Back from the final screen: the HBN tab, one step from the recommendation.
+    Button("frmFinal", "btnBack")->click();
+    Settle();
+    ASSERT_NE(Forms::Find("frmNEOutSum"), nullptr);
+    EXPECT_EQ(Child<TabStrip>("frmNEOutSum", "SSTab1")->CurrentTab(), 1);
+    EXPECT_EQ(Button("frmNEOutSum", "NextButton")->text(), "&Recommendation >>");
 }
 
 TEST_F(ResultsPages, DetailsRowsPerLinerWithMarkedRows)
