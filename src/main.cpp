@@ -1,4 +1,5 @@
 #include "core/Database.h"
+#include "platform/Forms.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -10,7 +11,9 @@ int main(int argc, char* argv[])
 
     Db::OpenProgramDatabase();
 
+    // The main window exists from the start so the settings reader can fill its
+    // recent-file items; the splash's second tick shows it.
     frmMain mainWindow;
-    mainWindow.showMaximized();
+    Forms::Show(QStringLiteral("frmSplash"));
     return QApplication::exec();
 }

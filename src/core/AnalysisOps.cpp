@@ -1,12 +1,163 @@
 #include "core/AnalysisOps.h"
 
 #include "core/AnalysisState.h"
+#include "core/Database.h"
+#include "core/ProgramFolder.h"
+#include "core/SavedAnalysis.h"
+#include "platform/Forms.h"
+#include "platform/MessageBox.h"
+#include "shell/frmMain.h"
+
+#include <QDir>
+#include <QFile>
 
 namespace Analysis {
+
+namespace {
+
+std::function<bool()>& SaveOverride()
+{
+    static std::function<bool()> save;
+    return save;
+}
+
+// What the prompt's Yes runs: Save As while the analysis has no file, else Save.
+bool SaveOpenAnalysis()
+{
+    if (SaveOverride())
+        return SaveOverride()();
+    const AnalysisFile& file = AnalysisState::Get().analysisFile;
+    if (file.untitled)
+        return SaveAnalysisAs();
+    return SaveAnalysis(file.path);
+}
+
+// The user's columns of the analysis tables that a new analysis starts without, in
+// table order; the shipped rows stay.
+constexpr const char* kTableResets[] = {
+    "UPDATE [CalRchgRate] SET [All_Scenarios] = ''",
+    "UPDATE [Facility] SET [Value] = NULL",
+    "UPDATE [LocationParameters] SET [ent_value] = NULL, [Justification] = NULL",
+    "UPDATE [Snapshot of Location Parameters] SET [ent_value] = NULL",
+    "DELETE FROM [LocChems]",
+    "DELETE FROM [Snapshot of LocChems]",
+    "DELETE FROM [LocDChems]",
+    "DELETE FROM [Snapshot of LocDChems]",
+    "DELETE FROM [Parent Results]",
+    "DELETE FROM [Daughter Results]",
+    "DELETE FROM [SelChems]",
+    "UPDATE [SiteSpecific] SET [Value] = NULL, [Justification] = NULL",
+    "DELETE FROM [Snapshot of Site Specific Infiltration]",
+    "UPDATE [Infiltration Controls] SET [Soil_Type] = NULL, [Soil_Type_Text] = NULL, [Climate_Center] = NULL, "
+    "[Climate_Center_Text] = NULL, [Waste_Conductivity] = NULL, [Waste_Cond_Text] = NULL",
+    "DELETE FROM [Snapshot of Infiltration Controls]",
+    "UPDATE [Subsurface Parameters] SET [ent_value] = NULL, [Justification] = NULL",
+    "UPDATE [Snapshot of Subsurface Parameters] SET [ent_value] = NULL",
+};
+
+void ResetAnalysisTables()
+{
+    if (!Db::IsOpen() && !Db::OpenProgramDatabase())
+        return;
+    Db::Transaction transaction;
+    // Every column of the calculated infiltration rates goes back to Null.
+    const QStringList rateColumns = Db::Columns(Db::Connection(), QStringLiteral("CalInfRate"));
+    if (!rateColumns.isEmpty()) {
+        QStringList assignments;
+        for (const QString& column : rateColumns)
+            assignments << Db::Quoted(column) + QStringLiteral(" = NULL");
+        Db::Exec(QStringLiteral("UPDATE [CalInfRate] SET ") + assignments.join(QStringLiteral(", ")));
+    }
+    for (const char* statement : kTableResets)
+        Db::Exec(QString::fromLatin1(statement));
+    transaction.Commit();
+}
+
+} // namespace
 
 void MarkAnalysisChanged()
 {
     AnalysisState::Get().analysisFile.modified = true;
 }
+
+void ResetAnalysis()
+{
+    AnalysisState& state = AnalysisState::Get();
+    state.analysisFile = AnalysisFile{};
+    state.ResetFields();
+    ResetAnalysisTables();
+    CleanRunFolder();
+    if (frmMain* main = frmMain::Instance())
+        main->UpdateCaption();
+}
+
+SaveAnswer PromptSaveChanges()
+{
+    const AnalysisFile& file = AnalysisState::Get().analysisFile;
+    if (!file.modified)
+        return SaveAnswer::NothingToSave;
+    const QString text = QStringLiteral("[") + file.path + QStringLiteral("] has changed.\r\n")
+                         + QStringLiteral("Do you want to save the changes?");
+    const MessageBox::Answer answer = MessageBox::Show(text, MessageBox::Buttons::YesNoCancel,
+                                                       QStringLiteral("Save Changes"), MessageBox::Icon::Question);
+    switch (answer) {
+    case MessageBox::Answer::Yes: {
+        // Unsaved work is never dropped after a Yes: a save that did not happen stops the command.
+        const bool saved = SaveOpenAnalysis();
+        if (!saved || AnalysisState::Get().analysisFile.modified)
+            return SaveAnswer::Cancel;
+        return SaveAnswer::Yes;
+    }
+    case MessageBox::Answer::No:
+        ResetAnalysis();
+        return SaveAnswer::No;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
+
+void CleanRunFolder()
+{
+    if (AppSettings::Get().verboseMode)
+        return;
+    QDir run(ProgramFolder::RunFolder());
+    if (!run.exists())
+        return;
+    // Matched without regard to letter case, as the model writes upper-case names.
+    const QStringList patterns = {QStringLiteral("*.dat"), QStringLiteral("*.in"), QStringLiteral("*.out"),
+                                  QStringLiteral("*.sat")};
+    for (const QString& pattern : patterns) {
+        const QStringList files = run.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
+        for (const QString& name : files)
+            QFile::remove(run.filePath(name));
+    }
+}
+
+void UnloadFormsExcept(const QString& formName)
+{
+    for (ChildForm* form : Forms::Loaded()) {
+        if (form->FormName() != formName)
+            form->Unload();
+    }
+}
+
+void ShowErrorMessage(int number, const QString& source, const QString& description)
+{
+    if (number == 0)
+        return;
+    const QString numberText = number >= 0 ? QStringLiteral(" ") + QString::number(number) : QString::number(number);
+    MessageBox::Show(QStringLiteral("Error # ") + numberText + QStringLiteral(" was generated by ") + source
+                         + QStringLiteral("\r") + description,
+                     MessageBox::Buttons::Ok, QStringLiteral("Error"), MessageBox::Icon::None);
+}
+
+namespace Testing {
+
+void SetSaveAction(std::function<bool()> save)
+{
+    SaveOverride() = std::move(save);
+}
+
+} // namespace Testing
 
 } // namespace Analysis

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QWidget;
@@ -29,6 +30,14 @@ int16_t MinOf(double a, double b);
 // Centres a child window in the main window's client area (or a top-level
 // window on its screen).
 void CenterForm(QWidget* form);
+
+// The definitions window's 30 positions (0 to 29): titles and texts, stored by the
+// window when it loads.
+QStringList& DefinitionTitles();
+QStringList& DefinitionTexts();
+
+// Shows the definition at position (0 to 29) in the definitions window, loading it first.
+void ShowDefinition(int position);
 
 // Rounds half to even, as the program's whole-number conversions do.
 int64_t RoundHalfEven(double value);

@@ -1,0 +1,891 @@
+#include "core/SavedAnalysis.h"
+
+#include "core/AnalysisOps.h"
+#include "core/SettingsFile.h"
+
+#include "core/AnalysisState.h"
+#include "core/Database.h"
+#include "core/Display.h"
+#include "core/ProgramFolder.h"
+#include "core/TextFile.h"
+#include "platform/BusyPointer.h"
+#include "platform/FileDialog.h"
+#include "platform/Forms.h"
+#include "platform/MessageBox.h"
+#include "shell/frmMain.h"
+#include "tier2_runs/RunInputs.h"
+#include "tier2_runs/VASKRun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSet>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTemporaryFile>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+
+namespace Analysis {
+
+namespace {
+
+const QString kFileIdentifier = QStringLiteral("ZELK Project File");
+constexpr int kHeaderLines = 12;
+constexpr int kResultNameWidth = 40;
+
+const QString kCompanionSaveConnection = QStringLiteral("zelk_companion_save");
+const QString kCompanionOpenConnection = QStringLiteral("zelk_companion_open");
+
+const QStringList kWmuCodes = {QStringLiteral("LF"), QStringLiteral("SI"), QStringLiteral("WP"),
+                               QStringLiteral("LAU")};
+const QStringList kSoilTypeNames = {QString(), QStringLiteral("SANDY LOAM"), QStringLiteral("SILT LOAM"),
+                                    QStringLiteral("SILTY CLAY LOAM"), QStringLiteral("UNKNOWN SOIL TYPE")};
+
+// ---------------------------------------------------------------------------------------
+// Messages
+
+void ShowCompanionMissing(const QString& companion)
+{
+    MessageBox::Show(QStringLiteral("Unable to locate and open the Access database file (") + companion +
+                         QStringLiteral(")."),
+                     MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
+}
+
+void ShowUnrecognizedFormat()
+{
+    MessageBox::Show(QStringLiteral("That file does not appear to be a valid ZELK evaluation file."),
+                     MessageBox::Buttons::Ok, QStringLiteral("Unrecognized File Format"),
+                     MessageBox::Icon::Information);
+}
+
+void ShowFileUnreadable(const QString& path)
+{
+    MessageBox::Show(QStringLiteral("Unable to open the file (") + path + QStringLiteral(")."),
+                     MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
+}
+
+void ShowSaveFailed(const QString& path, const QString& reason)
+{
+    MessageBox::Show(QStringLiteral("The analysis could not be saved as (") + path + QStringLiteral(").\r\n") +
+                         reason + QStringLiteral("\r\nAny file saved there before is unchanged."),
+                     MessageBox::Buttons::Ok, QStringLiteral("Cannot Save File"), MessageBox::Icon::Critical);
+}
+
+bool AskToSaveWithLastRunInputs()
+{
+    const QString text =
+        QStringLiteral("Changes to this scenario have been made since the last time KRUVASK was run.  ") +
+        QStringLiteral("The file may not be saved in this state.  If you continue with ") +
+        QStringLiteral("the save operation, all inputs will be returned to the values ") +
+        QStringLiteral("assigned the last time KRUVASK was initiated.") + QStringLiteral("\r\n\r\n") +
+        QStringLiteral("Do you still want to save this file?");
+    return MessageBox::Show(text, MessageBox::Buttons::YesNo, QStringLiteral("Changes Will Not Be Saved"),
+                            MessageBox::Icon::Question) == MessageBox::Answer::Yes;
+}
+
+// ---------------------------------------------------------------------------------------
+// Paths
+
+bool SameFile(const QString& a, const QString& b)
+{
+    const QFileInfo first(a), second(b);
+    if (first.exists() && second.exists())
+        return first.canonicalFilePath() == second.canonicalFilePath();
+    return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+}
+
+// A saved analysis must never lay its files over the program's own database.
+bool TouchesAnalysisDatabase(const QString& path, const QString& companion)
+{
+    const QString database = Db::Connection().databaseName();
+    return !database.isEmpty() && (SameFile(path, database) || SameFile(companion, database));
+}
+
+// ---------------------------------------------------------------------------------------
+// Lines 1 to 12
+
+QString NumberLine(double value)
+{
+    QString digits = QString::number(std::fabs(value), 'g', 15).toUpper();
+    if (digits.startsWith(QLatin1String("0.")))
+        digits.remove(0, 1);
+    return (value < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + digits + QLatin1Char(' ');
+}
+
+QString IntegerLine(int value)
+{
+    return NumberLine(value);
+}
+
+// A text line keeps its text; a line break inside it would shift every later line.
+QString TextLine(const QString& text)
+{
+    QString line = text;
+    line.remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+    return line;
+}
+
+QStringList HeaderLines(const AnalysisState& state)
+{
+    QStringList lines;
+    lines << kFileIdentifier << IntegerLine(state.wmuTypeIndex) << TextLine(state.wmuTypeCode);
+    if (state.surfaceWaterDistanceChoice == -1)
+        lines << QStringLiteral("False") << NumberLine(state.surfaceWaterDistance);
+    else
+        lines << QStringLiteral("True") << IntegerLine(state.surfaceWaterDistanceChoice);
+    lines << IntegerLine(state.aquiferIndex) << IntegerLine(state.soilType) << TextLine(state.soilTypeName)
+          << IntegerLine(state.climateCenterId) << TextLine(state.climateCenterName)
+          << IntegerLine(state.wasteConductivity) << IntegerLine(state.infiltrationMode);
+    return lines;
+}
+
+struct SavedFields {
+    int wmuTypeIndex = -1;
+    QString wmuTypeCode;
+    bool distanceTyped = true;
+    double surfaceWaterDistance = -1.0;
+    int surfaceWaterDistanceChoice = -1;
+    int aquiferIndex = -1;
+    int soilType = 4;
+    QString soilTypeName;
+    int climateCenterId = 0;
+    QString climateCenterName;
+    int wasteConductivity = 3;
+    int infiltrationMode = 0;
+};
+
+// A whole-number line, read leniently and rounded half to even; nothing when the
+// value lies outside [low, high].
+std::optional<int> IntegerField(const QString& line, int low, int high)
+{
+    const int64_t value = zelk::Display::RoundHalfEven(zelk::Display::ReadNumber(line));
+    if (value < low || value > high)
+        return std::nullopt;
+    return static_cast<int>(value);
+}
+
+std::optional<SavedFields> ParseHeader(const QStringList& lines)
+{
+    if (lines.size() < kHeaderLines)
+        return std::nullopt;
+    SavedFields fields;
+
+    const auto wmuIndex = IntegerField(lines.at(1), -1, 3);
+    if (!wmuIndex)
+        return std::nullopt;
+    fields.wmuTypeIndex = *wmuIndex;
+    fields.wmuTypeCode = lines.at(2);
+    // A new analysis without a WMU type keeps whatever code the analysis before it had.
+    if (fields.wmuTypeIndex >= 0 ? fields.wmuTypeCode != kWmuCodes.at(fields.wmuTypeIndex)
+                                 : !fields.wmuTypeCode.isEmpty() && !kWmuCodes.contains(fields.wmuTypeCode))
+        return std::nullopt;
+
+    fields.distanceTyped = lines.at(3) == QLatin1String("False");
+    if (fields.distanceTyped) {
+        fields.surfaceWaterDistance = zelk::Display::ReadNumber(lines.at(4));
+    } else {
+        const auto choice = IntegerField(lines.at(4), -1, 2);
+        if (!choice)
+            return std::nullopt;
+        fields.surfaceWaterDistanceChoice = *choice;
+    }
+
+    const auto aquifer = IntegerField(lines.at(5), -1, 12);
+    const auto soil = IntegerField(lines.at(6), 1, 4);
+    const auto climate = IntegerField(lines.at(8), 0, std::numeric_limits<int16_t>::max());
+    const auto waste = IntegerField(lines.at(10), 0, 3);
+    const auto infiltration = IntegerField(lines.at(11), 0, 1);
+    if (!aquifer || !soil || !climate || !waste || !infiltration || !kSoilTypeNames.contains(lines.at(7)))
+        return std::nullopt;
+    fields.aquiferIndex = *aquifer;
+    fields.soilType = *soil;
+    fields.soilTypeName = lines.at(7);
+    fields.climateCenterId = *climate;
+    fields.climateCenterName = lines.at(9);
+    fields.wasteConductivity = *waste;
+    fields.infiltrationMode = *infiltration;
+    return fields;
+}
+
+void ApplyHeader(const SavedFields& fields, AnalysisState& state)
+{
+    state.wmuTypeIndex = fields.wmuTypeIndex;
+    state.wmuTypeCode = fields.wmuTypeCode;
+    if (fields.distanceTyped) {
+        state.surfaceWaterDistance = fields.surfaceWaterDistance;
+        state.surfaceWaterDistanceChoice = -1;
+    } else {
+        state.surfaceWaterDistanceChoice = fields.surfaceWaterDistanceChoice;
+    }
+    state.aquiferIndex = fields.aquiferIndex;
+    state.soilType = fields.soilType;
+    state.soilTypeName = fields.soilTypeName;
+    state.climateCenterId = fields.climateCenterId;
+    state.climateCenterName = fields.climateCenterName;
+    state.wasteConductivity = fields.wasteConductivity;
+    state.infiltrationMode = fields.infiltrationMode;
+}
+
+// ---------------------------------------------------------------------------------------
+// Result lines
+
+enum class ResultKind { Parent, Daughter };
+
+// A result file (or saved line) belongs to a constituent when its name is the CAS
+// digits and "_"; a parent's name goes on with the WMU code, a daughter's with the
+// parent's CAS digits.
+bool BelongsTo(const QString& name, const QString& casDigits, ResultKind kind)
+{
+    const QString prefix = casDigits + QLatin1Char('_');
+    if (!name.startsWith(prefix))
+        return false;
+    const QChar next = name.size() > prefix.size() ? name.at(prefix.size()).toUpper() : QChar();
+    const bool parentName = next == QLatin1Char('L') || next == QLatin1Char('S') || next == QLatin1Char('W');
+    return parentName == (kind == ResultKind::Parent);
+}
+
+struct ResultSource {
+    QString casDigits;
+    bool hasExposureDuration = false;
+};
+
+// The constituents of one table in table order, each CAS once.
+QList<ResultSource> ResultSources(const QString& table)
+{
+    QList<ResultSource> sources;
+    QSet<QString> seen;
+    const QList<QSqlRecord> rows = Db::Rows(
+        QStringLiteral("SELECT [CAS], [Exposure_Duration] FROM %1 ORDER BY rowid").arg(Db::Quoted(table)));
+    for (const QSqlRecord& row : rows) {
+        if (row.isNull(0))
+            continue;
+        const QString digits = QString::number(row.value(0).toLongLong());
+        if (seen.contains(digits))
+            continue;
+        seen.insert(digits);
+        sources.append({digits, !row.isNull(1)});
+    }
+    return sources;
+}
+
+QStringList ResultLines(const QStringList& carriedOver)
+{
+    const QString runFolder = ProgramFolder::RunFolder();
+    QStringList resultFiles =
+        QDir(runFolder).entryList({QStringLiteral("*.sat")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    resultFiles.removeIf([](const QString& name) { return name.size() > kResultNameWidth; });
+
+    QHash<QString, QStringList> filesByCas;
+    for (const QString& name : std::as_const(resultFiles))
+        filesByCas[name.section(QLatin1Char('_'), 0, 0)].append(name);
+
+    QStringList lines;
+    auto addLines = [&](const QString& table, ResultKind kind) {
+        for (const ResultSource& source : ResultSources(table)) {
+            bool fromFiles = false;
+            for (const QString& name : filesByCas.value(source.casDigits)) {
+                if (!BelongsTo(name, source.casDigits, kind))
+                    continue;
+                fromFiles = true;
+                // One read of the file serves all its results; a file that cannot be
+                // read gives -999 for each of them.
+                bool readable = false;
+                const QStringList content = TextFile::ReadLines(runFolder + QLatin1Char('/') + name, &readable);
+                auto result = [&](const QString& standard) {
+                    return readable ? VASKRun::ReadSatResult(content, standard) : -999.0;
+                };
+                QList<double> values = {result(QStringLiteral("MCL")), result(QStringLiteral("Cancer")),
+                                        result(QStringLiteral("NonCancer"))};
+                if (source.hasExposureDuration)
+                    values.append(result(QStringLiteral("User")));
+                lines.append(FormatSavedResultLine(name, values));
+            }
+            if (fromFiles)
+                continue;
+            for (const QString& line : carriedOver)
+                if (BelongsTo(line, source.casDigits, kind))
+                    lines.append(line);
+        }
+    };
+    addLines(QStringLiteral("LocChems"), ResultKind::Parent);
+    addLines(QStringLiteral("LocDChems"), ResultKind::Daughter);
+    return lines;
+}
+
+// ---------------------------------------------------------------------------------------
+// Returning the run inputs to the last run
+
+void CopyByPosition(const QString& from, const QString& to)
+{
+    const QStringList target = Db::Columns(Db::Connection(), to);
+    const QList<QSqlRecord> rows =
+        Db::Rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Db::Quoted(from)));
+    if (rows.isEmpty())
+        return;
+    const int count = std::min<int>(static_cast<int>(target.size()), rows.first().count());
+    QStringList names, marks;
+    for (int i = 0; i < count; ++i) {
+        names << Db::Quoted(target.at(i));
+        marks << QStringLiteral("?");
+    }
+    QSqlQuery insert(Db::Connection());
+    insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                       .arg(Db::Quoted(to), names.join(','), marks.join(',')));
+    for (const QSqlRecord& row : rows) {
+        for (int i = 0; i < count; ++i)
+            insert.bindValue(i, row.value(i));
+        insert.exec();
+    }
+}
+
+// Replaces the one row of a site table by the snapshot's first row; a snapshot
+// without its row leaves the live row alone.
+void RestoreSingleRow(const QString& snapshot, const QString& live, const QStringList& columns)
+{
+    QStringList names;
+    for (const QString& column : columns)
+        names << Db::Quoted(column);
+    const QList<QSqlRecord> rows = Db::Rows(
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid LIMIT 1").arg(names.join(','), Db::Quoted(snapshot)));
+    if (rows.isEmpty())
+        return;
+    Db::Exec(QStringLiteral("DELETE FROM %1").arg(Db::Quoted(live)));
+    QVariantList values;
+    QStringList marks;
+    for (int i = 0; i < columns.size(); ++i) {
+        values << rows.first().value(i);
+        marks << QStringLiteral("?");
+    }
+    Db::Exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Db::Quoted(live), names.join(','), marks.join(',')),
+             values);
+}
+
+void ReturnInputsToLastRun(int status)
+{
+    Db::Transaction transaction;
+    if (status == ConstituentsRemoved || status == RemovedAndChanged) {
+        for (const int cas : std::as_const(AnalysisState::Get().removedConstituents)) {
+            if (cas == 0)
+                continue;
+            const QVariantList key = {cas};
+            Db::Exec(QStringLiteral("DELETE FROM [Snapshot of LocChems] WHERE [CAS] = ?"), key);
+            Db::Exec(QStringLiteral("DELETE FROM [Snapshot of Parent Results] WHERE [CAS] = ?"), key);
+            Db::Exec(QStringLiteral("DELETE FROM [Snapshot of LocDChems] WHERE [Parent_CAS] = ?"), key);
+            Db::Exec(QStringLiteral("DELETE FROM [Snapshot of Daughter Results] WHERE [Parent_CAS] = ?"), key);
+        }
+    }
+
+    for (const QSqlRecord& row :
+         Db::Rows(QStringLiteral("SELECT [ID], [WMU_Type], [ent_value], [Justification] "
+                                 "FROM [Snapshot of Location Parameters] ORDER BY rowid")))
+        Db::Exec(QStringLiteral("UPDATE [LocationParameters] SET [ent_value] = ?, [Justification] = ? "
+                                "WHERE [ID] = ? AND [WMU_Type] = ?"),
+                 {row.value(2), row.value(3), row.value(0), row.value(1)});
+
+    RestoreSingleRow(QStringLiteral("Snapshot of Infiltration Controls"), QStringLiteral("Infiltration Controls"),
+                     {QStringLiteral("Soil_Type"), QStringLiteral("Soil_Type_Text"), QStringLiteral("Climate_Center"),
+                      QStringLiteral("Climate_Center_Text"), QStringLiteral("Waste_Conductivity"),
+                      QStringLiteral("Waste_Cond_Text"), QStringLiteral("Aquifer_Selection"),
+                      QStringLiteral("Aquifer_Description")});
+
+    for (const QSqlRecord& row :
+         Db::Rows(QStringLiteral("SELECT [ID], [ent_value], [Justification] "
+                                 "FROM [Snapshot of Subsurface Parameters] ORDER BY rowid")))
+        Db::Exec(QStringLiteral("UPDATE [Subsurface Parameters] SET [ent_value] = ?, [Justification] = ? "
+                                "WHERE [ID] = ?"),
+                 {row.value(1), row.value(2), row.value(0)});
+
+    RestoreSingleRow(QStringLiteral("Snapshot of Site Specific Infiltration"), QStringLiteral("SiteSpecific"),
+                     {QStringLiteral("Caption"), QStringLiteral("Default"), QStringLiteral("Value"),
+                      QStringLiteral("Justification"), QStringLiteral("ParameterID")});
+
+    Db::Exec(QStringLiteral("DELETE FROM [LocChems]"));
+    CopyByPosition(QStringLiteral("Snapshot of LocChems"), QStringLiteral("LocChems"));
+    Db::Exec(QStringLiteral("DELETE FROM [LocDChems]"));
+    CopyByPosition(QStringLiteral("Snapshot of LocDChems"), QStringLiteral("LocDChems"));
+    transaction.Commit();
+}
+
+// ---------------------------------------------------------------------------------------
+// The companion database
+
+struct ColumnDefinition {
+    QString name;
+    QString type;
+    bool required = false;
+};
+
+// A table's columns as the database defines them; empty when the table is missing.
+QList<ColumnDefinition> TableDefinition(const QSqlDatabase& db, const QString& table, bool* ok)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT [name], [type], [notnull] FROM pragma_table_info(?) ORDER BY [cid]"));
+    query.addBindValue(table);
+    *ok = query.exec();
+    QList<ColumnDefinition> columns;
+    while (query.next())
+        columns.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toInt() != 0});
+    return columns;
+}
+
+QString InsertStatement(const QString& table, const QStringList& columns)
+{
+    QStringList names, marks;
+    for (const QString& column : columns) {
+        names << Db::Quoted(column);
+        marks << QStringLiteral("?");
+    }
+    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Db::Quoted(table), names.join(','), marks.join(','));
+}
+
+bool CopyTablesInto(const QSqlDatabase& from, const QSqlDatabase& to, QString* error)
+{
+    static const QRegularExpression kPlainType(QStringLiteral("^[A-Za-z0-9 _(),]*$"));
+    Db::Transaction transaction(to);
+    if (!transaction.IsActive()) {
+        *error = to.lastError().text();
+        return false;
+    }
+    for (const QString& table : AnalysisTables()) {
+        bool ok = false;
+        const QList<ColumnDefinition> columns = TableDefinition(from, table, &ok);
+        if (!ok || columns.isEmpty()) {
+            *error = QStringLiteral("The table %1 of the analysis database cannot be read.").arg(table);
+            return false;
+        }
+        QStringList definitions, names;
+        for (const ColumnDefinition& column : columns) {
+            const QString type = kPlainType.match(column.type).hasMatch() ? column.type : QString();
+            definitions << (Db::Quoted(column.name) + (type.isEmpty() ? QString() : QLatin1Char(' ') + type) +
+                            (column.required ? QStringLiteral(" NOT NULL") : QString()));
+            names << column.name;
+        }
+        if (!Db::Exec(to, QStringLiteral("CREATE TABLE %1 (%2)").arg(Db::Quoted(table), definitions.join(", ")), {},
+                      error))
+            return false;
+
+        QSqlQuery insert(to);
+        if (!insert.prepare(InsertStatement(table, names))) {
+            *error = insert.lastError().text();
+            return false;
+        }
+        QSqlQuery rows(from);
+        rows.setForwardOnly(true);
+        if (!rows.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Db::Quoted(table)))) {
+            *error = rows.lastError().text();
+            return false;
+        }
+        while (rows.next()) {
+            for (int i = 0; i < names.size(); ++i)
+                insert.bindValue(i, rows.value(i));
+            if (!insert.exec()) {
+                *error = insert.lastError().text();
+                return false;
+            }
+        }
+    }
+    if (!transaction.Commit()) {
+        *error = to.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+bool WriteCompanion(const QString& path, QString* error)
+{
+    bool written = false;
+    {
+        const QSqlDatabase companion = Db::OpenFile(path, kCompanionSaveConnection, error);
+        // The file is new and takes the companion's place only once complete, so a
+        // rollback journal would only cost time.
+        if (companion.isOpen() && Db::Exec(companion, QStringLiteral("PRAGMA journal_mode = OFF"), {}, error))
+            written = CopyTablesInto(Db::Connection(), companion, error);
+    }
+    Db::CloseFile(kCompanionSaveConnection);
+    return written;
+}
+
+struct SavedTable {
+    QString table;
+    QStringList columns;   // the analysis database's columns that receive the saved ones
+    QList<QSqlRecord> rows;
+};
+
+// Reads the 18 tables of a companion database; false when one is missing, unreadable
+// or has more columns than the analysis table it goes back into.
+bool ReadCompanion(const QString& path, QList<SavedTable>* tables)
+{
+    bool complete = true;
+    {
+        const QSqlDatabase companion = Db::OpenFile(path, kCompanionOpenConnection);
+        complete = companion.isOpen();
+        for (const QString& table : AnalysisTables()) {
+            if (!complete)
+                break;
+            bool ok = false;
+            const qsizetype count = TableDefinition(companion, table, &ok).size();
+            const QStringList live = Db::Columns(Db::Connection(), table);
+            if (!ok || count == 0 || count > live.size()) {
+                complete = false;
+                break;
+            }
+            QSqlQuery query(companion);
+            query.setForwardOnly(true);
+            if (!query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Db::Quoted(table)))) {
+                complete = false;
+                break;
+            }
+            SavedTable saved{table, live.mid(0, count), {}};
+            while (query.next())
+                saved.rows.append(query.record());
+            if (query.lastError().isValid()) {
+                complete = false;
+                break;
+            }
+            tables->append(std::move(saved));
+        }
+    }
+    Db::CloseFile(kCompanionOpenConnection);
+    return complete;
+}
+
+// Replaces the analysis tables' rows by the saved ones, all or nothing.
+bool LoadTables(const QList<SavedTable>& tables)
+{
+    Db::Transaction transaction;
+    if (!transaction.IsActive())
+        return false;
+    for (const SavedTable& saved : tables)
+        if (!Db::Exec(QStringLiteral("DELETE FROM %1").arg(Db::Quoted(saved.table))))
+            return false;
+    for (const SavedTable& saved : tables) {
+        QSqlQuery insert(Db::Connection());
+        if (!insert.prepare(InsertStatement(saved.table, saved.columns)))
+            return false;
+        for (const QSqlRecord& row : saved.rows) {
+            for (int i = 0; i < saved.columns.size(); ++i)
+                insert.bindValue(i, row.value(i));
+            if (!insert.exec())
+                return false;
+        }
+    }
+    return transaction.Commit();
+}
+
+// ---------------------------------------------------------------------------------------
+// Writing both files so that they replace the previous save only together
+
+// Temporary files beside the target, removed unless moved into place.
+class TemporaryFiles {
+public:
+    ~TemporaryFiles()
+    {
+        for (const QString& path : std::as_const(paths_))
+            QFile::remove(path);
+    }
+    QString Beside(const QString& finalPath)
+    {
+        QTemporaryFile file(finalPath + QStringLiteral(".XXXXXX"));
+        file.setAutoRemove(false);
+        if (!file.open())
+            return QString();
+        paths_.append(file.fileName());
+        // The saved file keeps the permissions of the one it replaces; a new one gets
+        // the usual ones rather than a temporary file's owner-only access.
+        const QFileInfo previous(finalPath);
+        file.setPermissions(previous.exists() ? previous.permissions()
+                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                    QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+        return file.fileName();
+    }
+    void Forget(const QString& path) { paths_.removeAll(path); }
+
+private:
+    QStringList paths_;
+};
+
+bool MoveOver(const QString& from, const QString& to)
+{
+    std::error_code error;
+    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
+                            std::filesystem::path(QFile::encodeName(to).toStdString()), error);
+    return !error;
+}
+
+// Keeps the previous companion under a second name until the new save is in place.
+bool KeepCopy(const QString& from, const QString& to)
+{
+    const std::filesystem::path source(QFile::encodeName(from).toStdString());
+    const std::filesystem::path target(QFile::encodeName(to).toStdString());
+    std::error_code error;
+    std::filesystem::remove(target, error);
+    std::filesystem::create_hard_link(source, target, error);
+    if (!error)
+        return true;
+    error.clear();
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
+    return !error;
+}
+
+bool WriteSave(const QString& target, const QString& companion, const QStringList& lines, QString* error)
+{
+    TemporaryFiles temporary;
+    const QString textFile = temporary.Beside(target);
+    const QString databaseFile = temporary.Beside(companion);
+    if (textFile.isEmpty() || databaseFile.isEmpty()) {
+        *error = QStringLiteral("The folder cannot be written.");
+        return false;
+    }
+    if (!TextFile::WriteLines(textFile, lines, error) || !WriteCompanion(databaseFile, error))
+        return false;
+
+    const bool hadCompanion = QFileInfo::exists(companion);
+    QString previousCompanion;
+    if (hadCompanion) {
+        previousCompanion = temporary.Beside(companion);
+        if (previousCompanion.isEmpty() || !KeepCopy(companion, previousCompanion)) {
+            *error = QStringLiteral("The database file %1 cannot be replaced.").arg(companion);
+            return false;
+        }
+    }
+    if (!MoveOver(databaseFile, companion)) {
+        *error = QStringLiteral("The database file %1 cannot be replaced.").arg(companion);
+        return false;
+    }
+    temporary.Forget(databaseFile);
+    if (!MoveOver(textFile, target)) {
+        if (hadCompanion && MoveOver(previousCompanion, companion))
+            temporary.Forget(previousCompanion);
+        else if (!hadCompanion)
+            QFile::remove(companion);
+        *error = QStringLiteral("The file %1 cannot be replaced.").arg(target);
+        return false;
+    }
+    temporary.Forget(textFile);
+    return true;
+}
+
+void UpdateMainCaption()
+{
+    if (frmMain* main = frmMain::Instance())
+        main->UpdateCaption();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------
+
+const QStringList& AnalysisTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("CalInfRate"),
+        QStringLiteral("CalRchgRate"),
+        QStringLiteral("Facility"),
+        QStringLiteral("LocationParameters"),
+        QStringLiteral("LocChems"),
+        QStringLiteral("LocDChems"),
+        QStringLiteral("SelChems"),
+        QStringLiteral("SiteSpecific"),
+        QStringLiteral("Subsurface Parameters"),
+        QStringLiteral("Parent Results"),
+        QStringLiteral("Daughter Results"),
+        QStringLiteral("Infiltration Controls"),
+        QStringLiteral("Snapshot of Location Parameters"),
+        QStringLiteral("Snapshot of Infiltration Controls"),
+        QStringLiteral("Snapshot of Subsurface Parameters"),
+        QStringLiteral("Snapshot of Site Specific Infiltration"),
+        QStringLiteral("Snapshot of LocChems"),
+        QStringLiteral("Snapshot of LocDChems"),
+    };
+    return tables;
+}
+
+QString CompanionPath(const QString& path)
+{
+    const qsizetype folderEnd = std::max(path.lastIndexOf(QLatin1Char('/')), path.lastIndexOf(QLatin1Char('\\'))) + 1;
+    const QString name = path.mid(folderEnd);
+    const qsizetype period = name.lastIndexOf(QLatin1Char('.'));
+    QString stem = period < 0 ? name : name.left(period);
+    if (period >= 0 && name.mid(period).compare(QLatin1String(".mdb"), Qt::CaseInsensitive) == 0)
+        stem = name;
+    return path.left(folderEnd) + stem + QStringLiteral(".mdb");
+}
+
+QString FormatResultValue(double value)
+{
+    return QString::number(value, 'E', 4);
+}
+
+QString FormatSavedResultLine(const QString& resultFileName, const QList<double>& values)
+{
+    QString line = resultFileName.leftJustified(kResultNameWidth, QLatin1Char(' '));
+    for (int i = 0; i < values.size(); ++i) {
+        line += FormatResultValue(values.at(i));
+        if (i < 3)
+            line += QStringLiteral("   ");
+    }
+    return line;
+}
+
+QList<double> SavedResultValues(const QString& line)
+{
+    // The values are read as blank-separated numbers: a negative value moves the
+    // fields after it, so fixed 13-column fields would cut the last one short.
+    QList<double> values;
+    const QStringList fields = line.mid(kResultNameWidth).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString& field : fields)
+        values.append(zelk::Display::ReadNumber(field));
+    return values;
+}
+
+QStringList ReadSavedResultLines(const QString& path)
+{
+    bool ok = false;
+    const QStringList lines = TextFile::ReadLines(path, &ok);
+    QStringList results;
+    if (!ok)
+        return results;
+    for (qsizetype i = kHeaderLines; i < lines.size(); ++i)
+        if (!lines.at(i).isEmpty())
+            results.append(lines.at(i));
+    return results;
+}
+
+std::optional<QList<double>> FindSavedResult(const QStringList& resultLines, const QString& resultFileName)
+{
+    for (const QString& line : resultLines)
+        if (line.startsWith(resultFileName, Qt::CaseInsensitive))
+            return SavedResultValues(line);
+    return std::nullopt;
+}
+
+void CloseWindowsForOpen()
+{
+    UnloadFormsExcept(QStringLiteral("frmMain"));
+}
+
+void ClearRunFolderForOpen()
+{
+    CleanRunFolder();
+}
+
+void AddToRecentFiles(const QString& path)
+{
+    zelk::Display::AddRecentFile(path);
+}
+
+bool OpenAnalysis(const QString& path)
+{
+    CloseWindowsForOpen();
+
+    const QString companion = CompanionPath(path);
+    if (!QFileInfo(companion).isFile()) {
+        ShowCompanionMissing(companion);
+        return false;
+    }
+    if (TouchesAnalysisDatabase(path, companion)) {
+        ShowUnrecognizedFormat();
+        return false;
+    }
+
+    bool readable = false;
+    const QStringList lines = TextFile::ReadLines(path, &readable);
+    if (!readable) {
+        ShowFileUnreadable(path);
+        return false;
+    }
+    const std::optional<SavedFields> fields =
+        !lines.isEmpty() && lines.first() == kFileIdentifier ? ParseHeader(lines) : std::nullopt;
+    if (!fields) {
+        ShowUnrecognizedFormat();
+        return false;
+    }
+
+    {
+        BusyPointer busy;
+        QList<SavedTable> tables;
+        if (!ReadCompanion(companion, &tables) || !LoadTables(tables)) {
+            busy.Release();
+            ShowCompanionMissing(companion);
+            return false;
+        }
+    }
+
+    AnalysisState& state = AnalysisState::Get();
+    ApplyHeader(*fields, state);
+    state.analysisFile.path = path;
+    state.analysisFile.modified = false;
+    state.analysisFile.untitled = false;
+    // Results left in the run folder belong to the analysis that was open before.
+    ClearRunFolderForOpen();
+    UpdateMainCaption();
+    AddToRecentFiles(path);
+
+    Forms::Show(QStringLiteral("frmOpen"));
+    Forms::Show(state.currentTier == QLatin1String("Tier 1") ? QStringLiteral("frmNEWMUType")
+                                                            : QStringLiteral("frmLAEWMUType"));
+    return true;
+}
+
+bool SaveAnalysis(const QString& path)
+{
+    AnalysisState& state = AnalysisState::Get();
+    const QString companion = CompanionPath(path);
+    if (TouchesAnalysisDatabase(path, companion)) {
+        ShowSaveFailed(path, QStringLiteral("It would replace the program's own database."));
+        return false;
+    }
+
+    const QString openFile = state.analysisFile.path;
+    const QStringList carriedOver =
+        openFile.isEmpty() || openFile.compare(QLatin1String("Untitled.zlk"), Qt::CaseInsensitive) == 0
+            ? QStringList()
+            : ReadSavedResultLines(openFile);
+
+    const int status = GetRunChangeStatus();
+    if (status > NothingChanged) {
+        if (!AskToSaveWithLastRunInputs())
+            return false;
+        ReturnInputsToLastRun(status);
+    }
+
+    QString error;
+    {
+        BusyPointer busy;
+        const QStringList lines = HeaderLines(state) + ResultLines(carriedOver);
+        if (!WriteSave(path, companion, lines, &error)) {
+            busy.Release();
+            ShowSaveFailed(path, error);
+            return false;
+        }
+    }
+
+    state.analysisFile.path = path;
+    state.analysisFile.modified = false;
+    state.analysisFile.untitled = false;
+    UpdateMainCaption();
+    AddToRecentFiles(path);
+    return true;
+}
+
+bool SaveAnalysisAs()
+{
+    const AnalysisFile& file = AnalysisState::Get().analysisFile;
+    const QString path = FileDialog::GetSaveFileName(QStringLiteral("Save As"),
+                                                     QStringLiteral("ZLK Files (*.zlk)|*.zlk|All files(*.*)|*.*"),
+                                                     QStringLiteral("zlk"), true,
+                                                     file.untitled ? QString() : file.path);
+    if (path.isEmpty())
+        return false;
+    return SaveAnalysis(path);
+}
+
+} // namespace Analysis

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// The checks of the Tier 1 leachate concentrations (mg/L).
+namespace Tier1Concentration {
+
+inline constexpr double kLimit = 1000.0;
+
+// The number a concentration cell's text begins with (blanks anywhere skipped; 0 when none).
+double Read(const QString& text);
+
+enum class CellCheck { Accepted, OutOfRange, NotPositive };
+// The check of one edited cell: 0 < x <= 1000 is accepted.
+CellCheck CheckCell(const QString& text);
+
+// A recorded solubility that the value exceeds; equal passes.
+bool ExceedsSolubility(double value, std::optional<double> solubility);
+
+// Whether a new cell text changes the concentration the old one gave.
+bool Changes(const QString& oldText, const QString& newText);
+
+} // namespace Tier1Concentration

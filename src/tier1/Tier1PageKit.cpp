@@ -1,0 +1,140 @@
+#include "tier1/Tier1PageKit.h"
+
+#include "platform/DataGrid.h"
+#include "platform/TabStrip.h"
+#include "platform/Twips.h"
+
+#include <QAbstractItemDelegate>
+#include <QEvent>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace Tier1Pages {
+
+namespace {
+
+constexpr int kMarginTwips = 60;
+constexpr int kButtonWidthTwips = 1590;
+constexpr int kButtonHeightTwips = 420;
+constexpr int kGapTwips = 90;
+
+class ResizeWatcher : public QObject {
+public:
+    ResizeWatcher(QWidget* widget, std::function<void()> relayout)
+        : QObject(widget), relayout_(std::move(relayout))
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            relayout_();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> relayout_;
+};
+
+} // namespace
+
+void RelayoutOnResize(QWidget* widget, std::function<void()> relayout)
+{
+    new ResizeWatcher(widget, std::move(relayout));
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& objectName, const QString& caption)
+{
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    return button;
+}
+
+int ButtonTop(const QWidget* page)
+{
+    return page->height() - Twips::ToPixels(kButtonHeightTwips + kMarginTwips);
+}
+
+void PlaceStripAndButtons(QWidget* page, TabStrip* strip, QPushButton* back, QPushButton* next,
+                          QPushButton* middle, int bottomTwips)
+{
+    const int margin = Twips::ToPixels(kMarginTwips);
+    const int buttonWidth = Twips::ToPixels(kButtonWidthTwips);
+    const int buttonHeight = Twips::ToPixels(kButtonHeightTwips);
+    const int buttonTop = ButtonTop(page);
+    const int stripWidth = std::max(page->width() - 2 * margin, 1);
+    const int stripHeight =
+        std::max(buttonTop - Twips::ToPixels(kGapTwips + bottomTwips) - margin, 1);
+    strip->setGeometry(margin, margin, stripWidth, stripHeight);
+    if (back)
+        back->setGeometry(margin, buttonTop, buttonWidth, buttonHeight);
+    if (next)
+        next->setGeometry(margin + stripWidth - buttonWidth, buttonTop, buttonWidth, buttonHeight);
+    if (middle)
+        middle->setGeometry(margin + (stripWidth - buttonWidth) / 2, buttonTop, buttonWidth, buttonHeight);
+}
+
+QLabel* MakeGridCaption(QWidget* parent, DataGrid* grid, const QString& caption)
+{
+    auto* label = new QLabel(caption, parent);
+    label->setAlignment(Qt::AlignCenter);
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, palette.color(QPalette::Active, QPalette::Highlight));
+    palette.setColor(QPalette::WindowText, palette.color(QPalette::Active, QPalette::HighlightedText));
+    label->setPalette(palette);
+    label->setBuddy(grid);
+    grid->setAccessibleName(caption);
+    return label;
+}
+
+void MakeReadOnly(DataGrid* grid)
+{
+    for (int col = 0; col < grid->Cols(); ++col)
+        grid->SetColumnLocked(col, true);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+}
+
+void SetHeaderLines(DataGrid* grid, bool oneLine)
+{
+    // Measured in bold, as the header shows the current column's caption.
+    QFont font = grid->horizontalHeader()->font();
+    font.setBold(true);
+    const QFontMetrics metrics(font);
+    int lines = 1;
+    if (!oneLine) {
+        lines = 2;
+        for (int col = 0; col < grid->Cols(); ++col) {
+            const QRect room(0, 0, std::max(grid->columnWidth(col) - 12, 1), 10000);
+            const int needed = metrics.boundingRect(room, Qt::TextWordWrap, grid->ColumnCaption(col)).height() /
+                               std::max(metrics.lineSpacing(), 1);
+            lines = std::clamp(needed, lines, 4);
+        }
+    }
+    grid->horizontalHeader()->setFixedHeight(metrics.lineSpacing() * lines + 8);
+}
+
+void CommitPendingEdit(DataGrid* grid)
+{
+    // An open editor is a visible line edit on the grid's viewport.
+    const auto editors = grid->viewport()->findChildren<QLineEdit*>();
+    for (QLineEdit* editor : editors) {
+        if (editor->isHidden())
+            continue;
+        emit grid->itemDelegate()->commitData(editor);
+        emit grid->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+}
+
+QString GeneralNumber(double value)
+{
+    return QString::number(value, 'g', 15).toUpper();
+}
+
+} // namespace Tier1Pages

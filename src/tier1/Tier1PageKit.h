@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class DataGrid;
+class QLabel;
+class QPushButton;
+class QWidget;
+class TabStrip;
+
+// Small pieces the Tier 1 pages share: their buttons, the strip-and-buttons
+// arrangement of a wizard page, grid captions and committing a pending edit.
+namespace Tier1Pages {
+
+QPushButton* MakeButton(QWidget* parent, const QString& objectName, const QString& caption);
+
+// The tab strip fills the page above the buttons, less bottomTwips below it (a
+// note line); Previous sits at the strip's left edge, Next at its right edge and
+// the middle button, if any, between them. Any of the buttons may be null.
+void PlaceStripAndButtons(QWidget* page, TabStrip* strip, QPushButton* back, QPushButton* next,
+                          QPushButton* middle = nullptr, int bottomTwips = 0);
+
+// Top of the button row in pixels, as PlaceStripAndButtons placed it.
+int ButtonTop(const QWidget* page);
+
+// Runs relayout whenever the widget (a tab's page) is resized: a tab strip sizes
+// its pages only once it is shown, after the page has laid itself out.
+void RelayoutOnResize(QWidget* widget, std::function<void()> relayout);
+
+// A title bar above a grid; the grid takes the caption as its accessible name.
+QLabel* MakeGridCaption(QWidget* parent, DataGrid* grid, const QString& caption);
+
+// A grid whose cells the user can only read: every column locked, typing ignored.
+void MakeReadOnly(DataGrid* grid);
+
+// Column headers on one line, or on as many lines as the narrowest caption needs.
+void SetHeaderLines(DataGrid* grid, bool oneLine);
+
+// Stores an edit still open in the grid, through its update events.
+void CommitPendingEdit(DataGrid* grid);
+
+// "General number" text of a stored value: up to 15 significant digits.
+QString GeneralNumber(double value);
+
+} // namespace Tier1Pages

@@ -1,0 +1,92 @@
+#include "tier1/Tier1Selection.h"
+
+#include "core/Database.h"
+#include "core/Display.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace Tier1Selection {
+
+QString EntryText(int32_t cas, const QString& name)
+{
+    return zelk::Display::FormatCAS(cas) + QLatin1Char(' ') + name;
+}
+
+QString EntryCasText(const QString& entry)
+{
+    const qsizetype blank = entry.indexOf(QLatin1Char(' '));
+    return blank < 0 ? entry : entry.left(blank);
+}
+
+QString EntryName(const QString& entry)
+{
+    const qsizetype blank = entry.indexOf(QLatin1Char(' '));
+    return blank < 0 ? QString() : entry.mid(blank + 1);
+}
+
+QStringList MasterEntries(const QString& filter, const QString& sortOrder)
+{
+    QString sql = QStringLiteral("Select CAS, ChemicalName from [Chemical Data] where NewChem <> ?");
+    QVariantList params{QStringLiteral("TRUE")};
+    if (filter == QLatin1String("Metals") || filter == QLatin1String("Organics")) {
+        sql += QStringLiteral(" and ChemicalType = ?");
+        params.append(filter == QLatin1String("Metals") ? QStringLiteral("M") : QStringLiteral("O"));
+    }
+    sql += sortOrder == QLatin1String("CAS") ? QStringLiteral(" order by CAS") : QStringLiteral(" order by ChemicalName");
+    QStringList entries;
+    QSqlQuery query = Db::Run(sql, params);
+    while (query.next())
+        entries.append(EntryText(query.value(0).toInt(), query.value(1).toString()));
+    return entries;
+}
+
+int FindEntry(const QStringList& entries, const QString& typed, bool byName)
+{
+    for (int i = 0; i < entries.size(); ++i) {
+        const QString compared = byName ? EntryName(entries.at(i)) : entries.at(i);
+        if (compared.startsWith(typed, Qt::CaseInsensitive))
+            return i;
+    }
+    return -1;
+}
+
+QStringList StoredEntries()
+{
+    QStringList entries;
+    QSqlQuery query = Db::Run(QStringLiteral("Select CASNumber, ChemicalName from [SelChems]"));
+    while (query.next())
+        entries.append(EntryText(query.value(0).toInt(), query.value(1).toString().trimmed()));
+    return entries;
+}
+
+bool StoreSelection(const QStringList& entries)
+{
+    Db::Transaction transaction;
+    QSet<QString> kept;
+    for (const QString& entry : entries) {
+        const QString casText = EntryCasText(entry);
+        kept.insert(casText);
+        const int32_t cas = zelk::Display::ParseCAS(casText);
+        if (Db::Scalar(QStringLiteral("Select count(*) from [SelChems] where CASNumber=?"), {cas}).toInt() > 0)
+            continue;
+        if (!Db::Exec(QStringLiteral("Insert into [SelChems] (CASNumber, CAS_Str, ChemicalName) values (?, ?, ?)"),
+                      {cas, zelk::Display::FormatCAS(cas), EntryName(entry)}))
+            return false;
+    }
+    QList<int32_t> removed;
+    QSqlQuery query = Db::Run(QStringLiteral("Select CASNumber from [SelChems]"));
+    while (query.next()) {
+        const int32_t cas = query.value(0).toInt();
+        if (!kept.contains(zelk::Display::FormatCAS(cas)))
+            removed.append(cas);
+    }
+    query.finish();
+    for (int32_t cas : removed) {
+        if (!Db::Exec(QStringLiteral("Delete from [SelChems] where CASNumber=?"), {cas}))
+            return false;
+    }
+    return !transaction.IsActive() || transaction.Commit();
+}
+
+} // namespace Tier1Selection

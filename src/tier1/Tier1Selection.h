@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// The Tier 1 constituent selection, kept in [SelChems]. List entries are the
+// hyphenated CAS number, one blank and the name.
+namespace Tier1Selection {
+
+QString EntryText(int32_t cas, const QString& name);
+// The text before the first blank, and the text after it.
+QString EntryCasText(const QString& entry);
+QString EntryName(const QString& entry);
+
+// The shipped constituents for the filter ("All", "Metals", "Organics") in the
+// order ("Name" or "CAS"); constituents the user added never appear.
+QStringList MasterEntries(const QString& filter, const QString& sortOrder);
+
+// The index of the first entry whose text (the name alone when byName) begins
+// with typed, letter case ignored; -1 when none does.
+int FindEntry(const QStringList& entries, const QString& typed, bool byName);
+
+// The stored selection, in the table's own order, names trimmed.
+QStringList StoredEntries();
+
+// Makes [SelChems] hold exactly these constituents: new ones get a row without a
+// concentration, kept ones keep theirs, the rest are deleted.
+bool StoreSelection(const QStringList& entries);
+
+} // namespace Tier1Selection

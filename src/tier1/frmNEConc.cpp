@@ -1,0 +1,253 @@
+#include "tier1/frmNEConc.h"
+
+#include "core/AnalysisOps.h"
+#include "core/Database.h"
+#include "core/Display.h"
+#include "platform/BusyPointer.h"
+#include "platform/DataGrid.h"
+#include "platform/MessageBox.h"
+#include "platform/TabStrip.h"
+#include "platform/Twips.h"
+#include "tier1/Tier1Concentration.h"
+#include "tier1/Tier1PageKit.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPushButton>
+#include <QSqlQuery>
+
+ZELK_REGISTER_FORM(frmNEConc)
+
+namespace {
+
+constexpr int kCasColumn = 0;
+constexpr int kConcColumn = 2;
+const QString kMissing = QStringLiteral("Missing");
+const QString kUnableTitle = QStringLiteral("Unable to Process Values");
+
+} // namespace
+
+frmNEConc::frmNEConc() : WizardPage(QStringLiteral("frmNEConc"), Placement::FollowPage)
+{
+    SetCaption(QStringLiteral("Tier 1 Input"));
+    SetHelpContextId(89);
+
+    SSTab1 = new TabStrip(this);
+    SSTab1->AddTab(QStringLiteral("WMU Type (6)"));
+    SSTab1->AddTab(QStringLiteral("Constituent List (7)"));
+    SSTab1->AddTab(QStringLiteral("Leachate Concentration (8)     "));
+    SSTab1->SetCurrentTabSilently(2);
+
+    ChemGrid = new DataGrid(SSTab1->TabPage(2));
+    ChemGrid->setObjectName(QStringLiteral("ChemGrid"));
+    ChemGrid->setAccessibleName(QStringLiteral("Estimated Leachate Concentration (mg/L)"));
+    ChemGrid->SetColumns({QStringLiteral("CAS"), QStringLiteral("Constituent Name"),
+                          QStringLiteral("Estimated Leachate Concentration (mg/L)")});
+    ChemGrid->SetColumnLocked(0, true);
+    ChemGrid->SetColumnLocked(1, true);
+    ChemGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    ChemGrid->installEventFilter(this);
+    connect(ChemGrid, &DataGrid::BeforeUpdate, this, &frmNEConc::CheckEdit);
+
+    NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
+    BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    connect(NextButton, &QPushButton::clicked, this, &frmNEConc::Next);
+    connect(BackButton, &QPushButton::clicked, this, &frmNEConc::Previous);
+    connect(SSTab1, &TabStrip::TabClicked, this, [this](int previous) {
+        const int target = SSTab1->CurrentTab();
+        SSTab1->SetCurrentTabSilently(previous);
+        if (target == 1)
+            Previous();
+    });
+    Tier1Pages::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
+}
+
+frmNEConc::~frmNEConc()
+{
+    SSTab1->blockSignals(true);
+    ChemGrid->blockSignals(true);
+    if (QMdiArea* area = Forms::MdiArea())
+        area->disconnect(this);
+}
+
+void frmNEConc::FormLoad()
+{
+    BusyPointer busy;
+    QSqlQuery query = Db::Run(
+        QStringLiteral("Select CASNumber, ChemicalName, Leachateconc from [SelChems] order by CASNumber"));
+    while (query.next()) {
+        const QString conc = query.value(2).isNull() ? QString()
+                                                     : Tier1Pages::GeneralNumber(query.value(2).toDouble()).trimmed();
+        ChemGrid->AddItem(zelk::Display::FormatCAS(query.value(0).toInt()) + QLatin1Char('\t') +
+                          query.value(1).toString() + QLatin1Char('\t') + conc);
+    }
+    ApplyLayout();
+    SSTab1->SetTabEnabled(0, false);
+    if (QMdiArea* area = Forms::MdiArea())
+        connect(area, &QMdiArea::subWindowActivated, this, &frmNEConc::Activated);
+}
+
+void frmNEConc::Activated(QMdiSubWindow* window)
+{
+    if (!window || window != FrameWindow())
+        return;
+    ChemGrid->setFocus();
+    if (ChemGrid->Rows() > 0)
+        ChemGrid->setCurrentCell(std::max(ChemGrid->currentRow(), 0), kConcColumn);
+}
+
+bool frmNEConc::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ChemGrid && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            ChemGrid->currentRow() == ChemGrid->Rows() - 1) {
+            BackButton->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return WizardPage::eventFilter(watched, event);
+}
+
+void frmNEConc::CheckEdit(int, int col, const QString& oldText, const QString& newText, bool* cancel)
+{
+    if (col != kConcColumn)
+        return;
+    switch (Tier1Concentration::CheckCell(newText)) {
+    case Tier1Concentration::CellCheck::OutOfRange:
+        MessageBox::Show(
+            QStringLiteral("You may not enter leachate concentrations less than zero or greater than 1000 mg/L."),
+            MessageBox::Buttons::Ok, QStringLiteral("Invalid Entry"), MessageBox::Icon::Warning);
+        *cancel = true;
+        return;
+    case Tier1Concentration::CellCheck::NotPositive:
+        MessageBox::Show(QStringLiteral("You must enter a leachate concentration greater than zero."),
+                         MessageBox::Buttons::Ok, QStringLiteral("Invalid Entry"), MessageBox::Icon::Warning);
+        *cancel = true;
+        return;
+    case Tier1Concentration::CellCheck::Accepted:
+        break;
+    }
+    // A new concentration is an unsaved change of the analysis.
+    if (Tier1Concentration::Changes(oldText, newText))
+        Analysis::MarkAnalysisChanged();
+}
+
+bool frmNEConc::ChecksPass()
+{
+    const int rows = ChemGrid->Rows();
+    bool missing = false;
+    for (int row = 0; row < rows; ++row) {
+        if (ChemGrid->CellText(row, kConcColumn).isEmpty()) {
+            ChemGrid->SetCellStyle(row, kConcColumn, kMissing);
+            missing = true;
+        }
+    }
+    if (missing) {
+        MessageBox::Show(
+            QStringLiteral("You must specify an estimated leachate concentration for all constituents of concern."),
+            MessageBox::Buttons::Ok, QStringLiteral("Missing Data"), MessageBox::Icon::Information);
+        return false;
+    }
+
+    QList<int> aboveLimit;
+    for (int row = 0; row < rows; ++row) {
+        const double value = Tier1Concentration::Read(ChemGrid->CellText(row, kConcColumn));
+        if (value <= 0.0) {
+            ChemGrid->SetCellStyle(row, kConcColumn, kMissing);
+            MessageBox::Show(QStringLiteral("Please enter a positive value for the leachate concentration"),
+                             MessageBox::Buttons::OkCancel, kUnableTitle, MessageBox::Icon::None);
+            return false;
+        }
+        if (value > Tier1Concentration::kLimit) {
+            ChemGrid->SetCellStyle(row, kConcColumn, kMissing);
+            aboveLimit.append(row);
+        }
+    }
+    if (!aboveLimit.isEmpty()) {
+        const auto answer = MessageBox::Show(
+            QStringLiteral("The model cannot process leachate concentrations greater than 1000 mg/l.  Do you want "
+                           "to change these concentrations to 1000 mg/l?"),
+            MessageBox::Buttons::YesNo, kUnableTitle, MessageBox::Icon::Question);
+        if (answer != MessageBox::Answer::Yes) {
+            MessageBox::Show(QStringLiteral("ZELK cannot proceed with the current values."), MessageBox::Buttons::Ok,
+                             QStringLiteral("Stopping Model"), MessageBox::Icon::Warning);
+            return false;
+        }
+        for (int row : aboveLimit)
+            ChemGrid->SetCellText(row, kConcColumn, QStringLiteral("1000"));
+        Analysis::MarkAnalysisChanged();
+    }
+
+    for (int row = 0; row < rows; ++row) {
+        const int32_t cas = zelk::Display::ParseCAS(ChemGrid->CellText(row, kCasColumn));
+        QSqlQuery query = Db::Run(
+            QStringLiteral("Select ChemicalName, Solubility_Value from [Chemical Data] where CAS=?"), {cas});
+        if (!query.next())
+            continue;
+        const std::optional<double> solubility =
+            query.value(1).isNull() ? std::nullopt : std::optional<double>(query.value(1).toDouble());
+        const double value = Tier1Concentration::Read(ChemGrid->CellText(row, kConcColumn));
+        if (!Tier1Concentration::ExceedsSolubility(value, solubility))
+            continue;
+        const auto answer = MessageBox::Show(
+            QStringLiteral("The leachate concentration specified for ") + query.value(0).toString() +
+                QStringLiteral(" is greater than the cited solubility value in the database of ") +
+                Tier1Pages::GeneralNumber(*solubility) + QStringLiteral(" mg/l.") + QLatin1Char('\n') +
+                QStringLiteral("Do you want to change the leachate concentration ?"),
+            MessageBox::Buttons::YesNo, QString(), MessageBox::Icon::None);
+        if (answer == MessageBox::Answer::Yes) {
+            ChemGrid->SetCellStyle(row, kConcColumn, kMissing);
+            return false;
+        }
+    }
+    return true;
+}
+
+void frmNEConc::Store(bool skipEmpty)
+{
+    Db::Transaction transaction;
+    for (int row = 0; row < ChemGrid->Rows(); ++row) {
+        const QString text = ChemGrid->CellText(row, kConcColumn);
+        if (skipEmpty && text.isEmpty())
+            continue;
+        Db::Exec(QStringLiteral("Update [SelChems] set Leachateconc=? where CASNumber=?"),
+                 {Tier1Concentration::Read(text), zelk::Display::ParseCAS(ChemGrid->CellText(row, kCasColumn))});
+    }
+    if (transaction.IsActive())
+        transaction.Commit();
+}
+
+void frmNEConc::Next()
+{
+    Tier1Pages::CommitPendingEdit(ChemGrid);
+    if (!ChecksPass())
+        return;
+    Store(false);
+    NavigateTo(QStringLiteral("frmNEOutSum"));
+}
+
+void frmNEConc::Previous()
+{
+    Tier1Pages::CommitPendingEdit(ChemGrid);
+    Store(true);
+    NavigateTo(QStringLiteral("frmNEChemList"));
+}
+
+void frmNEConc::LayoutControls()
+{
+    Tier1Pages::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton);
+    const QWidget* tab = SSTab1->TabPage(2);
+    const int margin = Twips::ToPixels(75);
+    ChemGrid->setGeometry(margin, margin, std::max(tab->width() - 2 * margin, 1),
+                          std::max(tab->height() - 2 * margin, 1));
+    const int width = ChemGrid->viewport()->width();
+    ChemGrid->setColumnWidth(1, width / 2);
+    ChemGrid->setColumnWidth(2, width * 3 / 10);
+    ChemGrid->setColumnWidth(0, width - width / 2 - width * 3 / 10);
+    // Headers take two lines when the concentration column is narrow.
+    const bool oneLine = Twips::FromPixels(ChemGrid->columnWidth(2)) >= 3200;
+    Tier1Pages::SetHeaderLines(ChemGrid, oneLine);
+}

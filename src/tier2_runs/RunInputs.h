@@ -1,0 +1,24 @@
+#pragma once
+
+// The run inputs as they stood when model runs last started, and what changed since.
+namespace Analysis {
+
+// Run-change status of GetRunChangeStatus.
+enum RunChangeStatus : int {
+    NeverRun = 0,           // the snapshot of the constituents is empty
+    NothingChanged = 1,
+    ConstituentsChanged = 2, // added or changed, none removed
+    SiteChanged = 3,         // a site input or the WMU type
+    ConstituentsRemoved = 4, // removed, none added or changed
+    RemovedAndChanged = 5,
+};
+
+// Copies the live run inputs into the six snapshot tables.
+void SnapshotRunInputs();
+
+// Compares the live run inputs with the snapshot. Unless the result is 0 or 3 it
+// rebuilds the change lists of AnalysisState: each list has one slot per row of its
+// table (index 0 is the first position), entries first and 0 in the slots after them.
+int GetRunChangeStatus();
+
+} // namespace Analysis

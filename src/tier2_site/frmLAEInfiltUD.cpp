@@ -1,0 +1,282 @@
+#include "tier2_site/frmLAEInfiltUD.h"
+
+#include "core/AnalysisOps.h"
+#include "core/AnalysisState.h"
+#include "core/Database.h"
+#include "core/Display.h"
+#include "platform/BusyPointer.h"
+#include "platform/DataGrid.h"
+#include "platform/MessageBox.h"
+#include "platform/Twips.h"
+
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPointer>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
+#include <QSqlQuery>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+ZELK_REGISTER_FORM(frmLAEInfiltUD)
+
+namespace {
+
+constexpr int kCaptionCol = 0;
+constexpr int kRateCol = 1;
+constexpr int kSourceCol = 2;
+constexpr double kMaxRate = 10.0;
+
+// A text the leading-number rule reads a number from (a lone "e" or "-" holds none).
+bool BeginsWithNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)"));
+    return number.match(text).hasMatch();
+}
+
+bool OutOfBounds(double rate)
+{
+    return rate > kMaxRate || rate < 0.0;
+}
+
+} // namespace
+
+// Editors of the site-specific grid: the rate cell takes only the characters of a number,
+// and an edit still open can be committed when the page is left.
+class RateCellDelegate : public QStyledItemDelegate {
+public:
+    explicit RateCellDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
+    {
+        auto* editor = new QLineEdit(parent);
+        if (index.column() == kRateCol)
+            editor->setValidator(new QRegularExpressionValidator(
+                QRegularExpression(QStringLiteral("[0-9+\\-.eE]*")), editor));
+        open_ = editor;
+        return editor;
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
+    {
+        auto* line = qobject_cast<QLineEdit*>(editor);
+        // An editor closed unchanged keeps the stored value, not the rounded text it showed.
+        if (!line || line->text() == grid_->CellText(index.row(), index.column()))
+            return;
+        grid_->EditCell(index.row(), index.column(), line->text());
+    }
+
+    void CommitOpenEditor()
+    {
+        if (!open_ || !open_->isVisible())
+            return;
+        QWidget* editor = open_;
+        open_ = nullptr;
+        emit commitData(editor);
+        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
+
+private:
+    DataGrid* grid_;
+    mutable QPointer<QWidget> open_;
+};
+
+frmLAEInfiltUD::frmLAEInfiltUD()
+    : InfiltrationPage(QStringLiteral("frmLAEInfiltUD"), Infiltration::WastePileSoilEntries(),
+                       QStringLiteral("All_Scenarios"))
+{
+    SetHelpContextId(107);
+    Frame3 = AddFrame(QStringLiteral("Frame3"), QStringLiteral("Site-Specific Infiltration (m/yr)"));
+    InfilGrid = new DataGrid(Frame3);
+    InfilGrid->setObjectName(QStringLiteral("InfilGrid"));
+    InfilGrid->setAccessibleName(Frame3->title());
+    InfilGrid->SetColumns({QStringLiteral("Parameter"), QStringLiteral("Value"), QStringLiteral("Data Source")});
+    InfilGrid->SetColumnLocked(kCaptionCol, true);
+    InfilGrid->horizontalHeader()->setSectionResizeMode(kCaptionCol, QHeaderView::Stretch);
+    InfilGrid->horizontalHeader()->setSectionResizeMode(kSourceCol, QHeaderView::Stretch);
+    delegate_ = new RateCellDelegate(InfilGrid);
+    InfilGrid->setItemDelegate(delegate_);
+    auto* layout = new QVBoxLayout(Frame3);
+    layout->addWidget(InfilGrid);
+
+    optYes->setChecked(true);
+    connect(optYes, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            SetMode(1);
+    });
+    connect(optNo, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            SwitchPage(0, AnalysisState::Get().wmuTypeCode == QLatin1String("WP") ? QStringLiteral("frmLAEInfiltWP")
+                                                                                  : QStringLiteral("frmLAEInfiltLF"));
+    });
+    connect(InfilGrid, &DataGrid::BeforeUpdate, this, &frmLAEInfiltUD::OnBeforeUpdate);
+    connect(InfilGrid, &DataGrid::AfterUpdate, this, &frmLAEInfiltUD::OnAfterUpdate);
+    connect(InfilGrid, &QTableWidget::currentCellChanged, this, &frmLAEInfiltUD::OnCurrentCellChanged);
+}
+
+void frmLAEInfiltUD::FormLoad()
+{
+    BusyPointer busy;
+    BeginLoad();
+    LoadSiteSpecific();
+    SelectStoredSoil();
+    ShowStoredCity();
+    EndLoad();
+}
+
+void frmLAEInfiltUD::LoadSiteSpecific()
+{
+    QString caption;
+    rate_.reset();
+    source_.clear();
+    QSqlQuery query = Db::Run(QStringLiteral("SELECT Caption, Value, Justification FROM SiteSpecific LIMIT 1"));
+    if (query.next()) {
+        caption = query.value(0).toString();
+        if (!query.isNull(1))
+            rate_ = Infiltration::RateValue(query.value(1).toString());
+        if (!query.isNull(2))
+            source_ = query.value(2).toString();
+    }
+    InfilGrid->RemoveAll();
+    InfilGrid->AddItem(caption + '\t' + (rate_ ? Infiltration::GridDisplay(Infiltration::RateText(*rate_)) : QString()) +
+                       '\t' + source_);
+    InfilGrid->SetCellStyle(0, kCaptionCol, QStringLiteral("Parameter"));
+}
+
+void frmLAEInfiltUD::StoreSiteSpecific(const QString& column, const QVariant& value)
+{
+    // The page edits the first row only.
+    if (Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM SiteSpecific")).toInt() == 0)
+        Db::Exec(QStringLiteral("INSERT INTO SiteSpecific (%1) VALUES (?)").arg(Db::Quoted(column)), {value});
+    else
+        Db::Exec(QStringLiteral("UPDATE SiteSpecific SET %1 = ? WHERE rowid = (SELECT MIN(rowid) FROM SiteSpecific)")
+                     .arg(Db::Quoted(column)),
+                 {value});
+}
+
+void frmLAEInfiltUD::OnBeforeUpdate(int, int col, const QString&, const QString& newText, bool* cancel)
+{
+    if (col == kCaptionCol) {
+        *cancel = true;
+        return;
+    }
+    if (col != kRateCol || newText.trimmed().isEmpty())
+        return;
+    if (!BeginsWithNumber(newText) || OutOfBounds(zelk::Display::ReadNumber(newText))) {
+        MessageBox::Show(QStringLiteral("Only infiltration values between 0 and 10 are allowed."),
+                         MessageBox::Buttons::Ok, QStringLiteral("Outside Program Bounds"),
+                         MessageBox::Icon::Information);
+        *cancel = true;
+        InfilGrid->setCurrentCell(0, kRateCol);
+        InfilGrid->setFocus();
+    }
+}
+
+void frmLAEInfiltUD::OnAfterUpdate(int row, int col)
+{
+    const QString text = InfilGrid->CellText(row, col);
+    if (col == kRateCol) {
+        std::optional<double> rate;
+        if (!text.trimmed().isEmpty())
+            rate = zelk::Display::ReadNumber(text);
+        if (LoadFinished() && rate != rate_)
+            Analysis::MarkAnalysisChanged();
+        rate_ = rate;
+        StoreSiteSpecific(QStringLiteral("Value"), rate ? QVariant(*rate) : QVariant());
+        InfilGrid->SetCellText(row, col, rate ? Infiltration::GridDisplay(Infiltration::RateText(*rate), kMaxRate)
+                                              : QString());
+    } else if (col == kSourceCol) {
+        const QString source = text.trimmed().isEmpty() ? QString() : text;
+        if (LoadFinished() && source != source_)
+            Analysis::MarkAnalysisChanged();
+        source_ = source;
+        StoreSiteSpecific(QStringLiteral("Justification"), source.isEmpty() ? QVariant() : QVariant(source));
+    }
+}
+
+void frmLAEInfiltUD::OnCurrentCellChanged(int, int, int previousRow, int previousCol)
+{
+    if (refusing_ || previousRow != 0 || previousCol != kRateCol || !rate_ || !OutOfBounds(*rate_))
+        return;
+    refusing_ = true;
+    MessageBox::Show(QStringLiteral("The site-specific infiltration rate cannot be lesser than 0 or greater than 10 "
+                                    "m/yr.") +
+                         QStringLiteral("\r\n\r\n") +
+                         QStringLiteral("If appropriate for your site, enter an infiltration value between 0 and 10 "
+                                        "m/yr."),
+                     MessageBox::Buttons::Ok, QStringLiteral("Invalid Infiltration"));
+    rate_.reset();
+    StoreSiteSpecific(QStringLiteral("Value"), QVariant());
+    InfilGrid->SetCellText(0, kRateCol, QString());
+    InfilGrid->setCurrentCell(0, kRateCol);
+    refusing_ = false;
+}
+
+void frmLAEInfiltUD::BeforeLeaving()
+{
+    delegate_->CommitOpenEditor();
+}
+
+void frmLAEInfiltUD::SetInfil()
+{
+    const AnalysisState& state = AnalysisState::Get();
+    ApplyRates(Infiltration::RechargeOnlyRates(state.soilTypeName, SelectedSoilText(), state.climateCenterId), false);
+}
+
+void frmLAEInfiltUD::AfterSoilChoice()
+{
+    if (!AnalysisState::Get().climateCenterName.isEmpty())
+        SetInfil();
+}
+
+void frmLAEInfiltUD::AfterCityList()
+{
+    if (SelectedSoil() >= 0)
+        SetInfil();
+}
+
+bool frmLAEInfiltUD::NextChecks()
+{
+    if (InfilGrid->Rows() > 0)
+        InfilGrid->setCurrentCell(0, std::max(InfilGrid->currentColumn(), 0));
+    bool missing = false;
+    if (!rate_) {
+        InfilGrid->SetCellStyle(0, kRateCol, QStringLiteral("Missing"));
+        missing = true;
+    }
+    if (source_.trimmed().isEmpty()) {
+        InfilGrid->SetCellStyle(0, kSourceCol, QStringLiteral("Missing"));
+        missing = true;
+    }
+    if (missing) {
+        MessageBox::Show(QStringLiteral("You must enter a site-specific infiltration and justification."),
+                         MessageBox::Buttons::Ok, QStringLiteral("Missing Information"), MessageBox::Icon::Information);
+        return false;
+    }
+    if (AnalysisState::Get().climateCenterName.isEmpty()) {
+        MessageBox::Show(QStringLiteral("You must select the nearest climate center before proceeding."),
+                         MessageBox::Buttons::Ok, QStringLiteral("No Climate Center Selected"),
+                         MessageBox::Icon::Information);
+        return false;
+    }
+    if (SelectedSoil() < 0) {
+        MessageBox::Show(QStringLiteral("You must select a soil type before proceeding."), MessageBox::Buttons::Ok,
+                         QStringLiteral("No Soil Type Selected"), MessageBox::Icon::Information);
+        return false;
+    }
+    return true;
+}
+
+void frmLAEInfiltUD::LayoutRows(const QRect& rowOne, const QRect& rowTwo, const QRect& rowThree)
+{
+    const int gap = Twips::ToPixels(120);
+    Frame1->setGeometry(rowOne);
+    Frame3->setGeometry(rowTwo);
+    InfilGrid->setRowHeight(0, Twips::ToPixels(rowTwo.height() > Twips::ToPixels(800) + 40 ? 800 : 400));
+    const int climateWidth = static_cast<int>(0.6 * rowThree.width());
+    Frame2->setGeometry(rowThree.left(), rowThree.top(), climateWidth, rowThree.height());
+    Frame4->setGeometry(rowThree.left() + climateWidth + gap, rowThree.top(), rowThree.width() - climateWidth - gap,
+                        rowThree.height());
+}

@@ -1,0 +1,248 @@
+#include "core/AnalysisState.h"
+#include "core/Display.h"
+#include "platform/Forms.h"
+#include "platform/Twips.h"
+#include "shell/WizardPage.h"
+#include "shell/frmMain.h"
+#include "support/TestProgramFolder.h"
+
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+class IntroPagesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        AnalysisState::Get() = AnalysisState{};
+        AppSettings::Get() = AppSettings{};
+        WindowLayout::Get() = WindowLayout{};
+        main_ = std::make_unique<frmMain>();
+        main_->resize(1400, 1000);
+        main_->show();
+    }
+    void TearDown() override
+    {
+        for (ChildForm* form : Forms::Loaded())
+            delete form;
+        main_.reset();
+    }
+    static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+    static ChildForm* Page(int n) { return Forms::Find(QStringLiteral("frmIntro") + QString::number(n)); }
+    static void Click(ChildForm* page, const char* button)
+    {
+        page->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        Flush();
+    }
+
+    TestProgramFolder folder_;
+    std::unique_ptr<frmMain> main_;
+};
+
+TEST_F(IntroPagesTest, GeometryIsHandedFromPageToPage)
+{
+    ChildForm* first = Forms::Show(QStringLiteral("frmIntro1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Caption(), QStringLiteral("Introduction"));
+    EXPECT_NEAR(first->WidthTwips(), Twips::FromPixels(main_->width()) / 1.4, 30);
+    EXPECT_NEAR(first->HeightTwips(), Twips::FromPixels(main_->height()) / 1.4, 30);
+
+    first->SetGeometryTwips(600, 450, 9300, 6300);
+    const QRect place(first->LeftTwips(), first->TopTwips(), first->WidthTwips(), first->HeightTwips());
+    Click(first, "btnNext");
+    ChildForm* second = Page(2);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Page(1), nullptr);
+    EXPECT_EQ(QRect(second->LeftTwips(), second->TopTwips(), second->WidthTwips(), second->HeightTwips()), place);
+    EXPECT_EQ(WindowLayout::Get().formWidth[1], 0) << "the evaluation pages keep their own geometry";
+
+    // A maximised page stores nothing, and its successor comes up maximised.
+    second->FrameWindow()->showMaximized();
+    Click(second, "btnNext");
+    ChildForm* third = Page(3);
+    ASSERT_NE(third, nullptr);
+    EXPECT_TRUE(third->IsMaximized());
+    EXPECT_EQ(WindowLayout::Get().formWidth[2], place.width());
+    EXPECT_EQ(WindowLayout::Get().formLeft[2], place.left());
+
+    third->FrameWindow()->showNormal();
+    third->ResizeTwips(6000, 4000);
+    EXPECT_NEAR(third->WidthTwips(), 8000, 15);
+    EXPECT_NEAR(third->HeightTwips(), 5000, 15);
+}
+
+TEST_F(IntroPagesTest, TitlesAndBodies)
+{
+    struct Case {
+        int page;
+        const char* title;
+        int helpContextId;
+        const char* bodyStart;
+    };
+    const Case cases[] = {
+        {1, "ZELK Overview (1)", 123, "Purpose:  This program is designed"},
+        {2, "Use of ZELK (2)", 123, "This model is in final form"},
+        {3, "Data Requirements (3)", 84, nullptr},
+        {4, "Model Limitations (4)", 123, "As is true of any model"},
+        {5, "Choose Evaluation Type (5)", 85, "Select the Tier 1 evaluation"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        ChildForm* page = Forms::Show(QStringLiteral("frmIntro") + QString::number(c.page));
+        ASSERT_NE(page, nullptr);
+        EXPECT_EQ(page->findChild<QLabel*>(QStringLiteral("Label2"))->text(), QString::fromLatin1(c.title));
+        EXPECT_EQ(page->HelpContextId(), c.helpContextId);
+        auto* text = page->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+        if (!c.bodyStart) {
+            EXPECT_EQ(text, nullptr);
+        } else {
+            ASSERT_NE(text, nullptr);
+            EXPECT_TRUE(text->toPlainText().startsWith(QString::fromLatin1(c.bodyStart)));
+            const QString before = text->toPlainText();
+            QTest::keyClicks(text, "typed");
+            QTest::keyClick(text, Qt::Key_Backspace);
+            EXPECT_EQ(text->toPlainText(), before) << "typing changes nothing";
+        }
+        page->Unload();
+        Flush();
+    }
+}
+
+TEST_F(IntroPagesTest, ShowAtStartCheckBox)
+{
+    AppSettings& settings = AppSettings::Get();
+    settings.showIntroChecked = true;
+    settings.showIntroAtStart = true;
+    ChildForm* second = Forms::Show(QStringLiteral("frmIntro2"));
+    auto* box = second->findChild<QCheckBox*>(QStringLiteral("chkIntro"));
+    EXPECT_TRUE(box->isChecked());
+    box->click();
+    EXPECT_FALSE(settings.showIntroChecked);
+    EXPECT_TRUE(settings.showIntroAtStart) << "only page 5 commits the choice";
+    Click(second, "btnNext");
+    EXPECT_FALSE(Page(3)->findChild<QCheckBox*>(QStringLiteral("chkIntro"))->isChecked()) << "the state is shared";
+    Page(3)->Unload();
+    Flush();
+
+    for (bool checked : {false, true}) {
+        SCOPED_TRACE(checked ? "page 5 opens ticked" : "page 5 opens clear");
+        settings.showIntroChecked = checked;
+        settings.showIntroAtStart = !checked;
+        settings.introCompleted = false;
+        ChildForm* fifth = Forms::Show(QStringLiteral("frmIntro5"));
+        EXPECT_EQ(settings.showIntroAtStart, checked);
+        EXPECT_TRUE(settings.introCompleted);
+        fifth->findChild<QCheckBox*>(QStringLiteral("chkIntro"))->click();
+        EXPECT_EQ(settings.showIntroChecked, !checked);
+        EXPECT_EQ(settings.showIntroAtStart, !checked);
+        fifth->Unload();
+        Flush();
+    }
+}
+
+TEST_F(IntroPagesTest, TourFromHelpEndsAtPageFour)
+{
+    for (bool fromHelp : {true, false}) {
+        AppSettings::Get().introFromHelp = fromHelp;
+        ChildForm* fourth = Forms::Show(QStringLiteral("frmIntro4"));
+        EXPECT_EQ(fourth->findChild<QPushButton*>(QStringLiteral("btnNext"))->isVisibleTo(fourth), !fromHelp);
+        EXPECT_TRUE(fourth->findChild<QPushButton*>(QStringLiteral("btnBack"))->isVisibleTo(fourth));
+        fourth->Unload();
+        Flush();
+    }
+}
+
+TEST_F(IntroPagesTest, PageFiveStartsATier)
+{
+    struct Case {
+        const char* button;
+        const char* tier;
+    };
+    for (const Case& c : {Case{"Tier1Button", "Tier 1"}, Case{"Tier2Button", "Tier 2"}}) {
+        SCOPED_TRACE(c.button);
+        AnalysisState::Get().currentTier = QStringLiteral("None");
+        ChildForm* fifth = Forms::Show(QStringLiteral("frmIntro5"));
+        const int storedWidth = WindowLayout::Get().formWidth[2];
+        fifth->ResizeTwips(9999, 6666);
+        Click(fifth, c.button);
+        EXPECT_EQ(Page(5), nullptr);
+        EXPECT_EQ(AnalysisState::Get().currentTier, QString::fromLatin1(c.tier));
+        EXPECT_EQ(AnalysisState::Get().returnFormName, QStringLiteral("frmIntro5"));
+        EXPECT_EQ(WindowLayout::Get().formWidth[2], storedWidth) << "the tier buttons store no geometry";
+    }
+}
+
+TEST_F(IntroPagesTest, TermLinksOpenTheirDefinitions)
+{
+    ChildForm* third = Forms::Show(QStringLiteral("frmIntro3"));
+    QList<QLabel*> links;
+    for (QLabel* label : third->findChildren<QLabel*>(QStringLiteral("lblDef")))
+        links.append(label);
+    ASSERT_EQ(links.size(), 30);
+
+    struct Case {
+        int index;
+        const char* title;   // null: a heading, nothing opens
+    };
+    const Case cases[] = {{0, nullptr},          {3, nullptr},         {1, "WMU"},
+                          {7, "WMU"},            {2, "Leachate"},      {11, "Leachate"},
+                          {17, "Soil Type"},     {20, "Soil Type"},    {18, "Location"},
+                          {21, "Location"},      {6, "Subsurface Environment"},
+                          {29, "Soil-Water Partition Coefficient"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        Forms::Unload(QStringLiteral("frmDefWin"));
+        Flush();
+        QLabel* link = nullptr;
+        for (QLabel* label : links)
+            if (label->property("index").toInt() == c.index)
+                link = label;
+        ASSERT_NE(link, nullptr);
+        QTest::mouseClick(link, Qt::LeftButton);
+        ChildForm* definitions = Forms::Find(QStringLiteral("frmDefWin"));
+        if (!c.title) {
+            EXPECT_EQ(definitions, nullptr);
+            EXPECT_FALSE(link->font().underline());
+            continue;
+        }
+        ASSERT_NE(definitions, nullptr);
+        EXPECT_EQ(definitions->Caption(), QStringLiteral("Definition - ") + QString::fromLatin1(c.title));
+        EXPECT_TRUE(link->font().underline());
+    }
+}
+
+TEST_F(IntroPagesTest, ListScrollsToItsEndAtEveryHeight)
+{
+    ChildForm* third = Forms::Show(QStringLiteral("frmIntro3"));
+    auto* scroll = third->findChild<QScrollBar*>(QStringLiteral("VScroll"));
+    auto* view = third->findChild<QWidget*>(QStringLiteral("picMain"));
+    auto* panel = third->findChild<QWidget*>(QStringLiteral("pbxDef"));
+    QLabel* last = nullptr;
+    for (QLabel* label : panel->findChildren<QLabel*>())
+        if (!last || label->y() > last->y())
+            last = label;
+    ASSERT_NE(last, nullptr);
+
+    for (int height : {5000, 7000, 9000, 16000}) {
+        SCOPED_TRACE(height);
+        third->ResizeTwips(9000, height);
+        scroll->setValue(scroll->maximum());
+        const QRect lastOnView(panel->mapTo(view, last->geometry().topLeft()), last->size());
+        EXPECT_LE(lastOnView.bottom(), view->height()) << "the last line can be scrolled into view";
+        EXPECT_GE(lastOnView.top(), 0);
+        EXPECT_EQ(panel->y(), -Twips::ToPixels(scroll->maximum()));
+        EXPECT_EQ(scroll->singleStep(), zelk::Display::RoundHalfEven(scroll->maximum() / 10.0));
+        EXPECT_EQ(scroll->pageStep(), zelk::Display::RoundHalfEven(scroll->maximum() / 100.0));
+        scroll->setValue(0);
+        EXPECT_EQ(panel->y(), 0);
+    }
+}
+
+} // namespace

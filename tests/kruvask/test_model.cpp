@@ -1,0 +1,320 @@
+// The model's physics: building blocks against closed forms, and the sanity
+// properties every Tier 2 answer relies on.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <numbers>
+
+#include "model.h"
+#include "template_files.h"
+
+using kvtest::ChemSpec;
+using kvtest::SiteSpec;
+using namespace kruvask;
+
+namespace {
+
+// A site with one fully given aquifer record, so that a realization is fixed
+// apart from the well position.
+SiteSpec fixedSite(const std::string& wmu, const std::string& liner = "NL") {
+  SiteSpec s;
+  s.wmu = wmu;
+  s.liner = liner;
+  s.userAquifer = std::array<std::optional<double>, 4>{300.0, 6.0, 0.005, 20.0};  // K, depth, gradient, thickness
+  return s;
+}
+
+ChemSpec organic(const std::string& wmu, const std::string& liner = "NL") {
+  ChemSpec c;
+  c.wmu = wmu;
+  c.liner = liner;
+  c.koc = 80;
+  c.kn = 0.02;
+  return c;
+}
+
+std::array<double, 4> percentiles(const ModelInput& in, std::uint64_t seed = 42) {
+  return run(in, seed).percentile;
+}
+
+}  // namespace
+
+TEST(KruvaskPhysics, StepResponseMatchesClosedForms) {
+  // Long after the start: 1 without decay, exp((v - u) L / 2D) with it, the
+  // same whatever the retardation.
+  EXPECT_NEAR(stepResponse(10, 2, 2, 1, 0, 1e5), 1.0, 1e-12);
+  const double v = 2, d = 2, lambda = 0.05, length = 10;
+  const double u = std::sqrt(v * v + 4 * lambda * d);
+  EXPECT_NEAR(stepResponse(length, v, d, 1, lambda, 1e5), std::exp((v - u) * length / (2 * d)), 1e-12);
+  // Decay acts on the sorbed part too, so retardation lowers the steady state.
+  const double r = 7, ur = std::sqrt(v * v + 4 * lambda * d * r);
+  EXPECT_NEAR(stepResponse(length, v, d, r, lambda, 1e7), std::exp((v - ur) * length / (2 * d)), 1e-12);
+  // Without decay at the mean arrival time: one half plus the small reflected term.
+  const double t = length / v;
+  const double expected = 0.5 * (1 + std::exp(v * length / d) * std::erfc((length + v * t) / (2 * std::sqrt(d * t))));
+  EXPECT_NEAR(stepResponse(length, v, d, 1, 0, t), expected, 1e-12);
+  EXPECT_EQ(stepResponse(length, v, d, 1, 0, 0), 0.0);
+  EXPECT_EQ(stepResponse(0, v, d, 1, lambda, 1), 1.0);
+  // Rises with time and never leaves [0, 1], also where the terms get extreme.
+  double previous = 0;
+  for (double tt = 0.01; tt < 1e6; tt *= 1.5) {
+    const double g = stepResponse(500, 0.01, 0.001, 3, 1e-4, tt);
+    EXPECT_GE(g, previous - 1e-15);
+    EXPECT_LE(g, 1.0);
+    previous = g;
+  }
+}
+
+TEST(KruvaskPhysics, SteadyStateWithoutDecayMatchesAnalyticalValue) {
+  ChemSpec c = organic("LF");
+  c.kn = 0;
+  c.leachate = 2.0;
+  SiteSpec s = fixedSite("LF");
+  s.wasteDepth = 1e6;  // a source that does not deplete within the horizon
+  s.recharge = {0, 0, 0};
+  ModelInput in = kvtest::modelInput(c, s);
+  in.lateralMode = 0;
+  const Draw d = drawRealization(in, 1, 0);
+  const Series series = simulate(in, d);
+
+  const double length = 100, infil = 0.1, b = 20, q = 300 * 0.005, x = 150;
+  const double z = std::min(b, std::sqrt(0.0112) * length + b * (1 - std::exp(-length * infil / (q * b))));
+  const double mixing = infil * length / (infil * length + q * z);
+  const double ax = 0.1 * x, ay = 0.1 * ax, az = 0.01 * ax;
+  const double lateral = std::erf(length / 2 / (2 * std::sqrt(ay * x)));
+  // Screen average of the reflected slab [0, z], by a fine midpoint sum.
+  const double sigma = 2 * std::sqrt(az * x), screen = 6.0;
+  double vertical = 0;
+  const int points = 20000;
+  for (int i = 0; i < points; ++i) {
+    const double depth = (i + 0.5) * screen / points;
+    for (int n = -8; n <= 8; ++n) {
+      const double shift = 2.0 * n * b;
+      vertical += 0.5 * (std::erf((depth - shift) / sigma) - std::erf((depth - z - shift) / sigma)) +
+                  0.5 * (std::erf((depth + z - shift) / sigma) - std::erf((depth - shift) / sigma));
+    }
+  }
+  vertical /= points;
+  const double analytical = 2.0 * mixing * lateral * vertical;
+  EXPECT_NEAR(series.conc.back(), analytical, 1e-3 * analytical);
+  EXPECT_NEAR(peakMovingAverage(series, 30, in.horizon), analytical, 1e-3 * analytical);
+}
+
+TEST(KruvaskPhysics, ConcentrationNeverAboveLeachate) {
+  struct Case {
+    const char* wmu;
+    const char* liner;
+    double distance;
+  };
+  for (const Case& k : {Case{"LF", "NL", 0}, Case{"LF", "GM", 5}, Case{"SI", "NL", 0}, Case{"SI", "CL", 30},
+                        Case{"WP", "NL", 1}, Case{"LAU", "NL", 0}}) {
+    SCOPED_TRACE(std::string(k.wmu) + k.liner);
+    ChemSpec c = organic(k.wmu, k.liner);
+    c.koc = 1;
+    c.kn = 0;
+    c.leachate = 3.0;
+    c.wellDistance = k.distance;
+    SiteSpec s;
+    s.wmu = k.wmu;
+    s.liner = (k.liner == std::string("CL") && k.wmu != std::string("SI")) ? "CL" : "NL";
+    s.infiltration = {2.0, 5.0, 1.0};  // very wet: little dilution
+    s.aquifer = 11;
+    s.sludge = 0.01;
+    s.ponding = 5;
+    ModelInput in = kvtest::modelInput(c, s);
+    in.realizations = 200;
+    const RunResult r = run(in, 7);
+    for (const RealizationResult& rr : r.realizations) {
+      const Series series = simulate(in, rr.draw);
+      for (double v : series.conc) ASSERT_LE(v, 3.0 * (1 + 1e-12));
+      // Longer averaging windows never give a higher peak.
+      EXPECT_GE(rr.measures[0], rr.measures[1] * (1 - 1e-3));
+      EXPECT_GE(rr.measures[1], rr.measures[2] * (1 - 1e-3));
+      EXPECT_GE(rr.measures[3], rr.measures[0] * (1 - 1e-9));  // no user standard: the peak itself
+    }
+  }
+}
+
+TEST(KruvaskPhysics, LinerOrderNoLinerAboveClayAboveComposite) {
+  struct Case {
+    const char* wmu;
+    const char* type;
+  };
+  for (const Case& k : {Case{"LF", "O"}, Case{"WP", "O"}, Case{"SI", "M"}, Case{"SI", "O"}}) {
+    SCOPED_TRACE(std::string(k.wmu) + k.type);
+    std::array<std::array<double, 4>, 3> result{};
+    const char* liners[] = {"NL", "CL", "GM"};
+    for (int l = 0; l < 3; ++l) {
+      ChemSpec c = organic(k.wmu, liners[l]);
+      c.type = k.type;
+      if (c.type == "M") c.metalId = 5;
+      SiteSpec s;
+      s.wmu = k.wmu;
+      s.liner = (l == 1 && std::string(k.wmu) != "SI") ? "CL" : "NL";  // one impoundment site file
+      s.soilType = 4;
+      c.soilType = 4;
+      s.infiltration = l == 1 ? std::array<double, 3>{0.02, 0.03, 0.01} : std::array<double, 3>{0.2, 0.3, 0.1};
+      s.aquifer = 13;
+      ModelInput in = kvtest::modelInput(c, s);
+      in.realizations = 300;
+      result[l] = percentiles(in, seedFromInputName(std::string("71432_") + k.wmu + liners[l] + ".in"));
+    }
+    for (int m = 0; m < 4; ++m) {
+      EXPECT_GT(result[0][m], 0.0);
+      EXPECT_GE(result[0][m], result[1][m]);
+      EXPECT_GE(result[1][m], result[2][m]);
+    }
+  }
+}
+
+TEST(KruvaskPhysics, MoreInfiltrationLessSorptionOrLessDecayNeverLowersTheResult) {
+  struct Change {
+    const char* what;
+    std::function<void(ModelInput&)> apply;
+  };
+  const std::vector<Change> changes = {
+      {"more infiltration",
+       [](ModelInput& in) {
+         for (double& v : in.infiltrationSlots) v *= 2;
+         in.pondingDepth *= 2;  // an impoundment's infiltration comes from its head
+       }},
+      {"less sorption", [](ModelInput& in) { in.koc /= 4; }},
+      {"less sorption (user Kd)",
+       [](ModelInput& in) {
+         in.unsatKd = {Mode::Constant, 0.05};
+         in.satKd = {Mode::Constant, 0.05};
+       }},
+      {"less decay", [](ModelInput& in) { in.kn /= 4; }},
+      {"less decay (user rate)",
+       [](ModelInput& in) {
+         in.unsatDecay = {Mode::Constant, 0.001};
+         in.satDecay = {Mode::Constant, 0.001};
+       }},
+  };
+  for (const char* wmu : {"LF", "SI", "WP", "LAU"}) {
+    ChemSpec c = organic(wmu);
+    c.soilType = 4;
+    SiteSpec s;
+    s.wmu = wmu;
+    s.soilType = 4;
+    s.infiltration = {0.05, 0.15, 0.02};
+    s.aquifer = 9;
+    ModelInput base = kvtest::modelInput(c, s);
+    base.realizations = 200;
+    ModelInput baseWithOverride = base;
+    baseWithOverride.unsatKd = baseWithOverride.satKd = {Mode::Constant, 0.5};
+    baseWithOverride.unsatDecay = baseWithOverride.satDecay = {Mode::Constant, 0.01};
+    for (const Change& ch : changes) {
+      SCOPED_TRACE(std::string(wmu) + ": " + ch.what);
+      const bool userValue = std::string(ch.what).find("user") != std::string::npos;
+      const ModelInput& from = userValue ? baseWithOverride : base;
+      ModelInput changed = from;
+      ch.apply(changed);
+      const auto before = percentiles(from), after = percentiles(changed);
+      for (int m = 0; m < 4; ++m) EXPECT_GE(after[m], before[m] * (1 - 1e-3)) << "measure " << m;
+    }
+  }
+}
+
+TEST(KruvaskPhysics, RunsAreReproducibleAndShareDrawsAcrossLiners) {
+  EXPECT_EQ(seedFromInputName("/opt/zelk/Run/71432_LFNL.in"), seedFromInputName("C:\\Apps\\Run\\71432_LFGM.in"));
+  EXPECT_EQ(seedFromInputName("71432_SICL.in"), seedFromInputName("71432_SIUD.in"));
+  EXPECT_NE(seedFromInputName("71432_LFNL.in"), seedFromInputName("71433_LFNL.in"));
+  EXPECT_NE(seedFromInputName("71432_LFNL.in"), seedFromInputName("71432_WPNL.in"));
+  EXPECT_NE(seedFromInputName("108883_71432_LFNL.in"), seedFromInputName("71432_LFNL.in"));
+
+  ChemSpec c = organic("WP");
+  c.soilType = 4;
+  SiteSpec s;
+  s.wmu = "WP";
+  s.aquifer = 13;
+  ModelInput in = kvtest::modelInput(c, s);
+  in.realizations = 100;
+  const auto a = run(in, 99), b = run(in, 99), other = run(in, 100);
+  EXPECT_EQ(a.percentile, b.percentile);
+  EXPECT_NE(a.percentile, other.percentile);
+}
+
+TEST(KruvaskPhysics, PartitionAndDecayFromConstituentProperties) {
+  ChemSpec c = organic("LF");
+  c.ka = 1e3;
+  c.kn = 0.1;
+  c.kb = 1e5;
+  c.ph = 7;
+  SiteSpec s = fixedSite("LF");
+  s.temperature = 25;
+  ModelInput in = kvtest::modelInput(c, s);
+  EXPECT_NEAR(hydrolysisRate(in), 1e3 * 1e-7 + 0.1 + 1e5 * 1e-7, 1e-12);
+  in.temperature = 10;
+  EXPECT_LT(hydrolysisRate(in), 0.1);  // colder water hydrolyses more slowly
+
+  // Organic: Kd = Koc x foc of the drawn soil; metal: its own Kd; user: as given.
+  const Draw d = drawRealization(in, 3, 0);
+  EXPECT_NEAR(derive(in, d).unsatKd, 80 * in.soils[d.soil].foc, 1e-12);
+  EXPECT_NEAR(derive(in, d).satKd, 80 * in.aquiferFoc, 1e-12);
+  ChemSpec m = c;
+  m.type = "M";
+  m.metalId = 10;
+  ModelInput metal = kvtest::modelInput(m, s);
+  EXPECT_EQ(derive(metal, d).unsatKd, metalKd(10, 7.0));
+  EXPECT_GT(metalKd(10, 8.0), metalKd(10, 6.0));  // lead, a cation
+  EXPECT_LT(metalKd(2, 8.0), metalKd(2, 6.0));    // arsenic, an oxyanion
+  EXPECT_EQ(derive(metal, d).decayUnsat, 0.0);
+  m.kd = 3.5;  // a metal with the user's Kd is written as an organic
+  ModelInput overridden = kvtest::modelInput(m, s);
+  EXPECT_EQ(overridden.metalId, 0);
+  EXPECT_EQ(derive(overridden, d).unsatKd, 3.5);
+  EXPECT_EQ(derive(overridden, d).satKd, 3.5);
+
+  ChemSpec limestone = c;
+  limestone.aquifer = 12;
+  SiteSpec karst = s;
+  karst.aquifer = 12;
+  EXPECT_EQ(derive(kvtest::modelInput(limestone, karst), d).satKd, 0.0);  // conduits: no sorption
+}
+
+TEST(KruvaskPhysics, InputsThatCannotBeRunAreRefused) {
+  const ModelInput good = kvtest::modelInput(organic("SI"), fixedSite("SI"));
+  EXPECT_NO_THROW(validate(good));
+  const std::vector<std::pair<const char*, std::function<void(ModelInput&)>>> cases = {
+      {"unknown metal", [](ModelInput& in) { in.metalId = 99; }},
+      {"organic without Koc", [](ModelInput& in) { in.hasKoc = false; }},
+      {"negative leachate", [](ModelInput& in) { in.leachate = -1; }},
+      {"no area", [](ModelInput& in) { in.area = 0; }},
+      {"no active life", [](ModelInput& in) { in.activeLife = 0; }},
+      {"user standard without duration", [](ModelInput& in) { in.lastMeasure = 3; }},
+      {"negative user Kd", [](ModelInput& in) { in.satKd = {Mode::Constant, -1}; }},
+      {"missing value without statistic",
+       [](ModelInput& in) {
+         in.aquiferRecords[0].v[2] = kMissing;
+         in.aquiferStats[2].present = false;
+       }},
+  };
+  for (const auto& [what, change] : cases) {
+    ModelInput in = good;
+    change(in);
+    EXPECT_THROW(validate(in), std::invalid_argument) << what;
+  }
+  ModelInput needsSlot = kvtest::modelInput(organic("LF"), fixedSite("LF"));
+  needsSlot.infiltrationSlots[0] = -1;  // the writer's mark for a rate it did not have
+  EXPECT_THROW(validate(needsSlot), std::invalid_argument);
+}
+
+TEST(KruvaskPhysics, SurfaceImpoundmentInfiltrationFromItsDepths) {
+  // In contact with the water table the rate follows the impoundment
+  // calculation of the infiltration page (sludge 1 m, ponding 2 m, base 3.5 m,
+  // water table 3 m): no liner 0.60261 m/yr, clay liner 0.103017 m/yr.
+  SiteSpec s = fixedSite("SI");
+  s.sludge = 1;
+  s.ponding = 2;
+  s.baseDepth = 3.5;
+  s.surfaceWater = 0;  // no mound limit
+  s.userAquifer = std::array<std::optional<double>, 4>{300.0, 3.0, 0.005, 20.0};
+  for (const auto& [liner, expected] : {std::pair{"NL", 0.60261}, std::pair{"CL", 0.103017}}) {
+    ChemSpec c = organic("SI", liner);
+    const ModelInput in = kvtest::modelInput(c, s);
+    EXPECT_NEAR(derive(in, drawRealization(in, 1, 0)).infiltration, expected, 1e-4) << liner;
+  }
+  EXPECT_NEAR(sludgeConductivity(1.0 / 2 + 2, 0.5, 0.5), 0.12052, 1e-4);
+}

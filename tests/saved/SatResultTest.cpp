@@ -1,0 +1,77 @@
+#include "SavedFixture.h"
+
+#include "core/TextFile.h"
+#include "tier2_runs/VASKRun.h"
+
+namespace {
+
+using ReadSatResultTest = SavedFixture;
+
+const QStringList kFields = {QStringLiteral("  1.2500E-03"), QStringLiteral("        0.25"),
+                             QStringLiteral("       3.5E2"), QStringLiteral("  4         ")};
+
+TEST_F(ReadSatResultTest, PicksTheFieldByTheStandardsName)
+{
+    WriteSat("71432_LFNL1.sat", 0, kFields);
+    WriteSat("71432_SICL.sat", 10, kFields);
+    const struct {
+        const char* standard;
+        double expected;
+    } cases[] = {
+        {"MCL", 1.25e-3},
+        {"HBN - Ingestion, NonCancer", 0.25},
+        {"HBN - Inhalation, NonCancer", 0.25},
+        {"HBN - Inhalation, Cancer", 350.0},
+        {"Cancer", 350.0},
+        {"User Defined", 4.0},
+        {"mcl", -999.0},
+        {"All Available", -999.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("71432_LFNL1.sat"), c.standard), c.expected) << c.standard;
+        EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("71432_SICL.sat"), c.standard), c.expected)
+            << c.standard << " after a block of 10";
+    }
+}
+
+TEST_F(ReadSatResultTest, AnUnreadableFileOrFieldGivesMinus999)
+{
+    const QString blank(12, ' ');
+    const struct {
+        const char* what;
+        QStringList lines;
+        const char* standard;
+    } cases[] = {
+        {"value field of blanks", {}, "User"},
+        {"count not a number", {QString(24, ' ') + "  ab  "}, "MCL"},
+        {"count field empty", {QString(24, ' ') + "      "}, "MCL"},
+        {"count beyond 16 bits", {QString(24, ' ') + " 40000"}, "MCL"},
+        {"ends before the value line", {QString(24, ' ') + "     5", "one", "two"}, "MCL"},
+        {"value line too short for the field", {QString(24, ' ') + "     0", "1", "2", "3", "4", "5", "6", "7",
+                                                 "8", "9", "10", "11", "12", QString(60, ' ')}, "Cancer"},
+        {"value not a number", {QString(24, ' ') + "     0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
+                                "11", "12", QString(52, ' ') + "   1.5 ton  "}, "MCL"},
+    };
+    for (const auto& c : cases) {
+        if (c.lines.isEmpty())
+            WriteSat("50000_LFNL1.sat", 0, {"        1.00", "        2.00", "        3.00", blank});
+        else
+            TextFile::WriteLines(RunFile("50000_LFNL1.sat"), c.lines);
+        EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_LFNL1.sat"), c.standard), -999.0) << c.what;
+    }
+    EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("missing.sat"), "MCL"), -999.0);
+    EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile(""), "MCL"), -999.0) << "a folder";
+}
+
+TEST_F(ReadSatResultTest, AcceptsLineFeedEndsAndAFractionalCount)
+{
+    // Count " 0.4 " rounds to 0; the file uses LF line ends only.
+    QByteArray bytes = QByteArray(24, ' ') + "   0.4\n";
+    for (int i = 0; i < 12; ++i)
+        bytes += "x\n";
+    bytes += QByteArray(52, ' ') + "     7.5E-01\n";
+    folder_->WriteFile("Run/50000_WPNL.sat", bytes);
+    EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_WPNL.sat"), "MCL"), 0.75);
+}
+
+} // namespace

@@ -1,0 +1,523 @@
+#include "SavedFixture.h"
+
+#include "core/Database.h"
+#include "core/SavedAnalysis.h"
+#include "core/TextFile.h"
+#include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
+#include "tier2_runs/RunInputs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+
+namespace {
+
+using MessageBox::Answer;
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+class SavedAnalysisTest : public SavedFixture {
+protected:
+    // A surface impoundment analysis with rows in every analysis table and a snapshot.
+    void FillAnalysis()
+    {
+        Sql("UPDATE [CalInfRate] SET [NoLiner] = '0.12', [SingleLiner] = 'Monte Carlo', [Composite Liner] = 'N/A';\n"
+            "UPDATE [CalRchgRate] SET [All_Scenarios] = '0.05';\n"
+            "UPDATE [Facility] SET [Value] = 'O''Brien''s pond' WHERE [Facility_Info] = 'Facility Name';\n"
+            "UPDATE [LocationParameters] SET [ent_value] = 1000, [Justification] = 'survey' WHERE [ID] = 8;\n"
+            "INSERT INTO [SelChems] VALUES (50000, '50-00-0', 'Formaldehyde', 2.5);\n"
+            "INSERT INTO [SelChems] VALUES (71432, '71-43-2', 'Benzene', NULL);\n"
+            "UPDATE [SiteSpecific] SET [Value] = 0.3, [Justification] = 'lysimeter';\n"
+            "UPDATE [Subsurface Parameters] SET [ent_value] = 7.5, [Justification] = 'well log' WHERE [ID] = 15;\n"
+            "INSERT INTO [Parent Results] VALUES (50000, 0, 'MCL', 0.001, 'Yes', 12.5, 0.3, 'FALSE', 'FALSE', "
+            "'FALSE', 'FALSE', 0.005);\n"
+            "INSERT INTO [Daughter Results] VALUES (75014, 71432, 0, 'MCL', 0.002, 'No', 3, 0.1, 'FALSE', 'FALSE', "
+            "'TRUE', 0.002);\n"
+            "UPDATE [Infiltration Controls] SET [Soil_Type] = 2, [Soil_Type_Text] = 'SANDY LOAM', "
+            "[Climate_Center] = 5, [Climate_Center_Text] = 'Mérida', [Aquifer_Selection] = 13, "
+            "[Aquifer_Description] = 'Unknown'");
+        AddParent(50000, 2.5);
+        AddParent(71432, QVariant(), 30.0);
+        AddDaughter(75014, 71432, 0.5, 30.0);
+        AnalysisState& state = AnalysisState::Get();
+        state.wmuTypeIndex = 1;
+        state.wmuTypeCode = "SI";
+        state.surfaceWaterDistanceChoice = 2;
+        state.surfaceWaterDistance = 5000.0;
+        state.aquiferIndex = 12;
+        state.soilType = 2;
+        state.soilTypeName = "SANDY LOAM";
+        state.climateCenterId = 5;
+        state.climateCenterName = "Mérida";
+        state.wasteConductivity = 3;
+        state.infiltrationMode = 1;
+        Analysis::SnapshotRunInputs();
+    }
+
+    // Saved lines 1 to 12 of a valid file for the fixture's analysis.
+    static QStringList ValidHeader()
+    {
+        return {"ZELK Project File", " 1 ", "SI", "True", " 2 ", " 12 ", " 2 ", "SANDY LOAM", " 5 ", "Boise, ID",
+                " 3 ", " 0 "};
+    }
+
+    void Save(const QString& path)
+    {
+        ASSERT_TRUE(Analysis::SaveAnalysis(path)) << path.toStdString();
+    }
+
+    void Open(const QString& path, int tier = 1)
+    {
+        ChooseTierWhenAsked(tier);
+        ASSERT_TRUE(Analysis::OpenAnalysis(path)) << path.toStdString();
+    }
+
+    static void ExpectBox(int index, const char* title, const QString& text = QString())
+    {
+        const auto& shown = MessageBox::Testing::ShownBoxes();
+        ASSERT_GT(shown.size(), index);
+        EXPECT_EQ(shown.at(index).title, title);
+        if (!text.isEmpty()) {
+            EXPECT_EQ(shown.at(index).text, text);
+        }
+    }
+};
+
+TEST_F(SavedAnalysisTest, SaveThenOpenRestoresTablesFieldsAndResultLinesOnBothTiers)
+{
+    FillAnalysis();
+    WriteSat("50000_SINL.sat", 0.001, 0.02, 0.03, 4);
+    WriteSat("75014_71432_SINL.sat", 5e-5, 6e-4, 7, 8);
+    Save(Path("site.zlk"));
+    const QList<QList<QVariantList>> saved = AllAnalysisRows();
+    const QStringList savedLines = FileLines(Path("site.zlk"));
+    ASSERT_EQ(savedLines.size(), 14);
+
+    for (int tier : {1, 2}) {
+        SCOPED_TRACE(tier);
+        // Another analysis in the tables and the record.
+        Sql("DELETE FROM [LocChems];\n DELETE FROM [SelChems];\n DELETE FROM [Snapshot of LocChems];\n"
+            "UPDATE [Facility] SET [Value] = 'other';\n INSERT INTO [Parent Results] ([CAS]) VALUES (1)");
+        AnalysisState& state = AnalysisState::Get();
+        state = AnalysisState{};
+        state.analysisFile = {"Untitled.zlk", true, true};
+        state.surfaceWaterDistance = 77.0;
+
+        Open(Path("site.zlk"), tier);
+        EXPECT_EQ(AllAnalysisRows(), saved);
+        EXPECT_EQ(state.currentTier, tier == 1 ? "Tier 1" : "Tier 2");
+        EXPECT_EQ(state.wmuTypeIndex, 1);
+        EXPECT_EQ(state.wmuTypeCode, "SI");
+        EXPECT_EQ(state.surfaceWaterDistanceChoice, 2);
+        EXPECT_EQ(state.surfaceWaterDistance, 77.0) << "a distance choice leaves the distance alone";
+        EXPECT_EQ(state.aquiferIndex, 12);
+        EXPECT_EQ(state.soilType, 2);
+        EXPECT_EQ(state.soilTypeName, "SANDY LOAM");
+        EXPECT_EQ(state.climateCenterId, 5);
+        EXPECT_EQ(state.climateCenterName, "Mérida");
+        EXPECT_EQ(state.wasteConductivity, 3);
+        EXPECT_EQ(state.infiltrationMode, 1);
+        EXPECT_EQ(state.analysisFile.path, Path("site.zlk"));
+        EXPECT_FALSE(state.analysisFile.modified);
+        EXPECT_FALSE(state.analysisFile.untitled);
+        EXPECT_EQ(main_->windowTitle(), "ZELK - [" + Path("site.zlk") + "]");
+        EXPECT_EQ(AppSettings::Get().recentFiles.first(), Path("site.zlk"));
+    }
+
+    // Opening emptied the run folder; the result lines travel on through the saved file.
+    EXPECT_FALSE(QFile::exists(RunFile("50000_SINL.sat")));
+    Save(Path("copy.zlk"));
+    EXPECT_EQ(FileLines(Path("copy.zlk")), savedLines);
+    EXPECT_EQ(AppSettings::Get().recentFiles.mid(0, 2), QStringList({Path("copy.zlk"), Path("site.zlk")}));
+}
+
+TEST_F(SavedAnalysisTest, WritesTheFieldLinesAsNumbersAndTexts)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    const QByteArray bytes = Bytes(Path("site.zlk"));
+    EXPECT_TRUE(bytes.startsWith("ZELK Project File\r\n 1 \r\nSI\r\nTrue\r\n 2 \r\n 12 \r\n 2 \r\nSANDY LOAM\r\n"
+                                 " 5 \r\nM\xe9rida\r\n 3 \r\n 1 \r\n"))
+        << bytes.left(120).toStdString();
+
+    const struct {
+        double distance;
+        const char* line;
+    } distances[] = {{0.5, " .5 "}, {-1.0, "-1 "}, {250.5, " 250.5 "}, {1.0 / 3.0, " .333333333333333 "},
+                     {-0.25, "-.25 "}};
+    for (const auto& d : distances) {
+        AnalysisState::Get().surfaceWaterDistanceChoice = -1;
+        AnalysisState::Get().surfaceWaterDistance = d.distance;
+        Save(Path("site.zlk"));
+        const QStringList lines = FileLines(Path("site.zlk"));
+        EXPECT_EQ(lines.at(3), "False");
+        EXPECT_EQ(lines.at(4), d.line);
+    }
+}
+
+TEST_F(SavedAnalysisTest, ANewAnalysisWithoutConstituentsSavesTwelveLinesAndEighteenTables)
+{
+    AnalysisState::Get().wmuTypeCode = "WP";   // left over from an earlier analysis
+    Save(Path("new.zlk"));
+    EXPECT_EQ(FileLines(Path("new.zlk")),
+              QStringList({"ZELK Project File", "-1 ", "WP", "False", "-1 ", "-1 ", " 4 ", "", " 0 ", "", " 3 ",
+                           " 0 "}));
+    {
+        const QSqlDatabase companion = Db::OpenFile(Path("new.mdb"), "check");
+        QStringList tables = companion.tables();
+        tables.sort();
+        QStringList expected = Analysis::AnalysisTables();
+        expected.sort();
+        EXPECT_EQ(tables, expected);
+        EXPECT_EQ(Db::Columns(companion, "LocDChems"), Db::Columns(Db::Connection(), "LocDChems"));
+        EXPECT_EQ(Db::Scalar(companion, "SELECT COUNT(*) FROM [Facility]").toInt(), 2);
+    }
+    Db::CloseFile("check");
+    Open(Path("new.zlk"));
+    EXPECT_EQ(AnalysisState::Get().wmuTypeCode, "WP");
+}
+
+TEST_F(SavedAnalysisTest, OpenChecksEveryFieldLine)
+{
+    Save(Path("good.zlk"));
+    QFile::copy(Path("good.mdb"), Path("case.mdb"));
+    const QList<QList<QVariantList>> before = AllAnalysisRows();
+
+    auto header = [](int line, const QString& text) {
+        QStringList lines = ValidHeader();
+        lines[line - 1] = text;
+        return lines;
+    };
+    const struct {
+        const char* what;
+        QStringList lines;
+    } refused[] = {
+        {"identifier with a trailing blank", header(1, "ZELK Project File ")},
+        {"identifier in other letter case", header(1, "ZELK project file")},
+        {"eleven lines", ValidHeader().mid(0, 11)},
+        {"WMU index out of range", header(2, " 4 ")},
+        {"WMU code not matching its index", header(3, "LF")},
+        {"distance choice out of range", header(5, " 3 ")},
+        {"subsurface position out of range", header(6, " 13 ")},
+        {"soil type out of range", header(7, " 0 ")},
+        {"soil name not in the list", header(8, "sandy loam")},
+        {"climate centre beyond 16 bits", header(9, " 40000 ")},
+        {"waste conductivity out of range", header(11, " 4 ")},
+        {"infiltration mode out of range", header(12, " 2 ")},
+        {"lower-case false reads a distance as the choice",
+         [&] {
+             auto l = header(4, "false");
+             l[4] = " 250.5 ";
+             return l;
+         }()},
+    };
+    int boxes = 0;
+    for (const auto& c : refused) {
+        TextFile::WriteLines(Path("case.zlk"), c.lines);
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        EXPECT_FALSE(Analysis::OpenAnalysis(Path("case.zlk"))) << c.what;
+        ExpectBox(boxes++, "Unrecognized File Format", "That file does not appear to be a valid ZELK evaluation file.");
+        EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("good.zlk")) << c.what;
+    }
+    EXPECT_EQ(AllAnalysisRows(), before);
+
+    const struct {
+        const char* what;
+        QStringList lines;
+        int wmuTypeIndex;
+        int choice;
+        double distance;
+    } accepted[] = {
+        {"exactly twelve lines", ValidHeader(), 1, 2, -5.0},
+        {"typed distance between blanks", [&] { auto l = header(4, "False"); l[4] = "  250.5  "; return l; }(), 1, -1,
+         250.5},
+        {"lower-case false", [&] { auto l = header(4, "false"); l[4] = " 1 "; return l; }(), 1, 1, -5.0},
+        {"no number on line 2 is a landfill", [&] { auto l = header(2, "none"); l[2] = "LF"; return l; }(), 0, 2,
+         -5.0},
+        {"a fraction rounds half to even", [&] { auto l = header(2, " 2.5 "); l[2] = "WP"; return l; }(), 2, 2,
+         -5.0},
+    };
+    for (const auto& c : accepted) {
+        AnalysisState::Get().surfaceWaterDistance = -5.0;
+        AnalysisState::Get().surfaceWaterDistanceChoice = 0;
+        const bool resultLines = c.lines != ValidHeader();
+        TextFile::WriteLines(Path("case.zlk"), resultLines ? c.lines + QStringList{"", "50000_SINL.sat  1"} : c.lines);
+        Open(Path("case.zlk"));
+        EXPECT_EQ(AnalysisState::Get().wmuTypeIndex, c.wmuTypeIndex) << c.what;
+        EXPECT_EQ(AnalysisState::Get().surfaceWaterDistanceChoice, c.choice) << c.what;
+        EXPECT_EQ(AnalysisState::Get().surfaceWaterDistance, c.distance) << c.what;
+    }
+}
+
+TEST_F(SavedAnalysisTest, AMissingOrDamagedCompanionLeavesTheOpenAnalysisAsItWas)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    Save(Path("other.zlk"));
+    const QList<QList<QVariantList>> before = AllAnalysisRows();
+
+    QFile::remove(Path("other.mdb"));
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::OpenAnalysis(Path("other.zlk")));
+    ExpectBox(0, "Cannot Open File",
+              "Unable to locate and open the Access database file (" + Path("other.mdb") + ").");
+
+    folder_->WriteFile("other.mdb", QByteArray(4096, 'x'));
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::OpenAnalysis(Path("other.zlk")));
+    ExpectBox(1, "Cannot Open File");
+
+    // A companion that lacks its last table: nothing of the earlier tables is copied either.
+    QFile::remove(Path("other.mdb"));
+    QFile::copy(Path("site.mdb"), Path("other.mdb"));
+    {
+        const QSqlDatabase companion = Db::OpenFile(Path("other.mdb"), "damage");
+        Db::Exec(companion, "DELETE FROM [LocChems]");
+        Db::Exec(companion, "DROP TABLE [Snapshot of LocDChems]");
+    }
+    Db::CloseFile("damage");
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::OpenAnalysis(Path("other.zlk")));
+    ExpectBox(2, "Cannot Open File");
+
+    EXPECT_EQ(AllAnalysisRows(), before);
+    EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("other.zlk"));
+    EXPECT_EQ(AnalysisState::Get().wmuTypeIndex, 1);
+}
+
+TEST_F(SavedAnalysisTest, TheCompanionReplacesOnlyTheFileNamesExtension)
+{
+    const struct {
+        const char* path;
+        const char* companion;
+    } cases[] = {
+        {"/work/site.zlk", "/work/site.mdb"},
+        {"/work/a.b/analysis", "/work/a.b/analysis.mdb"},
+        {"C:\\a.b\\analysis", "C:\\a.b\\analysis.mdb"},
+        {"/work/site.v2.ZLK", "/work/site.v2.mdb"},
+        {"/work/site.mdb", "/work/site.mdb.mdb"},
+        {"/work/.zlk", "/work/.mdb"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Analysis::CompanionPath(c.path), c.companion) << c.path;
+
+    // Saving into a folder with a period in its name keeps the companion beside the file.
+    QDir(Path("")).mkpath("a.b");
+    Save(Path("a.b/analysis"));
+    EXPECT_TRUE(QFileInfo(Path("a.b/analysis.mdb")).isFile());
+    EXPECT_FALSE(QFile::exists(Path("a.mdb")));
+}
+
+TEST_F(SavedAnalysisTest, SaveAskedBeforeChangedInputsAndNoWritesNothing)
+{
+    FillAnalysis();
+    Sql("UPDATE [LocChems] SET [Leachateconc] = 9 WHERE [CAS] = 50000");
+    AnalysisState::Get().analysisFile.modified = true;
+    const QList<QList<QVariantList>> before = AllAnalysisRows();
+
+    MessageBox::Testing::QueueAnswer(Answer::No);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    ExpectBox(0, "Changes Will Not Be Saved",
+              "Changes to this scenario have been made since the last time KRUVASK was run.  The file may not be "
+              "saved in this state.  If you continue with the save operation, all inputs will be returned to the "
+              "values assigned the last time KRUVASK was initiated.\r\n\r\nDo you still want to save this file?");
+    EXPECT_FALSE(QFile::exists(Path("site.zlk")));
+    EXPECT_FALSE(QFile::exists(Path("site.mdb")));
+    EXPECT_EQ(AllAnalysisRows(), before);
+    EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
+    EXPECT_EQ(AnalysisState::Get().analysisFile.path, "Untitled.zlk");
+}
+
+TEST_F(SavedAnalysisTest, YesReturnsTheInputsToTheLastRun)
+{
+    // A site change (3): every live input goes back, no snapshot row is dropped.
+    FillAnalysis();
+    const QList<QVariantList> snapshotParents = Rows("Snapshot of LocChems");
+    Sql("UPDATE [Subsurface Parameters] SET [ent_value] = 99, [Justification] = 'new' WHERE [ID] = 15;\n"
+        "UPDATE [Infiltration Controls] SET [Soil_Type] = 3, [Soil_Type_Text] = 'SILTY CLAY LOAM';\n"
+        "UPDATE [LocationParameters] SET [ent_value] = 5 WHERE [ID] = 8 AND [WMU_Type] = 'SI';\n"
+        "UPDATE [SiteSpecific] SET [Value] = 0.9;\n"
+        "DELETE FROM [LocChems] WHERE [CAS] = 50000");
+    AddParent(108883, 4.0);
+    MessageBox::Testing::QueueAnswer(Answer::Yes);
+    Save(Path("site.zlk"));
+    EXPECT_EQ(Db::Scalar("SELECT [ent_value] FROM [Subsurface Parameters] WHERE [ID] = 15").toDouble(), 7.5);
+    EXPECT_EQ(Db::Scalar("SELECT [Justification] FROM [Subsurface Parameters] WHERE [ID] = 15").toString(),
+              "well log");
+    EXPECT_EQ(Rows("Infiltration Controls"),
+              QList<QVariantList>{Rows("Snapshot of Infiltration Controls").first().mid(0, 8)});
+    EXPECT_EQ(Db::Scalar("SELECT [ent_value] FROM [LocationParameters] WHERE [ID] = 8 AND [WMU_Type] = 'SI'")
+                  .toDouble(),
+              1000.0);
+    EXPECT_EQ(Db::Scalar("SELECT [Value] FROM [SiteSpecific]").toDouble(), 0.3);
+    EXPECT_EQ(Rows("LocChems"), snapshotParents);
+    EXPECT_EQ(Rows("Snapshot of LocChems"), snapshotParents);
+
+    // Removed and changed (5): the removed parent leaves the snapshot tables first.
+    Sql("INSERT INTO [Snapshot of Parent Results] ([CAS]) VALUES (71432);\n"
+        "INSERT INTO [Snapshot of Parent Results] ([CAS]) VALUES (50000);\n"
+        "INSERT INTO [Snapshot of Daughter Results] ([CAS], [Parent_CAS]) VALUES (75014, 71432);\n"
+        "DELETE FROM [LocChems] WHERE [CAS] = 71432;\n"
+        "UPDATE [LocChems] SET [Leachateconc] = 8 WHERE [CAS] = 50000");
+    AddParent(108883, 4.0);
+    ASSERT_EQ(Analysis::GetRunChangeStatus(), Analysis::RemovedAndChanged);
+    MessageBox::Testing::QueueAnswer(Answer::Yes);
+    Save(Path("site.zlk"));
+    EXPECT_EQ(Db::Rows("SELECT [CAS], [Leachateconc] FROM [LocChems]").size(), 1);
+    EXPECT_EQ(Db::Scalar("SELECT [Leachateconc] FROM [LocChems] WHERE [CAS] = 50000").toDouble(), 2.5);
+    EXPECT_EQ(Rows("LocDChems").size(), 0);
+    EXPECT_EQ(Rows("Snapshot of LocDChems").size(), 0);
+    EXPECT_EQ(Db::Scalar("SELECT COUNT(*) FROM [Snapshot of Parent Results]").toInt(), 1);
+    EXPECT_EQ(Db::Scalar("SELECT COUNT(*) FROM [Snapshot of Daughter Results]").toInt(), 0);
+    EXPECT_EQ(Analysis::GetRunChangeStatus(), Analysis::NothingChanged);
+}
+
+TEST_F(SavedAnalysisTest, ResultLinesBelongToTheConstituentsCasDigitsAndUnderscore)
+{
+    FillAnalysis();
+    // 50000 is a parent; 500001 and 5000 are not in the analysis.
+    WriteSat("50000_SINL.sat", 1.2345e-3, 0.5, 250, 7);
+    WriteSat("50000_SICL.sat", 0, 0, 0, 0);
+    WriteSat("500001_SINL.sat", 9, 9, 9, 9);
+    WriteSat("5000_SINL.sat", 9, 9, 9, 9);
+    TextFile::WriteLines(RunFile("71432_SINL.sat"), {"damaged"});
+    WriteSat("75014_71432_SINL.sat", 1, 2, 3, 4);
+    // The daughter appears under two parents: its lines are written once.
+    AddDaughter(75014, 50000, 0.1, 30.0);
+    Save(Path("site.zlk"));
+
+    const QString pad40 = QString(40, ' ');
+    auto name = [&](const QString& n) { return (n + pad40).left(40); };
+    EXPECT_EQ(FileLines(Path("site.zlk")).mid(12),
+              QStringList({name("50000_SICL.sat") + "0.0000E+00   0.0000E+00   0.0000E+00   ",
+                           name("50000_SINL.sat") + "1.2345E-03   2.5000E+02   5.0000E-01   ",
+                           name("71432_SINL.sat") + "-9.9900E+02   -9.9900E+02   -9.9900E+02   -9.9900E+02",
+                           name("75014_71432_SINL.sat") + "1.0000E+00   3.0000E+00   2.0000E+00   4.0000E+00"}));
+
+    // Without result files the lines come from the open file, again by CAS digits and "_".
+    for (const QString& file : QDir(RunFile("")).entryList({"*.sat"}, QDir::Files))
+        QFile::remove(RunFile(file));
+    TextFile::WriteLines(Path("site.zlk"), FileLines(Path("site.zlk")) +
+                                               QStringList{name("500001_SINL.sat") + "9.0000E+00   ",
+                                                           name("5000_SINL.sat") + "9.0000E+00   "});
+    const QStringList carried = FileLines(Path("site.zlk")).mid(12, 4);
+    Save(Path("site.zlk"));
+    EXPECT_EQ(FileLines(Path("site.zlk")).mid(12), carried);
+}
+
+TEST_F(SavedAnalysisTest, SaveAsCarriesTheOpenFilesLinesNotTheTargets)
+{
+    FillAnalysis();
+    WriteSat("50000_SINL.sat", 1, 1, 1, 1);
+    Save(Path("site.zlk"));
+    QFile::remove(RunFile("50000_SINL.sat"));
+    TextFile::WriteLines(Path("target.zlk"), ValidHeader() + QStringList{"50000_SINL.sat   7.0000E+00"});
+    Save(Path("target.zlk"));
+    EXPECT_EQ(FileLines(Path("target.zlk")).mid(12), FileLines(Path("site.zlk")).mid(12));
+    EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("target.zlk"));
+}
+
+TEST_F(SavedAnalysisTest, AnOldCompanionIsReplacedNotMerged)
+{
+    {
+        folder_->WriteFile("site.mdb", QByteArray());
+        const QSqlDatabase old = Db::OpenFile(Path("site.mdb"), "old");
+        Db::Exec(old, "CREATE TABLE [Stale] ([x] INTEGER)");
+        Db::Exec(old, "CREATE TABLE [Facility] ([Facility_Info] TEXT, [Value] TEXT)");
+        Db::Exec(old, "INSERT INTO [Facility] VALUES ('stale', 'row')");
+    }
+    Db::CloseFile("old");
+    Save(Path("site.zlk"));
+    {
+        const QSqlDatabase companion = Db::OpenFile(Path("site.mdb"), "check");
+        EXPECT_FALSE(companion.tables().contains("Stale"));
+        EXPECT_EQ(Db::Scalar(companion, "SELECT COUNT(*) FROM [Facility]").toInt(), 2);
+    }
+    Db::CloseFile("check");
+}
+
+TEST_F(SavedAnalysisTest, AFailedSaveLeavesThePreviousSaveIntact)
+{
+    FillAnalysis();
+    WriteSat("50000_SINL.sat", 1, 1, 1, 1);
+    Save(Path("site.zlk"));
+    const QByteArray oldText = Bytes(Path("site.zlk"));
+    const QByteArray oldCompanion = Bytes(Path("site.mdb"));
+    const QStringList folderBefore = QDir(Path("")).entryList(QDir::Files);
+    AnalysisState::Get().analysisFile.modified = true;
+    AnalysisState::Get().climateCenterName = "Changed";
+
+    // Half-way through the companion: a table of the analysis database has gone.
+    Sql("ALTER TABLE [Daughter Results] RENAME TO [Daughter Results Gone]");
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    ExpectBox(0, "Cannot Save File");
+    EXPECT_EQ(Bytes(Path("site.zlk")), oldText);
+    EXPECT_EQ(Bytes(Path("site.mdb")), oldCompanion);
+    EXPECT_EQ(QDir(Path("")).entryList(QDir::Files), folderBefore) << "no temporary file is left";
+    EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
+    Sql("ALTER TABLE [Daughter Results Gone] RENAME TO [Daughter Results]");
+
+    // The companion cannot be put in place: the text file is not replaced either.
+    QDir(Path("")).mkpath("blocked.mdb/inside");
+    TextFile::WriteLines(Path("blocked.zlk"), {"previous"});
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("blocked.zlk")));
+    ExpectBox(1, "Cannot Save File");
+    EXPECT_EQ(FileLines(Path("blocked.zlk")), QStringList{"previous"});
+    EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("site.zlk"));
+
+    // Never over the program's own database.
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("zelk.zlk")));
+    ExpectBox(2, "Cannot Save File");
+    EXPECT_FALSE(QFile::exists(Path("zelk.zlk")));
+    EXPECT_EQ(Db::Scalar("SELECT COUNT(*) FROM [LocChems]").toInt(), 2);
+}
+
+TEST_F(SavedAnalysisTest, OpeningClearsTheRunFolderUnlessVerbose)
+{
+    Save(Path("site.zlk"));
+    for (bool verbose : {true, false}) {
+        AppSettings::Get().verboseMode = verbose;
+        for (const char* name : {"LFSITE.DAT", "50000_LFNL.in", "x.out", "50000_LFNL1.sat", "KRUVASK_V2.EXE"})
+            TextFile::WriteLines(RunFile(name), {"x"});
+        Open(Path("site.zlk"));
+        QStringList left = QDir(RunFile("")).entryList(QDir::Files);
+        EXPECT_EQ(left.size(), verbose ? 5 : 1) << verbose;
+        EXPECT_TRUE(left.contains("KRUVASK_V2.EXE"));
+    }
+}
+
+TEST_F(SavedAnalysisTest, SaveAsAsksForTheFileName)
+{
+    FileDialog::Testing::QueueFileName(QString());
+    EXPECT_FALSE(Analysis::SaveAnalysisAs());
+    EXPECT_TRUE(QDir(Path("")).entryList({"*.zlk"}, QDir::Files).isEmpty());
+
+    FileDialog::Testing::QueueFileName(Path("chosen.zlk"));
+    EXPECT_TRUE(Analysis::SaveAnalysisAs());
+    EXPECT_TRUE(QFile::exists(Path("chosen.mdb")));
+    EXPECT_EQ(FileDialog::Testing::ShownDialogs().last().filter, "ZLK Files (*.zlk)|*.zlk|All files(*.*)|*.*");
+}
+
+TEST_F(SavedAnalysisTest, SavedResultLinesReadBack)
+{
+    const QString line = Analysis::FormatSavedResultLine("71432_LFNL1.sat", {-999, 1.5e-3, -999, -999});
+    EXPECT_EQ(line, QString("71432_LFNL1.sat").leftJustified(40) +
+                        "-9.9900E+02   1.5000E-03   -9.9900E+02   -9.9900E+02");
+    EXPECT_EQ(Analysis::SavedResultValues(line), QList<double>({-999, 1.5e-3, -999, -999}));
+    const QStringList lines = {QString("71432_LFNL1.sat").leftJustified(40) + "1.0000E+00   2.0000E+00   ",
+                               line};
+    EXPECT_EQ(Analysis::FindSavedResult(lines, "71432_lfnl1.SAT"), QList<double>({1, 2}));
+    EXPECT_FALSE(Analysis::FindSavedResult(lines, "71432_SINL.sat").has_value());
+}
+
+} // namespace

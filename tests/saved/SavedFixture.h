@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/AnalysisState.h"
+#include "support/TestProgramFolder.h"
+
+#include <QStringList>
+#include <QVariant>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+
+QT_BEGIN_NAMESPACE
+// Readable failure messages for texts.
+inline void PrintTo(const QString& text, std::ostream* out)
+{
+    *out << '"' << text.toStdString() << '"';
+}
+QT_END_NAMESPACE
+
+#include "shell/frmMain.h"
+
+// A temporary program folder whose zelk.mdb holds the analysis tables and the
+// constituent database with a few shipped rows, and a fresh analysis state.
+class SavedFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    QString Path(const QString& relative) const { return folder_->File(relative); }
+    QString RunFile(const QString& name) const { return folder_->File(QStringLiteral("Run/") + name); }
+    void Sql(const QString& script) { folder_->ExecuteSql(script); }
+
+    // Every row of a table, each as its values in column order (rowid order).
+    static QList<QVariantList> Rows(const QString& table);
+    // Every analysis table's rows.
+    static QList<QList<QVariantList>> AllAnalysisRows();
+
+    // A parent constituent and a daughter product with the columns change checks read.
+    static void AddParent(int cas, const QVariant& leachate, const QVariant& exposure = QVariant(),
+                          const QString& table = QStringLiteral("LocChems"));
+    static void AddDaughter(int cas, int parent, const QVariant& leachate, const QVariant& exposure = QVariant(),
+                            const QString& table = QStringLiteral("LocDChems"));
+
+    // A model result file: the skip count in columns 25-30 and the four 12-column fields.
+    void WriteSat(const QString& name, int skip, const QStringList& fields) const;
+    void WriteSat(const QString& name, double mcl, double nonCancer, double cancer, double user) const;
+
+    // Answers the tier dialog that the next modal loop shows.
+    static void ChooseTierWhenAsked(int tier);
+
+    static QStringList FileLines(const QString& path);
+
+    std::unique_ptr<TestProgramFolder> folder_;
+    std::unique_ptr<frmMain> main_;
+};

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "core/AnalysisState.h"
+#include "platform/Forms.h"
+#include "shell/frmMain.h"
+#include "support/TestProgramFolder.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// The tables the Tier 1 pages read, as the shipped database declares them.
+inline const char* kTier1Schema = R"SQL(
+CREATE TABLE [Facility] ([Facility_Info] TEXT COLLATE NOCASE, [Value] TEXT);
+CREATE TABLE [SelChems] ([CASNumber] INTEGER, [CAS_Str] TEXT, [ChemicalName] TEXT COLLATE NOCASE, [Leachateconc] REAL);
+CREATE TABLE [Chemical Data] ([CAS] INTEGER, [CAS_Str] TEXT, [ChemicalName] TEXT COLLATE NOCASE,
+  [ChemicalType] TEXT COLLATE NOCASE, [Carcinogen] TEXT COLLATE NOCASE, [NewChem] TEXT COLLATE NOCASE,
+  [MWt_Value] REAL, [Solubility_Value] REAL, [Log Koc] REAL, [Ka] REAL, [Kn] REAL, [Kb] REAL, [DA] REAL,
+  [DW] REAL, [HLC] REAL, [MCL] REAL, [C_Ingest_HBN] REAL, [NC_Ingest_HBN] REAL, [C_Inhale_HBN] REAL,
+  [NC_Inhale_HBN] REAL, [CSFo] REAL, [RfD] REAL, [CSFi] REAL, [RfC] REAL);
+CREATE TABLE [LCTV] ([CAS] INTEGER, [WMUType] INTEGER, [Liner] INTEGER, [MCLLCTV] REAL, [HBNLCTV] REAL,
+  [MCL_DAF] REAL, [HBN_DAF] REAL, [HBNPath] TEXT, [HBNEffect] TEXT, [HBN_CAP_TDP] TEXT COLLATE NOCASE);
+CREATE INDEX [LCTV by constituent] ON [LCTV] ([CAS], [WMUType], [Liner]);
+CREATE TABLE [Parent Results] ([CAS] INTEGER, [Liner] INTEGER, [Standard] TEXT COLLATE NOCASE, [result] REAL);
+CREATE TABLE [Daughter Results] ([CAS] INTEGER, [Parent_CAS] INTEGER, [Liner] INTEGER, [Standard] TEXT COLLATE NOCASE);
+)SQL";
+
+// A few constituents with thresholds for landfills (0) and land application units (3).
+inline const char* kTier1Rows = R"SQL(
+INSERT INTO [Facility] VALUES ('Facility Name', NULL), ('Address', '1 Main St'), ('City', NULL);
+INSERT INTO [Chemical Data] ([CAS], [ChemicalName], [ChemicalType], [NewChem], [Solubility_Value], [MCL],
+  [C_Ingest_HBN], [NC_Ingest_HBN], [C_Inhale_HBN], [NC_Inhale_HBN]) VALUES
+  (71432, 'Benzene', 'O', 'FALSE', 1750, 0.005, 0.01, NULL, 0.02, 0.1),
+  (7440382, 'Arsenic', 'M', 'FALSE', NULL, 0.01, 0.0005, 0.01, NULL, NULL),
+  (7440439, 'Cadmium', 'M', 'FALSE', NULL, NULL, NULL, 0.02, NULL, NULL),
+  (108883, 'Toluene', 'O', 'FALSE', 526, 1, NULL, 2, NULL, 3),
+  (999999, 'Added By User', 'O', 'TRUE', NULL, NULL, NULL, NULL, NULL, NULL),
+  (123459, 'Unmarked', 'O', NULL, NULL, NULL, NULL, NULL, NULL, NULL);
+INSERT INTO [LCTV] VALUES
+  (71432, 0, 0, 0.5, 0.2, 100, 20, 'Ingestion', 'Cancer', 'FALSE'),
+  (71432, 0, 1, 5, 2, 1000, 200, 'Ingestion', 'Cancer', 'FALSE'),
+  (71432, 0, 2, 50, 20, 10000, 2000, 'Inhalation', 'Non-cancer', 'TRUE'),
+  (71432, 3, 0, 0.5, 0.2, 100, 20, 'Ingestion', 'Cancer', 'FALSE'),
+  (7440382, 0, 0, 0.1, NULL, 10, NULL, NULL, NULL, NULL),
+  (7440382, 0, 1, 1, NULL, 100, NULL, NULL, NULL, NULL),
+  (7440382, 0, 2, 10, NULL, 1000, NULL, NULL, NULL, NULL),
+  (7440382, 3, 0, 0.1, NULL, 10, NULL, NULL, NULL, NULL),
+  (7440439, 0, 0, 0.05, 0.1, NULL, 5, 'Ingestion', 'Non-cancer', 'FALSE'),
+  (7440439, 0, 1, 0.5, 1, NULL, 50, 'Ingestion', 'Non-cancer', 'FALSE'),
+  (7440439, 0, 2, 5, 10, NULL, 500, 'Ingestion', 'Non-cancer', 'FALSE'),
+  (108883, 0, 0, 10, 20, 10, 10, 'Inhalation', 'Non-cancer', 'FALSE'),
+  (108883, 0, 1, 100, 200, 100, 100, 'Inhalation', 'Non-cancer', 'FALSE'),
+  (108883, 0, 2, 1000, 2000, 1000, 1000, 'Inhalation', 'Non-cancer', 'FALSE');
+)SQL";
+
+// A program folder with the fixture database and a real main window.
+class Tier1PageTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::make_unique<TestProgramFolder>();
+        folder_->ExecuteSql(QString::fromUtf8(kTier1Schema));
+        folder_->ExecuteSql(QString::fromUtf8(kTier1Rows));
+        AnalysisState::Get() = AnalysisState{};
+        WindowLayout::Get() = WindowLayout{};
+        main_ = std::make_unique<frmMain>();
+        main_->resize(1400, 1000);
+        main_->show();
+    }
+
+    void TearDown() override
+    {
+        for (ChildForm* form : Forms::Loaded())
+            delete form;
+        main_.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        folder_.reset();
+    }
+
+    // Lets closed pages go, as the event loop would.
+    static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    template <typename T> static T* Child(const QString& form, const QString& name)
+    {
+        ChildForm* page = Forms::Find(form);
+        if (!page)
+            return nullptr;
+        return page->findChild<T*>(name);
+    }
+
+    void Sql(const QString& script) { folder_->ExecuteSql(script); }
+
+    std::unique_ptr<TestProgramFolder> folder_;
+    std::unique_ptr<frmMain> main_;
+};

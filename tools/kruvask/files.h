@@ -1,0 +1,50 @@
+// The files of a KRUVASK_V2 run: reading the constituent and site input files
+// (fixed-column records, each tagged in columns 1-5) and writing the result.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "model.h"
+
+namespace kruvask {
+
+struct InputError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// Lines of a text file, CR LF or LF; throws InputError when it cannot be read.
+std::vector<std::string> readLines(const std::string& path);
+
+// The records of the constituent file into `in`; throws InputError naming the line.
+void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in);
+// The records of the site file into `in` (needs the WMU type already set).
+void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in);
+
+// The site file a run reads, by WMU type and liner.
+std::string siteFileName(Wmu wmu, Liner liner);
+// The result file beside the input file: ".in" becomes ".sat" ("1.sat" for landfills).
+std::string resultFilePath(const std::string& inputPath, Wmu wmu);
+
+// A folder or file path as given on the command line: trailing separators
+// dropped, and backslashes read as separators when the path does not exist as given.
+std::string normalisePath(const std::string& path);
+
+// The whole result file text (CP1252, CR LF).
+std::string formatResultFile(const ModelInput& in, const RunResult& result, const std::string& label,
+                             const std::string& inputName, const std::string& siteName);
+// The well concentration series of one realization (CR LF).
+std::string formatSeries(const Series& s);
+// The diagnostic listing: inputs and, from level 10, every realization (CR LF).
+std::string formatListing(const ModelInput& in, const RunResult& result, int level);
+
+// UTF-8 text to CP1252; text that is not valid UTF-8 is taken as CP1252 already.
+std::string toCp1252(const std::string& text);
+
+// Reads both input files, runs the model and writes the result file (and the
+// listing and series files the switches ask for). Throws InputError or
+// std::runtime_error with a message for standard error.
+void runFiles(const std::string& inputPath, const std::string& runFolder, const std::string& label);
+
+}  // namespace kruvask

@@ -1,0 +1,606 @@
+// Physics of KRUVASK_V2: source, unsaturated zone, saturated zone, exposure
+// measures and the Monte Carlo around them. README.md gives the equations.
+#include "model.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <numbers>
+#include <stdexcept>
+
+namespace kruvask {
+namespace {
+
+constexpr double kSecondsPerYear = 3.1536e7;
+constexpr double kSolidDensity = 2.65;  // kg/L, mineral grains
+constexpr double kMinDistance = 0.1;    // m, closest well position used
+constexpr double kMinSludge = 0.001;    // m
+
+// --- Random numbers: xoshiro256** seeded through splitmix64, our own so that
+// a run gives the same numbers with every standard library.
+std::uint64_t splitmix(std::uint64_t& x) {
+  std::uint64_t z = (x += 0x9E3779B97F4A7C15ULL);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+  return z ^ (z >> 31);
+}
+
+class Rng {
+ public:
+  explicit Rng(std::uint64_t seed) {
+    for (auto& w : s_) w = splitmix(seed);
+  }
+  double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }  // [0, 1)
+  double normal() {
+    const double u1 = 1.0 - uniform();  // (0, 1]
+    const double u2 = uniform();
+    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
+  }
+
+ private:
+  static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
+  std::uint64_t next() {
+    const std::uint64_t result = rotl(s_[1] * 5, 7) * 9;
+    const std::uint64_t t = s_[1] << 17;
+    s_[2] ^= s_[0];
+    s_[3] ^= s_[1];
+    s_[1] ^= s_[2];
+    s_[0] ^= s_[3];
+    s_[2] ^= t;
+    s_[3] = rotl(s_[3], 45);
+    return result;
+  }
+  std::array<std::uint64_t, 4> s_{};
+};
+
+int pickWeighted(const std::array<double, 3>& w, double u) {
+  const double total = w[0] + w[1] + w[2];
+  if (!(total > 0)) return std::min(2, static_cast<int>(u * 3));
+  double acc = 0;
+  for (int i = 0; i < 3; ++i) {
+    acc += w[i] / total;
+    if (u < acc) return i;
+  }
+  return 2;
+}
+
+// exp(x^2) * erfc(x) for x >= 0, without overflow.
+double erfcx(double x) {
+  if (x < 26.0) return std::exp(x * x) * std::erfc(x);
+  const double x2 = x * x;
+  return (1.0 / (x * std::sqrt(std::numbers::pi))) *
+         (1.0 - 1.0 / (2 * x2) + 3.0 / (4 * x2 * x2) - 15.0 / (8 * x2 * x2 * x2));
+}
+
+// Integral of erf: E(u) = u erf(u) + exp(-u^2) / sqrt(pi).
+double erfIntegral(double u) {
+  return u * std::erf(u) + std::exp(-u * u) / std::sqrt(std::numbers::pi);
+}
+
+bool isMetal(const ModelInput& in) { return in.metalId > 0; }
+
+double kdOf(const ModelInput& in, const Partition& p, double foc) {
+  if (p.mode == Mode::Constant) return p.value;
+  if (isMetal(in)) return metalKd(in.metalId, in.ph);
+  return in.hasKoc ? in.koc * foc : 0.0;
+}
+
+double decayOf(const ModelInput& in, const Partition& p) {
+  if (p.mode == Mode::Constant) return p.value;
+  return in.hydrolysis ? hydrolysisRate(in) : 0.0;
+}
+
+// Average over the screen [z0, z1] of the concentration that a source slab
+// [a, b] at the top of an aquifer of thickness B gives after vertical spreading
+// sigma = 2 sqrt(alpha_z x); the aquifer's top and bottom reflect (images).
+double verticalFactor(double a, double b, double z0, double z1, double thickness, double sigma) {
+  if (!(sigma > 0)) return (z0 >= a && z0 <= b) ? 1.0 : 0.0;
+  if (sigma > 20 * thickness) return (b - a) / thickness;
+  const int images = 3 + static_cast<int>(std::ceil(2 * sigma / thickness));
+  const bool point = (z1 - z0) < 1e-9;
+  auto slab = [&](double p, double q) {
+    if (point) return 0.5 * (std::erf((z0 - p) / sigma) - std::erf((z0 - q) / sigma));
+    return 0.5 * sigma *
+           (erfIntegral((z1 - p) / sigma) - erfIntegral((z0 - p) / sigma) -
+            erfIntegral((z1 - q) / sigma) + erfIntegral((z0 - q) / sigma)) /
+           (z1 - z0);
+  };
+  double sum = 0;
+  for (int n = -images; n <= images; ++n) {
+    const double shift = 2.0 * n * thickness;
+    sum += slab(a + shift, b + shift) + slab(-b + shift, -a + shift);
+  }
+  return std::clamp(sum, 0.0, 1.0);
+}
+
+double surfaceImpoundmentInfiltration(const ModelInput& in, const Draw& d, double linerThickness,
+                                      double linerConductivity) {
+  const double s = std::max(in.sludgeThickness, kMinSludge);
+  const double p = std::max(in.pondingDepth, 0.0);
+  const double ks = sludgeConductivity(s / 2 + p, s / 2, s / 2);
+  double resistance = (s / 2) / ks;
+  double lc = 0;
+  if (linerThickness > 0 && linerConductivity > 0) {
+    lc = linerThickness;
+    resistance += linerThickness / linerConductivity;
+  }
+  // Height of the pond surface above the water table; with the base below the
+  // water table the pressure at the bottom of the layers is hydrostatic, else
+  // the layers drain freely.
+  const double aboveWater = s + p + lc + (d.depthToWater - in.baseDepth);
+  const double head = (in.baseDepth > d.depthToWater) ? aboveWater : s + p + lc;
+  double rate = head > 0 ? head / resistance : 0.0;
+  // The aquifer must carry the water away to the nearest surface-water body.
+  const double length = std::sqrt(in.area);
+  if (in.surfaceWaterDistance > 0 && length > 0 && aboveWater > 0) {
+    const double mound = 2 * d.conductivity * d.thickness * aboveWater /
+                         (in.surfaceWaterDistance * length);
+    rate = std::min(rate, mound);
+  }
+  return std::max(rate, 0.0);
+}
+
+}  // namespace
+
+// --- Building blocks ---------------------------------------------------------
+
+double stepResponse(double length, double velocity, double dispersion, double retardation,
+                    double decay, double t) {
+  if (!(t > 0)) return 0.0;
+  if (!(length > 0)) return 1.0;
+  const double v = velocity / retardation;
+  const double dd = dispersion / retardation;
+  if (!(dd > 0)) return 0.0;
+  const double u = std::sqrt(v * v + 4 * decay * dd);
+  const double root = 2 * std::sqrt(dd * t);
+  const double vMinusU = (v + u) > 0 ? -4 * decay * dd / (v + u) : 0.0;
+  const double term1 = std::exp(vMinusU * length / (2 * dd)) * std::erfc((length - u * t) / root);
+  const double b = (length + u * t) / root;
+  const double term2 = std::exp((v + u) * length / (2 * dd) - b * b) * erfcx(b);
+  return std::clamp(0.5 * (term1 + term2), 0.0, 1.0);
+}
+
+double waterContent(const SoilProperties& soil, double infiltration) {
+  if (!(infiltration < soil.ks)) return soil.thetaS;
+  const double m = 1.0 - 1.0 / soil.n;
+  auto conductivity = [&](double se) {
+    const double inner = 1.0 - std::pow(1.0 - std::pow(se, 1.0 / m), m);
+    return soil.ks * std::sqrt(se) * inner * inner;
+  };
+  double lo = 0.0, hi = 1.0;
+  for (int i = 0; i < 60; ++i) {
+    const double mid = 0.5 * (lo + hi);
+    (conductivity(mid) < infiltration ? lo : hi) = mid;
+  }
+  return soil.thetaR + 0.5 * (lo + hi) * (soil.thetaS - soil.thetaR);
+}
+
+double hydrolysisRate(const ModelInput& in) {
+  const double h = std::pow(10.0, -in.ph);
+  const double oh = std::pow(10.0, in.ph - 14.0);
+  const double atReference = in.ka * h + in.kn + in.kb * oh;
+  const double gas = 8.314e-3;  // kJ/mol/K
+  const double factor = std::exp(in.activationEnergy / gas *
+                                 (1.0 / (in.referenceTemperature + 273.15) -
+                                  1.0 / (in.temperature + 273.15)));
+  return std::max(0.0, atReference * factor);
+}
+
+double metalKd(int metalId, double ph) {
+  // Partition coefficients (L/kg) at pH 6.8 and their change per pH unit in
+  // log10: cations sorb more as the pH rises, oxyanions less. See README.md.
+  struct Metal {
+    double kd, slope;
+  };
+  constexpr double cation = 0.4, anion = -0.2;
+  static constexpr Metal metals[] = {
+      {-1, 0},           // 0: none
+      {45, anion},       // 1 antimony
+      {29, anion},       // 2 arsenic
+      {41, cation},      // 3 barium
+      {790, cation},     // 4 beryllium
+      {75, cation},      // 5 cadmium
+      {19, anion},       // 6 chromium (total, taken as hexavalent)
+      {19, anion},       // 7 chromium (hexavalent)
+      {45, cation},      // 8 cobalt
+      {35, cation},      // 9 copper
+      {900, cation},     // 10 lead
+      {52, cation},      // 11 mercury
+      {20, anion},       // 12 molybdenum
+      {65, cation},      // 13 nickel
+      {5, anion},        // 14 selenium
+      {8.3, cation},     // 15 silver
+      {71, cation},      // 16 thallium
+      {1000, anion},     // 17 vanadium
+      {62, cation},      // 18 zinc
+      {50, cation},      // 19 manganese
+  };
+  if (metalId <= 0 || metalId >= static_cast<int>(std::size(metals))) return -1;
+  const Metal& m = metals[metalId];
+  return m.kd * std::pow(10.0, m.slope * (std::clamp(ph, 4.5, 9.0) - 6.8));
+}
+
+double sludgeConductivity(double a, double b, double c) {
+  const double g = 9.81, water = 1000.0, solids = 2650.0;
+  const double h = c * 0.5;
+  double sigma = (a - b - c) * water * g + b * 0.27 * solids * g + b * 0.73 * water * g +
+                 0.27 * h * solids * g + 0.73 * h * water * g + (a - c) * water * g +
+                 (h / c) * (a - c) * water * g;
+  if (sigma <= 0.01) sigma = 0.01;
+  const double k = 0.23925 / (0.5 * sigma);
+  const double sigma0 = (a - b - c) * water * g + b * 0.27 * solids * g +
+                        b * 0.73 * water * g + (a - c) * water * g;
+  const double gg = (a - c) * (1 / c) * water * g + 14180.355;
+  const double e0 = (2.7 - k * sigma0) / 119.4;
+  const double e1 = (-k * gg) / 119.4;
+  const double n = 1 - 1 / 0.2057;
+  double p = c * n * e1;
+  if (std::fabs(p) <= 1e-35) p = 1e-35;
+  double q = (1 / p) * (std::pow(e0 + e1 * c, n) - std::pow(e0, n));
+  if (std::fabs(q) <= 1e-35) q = 1e-35;
+  return (1 / q) * kSecondsPerYear;
+}
+
+double compositeLeakage(double holesPerHectare, double holeArea, double head,
+                        double clayConductivity) {
+  if (!(holesPerHectare > 0 && holeArea > 0 && head > 0 && clayConductivity > 0)) return 0.0;
+  const double k = clayConductivity / kSecondsPerYear;  // m/s
+  const double perHole = 0.21 * std::pow(head, 0.9) * std::pow(holeArea, 0.1) * std::pow(k, 0.74);
+  return holesPerHectare / 1.0e4 * perHole * kSecondsPerYear;  // m/yr
+}
+
+// --- Validation ---------------------------------------------------------------
+
+void validate(const ModelInput& in) {
+  auto need = [](bool ok, const char* what) {
+    if (!ok) throw std::invalid_argument(what);
+  };
+  need(in.realizations >= 1 && in.realizations <= 30000, "the number of realizations must lie between 1 and 30000");
+  need(in.percentile > 0 && in.percentile <= 100, "the percentile must lie above 0 and at most 100");
+  need(in.horizon > 0, "the time horizon must be positive");
+  need(in.timeSteps >= 16 && in.timeSteps <= 4096, "the number of time steps must lie between 16 and 4096");
+  need(std::isfinite(in.leachate) && in.leachate >= 0, "the leachate concentration must be a number of at least 0");
+  need(in.area > 0, "the area of the unit must be positive");
+  need(in.wellDistance >= 0, "the distance to the well must not be negative");
+  need(in.porosity > 0 && in.porosity <= 1, "the aquifer porosity must lie above 0 and at most 1");
+  for (const auto& s : in.soils)
+    need(s.thetaS > s.thetaR && s.thetaR >= 0 && s.thetaS <= 1 && s.n > 1 && s.ks > 0,
+         "a soil record holds impossible values");
+  if (in.wmu == Wmu::LF)
+    need(in.wasteDepth > 0 && in.lsRatio > 0 && in.wasteDensity > 0,
+         "a landfill needs a waste depth, a leach test liquid-to-solid ratio and a waste density");
+  else
+    need(in.activeLife > 0, "the active life of the unit must be positive");
+  if (in.wmu == Wmu::SI)
+    need(in.sludgeThickness >= 0 && in.pondingDepth >= 0, "ponding depth and sludge thickness must not be negative");
+  if (in.infiltrationMode == Mode::LeakModel)
+    need(in.holesMin > 0 && in.holesMax >= in.holesMin && in.holeArea > 0 && in.clayConductivity > 0,
+         "the composite liner record holds impossible values");
+  const bool derivedKd = in.unsatKd.mode != Mode::Constant || in.satKd.mode != Mode::Constant;
+  if (derivedKd && in.metalId > 0)
+    need(metalKd(in.metalId, in.ph) >= 0, "the metal identifier is not known to the model");
+  if (derivedKd && in.metalId <= 0) need(in.hasKoc, "an organic constituent needs Koc or a partition coefficient");
+  for (const Partition* p : {&in.unsatKd, &in.satKd, &in.unsatDecay, &in.satDecay})
+    need(p->mode != Mode::Constant || (std::isfinite(p->value) && p->value >= 0),
+         "partition coefficients and decay rates must not be negative");
+  if (in.lastMeasure >= 3) need(in.userDuration > 0, "a user-defined standard needs an exposure duration");
+  // Every rate slot that a realization can pick must hold a rate.
+  std::array<bool, 3> soilPossible{false, false, false};
+  if (in.wmu == Wmu::SI && in.siteSoilCode >= 1 && in.siteSoilCode <= 3)
+    soilPossible[in.siteSoilCode == 1 ? 1 : in.siteSoilCode == 2 ? 0 : 2] = true;
+  else if (in.wmu != Wmu::SI && in.soilMode == Mode::Constant)
+    soilPossible[std::clamp(in.soilIndex, 0, 2)] = true;
+  else
+    for (int i = 0; i < 3; ++i) soilPossible[i] = in.soilWeights[i] > 0;
+  need(in.soilMode != Mode::Constant || (in.soilIndex >= 0 && in.soilIndex <= 2),
+       "the soil type must be 1, 2 or 3");
+  need(soilPossible[0] || soilPossible[1] || soilPossible[2], "the soil weights must not all be zero");
+  const bool slotsUsed = in.infiltrationMode == Mode::SiteSlots ||
+                         (in.infiltrationMode == Mode::LeakModel && in.wmu != Wmu::SI);
+  for (int i = 0; i < 3; ++i) {
+    const bool slotPossible = (in.wmu == Wmu::WP && in.slotWeightsGiven) ? in.slotWeights[i] > 0 : soilPossible[i];
+    if (slotsUsed && slotPossible)
+      need(std::isfinite(in.infiltrationSlots[i]) && in.infiltrationSlots[i] >= 0,
+           "the site file lacks an infiltration rate that the run needs");
+    if (soilPossible[i])
+      need(std::isfinite(in.rechargeSlots[i]) && in.rechargeSlots[i] >= 0,
+           "the site file lacks a recharge rate that the run needs");
+  }
+  if (in.infiltrationMode == Mode::Constant)
+    need(std::isfinite(in.infiltrationConstant) && in.infiltrationConstant >= 0, "the infiltration rate must not be negative");
+  need(!in.aquiferRecords.empty(), "the site file holds no aquifer record");
+  for (const auto& r : in.aquiferRecords)
+    for (int k = 0; k < 4; ++k)
+      need(r.v[k] != kMissing || in.aquiferStats[k].present,
+           "an aquifer value is missing and the site file gives no statistic for it");
+  for (const auto& s : in.aquiferStats)
+    need(!s.present || (s.geoMean > 0 && s.min <= s.max), "an aquifer statistic holds impossible values");
+}
+
+std::uint64_t seedFromInputName(const std::string& inputPath) {
+  // The file name without folder, extension and liner code: the runs of one
+  // constituent for every liner then share their draws, so they compare fairly.
+  std::string name = inputPath;
+  const auto slash = name.find_last_of("/\\");
+  if (slash != std::string::npos) name = name.substr(slash + 1);
+  const auto dot = name.rfind('.');
+  if (dot != std::string::npos) name = name.substr(0, dot);
+  for (const char* code : {"NL", "CL", "GM", "UD"}) {
+    if (name.size() > 2 && name.compare(name.size() - 2, 2, code) == 0) {
+      name.resize(name.size() - 2);
+      break;
+    }
+  }
+  std::uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a
+  for (unsigned char ch : name) {
+    h ^= static_cast<unsigned char>(std::toupper(ch));
+    h *= 0x100000001b3ULL;
+  }
+  return h;
+}
+
+// --- One realization -----------------------------------------------------------
+
+Draw drawRealization(const ModelInput& in, std::uint64_t seed, int index) {
+  std::uint64_t mix = seed ^ (0xD1B54A32D192ED03ULL * static_cast<std::uint64_t>(index + 1));
+  Rng rng(splitmix(mix));
+  // Every realization consumes the same numbers in the same order whatever the
+  // options, so that runs that differ in one input stay comparable.
+  const double uSoil = rng.uniform();
+  const double uSlot = rng.uniform();
+  const double uRecord = rng.uniform();
+  std::array<double, 4> z{};
+  for (double& v : z) v = rng.normal();
+  const double uAngle = rng.uniform();
+  const double uHoles = rng.uniform();
+
+  Draw d;
+  if (in.wmu == Wmu::SI && in.siteSoilCode >= 1 && in.siteSoilCode <= 3) {
+    static constexpr int fromSiteCode[] = {0, 1, 0, 2};  // 1 sandy, 2 silt, 3 silty clay loam
+    d.soil = fromSiteCode[in.siteSoilCode];
+  } else if (in.wmu != Wmu::SI && in.soilMode == Mode::Constant) {
+    d.soil = in.soilIndex;
+  } else {
+    d.soil = pickWeighted(in.soilWeights, uSoil);
+  }
+  d.infiltrationSlot = (in.wmu == Wmu::WP && in.slotWeightsGiven) ? pickWeighted(in.slotWeights, uSlot) : d.soil;
+
+  const int n = static_cast<int>(in.aquiferRecords.size());
+  d.aquiferRecord = std::min(n - 1, static_cast<int>(uRecord * n));
+  const AquiferRecord& rec = in.aquiferRecords[d.aquiferRecord];
+  std::array<double, 4> value{};
+  for (int k = 0; k < 4; ++k) {
+    if (rec.v[k] != kMissing) {
+      value[k] = rec.v[k];
+    } else {
+      const LogNormalStat& s = in.aquiferStats[k];
+      value[k] = std::clamp(s.geoMean * std::pow(10.0, s.log10Sd * z[k]), s.min, s.max);
+    }
+  }
+  d.thickness = std::max(value[kThickness], 0.01);
+  d.depthToWater = std::max(value[kDepthToWater], 0.0);
+  d.conductivity = std::max(value[kConductivity], 1e-6);
+  d.gradient = std::max(value[kGradient], 1e-6);
+
+  const double r = in.wellDistance;
+  if (in.lateralMode == 1 && r > 0) {
+    const double halfWidth = 0.5 * std::sqrt(in.area);
+    const double angle = uAngle * std::atan(halfWidth / r);
+    d.wellX = r * std::cos(angle);
+    d.wellY = r * std::sin(angle);
+  } else {
+    d.wellX = r;
+    d.wellY = 0;
+  }
+  d.wellX = std::max(d.wellX, kMinDistance);
+
+  if (in.holesMax > in.holesMin && in.holesMin > 0)
+    d.holes = in.holesMin * std::pow(in.holesMax / in.holesMin, uHoles);
+  else
+    d.holes = in.holesMin;
+  return d;
+}
+
+Derived derive(const ModelInput& in, const Draw& d) {
+  Derived x;
+  switch (in.infiltrationMode) {
+    case Mode::Constant: x.infiltration = in.infiltrationConstant; break;
+    case Mode::Derived:
+      x.infiltration = surfaceImpoundmentInfiltration(in, d, in.linerThickness, in.linerConductivity);
+      break;
+    case Mode::LeakModel: {
+      const double head = in.wmu == Wmu::SI ? in.pondingDepth + in.sludgeThickness : in.linerHead;
+      const double leak = compositeLeakage(d.holes, in.holeArea, head, in.clayConductivity);
+      const double cap = in.wmu == Wmu::SI
+                             ? surfaceImpoundmentInfiltration(in, d, in.linerThickness, in.linerConductivity)
+                             : in.infiltrationSlots[d.infiltrationSlot];
+      x.infiltration = std::min(leak, cap);
+      break;
+    }
+    default: x.infiltration = in.infiltrationSlots[d.infiltrationSlot]; break;
+  }
+  x.infiltration = std::max(x.infiltration, 0.0);
+  x.recharge = std::max(in.rechargeSlots[d.soil], 0.0);
+
+  const SoilProperties& soil = in.soils[d.soil];
+  x.unsatDepth = std::max(0.0, d.depthToWater - in.baseDepth);
+  x.waterContent = waterContent(soil, x.infiltration);
+  x.unsatKd = kdOf(in, in.unsatKd, soil.foc);
+  x.unsatRetardation = 1 + kSolidDensity * (1 - soil.thetaS) * x.unsatKd / x.waterContent;
+  x.decayUnsat = decayOf(in, in.unsatDecay);
+  x.decaySat = decayOf(in, in.satDecay);
+  x.satKd = kdOf(in, in.satKd, in.aquiferFoc) * in.sorptionFactor;
+  x.satRetardation = 1 + kSolidDensity * (1 - in.porosity) * x.satKd / in.porosity;
+  x.darcyFlux = d.conductivity * d.gradient;
+
+  const double length = std::sqrt(in.area);  // square unit, one side along the flow
+  const double b = d.thickness;
+  const double q = x.darcyFlux;
+  const double inflow = x.infiltration * length;
+  x.mixingDepth = std::min(b, std::sqrt(0.0112) * length + b * (1 - std::exp(-inflow / (q * b))));
+  x.mixingFactor = inflow > 0 ? inflow / (inflow + q * x.mixingDepth) : 0.0;
+
+  const double ax = in.axFraction * d.wellX;
+  const double ay = in.ayRatio * ax;
+  const double az = in.azRatio * ax;
+  const double sy = 2 * std::sqrt(ay * d.wellX);
+  x.lateralFactor = sy > 0 ? 0.5 * (std::erf((d.wellY + length / 2) / sy) - std::erf((d.wellY - length / 2) / sy))
+                           : (std::fabs(d.wellY) <= length / 2 ? 1.0 : 0.0);
+  // Recharge between the unit and the well pushes the plume down.
+  const double along = x.recharge * d.wellX;
+  const double drop = (q * b + along) > 0 ? b * along / (q * b + along) : 0.0;
+  const double top = std::min(drop, b - x.mixingDepth);
+  const double screenTop = std::min(in.screenTop, b * (1 - 1e-9));
+  const double screenBottom = std::min(b, screenTop + std::max(in.screenLength, 0.0));
+  x.verticalFactor = verticalFactor(top, top + x.mixingDepth, screenTop, screenBottom, b,
+                                    2 * std::sqrt(az * d.wellX));
+  if (in.wmu == Wmu::LF) {
+    const double store = in.wasteDensity * in.lsRatio * in.wasteDepth;  // m of leachate held per m of height
+    x.depletionRate = x.infiltration / store;
+  }
+  return x;
+}
+
+std::array<double, kMeasures> measureWindows(const ModelInput& in) {
+  return {in.durations[0], in.durations[1], in.durations[2], in.lastMeasure >= 3 ? in.userDuration : 0.0};
+}
+
+Series simulate(const ModelInput& in, const Draw& d, Derived* derivedOut) {
+  Derived x = derive(in, d);
+  const int steps = in.timeSteps;
+  Series s;
+  s.conc.assign(steps + 1, 0.0);
+
+  const SoilProperties& soil = in.soils[d.soil];
+  const double vu = x.waterContent > 0 ? x.infiltration / x.waterContent : 0.0;
+  const double du = std::max(in.uzDispersivityMin, in.uzDispersivityFraction * x.unsatDepth) * vu +
+                    in.diffusivity * std::pow(x.waterContent, 10.0 / 3.0) / (soil.thetaS * soil.thetaS);
+  const double vs = x.darcyFlux / in.porosity;
+  const double ax = in.axFraction * d.wellX;
+  const double ds = ax * vs + in.diffusivity * std::pow(in.porosity, 4.0 / 3.0);
+  const double factor = in.leachate * x.mixingFactor * x.lateralFactor * x.verticalFactor;
+
+  // Time span: the travel times, the source's duration, the spreading and the
+  // longest averaging window, within the horizon.
+  double travel = 0, variance = 0;
+  if (x.unsatDepth > 0 && vu > 0) {
+    const double r = x.unsatRetardation;
+    travel += x.unsatDepth * r / vu;
+    variance += 2 * du * x.unsatDepth * r * r / (vu * vu * vu);
+  }
+  travel += d.wellX * x.satRetardation / vs;
+  variance += 2 * ds * d.wellX * x.satRetardation * x.satRetardation / (vs * vs * vs);
+  double sourceLife = in.wmu == Wmu::LF ? (x.depletionRate > 0 ? 7.0 / x.depletionRate : in.horizon)
+                                        : in.activeLife;
+  double window = 0;
+  for (double w : measureWindows(in)) window = std::max(window, w);
+  double end = travel + sourceLife + 6 * std::sqrt(variance) + window;
+  if (!std::isfinite(end)) end = in.horizon;
+  end = std::clamp(end, std::min(1.0, in.horizon), in.horizon);
+  const double dt = end / steps;
+  s.dt = dt;
+  x.dt = dt;
+  if (derivedOut) *derivedOut = x;
+  if (!(factor > 0) || (!(vu > 0) && x.unsatDepth > 0)) return s;
+
+  // Source concentration, averaged over each step (relative to the leachate).
+  std::vector<double> source(steps);
+  for (int j = 0; j < steps; ++j) {
+    const double t0 = j * dt, t1 = t0 + dt;
+    if (in.wmu == Wmu::LF) {
+      const double g = x.depletionRate;
+      source[j] = g * dt < 1e-8 ? std::exp(-g * (t0 + dt / 2))
+                                : (std::exp(-g * t0) - std::exp(-g * t1)) / (g * dt);
+    } else {
+      source[j] = std::clamp((in.activeLife - t0) / dt, 0.0, 1.0);
+    }
+  }
+  // Unsaturated zone: the step response's increments convolved with the source.
+  std::vector<double> stepU(steps + 1), riseU(steps + 1, 0.0);
+  for (int k = 0; k <= steps; ++k)
+    stepU[k] = stepResponse(x.unsatDepth, vu, du, x.unsatRetardation, x.decayUnsat, k * dt);
+  for (int k = 1; k <= steps; ++k) riseU[k] = stepU[k] - stepU[k - 1];
+  std::vector<double> water(steps + 1, 0.0);
+  for (int i = 1; i <= steps; ++i) {
+    double sum = 0;
+    for (int k = 1; k <= i; ++k) sum += source[i - k] * riseU[k];
+    water[i] = sum;
+  }
+  // Saturated zone: each change of the water-table concentration, placed at
+  // the middle of its step, starts a step response towards the well.
+  std::vector<double> stepS(steps + 1, 0.0);
+  for (int k = 1; k <= steps; ++k)
+    stepS[k] = stepResponse(d.wellX, vs, ds, x.satRetardation, x.decaySat, (k - 0.5) * dt);
+  for (int i = 1; i <= steps; ++i) {
+    double sum = 0;
+    for (int j = 0; j < i; ++j) sum += (water[j + 1] - water[j]) * stepS[i - j];
+    s.conc[i] = std::max(factor * sum, 0.0);  // rounding can dip below zero
+  }
+  return s;
+}
+
+double peakMovingAverage(const Series& s, double window, double horizon) {
+  const int steps = static_cast<int>(s.conc.size()) - 1;
+  if (steps < 1) return 0.0;
+  const double dt = s.dt;
+  const double end = steps * dt;
+  if (!(window > 0)) return *std::max_element(s.conc.begin(), s.conc.end());
+  // Cumulative integral of the piecewise-linear series; zero beyond its end
+  // unless the series already reaches the horizon.
+  std::vector<double> cum(steps + 1, 0.0);
+  for (int i = 1; i <= steps; ++i) cum[i] = cum[i - 1] + 0.5 * dt * (s.conc[i - 1] + s.conc[i]);
+  auto integral = [&](double t) {
+    if (t <= 0) return 0.0;
+    if (t >= end) return cum[steps];
+    const int i = std::min(steps - 1, static_cast<int>(t / dt));
+    const double f = (t - i * dt) / dt;
+    return cum[i] + dt * (s.conc[i] * f + 0.5 * (s.conc[i + 1] - s.conc[i]) * f * f);
+  };
+  const bool reachesHorizon = end >= horizon * (1 - 1e-12);
+  const double w = std::min(window, horizon);
+  const double last = reachesHorizon ? end : std::min(horizon, end + w);
+  double best = 0;
+  auto consider = [&](double t) {
+    if (t < w || t > last) return;
+    best = std::max(best, (integral(t) - integral(t - w)) / w);
+  };
+  for (int i = 0; i <= steps; ++i) {
+    consider(i * dt);
+    consider(i * dt + w);
+  }
+  consider(last);
+  consider(w);
+  return best;
+}
+
+RunResult run(const ModelInput& in, std::uint64_t seed) {
+  validate(in);
+  RunResult result;
+  result.seed = seed;
+  result.realizations.resize(in.realizations);
+  const auto windows = measureWindows(in);
+  for (int r = 0; r < in.realizations; ++r) {
+    RealizationResult& rr = result.realizations[r];
+    rr.draw = drawRealization(in, seed, r);
+    const Series s = simulate(in, rr.draw, &rr.derived);
+    for (int m = 0; m < kMeasures; ++m) rr.measures[m] = peakMovingAverage(s, windows[m], in.horizon);
+  }
+  // Nearest-rank percentile of each measure.
+  const int n = in.realizations;
+  const int rank = std::clamp(static_cast<int>(std::ceil(in.percentile / 100.0 * n)), 1, n);
+  std::vector<double> values(n);
+  for (int m = 0; m < kMeasures; ++m) {
+    for (int r = 0; r < n; ++r) values[r] = result.realizations[r].measures[m];
+    std::nth_element(values.begin(), values.begin() + (rank - 1), values.end());
+    result.percentile[m] = values[rank - 1];
+  }
+  for (int r = 0; r < n; ++r) {
+    if (result.realizations[r].measures[0] == result.percentile[0]) {
+      result.designRealization = r;
+      break;
+    }
+  }
+  return result;
+}
+
+}  // namespace kruvask
