@@ -68,9 +68,9 @@ struct AppSettings {
     static constexpr int RecentFileCount = 5;
 
     bool introCompleted = false;
-    bool showIntroAtStart = true;
+    bool showIntroAtStart = false;
     QStringList recentFiles = QStringList(RecentFileCount, QString());
-    bool showIntroChecked = true;
+    bool showIntroChecked = false;
     bool introFromHelp = false;
     bool verboseMode = false;
     bool wSwitchMode = false;

@@ -1,5 +1,7 @@
 #include "core/Display.h"
 
+#include "core/DecimalDigits.h"
+
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -15,65 +17,12 @@ namespace zelk::Display {
 
 namespace {
 
-// A float's value to seven significant decimal digits, the precision it carries.
-struct DecimalDigits {
-    bool negative = false;
-    std::string digits;   // seven digits, first non-zero unless the value is zero
-    int exponent = 0;     // value = d.dddddd x 10^exponent
-};
-
-DecimalDigits ToDigits(float value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6e", static_cast<double>(value));
-    DecimalDigits d;
-    const char* p = buffer;
-    if (*p == '-') {
-        d.negative = true;
-        ++p;
-    }
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            d.digits.push_back(*p);
-    if (*p == 'e')
-        d.exponent = std::atoi(p + 1);
-    return d;
-}
-
-// Keeps the first `keep` digits, rounding half away from zero; returns true when
-// the rounding carried into a new leading digit.
-bool RoundDigits(std::string& digits, int keep)
-{
-    if (keep < 0) {
-        digits.clear();
-        return false;
-    }
-    if (keep >= static_cast<int>(digits.size())) {
-        digits.append(keep - digits.size(), '0');
-        return false;
-    }
-    const bool up = digits[keep] >= '5';
-    digits.resize(keep);
-    if (!up)
-        return false;
-    for (int i = keep - 1; i >= 0; --i) {
-        if (digits[i] == '9') {
-            digits[i] = '0';
-        } else {
-            ++digits[i];
-            return false;
-        }
-    }
-    digits.insert(digits.begin(), '1');
-    return true;
-}
-
 QString Scientific(float value)
 {
-    DecimalDigits d = ToDigits(value);
+    DecimalDigits d = ToDecimalDigits(value);
     if (value == 0.0f)
         return QStringLiteral("0.00E+00");
-    if (RoundDigits(d.digits, 3)) {
+    if (RoundDecimalDigits(d.digits, 3)) {
         d.digits.resize(3);
         ++d.exponent;
     }
@@ -86,7 +35,7 @@ QString Scientific(float value)
 // "###0.####": up to four decimals, trailing zeros dropped, the point always kept.
 QString FourDecimals(float value)
 {
-    DecimalDigits d = ToDigits(value);
+    DecimalDigits d = ToDecimalDigits(value);
     // Digits before the point: exponent + 1 (at least one, a leading "0" when below 1).
     const int integerDigits = d.exponent + 1;
     std::string digits = d.digits;
@@ -94,7 +43,7 @@ QString FourDecimals(float value)
         digits.insert(0, static_cast<size_t>(-integerDigits), '0');
     }
     const int intCount = std::max(integerDigits, 0);
-    const bool carried = RoundDigits(digits, intCount + 4);
+    const bool carried = RoundDecimalDigits(digits, intCount + 4);
     const int intLen = intCount + (carried ? 1 : 0);
     std::string whole = digits.substr(0, intLen);
     std::string fraction = digits.substr(intLen);

@@ -36,7 +36,7 @@ DataGrid::DataGrid(QWidget* parent) : QTableWidget(parent)
     verticalHeader()->setVisible(false);
     horizontalHeader()->setStretchLastSection(false);
     AddStyleSet(QStringLiteral("Missing"), QColor(Qt::yellow), QColor(Qt::red));
-    AddStyleSet(QStringLiteral("Parameter"), QColor(Qt::white), QColor(Qt::gray));
+    AddStyleSet(QStringLiteral("Parameter"), QColor(Qt::white), QColor(128, 128, 128));
 }
 
 void DataGrid::SetColumns(const QStringList& captions)
@@ -165,4 +165,16 @@ bool DataGrid::EditCell(int row, int col, const QString& text)
     ItemAt(row, col)->setText(text);
     emit AfterUpdate(row, col);
     return true;
+}
+
+void DataGrid::CommitPendingEdit()
+{
+    // An open editor is a visible line edit on the grid's viewport.
+    const auto editors = viewport()->findChildren<QLineEdit*>();
+    for (QLineEdit* editor : editors) {
+        if (editor->isHidden())
+            continue;
+        emit itemDelegate()->commitData(editor);
+        emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+    }
 }

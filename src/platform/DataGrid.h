@@ -41,6 +41,9 @@ public:
     // cancelled, then runs AfterUpdate. Returns false when cancelled.
     bool EditCell(int row, int col, const QString& text);
 
+    // Stores the text of a cell editor that is still open, as leaving the cell would.
+    void CommitPendingEdit();
+
 signals:
     // A user's edit is about to be stored; set *cancel to keep the old text.
     void BeforeUpdate(int row, int col, const QString& oldText, const QString& newText, bool* cancel);

@@ -242,9 +242,11 @@ QList<ChildForm*> Loaded()
 ChildForm* ActiveChild()
 {
     QMdiArea* area = MdiArea();
-    if (!area || !area->activeSubWindow())
+    // The current sub-window stays current while another top-level window (the
+    // definitions or help window) has the focus.
+    if (!area || !area->currentSubWindow())
         return nullptr;
-    return qobject_cast<ChildForm*>(area->activeSubWindow()->widget());
+    return qobject_cast<ChildForm*>(area->currentSubWindow()->widget());
 }
 
 } // namespace Forms

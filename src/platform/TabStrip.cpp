@@ -13,6 +13,12 @@ TabStrip::TabStrip(QWidget* parent) : QTabWidget(parent)
     });
 }
 
+TabStrip::~TabStrip()
+{
+    // Removing the pages while the strip is torn down must not look like a click.
+    blockSignals(true);
+}
+
 int TabStrip::AddTab(const QString& caption)
 {
     auto* page = new QWidget(this);

@@ -9,6 +9,7 @@ class TabStrip : public QTabWidget {
 
 public:
     explicit TabStrip(QWidget* parent = nullptr);
+    ~TabStrip() override;
 
     // Adds a tab with an empty page of its own; returns its index.
     int AddTab(const QString& caption);

@@ -120,18 +120,6 @@ void SetHeaderLines(DataGrid* grid, bool oneLine)
     grid->horizontalHeader()->setFixedHeight(metrics.lineSpacing() * lines + 8);
 }
 
-void CommitPendingEdit(DataGrid* grid)
-{
-    // An open editor is a visible line edit on the grid's viewport.
-    const auto editors = grid->viewport()->findChildren<QLineEdit*>();
-    for (QLineEdit* editor : editors) {
-        if (editor->isHidden())
-            continue;
-        emit grid->itemDelegate()->commitData(editor);
-        emit grid->itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-}
-
 QString GeneralNumber(double value)
 {
     return QString::number(value, 'g', 15).toUpper();

@@ -38,9 +38,6 @@ void MakeReadOnly(DataGrid* grid);
 // Column headers on one line, or on as many lines as the narrowest caption needs.
 void SetHeaderLines(DataGrid* grid, bool oneLine);
 
-// Stores an edit still open in the grid, through its update events.
-void CommitPendingEdit(DataGrid* grid);
-
 // "General number" text of a stored value: up to 15 significant digits.
 QString GeneralNumber(double value);
 

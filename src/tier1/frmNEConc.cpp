@@ -222,7 +222,7 @@ void frmNEConc::Store(bool skipEmpty)
 
 void frmNEConc::Next()
 {
-    Tier1Pages::CommitPendingEdit(ChemGrid);
+    ChemGrid->CommitPendingEdit();
     if (!ChecksPass())
         return;
     Store(false);
@@ -231,7 +231,7 @@ void frmNEConc::Next()
 
 void frmNEConc::Previous()
 {
-    Tier1Pages::CommitPendingEdit(ChemGrid);
+    ChemGrid->CommitPendingEdit();
     Store(true);
     NavigateTo(QStringLiteral("frmNEChemList"));
 }

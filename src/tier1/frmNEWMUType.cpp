@@ -61,7 +61,6 @@ frmNEWMUType::frmNEWMUType() : WizardPage(QStringLiteral("frmNEWMUType"), Placem
     FacInfoGrid->setObjectName(QStringLiteral("FacInfoGrid"));
     FacInfoGrid->SetColumns({QStringLiteral("Facility_Info"), QStringLiteral("Value")});
     FacInfoGrid->SetColumnLocked(0, true);
-    FacInfoGrid->AddStyleSet(QStringLiteral("Parameter"), QColor(255, 255, 255), QColor(128, 128, 128));
     Tier1Pages::MakeGridCaption(tab, FacInfoGrid, QStringLiteral("Facility Identification Information"))
         ->setObjectName(QStringLiteral("FacInfoGridCaption"));
     connect(FacInfoGrid, &DataGrid::AfterUpdate, this, &frmNEWMUType::FacilityEdited);
@@ -149,7 +148,7 @@ void frmNEWMUType::Next()
                          QStringLiteral("No Selection"), MessageBox::Icon::Information);
         return;
     }
-    Tier1Pages::CommitPendingEdit(FacInfoGrid);
+    FacInfoGrid->CommitPendingEdit();
     NavigateTo(QStringLiteral("frmNEChemList"));
 }
 

@@ -1,5 +1,6 @@
 #include "tier2_runs/ModelFields.h"
 
+#include "core/DecimalDigits.h"
 #include "core/Display.h"
 
 #include <cstdio>
@@ -10,59 +11,6 @@ namespace Analysis {
 
 namespace {
 
-// A float's value to the seven significant digits it carries: 0.ddddddd x 10^(exponent + 1).
-struct Digits {
-    bool negative = false;
-    std::string digits;
-    int exponent = 0;
-};
-
-Digits ToDigits(float value)
-{
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%.6e", static_cast<double>(value));
-    Digits d;
-    const char* p = buffer;
-    if (*p == '-') {
-        d.negative = true;
-        ++p;
-    }
-    for (; *p && *p != 'e'; ++p)
-        if (*p >= '0' && *p <= '9')
-            d.digits.push_back(*p);
-    if (*p == 'e')
-        d.exponent = std::atoi(p + 1);
-    return d;
-}
-
-// Keeps the first `keep` digits, rounding half away from zero; true when the
-// rounding carried into a new leading digit.
-bool RoundDigits(std::string& digits, int keep)
-{
-    if (keep < 0) {
-        digits.clear();
-        return false;
-    }
-    if (keep >= static_cast<int>(digits.size())) {
-        digits.append(keep - digits.size(), '0');
-        return false;
-    }
-    const bool up = digits[keep] >= '5';
-    digits.resize(keep);
-    if (!up)
-        return false;
-    for (int i = keep - 1; i >= 0; --i) {
-        if (digits[i] == '9') {
-            digits[i] = '0';
-        } else {
-            ++digits[i];
-            return false;
-        }
-    }
-    digits.insert(digits.begin(), '1');
-    return true;
-}
-
 bool AllZero(const std::string& s)
 {
     return s.find_first_not_of('0') == std::string::npos;
@@ -72,8 +20,8 @@ QString Scientific(float value, int decimals)
 {
     if (value == 0.0f)
         return QStringLiteral("0.") + QString(decimals, '0') + QStringLiteral("E+00");
-    Digits d = ToDigits(value);
-    if (RoundDigits(d.digits, 1 + decimals)) {
+    DecimalDigits d = ToDecimalDigits(value);
+    if (RoundDecimalDigits(d.digits, 1 + decimals)) {
         d.digits.resize(1 + decimals);
         ++d.exponent;
     }
@@ -100,14 +48,14 @@ QString FormatPattern(float value, const QString& pattern)
     const int decimals = fractionPattern.size();
     const int minDecimals = fractionPattern.count('0');
 
-    Digits d = ToDigits(value);
+    DecimalDigits d = ToDecimalDigits(value);
     std::string digits = d.digits;
     int integerDigits = d.exponent + 1;
     if (integerDigits <= 0) {
         digits.insert(0, static_cast<size_t>(-integerDigits), '0');
         integerDigits = 0;
     }
-    if (RoundDigits(digits, integerDigits + decimals))
+    if (RoundDecimalDigits(digits, integerDigits + decimals))
         ++integerDigits;
     std::string whole = digits.substr(0, static_cast<size_t>(integerDigits));
     std::string fraction = digits.substr(static_cast<size_t>(integerDigits));
