@@ -1,11 +1,9 @@
 #include "tier2_site/SiteChecks.h"
 
 #include "core/Display.h"
-#include "core/ProgramFolder.h"
 #include "core/TextFile.h"
 #include "platform/MessageBox.h"
-
-#include <QFile>
+#include "tier2_site/Infiltration.h"
 
 #include <algorithm>
 #include <cmath>
@@ -267,25 +265,9 @@ QStringList DepthLogBlock(const SiteDepths& d)
     return lines;
 }
 
-QString DiagnosticLogPath()
-{
-    return ProgramFolder::File(QStringLiteral("log.txt"));
-}
-
 bool StartDiagnosticLog()
 {
-    return TextFile::WriteLines(DiagnosticLogPath(), {});
-}
-
-bool AppendDiagnosticLog(const QStringList& lines)
-{
-    QFile file(DiagnosticLogPath());
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    QByteArray bytes;
-    for (const QString& line : lines)
-        bytes += TextFile::ToCodePage(line) + "\r\n";
-    return file.write(bytes) == bytes.size();
+    return TextFile::WriteLines(Infiltration::LogPath(), {});
 }
 
 bool RunDepthCheck(const SiteDepths& depths, bool verbose)
@@ -298,7 +280,7 @@ bool RunDepthCheck(const SiteDepths& depths, bool verbose)
     MessageBox::Show(InfeasibleDepthMessage(verdict), MessageBox::Buttons::Ok, QStringLiteral("Infeasible Scenario"),
                      MessageBox::Icon::None);
     if (verbose)
-        AppendDiagnosticLog(DepthLogBlock(depths));
+        Infiltration::AppendToLog(DepthLogBlock(depths));
     return false;
 }
 

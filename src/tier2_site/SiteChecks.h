@@ -113,14 +113,9 @@ QString LogNumber(float value);
 
 // ---- Diagnostic log --------------------------------------------------------------
 
-// Program folder + "/log.txt".
-QString DiagnosticLogPath();
-
-// Creates the log anew, empty; false when it cannot be written.
+// Creates the log (Infiltration::LogPath) anew, empty; false when it cannot be written.
+// Later writers append to it with Infiltration::AppendToLog.
 bool StartDiagnosticLog();
-
-// Appends lines (CP1252, CR LF) to the log; false when it cannot be written.
-bool AppendDiagnosticLog(const QStringList& lines);
 
 // The whole depth check: starts the log, decides, shows the refusal and, in verbose
 // mode, records a refused scenario in the log. True when the scenario is feasible.

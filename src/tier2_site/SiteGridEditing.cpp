@@ -34,16 +34,6 @@ GridEditing::GridEditing(DataGrid* grid, CharRule accepts, EnterHandler onEnter)
     });
 }
 
-void GridEditing::CommitEdit()
-{
-    QLineEdit* editor = editor_.data();
-    if (!editor)
-        return;
-    QAbstractItemDelegate* delegate = grid_->itemDelegate();
-    emit delegate->commitData(editor);
-    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-}
-
 bool GridEditing::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == grid_->viewport()) {

@@ -19,8 +19,8 @@ bool AcceptsNumberChar(QChar c);
 // Characters a data-source cell accepts: anything but the two quote marks.
 bool AcceptsSourceChar(QChar c);
 
-// Typing rules and edit control for a site page's grid: which characters each column
-// accepts, what Enter does, and committing the open edit before the page reads its cells.
+// Typing rules for a site page's grid: which characters each column accepts and what
+// Enter does in a cell.
 class GridEditing : public QObject {
     Q_OBJECT
 
@@ -32,10 +32,6 @@ public:
     using EnterHandler = std::function<bool(int row, int col, const QString& text)>;
 
     GridEditing(DataGrid* grid, CharRule accepts, EnterHandler onEnter = {});
-
-    // Stores the edit in progress, as leaving the cell would.
-    void CommitEdit();
-    QLineEdit* Editor() const { return editor_.data(); }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -268,7 +268,7 @@ bool frmLAESubParams::ValidateDataInfil()
 
 void frmLAESubParams::NextButton_Click()
 {
-    editing_->CommitEdit();
+    SubsurfaceGrid_->CommitPendingEdit();
     const auto stayHere = [this] { SSTab1_->SetCurrentTabSilently(kOwnTab); };
     const int position = AqDescList_->currentIndex();
     if (position < 0) {
@@ -358,7 +358,7 @@ void frmLAESubParams::NextButton_Click()
 
 void frmLAESubParams::BackButton_Click()
 {
-    editing_->CommitEdit();
+    SubsurfaceGrid_->CommitPendingEdit();
     AnalysisState::Get().aquiferIndex = AqDescList_->currentIndex();
     for (int r = 0; r < SubsurfaceGrid_->Rows(); ++r)
         StoreRow(r, true);

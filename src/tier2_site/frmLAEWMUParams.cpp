@@ -464,7 +464,7 @@ void frmLAEWMUParams::DefaultsButton_Click()
 
 void frmLAEWMUParams::NextButton_Click()
 {
-    editing_->CommitEdit();
+    LPGrid_->CommitPendingEdit();
     const auto stayHere = [this] { SSTab1_->SetCurrentTabSilently(1); };
 
     bool missing = false;
@@ -536,7 +536,7 @@ void frmLAEWMUParams::NextButton_Click()
 
 void frmLAEWMUParams::BackButton_Click()
 {
-    editing_->CommitEdit();
+    LPGrid_->CommitPendingEdit();
     for (int r = 0; r < LPGrid_->Rows(); ++r)
         StoreRow(r, !LPGrid_->CellText(r, kValueCol).isEmpty(), !LPGrid_->CellText(r, kSourceCol).isEmpty());
     if (isSurfaceImpoundment_) {

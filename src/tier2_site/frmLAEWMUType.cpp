@@ -8,7 +8,6 @@
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
-#include "tier2_site/SiteGridEditing.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -61,7 +60,6 @@ frmLAEWMUType::frmLAEWMUType() : WizardPage(QStringLiteral("frmLAEWMUType"), Pla
     FacInfoGrid_->SetColumnWidthTwips(0, 3000);
     FacInfoGrid_->horizontalHeader()->setStretchLastSection(true);
     connect(FacInfoGrid_, &DataGrid::AfterUpdate, this, &frmLAEWMUType::FacInfoGrid_AfterUpdate);
-    facEditing_ = new GridEditing(FacInfoGrid_, [](int col, QChar) { return col == 1; });
 
     NextButton_ = new QPushButton(QStringLiteral("&Next >>"), this);
     NextButton_->setObjectName(QStringLiteral("NextButton"));
@@ -125,7 +123,7 @@ void frmLAEWMUType::OptionChosen(int index)
 
 void frmLAEWMUType::NextButton_Click()
 {
-    facEditing_->CommitEdit();
+    FacInfoGrid_->CommitPendingEdit();
     AnalysisState& state = AnalysisState::Get();
     for (int i = 0; i < 4; ++i) {
         if (options_[i]->isChecked()) {

@@ -5,7 +5,6 @@
 #include <array>
 
 class DataGrid;
-class GridEditing;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -36,7 +35,6 @@ private:
     std::array<QRadioButton*, 4> options_{};
     QLabel* facCaption_;
     DataGrid* FacInfoGrid_;
-    GridEditing* facEditing_;
     QPushButton* NextButton_;
     bool loaded_ = false;
 };

@@ -1,7 +1,7 @@
 #include "core/AnalysisState.h"
-#include "core/ProgramFolder.h"
 #include "platform/MessageBox.h"
 #include "support/TestProgramFolder.h"
+#include "tier2_site/Infiltration.h"
 #include "tier2_site/SiteChecks.h"
 #include "tier2_site/frmLAESubParams.h"
 
@@ -15,7 +15,7 @@ using Analysis::SiteDepths;
 
 QByteArray LogBytes(bool* exists = nullptr)
 {
-    QFile file(Analysis::DiagnosticLogPath());
+    QFile file(Infiltration::LogPath());
     if (exists)
         *exists = file.exists();
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
