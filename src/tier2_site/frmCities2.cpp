@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QResizeEvent>
+#include <QKeyEvent>
 
 ZELK_REGISTER_FORM(frmCities2)
 
@@ -74,6 +75,8 @@ frmCities2::frmCities2() : ChildForm(QStringLiteral("frmCities2"), Kind::Modal)
     CancelButton_->setObjectName(QStringLiteral("CancelButton"));
     connect(OKButton_, &QPushButton::clicked, this, &frmCities2::OKButton_Click);
     connect(CancelButton_, &QPushButton::clicked, this, [this] { Unload(); });
+    // The keys a dialog answers to: Enter on an entry chooses it, Esc cancels.
+    ClimateList_->installEventFilter(this);
 
     CallingFormBox_ = new QLineEdit(this);
     CallingFormBox_->setObjectName(QStringLiteral("CallingFormBox"));
@@ -156,6 +159,27 @@ void frmCities2::OKButton_Click()
         }
     }
     Unload();
+}
+
+bool frmCities2::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ClimateList_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            OKButton_Click();
+            return true;
+        }
+    }
+    return ChildForm::eventFilter(watched, event);
+}
+
+void frmCities2::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        CancelButton_->click();
+        return;
+    }
+    ChildForm::keyPressEvent(event);
 }
 
 void frmCities2::resizeEvent(QResizeEvent* event)

@@ -7,6 +7,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -133,7 +134,7 @@ TEST_F(CitiesTest, OkHandsTheCentreToTheCallingPageAndCancelChangesNothing)
 
     ChildForm* dialog = OpenList(caller);
     Pick("Mobile");
-    Click(dialog, "CancelButton");
+    QTest::keyClick(dialog, Qt::Key_Escape);   // Esc cancels
     Settle();
     EXPECT_EQ(Forms::Find("frmCities2"), nullptr);
     EXPECT_TRUE(AnalysisState::Get().climateCenterName.isEmpty());
@@ -153,7 +154,7 @@ TEST_F(CitiesTest, OkHandsTheCentreToTheCallingPageAndCancelChangesNothing)
     // Another caller's name reaches the analysis only.
     dialog = OpenList(QStringLiteral("frmLAEWMUType"));
     Pick("Birmingham");
-    Click(dialog, "OKButton");
+    QTest::keyClick(list_, Qt::Key_Return);   // Enter on an entry chooses it
     EXPECT_EQ(AnalysisState::Get().climateCenterId, 1);
     EXPECT_EQ(city->property("text").toString(), "Atlanta                  GA");
 }
