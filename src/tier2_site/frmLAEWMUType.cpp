@@ -87,6 +87,12 @@ void frmLAEWMUType::FormLoad()
     loaded_ = true;
 }
 
+void frmLAEWMUType::FormUnload()
+{
+    // The facility identification reaches its table however the page is left.
+    FacInfoGrid_->CommitPendingEdit();
+}
+
 void frmLAEWMUType::LoadFacilityGrid()
 {
     FacInfoGrid_->RemoveAll();
@@ -123,7 +129,6 @@ void frmLAEWMUType::OptionChosen(int index)
 
 void frmLAEWMUType::NextButton_Click()
 {
-    FacInfoGrid_->CommitPendingEdit();
     AnalysisState& state = AnalysisState::Get();
     for (int i = 0; i < 4; ++i) {
         if (options_[i]->isChecked()) {

@@ -20,6 +20,7 @@ public:
     frmLAEWMUType();
 
     void FormLoad() override;
+    void FormUnload() override;
 
 protected:
     void LayoutControls() override;

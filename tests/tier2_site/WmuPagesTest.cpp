@@ -99,8 +99,15 @@ TEST_F(WmuPagesTest, TypePageShowsAnOpenedChoiceUnmarkedAndItsTabActsAsNext)
     EXPECT_EQ(AnalysisState::Get().wmuTypeCode, "WP");
     EXPECT_TRUE(Modified());
 
+    // An edit still open when the page is left is kept too.
+    facility->setCurrentCell(1, 1);
+    facility->editItem(facility->item(1, 1));
+    auto* editor = facility->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText("Springfield");
     Control<TabStrip>(page, "SSTab1")->SetCurrentTab(1);
     Settle();
+    EXPECT_EQ(Stored("Select Value from [Facility] where Facility_Info = ?", {"City"}).toString(), "Springfield");
     EXPECT_EQ(Forms::Find("frmLAEWMUType"), nullptr);
     ChildForm* params = Forms::Find("frmLAEWMUParams");
     ASSERT_NE(params, nullptr);
