@@ -9,6 +9,7 @@
 #include "support/TestProgramFolder.h"
 #include "tier2_runs/ModelInputFiles.h"
 #include "tier2_runs/ModelProcess.h"
+#include "tier2_runs/VASKRun.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -199,13 +200,12 @@ TEST_F(ModelInputFiles, WriteRunReadCycleThroughTheModelProgram)
     EXPECT_EQ(VASKRun::WaitForRunEnd(), 0);
     const QStringList sat = Lines(Run("71432_LFNL1.sat"));
     ASSERT_FALSE(sat.isEmpty());
-    const int n = sat.first().mid(24, 6).trimmed().toInt();
-    ASSERT_GT(sat.size(), n + 13);
-    bool ok = false;
-    const double mcl = sat.at(n + 13).mid(52, 12).trimmed().toDouble(&ok);
-    EXPECT_TRUE(ok);
+    const double mcl = VASKRun::ReadSatResult(Run("71432_LFNL1.sat"), "MCL");
+    const double cancer = VASKRun::ReadSatResult(Run("71432_LFNL1.sat"), "HBN - Ingestion, Cancer");
     EXPECT_GT(mcl, 0.0);
     EXPECT_LE(mcl, 0.5);
+    EXPECT_GT(cancer, 0.0);
+    EXPECT_LE(cancer, mcl) << "a 30-year average never exceeds the one-year peak";
     EXPECT_TRUE(sat.at(1).contains("Benzene \"the\" constituent"));
 }
 
@@ -220,6 +220,7 @@ TEST_F(ModelInputFiles, FailingAndSlowModelPrograms)
         {"non-zero exit", "#!/bin/sh\nexit 3\n", 3},
         {"no result file", "#!/bin/sh\nexit 0\n", 0},
         {"slow run", "#!/bin/sh\nsleep 1\nexit 0\n", 0},
+        {"garbage result", "#!/bin/sh\nprintf 'not a result file\\r\\n' > \"${2%.in}1.sat\"\nexit 0\n", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -238,7 +239,9 @@ TEST_F(ModelInputFiles, FailingAndSlowModelPrograms)
         }
         EXPECT_EQ(code, c.exitCode);
         EXPECT_EQ(VASKRun::GetRunExitCode(), c.exitCode);  // the final code stays
-        EXPECT_FALSE(QFile::exists(Run("71432_LFNL1.sat")));
+        EXPECT_EQ(QFile::exists(Run("71432_LFNL1.sat")), std::string(c.what) == "garbage result");
+        EXPECT_EQ(VASKRun::ReadSatResult(Run("71432_LFNL1.sat"), "MCL"), -999.0);
+        QFile::remove(Run("71432_LFNL1.sat"));
     }
     QFile::remove(Run("KRUVASK_V2.EXE"));
     EXPECT_EQ(VASKRun::LaunchVask(Run("71432_LFNL.in"), "Benzene"), 0);  // no program: not started
