@@ -2,16 +2,19 @@
 """Derives the Tier 1 thresholds `LCTV` from the constituent tables and the national DAFs.
 
 Inputs: tables/Chemical Data.csv (standards), tables/DChemicals.csv (daughter products),
-tables/TCRule.csv (toxicity-characteristic levels) and inputs/national_daf.csv (one
-dilution-attenuation factor per WMU type and liner; a later derivation from the
-groundwater model replaces this file).
+tables/TCRule.csv (toxicity-characteristic levels), inputs/national_daf.csv (the generic
+dilution-attenuation factor per WMU type and liner, of a mobile, non-degrading constituent)
+and inputs/national_daf_constituents.csv (the factors of the constituents whose sorption or
+decay changes them); the groundwater model's tool kruvask_national_daf writes both.
 
 For every shipped constituent, WMU type (0 LF, 1 SI, 2 WP, 3 LAU) and liner (0, 1, 2;
-land application units 0 only), with the DAF of that WMU type and liner:
+land application units 0 only), with the DAF of that constituent, WMU type and liner (its
+own factor when it has one, else the generic factor):
     MCLLCTV = MCL x DAF (x 0.85 for a metal), then capped by the TC level and 1000 mg/L;
     HBNLCTV = the lowest of the four HBNs x DAF (x 0.85 for a metal), capped the same way,
-              then by each daughter product: its lowest HBN x DAF (x 0.85 for a metal
-              daughter) / LeachateFactor; HBN_CAP_TDP is "TRUE" when a daughter lowered it.
+              then by each daughter product: its lowest HBN x the daughter's DAF (x 0.85
+              for a metal daughter) / LeachateFactor; HBN_CAP_TDP is "TRUE" when a daughter
+              lowered it.
 These are the caps that the Tier 2 post-processing applies to model-derived thresholds.
 Thresholds are rounded to two significant digits after the caps.
 
@@ -53,9 +56,15 @@ def derive():
     tc_level = {}
     for t in z.read_dicts(os.path.join(z.TABLES_DIR, "TCRule.csv")):
         tc_level.setdefault(int(t["CASNumber"]), float(t["TCLevel"]))
-    daf = {}
+    generic = {}
     for d in z.read_dicts(os.path.join(z.INPUTS_DIR, "national_daf.csv")):
-        daf.setdefault(int(d["WMUType"]), []).append((int(d["Liner"]), float(d["DAF"])))
+        generic.setdefault(int(d["WMUType"]), []).append((int(d["Liner"]), float(d["DAF"])))
+    own = {}
+    for d in z.read_dicts(os.path.join(z.INPUTS_DIR, "national_daf_constituents.csv")):
+        own[(int(d["CAS"]), int(d["WMUType"]), int(d["Liner"]))] = float(d["DAF"])
+
+    def daf(cas, wmu, liner, generic_factor):
+        return own.get((cas, wmu, liner), generic_factor)
 
     def capped(value, cas):
         if cas in tc_level and tc_level[cas] < value:
@@ -70,8 +79,9 @@ def derive():
         metal = METAL_FACTOR if chem["ChemicalType"] == "M" else 1.0
         mcl = z.num(chem["MCL"])
         hbn = controlling_hbn(chem)
-        for wmu in sorted(daf):
-            for liner, factor in sorted(daf[wmu]):
+        for wmu in sorted(generic):
+            for liner, generic_factor in sorted(generic[wmu]):
+                factor = daf(cas, wmu, liner, generic_factor)
                 mcl_lctv = capped(mcl * factor * metal, cas) if mcl is not None else None
                 hbn_lctv, capped_by_daughter = None, False
                 if hbn is not None:
@@ -82,7 +92,8 @@ def derive():
                         if d_hbn is None or not leachate_factor:
                             continue
                         d_metal = METAL_FACTOR if d_chem["ChemicalType"] == "M" else 1.0
-                        d_lctv = d_hbn[0] * factor * d_metal / leachate_factor
+                        d_factor = daf(daughter, wmu, liner, generic_factor)
+                        d_lctv = d_hbn[0] * d_factor * d_metal / leachate_factor
                         if d_lctv < hbn_lctv:
                             hbn_lctv, capped_by_daughter = d_lctv, True
                 rows.append([

@@ -382,6 +382,22 @@ TEST_F(ShippedDatabase, LctvRowsFollowTheLinersOfEveryOfferedConstituent)
     EXPECT_EQ(Count("SELECT COUNT(*) FROM [LCTV] WHERE CAS NOT IN (SELECT CAS FROM [Chemical Data])"), 0);
 }
 
+TEST_F(ShippedDatabase, StronglySorbingConstituentsUseTheirOwnDilutionFactor)
+{
+    // Mobile constituents hold the lowest factor of an unlined unit; lead, which sorbs
+    // strongly, must carry its own, far higher one rather than that generic factor.
+    const QString daf = QStringLiteral("COALESCE(MCL_DAF, HBN_DAF)");
+    for (int wmu = 0; wmu <= 3; ++wmu) {
+        const double lowest =
+            Scalar("SELECT MIN(" + daf + ") FROM [LCTV] WHERE WMUType = ? AND Liner = 0", {wmu}).toDouble();
+        const double lead =
+            Scalar("SELECT " + daf + " FROM [LCTV] WHERE CAS = 7439921 AND WMUType = ? AND Liner = 0", {wmu})
+                .toDouble();
+        EXPECT_GT(lowest, 1.0) << "WMU " << wmu;
+        EXPECT_GE(lead, 100.0 * lowest) << "WMU " << wmu;
+    }
+}
+
 TEST_F(ShippedDatabase, InfiltrationCoversEveryClimateCentreAndLookup)
 {
     const QList<QSqlRecord> centres = Rows("SELECT * FROM [Climate]");
