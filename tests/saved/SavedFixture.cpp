@@ -29,17 +29,7 @@ void SavedFixture::SetUp()
 {
     folder_ = std::make_unique<TestProgramFolder>();
     folder_->ExecuteSql(FixtureSql());
-    AnalysisState::Get() = AnalysisState{};
-    AppSettings::Get() = AppSettings{};
-    main_ = std::make_unique<frmMain>();
-}
-
-void SavedFixture::TearDown()
-{
-    for (ChildForm* form : Forms::Loaded())
-        delete form;
-    main_.reset();
-    folder_.reset();
+    OpenMainWindow(Visibility::Hidden);
 }
 
 QList<QVariantList> SavedFixture::Rows(const QString& table)

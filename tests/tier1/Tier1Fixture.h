@@ -3,10 +3,9 @@
 #include "core/AnalysisState.h"
 #include "platform/Forms.h"
 #include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -56,31 +55,15 @@ INSERT INTO [LCTV] VALUES
 )SQL";
 
 // A program folder with the fixture database and a real main window.
-class Tier1PageTest : public ::testing::Test {
+class Tier1PageTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
         folder_ = std::make_unique<TestProgramFolder>();
         folder_->ExecuteSql(QString::fromUtf8(kTier1Schema));
         folder_->ExecuteSql(QString::fromUtf8(kTier1Rows));
-        AnalysisState::Get() = AnalysisState{};
-        WindowLayout::Get() = WindowLayout{};
-        main_ = std::make_unique<frmMain>();
-        main_->resize(1400, 1000);
-        main_->show();
+        OpenMainWindow();
     }
-
-    void TearDown() override
-    {
-        for (ChildForm* form : Forms::Loaded())
-            delete form;
-        main_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        folder_.reset();
-    }
-
-    // Lets closed pages go, as the event loop would.
-    static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     template <typename T> static T* Child(const QString& form, const QString& name)
     {
@@ -93,5 +76,4 @@ protected:
     void Sql(const QString& script) { folder_->ExecuteSql(script); }
 
     std::unique_ptr<TestProgramFolder> folder_;
-    std::unique_ptr<frmMain> main_;
 };

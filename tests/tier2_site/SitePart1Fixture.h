@@ -10,10 +10,9 @@
 #include "platform/Forms.h"
 #include "platform/TabStrip.h"
 #include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -80,30 +79,14 @@ INSERT INTO [Climate] ([ID#], City, State) VALUES
 )SQL";
 
 // A program folder with the fixture database, a fresh analysis and the main window.
-class SitePagesFixture : public ::testing::Test {
+class SitePagesFixture : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        AnalysisState::Get() = AnalysisState{};
-        AppSettings::Get() = AppSettings{};
-        WindowLayout::Get() = WindowLayout{};
         folder_ = std::make_unique<TestProgramFolder>();
         folder_->ExecuteSql(QString::fromUtf8(kSchema) + QString::fromUtf8(kRows));
-        main_ = std::make_unique<frmMain>();
-        main_->resize(1400, 1000);
-        main_->show();
+        OpenMainWindow();
     }
-
-    void TearDown() override
-    {
-        for (ChildForm* form : Forms::Loaded())
-            delete form;
-        main_.reset();
-        folder_.reset();
-    }
-
-    // Lets the pages that navigation closed go.
-    static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     template <typename T> static T* Control(ChildForm* form, const char* name)
     {
@@ -119,7 +102,6 @@ protected:
     static bool Modified() { return AnalysisState::Get().analysisFile.modified; }
 
     std::unique_ptr<TestProgramFolder> folder_;
-    std::unique_ptr<frmMain> main_;
 };
 
 } // namespace site_part1
