@@ -55,10 +55,11 @@ public:
         const QString database = dir_.filePath(QStringLiteral("zelk.mdb"));
         QFile(database).open(QIODevice::WriteOnly);
         Db::Open(database);
-        QFile fixture(
-            QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../tests/saved/AnalysisFixture.sql")));
-        fixture.open(QIODevice::ReadOnly);
-        RunScript(QString::fromUtf8(fixture.readAll()));
+        for (const char* script : {"../data/schema.sql", "../tests/saved/AnalysisFixture.sql"}) {
+            QFile file(QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QString::fromLatin1(script)));
+            file.open(QIODevice::ReadOnly);
+            RunScript(QString::fromUtf8(file.readAll()));
+        }
 
         Db::Transaction transaction;
         for (int p = 0; p < kParents; ++p) {

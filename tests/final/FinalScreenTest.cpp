@@ -36,8 +36,7 @@ class FinalScreen : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        folder_.ExecuteSql("CREATE TABLE [Parent Results] ([CAS] INTEGER, [Liner] INTEGER);\n"
-                           "CREATE TABLE [Daughter Results] ([CAS] INTEGER, [Parent_CAS] INTEGER, [Liner] INTEGER);\n");
+        folder_.CreateShippedTables();
         OpenMainWindow();
     }
     template <typename T> T* Child(const char* name) { return Forms::Find("frmFinal")->findChild<T*>(name); }
@@ -85,7 +84,7 @@ TEST_F(FinalScreen, Tier2FormHidesContinueAndEnablesReportOnlyWithResults)
     Forms::Unload("frmFinal");
     Settle();
 
-    folder_.ExecuteSql("INSERT INTO [Daughter Results] VALUES (1, 2, 0);\n");
+    folder_.ExecuteSql("INSERT INTO [Daughter Results] ([CAS], [Parent_CAS], [Liner]) VALUES (1, 2, 0);\n");
     Forms::Show("frmFinal");
     EXPECT_TRUE(Child<QPushButton>("btnReport")->isEnabled());
 }

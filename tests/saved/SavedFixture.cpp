@@ -28,6 +28,7 @@ QString FixtureSql()
 void SavedFixture::SetUp()
 {
     folder_ = std::make_unique<TestProgramFolder>();
+    folder_->CreateShippedTables();
     folder_->ExecuteSql(FixtureSql());
     OpenMainWindow(Visibility::Hidden);
 }

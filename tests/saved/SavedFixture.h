@@ -20,8 +20,8 @@ QT_END_NAMESPACE
 
 #include "support/MainWindowFixture.h"
 
-// A temporary program folder whose zelk.mdb holds the analysis tables and the
-// constituent database with a few shipped rows, and a fresh analysis state.
+// A temporary program folder whose zelk.mdb has the shipped tables with a few shipped rows
+// in the analysis tables, a fresh analysis state and a main window.
 class SavedFixture : public MainWindowFixture {
 protected:
     void SetUp() override;

@@ -42,7 +42,7 @@ class MainWindowTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        folder_.ExecuteSql(AnalysisTablesFixture());
+        CreateAnalysisFixture(folder_);
         QFile::copy(QStringLiteral(ZELK_SOURCE_DIR "/help/ZELKHELP.hlp"), folder_.File(QStringLiteral("ZELKHELP.hlp")));
         OpenMainWindow(Visibility::Hidden);
     }

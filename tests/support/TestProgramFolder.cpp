@@ -1,4 +1,5 @@
 #include "support/TestProgramFolder.h"
+#include "support/SqlScript.h"
 
 #include "core/Database.h"
 
@@ -53,16 +54,21 @@ void TestProgramFolder::ExecuteSql(const QString& script)
         if (!Db::Open(DatabasePath(), &error))
             ADD_FAILURE() << "Could not open " << DatabasePath().toStdString() << ": " << error.toStdString();
     }
-    const QStringList statements = script.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
-    for (const QString& statement : statements) {
-        const QString sql = statement.trimmed();
-        if (sql.isEmpty())
-            continue;
+    for (const QString& sql : SqlStatements(script)) {
         QSqlQuery query(Db::Connection());
         if (!query.exec(sql))
             ADD_FAILURE() << "Fixture SQL failed: " << sql.toStdString() << ": "
                           << query.lastError().text().toStdString();
     }
+}
+
+void TestProgramFolder::CreateShippedTables()
+{
+    QFile schema(ShippedSchemaFile());
+    if (!schema.open(QIODevice::ReadOnly))
+        ADD_FAILURE() << "Could not read " << ShippedSchemaFile().toStdString();
+    // One transaction: the schema is some sixty statements, each otherwise a commit of its own.
+    ExecuteSql(QStringLiteral("BEGIN;\n") + QString::fromUtf8(schema.readAll()) + QStringLiteral("\nCOMMIT;\n"));
 }
 
 void TestProgramFolder::WriteFile(const QString& relative, const QByteArray& bytes) const

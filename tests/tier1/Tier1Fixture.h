@@ -10,22 +10,6 @@
 
 #include <memory>
 
-// The tables the Tier 1 pages read, as the shipped database declares them.
-inline const char* kTier1Schema = R"SQL(
-CREATE TABLE [Facility] ([Facility_Info] TEXT COLLATE NOCASE, [Value] TEXT);
-CREATE TABLE [SelChems] ([CASNumber] INTEGER, [CAS_Str] TEXT, [ChemicalName] TEXT COLLATE NOCASE, [Leachateconc] REAL);
-CREATE TABLE [Chemical Data] ([CAS] INTEGER, [CAS_Str] TEXT, [ChemicalName] TEXT COLLATE NOCASE,
-  [ChemicalType] TEXT COLLATE NOCASE, [Carcinogen] TEXT COLLATE NOCASE, [NewChem] TEXT COLLATE NOCASE,
-  [MWt_Value] REAL, [Solubility_Value] REAL, [Log Koc] REAL, [Ka] REAL, [Kn] REAL, [Kb] REAL, [DA] REAL,
-  [DW] REAL, [HLC] REAL, [MCL] REAL, [C_Ingest_HBN] REAL, [NC_Ingest_HBN] REAL, [C_Inhale_HBN] REAL,
-  [NC_Inhale_HBN] REAL, [CSFo] REAL, [RfD] REAL, [CSFi] REAL, [RfC] REAL);
-CREATE TABLE [LCTV] ([CAS] INTEGER, [WMUType] INTEGER, [Liner] INTEGER, [MCLLCTV] REAL, [HBNLCTV] REAL,
-  [MCL_DAF] REAL, [HBN_DAF] REAL, [HBNPath] TEXT, [HBNEffect] TEXT, [HBN_CAP_TDP] TEXT COLLATE NOCASE);
-CREATE INDEX [LCTV by constituent] ON [LCTV] ([CAS], [WMUType], [Liner]);
-CREATE TABLE [Parent Results] ([CAS] INTEGER, [Liner] INTEGER, [Standard] TEXT COLLATE NOCASE, [result] REAL);
-CREATE TABLE [Daughter Results] ([CAS] INTEGER, [Parent_CAS] INTEGER, [Liner] INTEGER, [Standard] TEXT COLLATE NOCASE);
-)SQL";
-
 // A few constituents with thresholds for landfills (0) and land application units (3).
 inline const char* kTier1Rows = R"SQL(
 INSERT INTO [Facility] VALUES ('Facility Name', NULL), ('Address', '1 Main St'), ('City', NULL);
@@ -54,13 +38,13 @@ INSERT INTO [LCTV] VALUES
   (108883, 0, 2, 1000, 2000, 1000, 1000, 'Inhalation', 'Non-cancer', 'FALSE');
 )SQL";
 
-// A program folder with the fixture database and a real main window.
+// A program folder with the shipped tables, the rows above and a real main window.
 class Tier1PageTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
         folder_ = std::make_unique<TestProgramFolder>();
-        folder_->ExecuteSql(QString::fromUtf8(kTier1Schema));
+        folder_->CreateShippedTables();
         folder_->ExecuteSql(QString::fromUtf8(kTier1Rows));
         OpenMainWindow();
     }

@@ -20,27 +20,7 @@
 
 namespace site_part1 {
 
-// Table structures as the shipped database has them; rows made for the tests.
-inline const char* const kSchema = R"SQL(
-CREATE TABLE [Facility] ([Facility_Info] TEXT COLLATE NOCASE, [Value] TEXT);
-CREATE TABLE [LocationParameters] ([ID] INTEGER, [WMU_Type] TEXT COLLATE NOCASE, [Parameter] TEXT COLLATE NOCASE,
-  [Value] REAL, [ent_value] REAL, [Justification] TEXT);
-CREATE TABLE [Subsurface Parameters] ([ID] INTEGER, [Parameter] TEXT COLLATE NOCASE, [Value] REAL,
-  [ent_value] REAL, [Justification] TEXT);
-CREATE TABLE [Infiltration Controls] ([Soil_Type] INTEGER, [Soil_Type_Text] TEXT COLLATE NOCASE,
-  [Climate_Center] INTEGER, [Climate_Center_Text] TEXT COLLATE NOCASE, [Waste_Conductivity] INTEGER,
-  [Waste_Cond_Text] TEXT COLLATE NOCASE, [Aquifer_Selection] INTEGER, [Aquifer_Description] TEXT COLLATE NOCASE);
-CREATE TABLE [Climate] ([ID#] INTEGER, [City] TEXT COLLATE NOCASE, [State] TEXT COLLATE NOCASE, [GW_Temp] REAL,
-  [Precipitation] REAL, [Air_Temp] REAL);
-CREATE TABLE [Parameter Limits] ([Parameter_ID] INTEGER, [WMU_Type] TEXT COLLATE NOCASE, [Min] REAL, [Max] REAL);
-CREATE TABLE [CalInfRate] ([NoLiner] TEXT, [SingleLiner] TEXT, [Composite Liner] TEXT);
-CREATE TABLE [CalRchgRate] ([All_Scenarios] TEXT);
-CREATE TABLE [SiteSpecific] ([Caption] TEXT COLLATE NOCASE, [Default] REAL, [Value] REAL, [Justification] TEXT,
-  [ParameterID] INTEGER);
-CREATE TABLE [Infil] ([WMUType] TEXT COLLATE NOCASE, [SoilType] TEXT COLLATE NOCASE, [ClimateCenter] INTEGER,
-  [LinerType] TEXT COLLATE NOCASE, [InfilRate] REAL);
-)SQL";
-
+// Rows made for the tests, in the shipped tables.
 inline const char* const kRows = R"SQL(
 INSERT INTO [Facility] VALUES ('Facility Name', NULL), ('City', NULL), ('State', 'OH');
 INSERT INTO [LocationParameters] (ID, WMU_Type, Parameter, Value) VALUES
@@ -84,7 +64,8 @@ protected:
     void SetUp() override
     {
         folder_ = std::make_unique<TestProgramFolder>();
-        folder_->ExecuteSql(QString::fromUtf8(kSchema) + QString::fromUtf8(kRows));
+        folder_->CreateShippedTables();
+        folder_->ExecuteSql(QString::fromUtf8(kRows));
         OpenMainWindow();
     }
 
