@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 
@@ -20,8 +21,13 @@ inline QStringList SqlStatements(const QString& script)
     return statements;
 }
 
-// The shipped database's structure, every table and view empty, as data/schema.sql declares it.
-inline QString ShippedSchemaFile()
+// The script that creates the shipped database's tables and views, empty (data/schema.sql),
+// in one transaction: some sixty statements, each otherwise a commit of its own. Empty when
+// the file cannot be read.
+inline QString ShippedSchemaScript()
 {
-    return QStringLiteral(ZELK_SOURCE_DIR "/data/schema.sql");
+    QFile schema(QStringLiteral(ZELK_SOURCE_DIR "/data/schema.sql"));
+    if (!schema.open(QIODevice::ReadOnly))
+        return QString();
+    return QStringLiteral("BEGIN;\n") + QString::fromUtf8(schema.readAll()) + QStringLiteral("\nCOMMIT;\n");
 }

@@ -12,9 +12,6 @@
 
 TestProgramFolder::TestProgramFolder(Database database)
 {
-    hadHome_ = qEnvironmentVariableIsSet("ZELK_HOME");
-    previousHome_ = qgetenv("ZELK_HOME");
-    qputenv("ZELK_HOME", dir_.path().toLocal8Bit());
     QDir(dir_.path()).mkpath(QStringLiteral("Run"));
     QDir(dir_.path()).mkpath(QStringLiteral("Reports"));
     if (database == Database::Built) {
@@ -31,10 +28,6 @@ TestProgramFolder::TestProgramFolder(Database database)
 TestProgramFolder::~TestProgramFolder()
 {
     Db::Close();
-    if (hadHome_)
-        qputenv("ZELK_HOME", previousHome_);
-    else
-        qunsetenv("ZELK_HOME");
 }
 
 QString TestProgramFolder::File(const QString& relative) const
@@ -64,11 +57,10 @@ void TestProgramFolder::ExecuteSql(const QString& script)
 
 void TestProgramFolder::CreateShippedTables()
 {
-    QFile schema(ShippedSchemaFile());
-    if (!schema.open(QIODevice::ReadOnly))
-        ADD_FAILURE() << "Could not read " << ShippedSchemaFile().toStdString();
-    // One transaction: the schema is some sixty statements, each otherwise a commit of its own.
-    ExecuteSql(QStringLiteral("BEGIN;\n") + QString::fromUtf8(schema.readAll()) + QStringLiteral("\nCOMMIT;\n"));
+    const QString schema = ShippedSchemaScript();
+    if (schema.isEmpty())
+        ADD_FAILURE() << "Could not read the shipped schema";
+    ExecuteSql(schema);
 }
 
 void TestProgramFolder::WriteFile(const QString& relative, const QByteArray& bytes) const

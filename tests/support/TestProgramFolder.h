@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScopedHome.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -33,6 +35,5 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray previousHome_;
-    bool hadHome_ = false;
+    ScopedHome home_{dir_.path()};
 };
