@@ -76,6 +76,16 @@ protected:
         return control;
     }
 
+    // The grid row whose first column shows a label.
+    static int RowOf(const DataGrid* grid, const QString& label)
+    {
+        for (int r = 0; r < grid->Rows(); ++r)
+            if (grid->CellText(r, 0) == label)
+                return r;
+        ADD_FAILURE() << "no row " << label.toStdString();
+        return -1;
+    }
+
     static void Click(ChildForm* form, const char* button) { Control<QPushButton>(form, button)->click(); }
 
     static QVariant Stored(const QString& sql, const QVariantList& params = {}) { return Db::Scalar(sql, params); }
