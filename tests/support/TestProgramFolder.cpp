@@ -1,7 +1,7 @@
 #include "support/TestProgramFolder.h"
-#include "support/SqlScript.h"
 
 #include "core/Database.h"
+#include "support/SqlScript.h"
 
 #include <QDir>
 #include <QFile>

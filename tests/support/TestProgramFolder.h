@@ -20,8 +20,8 @@ public:
     QString File(const QString& relative) const;
     QString DatabasePath() const { return File(QStringLiteral("zelk.mdb")); }
 
-    // Runs SQL statements (separated by ";" at line ends; "--" lines are comments) against the folder's zelk.mdb,
-    // creating it if needed, and opens it as the program's database.
+    // Runs SQL statements (separated by ";" at line ends; "--" lines are comments) against
+    // the folder's zelk.mdb, creating it if needed, and opens it as the program's database.
     void ExecuteSql(const QString& script);
     // Creates the shipped database's tables and views (data/schema.sql), empty, the same
     // way: fixtures that keep the shipped structures add only their rows.
