@@ -1,15 +1,15 @@
 // Opening the analysis database and reading one constituent's Tier 1 thresholds, as the
 // Tier 1 summary page does for every selected constituent.
 
+#include "BenchSupport.h"
 #include "core/Database.h"
 
-#include <QCoreApplication>
 #include <QSqlRecord>
 #include <benchmark/benchmark.h>
 
 namespace {
 
-const QString kPath = QStringLiteral(ZELK_BUILT_PROGRAM_DIR) + QStringLiteral("/zelk.mdb");
+const QString kPath = Bench::BuiltDatabase();
 const QString kLctvQuery = QStringLiteral("Select * from [LCTV] where CAS=? and WMUType=? order by Liner");
 constexpr qint64 kBenzene = 71432;
 
@@ -54,13 +54,3 @@ void ReadLctvOfOpenDatabase(benchmark::State& state)
 BENCHMARK(ReadLctvOfOpenDatabase)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    // The SQL driver plugin is found through the application object.
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

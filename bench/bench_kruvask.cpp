@@ -42,5 +42,3 @@ void runOnce(benchmark::State& state, Case k) {
 
 BENCHMARK_CAPTURE(runOnce, landfill_organic, Case{"LF", "NL", "O"})->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(runOnce, impoundment_metal_composite, Case{"SI", "GM", "M"})->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

@@ -1,3 +1,4 @@
+#include "BenchSupport.h"
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/ProgramFolder.h"
@@ -6,13 +7,7 @@
 #include "platform/Forms.h"
 #include "tier2_runs/RunInputs.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <benchmark/benchmark.h>
 
@@ -23,13 +18,6 @@ constexpr int kDaughtersPerParent = 2;
 const QStringList kLiners = {QStringLiteral("NL"), QStringLiteral("CL"), QStringLiteral("GM")};
 const QStringList kStandards = {"MCL", "HBN - Inhalation, Cancer", "HBN - Inhalation, NonCancer",
                                 "HBN - Ingestion, Cancer", "HBN - Ingestion, NonCancer", "User Defined"};
-
-void RunScript(const QString& script)
-{
-    for (const QString& statement : script.split(QStringLiteral(";\n"), Qt::SkipEmptyParts))
-        if (!statement.trimmed().isEmpty())
-            QSqlQuery(Db::Connection()).exec(statement);
-}
 
 void WriteResultFile(const QString& name, double base)
 {
@@ -50,15 +38,7 @@ class LargeAnalysis {
 public:
     LargeAnalysis()
     {
-        qputenv("ZELK_HOME", dir_.path().toLocal8Bit());
-        QDir(dir_.path()).mkpath(QStringLiteral("Run"));
-        const QString database = dir_.filePath(QStringLiteral("zelk.mdb"));
-        QFile(database).open(QIODevice::WriteOnly);
-        Db::Open(database);
-        QFile fixture(
-            QFileInfo(QStringLiteral(__FILE__)).dir().filePath(QStringLiteral("../tests/saved/AnalysisFixture.sql")));
-        fixture.open(QIODevice::ReadOnly);
-        RunScript(QString::fromUtf8(fixture.readAll()));
+        folder_.CreateDatabase({QStringLiteral("tests/saved/AnalysisFixture.sql")});
 
         Db::Transaction transaction;
         for (int p = 0; p < kParents; ++p) {
@@ -99,12 +79,10 @@ public:
         // Keeps the result files through every open, so each save reads them again.
         AppSettings::Get().verboseMode = true;
     }
-    ~LargeAnalysis() { Db::Close(); }
-
-    QString File() const { return dir_.filePath(QStringLiteral("large.zlk")); }
+    QString File() const { return folder_.File(QStringLiteral("large.zlk")); }
 
 private:
-    QTemporaryDir dir_;
+    Bench::ProgramFolder folder_;
 };
 
 LargeAnalysis& Analysis50()
@@ -138,14 +116,3 @@ void OpenLargeAnalysis(benchmark::State& state)
 BENCHMARK(OpenLargeAnalysis)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

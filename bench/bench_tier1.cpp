@@ -1,9 +1,7 @@
+#include "BenchSupport.h"
 #include "core/Database.h"
 #include "tier1/Tier1Evaluation.h"
 
-#include <QCoreApplication>
-#include <QFile>
-#include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -11,13 +9,9 @@ namespace {
 const char* const kWmuCodes[] = {"LF", "SI", "WP", "LAU"};
 
 // A copy of the shipped database with every shipped constituent selected.
-bool PrepareDatabase(const QTemporaryDir& dir)
+bool PrepareDatabase(Bench::ProgramFolder& folder)
 {
-    const QString path = dir.path() + QStringLiteral("/zelk.mdb");
-    if (!QFile::copy(QStringLiteral(ZELK_BUILT_PROGRAM_DIR "/zelk.mdb"), path))
-        return false;
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
-    if (!Db::Open(path))
+    if (!folder.CopyBuiltDatabase())
         return false;
     Db::Exec("Delete from [SelChems]");
     return Db::Exec("Insert into [SelChems] (CASNumber, CAS_Str, ChemicalName, Leachateconc) "
@@ -27,8 +21,8 @@ bool PrepareDatabase(const QTemporaryDir& dir)
 
 void EvaluateEveryConstituentOnEachWmuType(benchmark::State& state)
 {
-    QTemporaryDir dir;
-    if (!PrepareDatabase(dir)) {
+    Bench::ProgramFolder folder;
+    if (!PrepareDatabase(folder)) {
         state.SkipWithError("the built program folder holds no zelk.mdb");
         return;
     }
@@ -41,17 +35,7 @@ void EvaluateEveryConstituentOnEachWmuType(benchmark::State& state)
     }
     state.SetLabel(std::to_string(constituents) + " constituents x 4 WMU types");
     state.SetItemsProcessed(state.iterations() * constituents * 4);
-    Db::Close();
 }
 BENCHMARK(EvaluateEveryConstituentOnEachWmuType)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv)
-{
-    QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -3,10 +3,10 @@
 #include "platform/TabStrip.h"
 #include "shell/WizardPage.h"
 #include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 
 #include <QApplication>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -32,29 +32,16 @@ const bool registered = [] {
     return true;
 }();
 
-class FinalScreen : public ::testing::Test {
+class FinalScreen : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        folder_.ExecuteSql("CREATE TABLE [Parent Results] ([CAS] INTEGER, [Liner] INTEGER);\n"
-                           "CREATE TABLE [Daughter Results] ([CAS] INTEGER, [Parent_CAS] INTEGER, [Liner] INTEGER);\n");
-        AnalysisState::Get() = AnalysisState{};
-        WindowLayout::Get() = WindowLayout{};
-        main_ = std::make_unique<frmMain>();
-        main_->resize(1400, 1000);
-        main_->show();
-    }
-    void TearDown() override
-    {
-        for (ChildForm* form : Forms::Loaded())
-            delete form;
-        main_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        folder_.CreateShippedTables();
+        OpenMainWindow();
     }
     template <typename T> T* Child(const char* name) { return Forms::Find("frmFinal")->findChild<T*>(name); }
 
     TestProgramFolder folder_;
-    std::unique_ptr<frmMain> main_;
 };
 
 TEST_F(FinalScreen, Tier1FormShowsTheRecommendationAndContinue)
@@ -95,9 +82,9 @@ TEST_F(FinalScreen, Tier2FormHidesContinueAndEnablesReportOnlyWithResults)
     EXPECT_FALSE(Child<QPushButton>("btnReport")->isEnabled());
     EXPECT_TRUE(Child<QPlainTextEdit>("txtNText")->toPlainText().startsWith("\nYou may choose"));
     Forms::Unload("frmFinal");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Settle();
 
-    folder_.ExecuteSql("INSERT INTO [Daughter Results] VALUES (1, 2, 0);\n");
+    folder_.ExecuteSql("INSERT INTO [Daughter Results] ([CAS], [Parent_CAS], [Liner]) VALUES (1, 2, 0);\n");
     Forms::Show("frmFinal");
     EXPECT_TRUE(Child<QPushButton>("btnReport")->isEnabled());
 }
@@ -123,20 +110,20 @@ TEST_F(FinalScreen, PreviousReturnsToTheOpenerOnItsTab)
         state.infiltrationMode = c.infiltrationMode;
         Forms::Show("frmFinal");
         Child<QPushButton>("btnBack")->click();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Settle();
         EXPECT_EQ(Forms::Find("frmFinal"), nullptr);
         ChildForm* page = Forms::Find(c.returnForm);
         ASSERT_NE(page, nullptr) << c.returnForm;
         EXPECT_EQ(page->findChild<TabStrip*>("SSTab1")->CurrentTab(), c.tab) << c.returnForm << " " << c.wmuTypeCode;
         page->Unload();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Settle();
     }
 
     // An unknown opener: the screen just closes.
     AnalysisState::Get().returnFormName = "frmMain";
     Forms::Show("frmFinal");
     Child<QPushButton>("btnBack")->click();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Settle();
     EXPECT_TRUE(Forms::Loaded().isEmpty());
 }
 

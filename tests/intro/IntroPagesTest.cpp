@@ -4,10 +4,10 @@
 #include "platform/Twips.h"
 #include "shell/WizardPage.h"
 #include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -17,33 +17,16 @@
 
 namespace {
 
-class IntroPagesTest : public ::testing::Test {
+class IntroPagesTest : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        AnalysisState::Get() = AnalysisState{};
-        AppSettings::Get() = AppSettings{};
-        WindowLayout::Get() = WindowLayout{};
-        main_ = std::make_unique<frmMain>();
-        main_->resize(1400, 1000);
-        main_->show();
-    }
-    void TearDown() override
-    {
-        for (ChildForm* form : Forms::Loaded())
-            delete form;
-        main_.reset();
-    }
-    static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     static ChildForm* Page(int n) { return Forms::Find(QStringLiteral("frmIntro") + QString::number(n)); }
     static void Click(ChildForm* page, const char* button)
     {
         page->findChild<QPushButton*>(QString::fromLatin1(button))->click();
-        Flush();
+        Settle();
     }
 
     TestProgramFolder folder_;
-    std::unique_ptr<frmMain> main_;
 };
 
 TEST_F(IntroPagesTest, GeometryIsHandedFromPageToPage)
@@ -111,7 +94,7 @@ TEST_F(IntroPagesTest, TitlesAndBodies)
             EXPECT_EQ(text->toPlainText(), before) << "typing changes nothing";
         }
         page->Unload();
-        Flush();
+        Settle();
     }
 }
 
@@ -129,7 +112,7 @@ TEST_F(IntroPagesTest, ShowAtStartCheckBox)
     Click(second, "btnNext");
     EXPECT_FALSE(Page(3)->findChild<QCheckBox*>(QStringLiteral("chkIntro"))->isChecked()) << "the state is shared";
     Page(3)->Unload();
-    Flush();
+    Settle();
 
     for (bool checked : {false, true}) {
         SCOPED_TRACE(checked ? "page 5 opens ticked" : "page 5 opens clear");
@@ -143,7 +126,7 @@ TEST_F(IntroPagesTest, ShowAtStartCheckBox)
         EXPECT_EQ(settings.showIntroChecked, !checked);
         EXPECT_EQ(settings.showIntroAtStart, !checked);
         fifth->Unload();
-        Flush();
+        Settle();
     }
 }
 
@@ -155,7 +138,7 @@ TEST_F(IntroPagesTest, TourFromHelpEndsAtPageFour)
         EXPECT_EQ(fourth->findChild<QPushButton*>(QStringLiteral("btnNext"))->isVisibleTo(fourth), !fromHelp);
         EXPECT_TRUE(fourth->findChild<QPushButton*>(QStringLiteral("btnBack"))->isVisibleTo(fourth));
         fourth->Unload();
-        Flush();
+        Settle();
     }
 }
 
@@ -199,7 +182,7 @@ TEST_F(IntroPagesTest, TermLinksOpenTheirDefinitions)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
         Forms::Unload(QStringLiteral("frmDefWin"));
-        Flush();
+        Settle();
         QLabel* link = nullptr;
         for (QLabel* label : links)
             if (label->property("index").toInt() == c.index)

@@ -5,10 +5,10 @@
 #include "platform/Twips.h"
 #include "intro/frmAbout.h"
 #include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -21,25 +21,15 @@
 
 namespace {
 
-class ReferenceWindowsTest : public ::testing::Test {
+class ReferenceWindowsTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        main_ = std::make_unique<frmMain>();
-        main_->resize(1400, 1000);
-        main_->show();
+        OpenMainWindow();
         MessageBox::Testing::Clear();
     }
-    void TearDown() override
-    {
-        for (ChildForm* form : Forms::Loaded())
-            delete form;
-        main_.reset();
-    }
-    static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     TestProgramFolder folder_;
-    std::unique_ptr<frmMain> main_;
 };
 
 TEST_F(ReferenceWindowsTest, DefinitionsList)
@@ -81,7 +71,7 @@ TEST_F(ReferenceWindowsTest, DefinitionsList)
                              "Application Units"));
 
     window->findChild<QPushButton*>(QStringLiteral("btnDone"))->click();
-    Flush();
+    Settle();
     EXPECT_EQ(Forms::Find(QStringLiteral("frmDefWin")), nullptr);
     window = Forms::Show(QStringLiteral("frmDefWin"));
     EXPECT_EQ(window->Caption(), QStringLiteral("Definition"));
@@ -200,7 +190,7 @@ TEST_F(ReferenceWindowsTest, AboutBox)
                                                 "and some critical issues that affect modeling results.")));
     about->show();
     QTest::keyClick(about, Qt::Key_Escape);
-    Flush();
+    Settle();
     EXPECT_EQ(Forms::Find(QStringLiteral("frmAbout")), nullptr) << "Esc closes like OK";
 }
 
@@ -280,7 +270,7 @@ TEST_F(SystemInformationTest, RegistryBranches)
         }
         EXPECT_EQ(Forms::Find(QStringLiteral("frmAbout")), about) << "the About box stays open";
         about->Unload();
-        Flush();
+        Settle();
     }
 }
 

@@ -28,18 +28,9 @@ QString FixtureSql()
 void SavedFixture::SetUp()
 {
     folder_ = std::make_unique<TestProgramFolder>();
+    folder_->CreateShippedTables();
     folder_->ExecuteSql(FixtureSql());
-    AnalysisState::Get() = AnalysisState{};
-    AppSettings::Get() = AppSettings{};
-    main_ = std::make_unique<frmMain>();
-}
-
-void SavedFixture::TearDown()
-{
-    for (ChildForm* form : Forms::Loaded())
-        delete form;
-    main_.reset();
-    folder_.reset();
+    OpenMainWindow(Visibility::Hidden);
 }
 
 QList<QVariantList> SavedFixture::Rows(const QString& table)

@@ -18,14 +18,13 @@ inline void PrintTo(const QString& text, std::ostream* out)
 }
 QT_END_NAMESPACE
 
-#include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 
-// A temporary program folder whose zelk.mdb holds the analysis tables and the
-// constituent database with a few shipped rows, and a fresh analysis state.
-class SavedFixture : public ::testing::Test {
+// A temporary program folder whose zelk.mdb has the shipped tables with a few shipped rows
+// in the analysis tables, a fresh analysis state and a main window.
+class SavedFixture : public MainWindowFixture {
 protected:
     void SetUp() override;
-    void TearDown() override;
 
     QString Path(const QString& relative) const { return folder_->File(relative); }
     QString RunFile(const QString& name) const { return folder_->File(QStringLiteral("Run/") + name); }
@@ -52,5 +51,4 @@ protected:
     static QStringList FileLines(const QString& path);
 
     std::unique_ptr<TestProgramFolder> folder_;
-    std::unique_ptr<frmMain> main_;
 };

@@ -1,31 +1,13 @@
 #pragma once
 
-#include <QString>
+#include "support/TestProgramFolder.h"
 
-// The analysis tables of zelk.mdb, as the shipped database lays them out, with a few
-// shipped rows and some user entries, for tests of the operations on the open analysis.
-inline QString AnalysisTablesFixture()
+// The shipped tables of zelk.mdb with a few shipped rows and some user entries in the
+// analysis tables, for tests of the operations on the open analysis.
+inline void CreateAnalysisFixture(TestProgramFolder& folder)
 {
-    return QStringLiteral(R"SQL(
-CREATE TABLE [CalInfRate] ([NoLiner] TEXT, [SingleLiner] TEXT, [Composite Liner] TEXT);
-CREATE TABLE [CalRchgRate] ([All_Scenarios] TEXT);
-CREATE TABLE [Facility] ([Facility_Info] TEXT, [Value] TEXT);
-CREATE TABLE [LocationParameters] ([ID] INTEGER, [WMU_Type] TEXT, [Parameter] TEXT, [Value] REAL, [ent_value] REAL, [Justification] TEXT);
-CREATE TABLE [LocChems] ([CAS] INTEGER, [ChemicalName] TEXT, [ChemicalType] TEXT, [Carcinogen] TEXT, [MWt_Value] REAL, [Solubility_Value] REAL, [Solubility_Source] TEXT, [Log Koc] REAL, [Log Koc_Source] TEXT, [Ka] REAL, [Ka_Source] TEXT, [Kn] REAL, [Kn_Source] TEXT, [Kb] REAL, [Kb_Source] TEXT, [DA] REAL, [DA_Source] TEXT, [DW] REAL, [DW_Source] TEXT, [HLC] REAL, [HLC_Source] TEXT, [Leachateconc] REAL, [Kd] REAL, [Kd_Justification] TEXT, [Decay_Coeff] REAL, [Decay_Coeff_Justification] TEXT, [Standard_Name] TEXT, [Standard_Value] REAL, [Standard_Justification] TEXT, [Exposure_Duration] REAL);
-CREATE TABLE [LocDChems] ([CAS] INTEGER, [ChemicalName] TEXT, [ChemicalType] TEXT, [Carcinogen] TEXT, [MWt_Value] REAL, [Solubility_Value] REAL, [Solubility_Source] TEXT, [Log Koc] REAL, [Log Koc_Source] TEXT, [Ka] REAL, [Ka_Source] TEXT, [Kn] REAL, [Kn_Source] TEXT, [Kb] REAL, [Kb_Source] TEXT, [DA] REAL, [DA_Source] TEXT, [DW] REAL, [DW_Source] TEXT, [HLC] REAL, [HLC_Source] TEXT, [Leachateconc] REAL, [Kd] REAL, [Kd_Justification] TEXT, [Decay_Coeff] REAL, [Decay_Coeff_Justification] TEXT, [Standard_Name] TEXT, [Standard_Value] REAL, [Standard_Justification] TEXT, [Exposure_Duration] REAL, [Parent_CAS] INTEGER, [Parent_Name] TEXT);
-CREATE TABLE [SelChems] ([CASNumber] INTEGER, [CAS_Str] TEXT, [ChemicalName] TEXT, [Leachateconc] REAL);
-CREATE TABLE [SiteSpecific] ([Caption] TEXT, [Default] REAL, [Value] REAL, [Justification] TEXT, [ParameterID] INTEGER);
-CREATE TABLE [Subsurface Parameters] ([ID] INTEGER, [Parameter] TEXT, [Value] REAL, [ent_value] REAL, [Justification] TEXT);
-CREATE TABLE [Parent Results] ([CAS] INTEGER, [Liner] INTEGER, [Standard] TEXT, [result] REAL, [Protective] TEXT, [DAF] REAL, [LCTV] REAL, [TC_Cap] TEXT, [1K_Cap] TEXT, [Dtr_Cap] TEXT, [Sol_Cap] TEXT, [std_value] REAL);
-CREATE TABLE [Daughter Results] ([CAS] INTEGER, [Parent_CAS] INTEGER, [Liner] INTEGER, [Standard] TEXT, [result] REAL, [Protective] TEXT, [DAF] REAL, [LCTV] REAL, [TC_Cap] TEXT, [1K_Cap] TEXT, [Sol_Cap] TEXT, [std_value] REAL);
-CREATE TABLE [Infiltration Controls] ([Soil_Type] INTEGER, [Soil_Type_Text] TEXT, [Climate_Center] INTEGER, [Climate_Center_Text] TEXT, [Waste_Conductivity] INTEGER, [Waste_Cond_Text] TEXT, [Aquifer_Selection] INTEGER, [Aquifer_Description] TEXT);
-CREATE TABLE [Snapshot of Location Parameters] ([ID] INTEGER, [WMU_Type] TEXT, [Parameter] TEXT, [Value] REAL, [ent_value] REAL, [Justification] TEXT);
-CREATE TABLE [Snapshot of Infiltration Controls] ([Soil_Type] INTEGER, [Soil_Type_Text] TEXT, [Climate_Center] INTEGER, [Climate_Center_Text] TEXT, [Waste_Conductivity] INTEGER, [Waste_Cond_Text] TEXT, [Aquifer_Selection] INTEGER, [Aquifer_Description] TEXT, [WMU_Type] INTEGER);
-CREATE TABLE [Snapshot of Subsurface Parameters] ([ID] INTEGER, [Parameter] TEXT, [Value] REAL, [ent_value] REAL, [Justification] TEXT);
-CREATE TABLE [Snapshot of Site Specific Infiltration] ([Caption] TEXT, [Default] REAL, [Value] REAL, [Justification] TEXT, [ParameterID] INTEGER);
-CREATE TABLE [Snapshot of LocChems] ([CAS] INTEGER, [ChemicalName] TEXT, [ChemicalType] TEXT, [Carcinogen] TEXT, [MWt_Value] REAL, [Solubility_Value] REAL, [Solubility_Source] TEXT, [Log Koc] REAL, [Log Koc_Source] TEXT, [Ka] REAL, [Ka_Source] TEXT, [Kn] REAL, [Kn_Source] TEXT, [Kb] REAL, [Kb_Source] TEXT, [DA] REAL, [DA_Source] TEXT, [DW] REAL, [DW_Source] TEXT, [HLC] REAL, [HLC_Source] TEXT, [Leachateconc] REAL, [Kd] REAL, [Kd_Justification] TEXT, [Decay_Coeff] REAL, [Decay_Coeff_Justification] TEXT, [Standard_Name] TEXT, [Standard_Value] REAL, [Standard_Justification] TEXT, [Exposure_Duration] REAL);
-CREATE TABLE [Snapshot of LocDChems] ([CAS] INTEGER, [ChemicalName] TEXT, [ChemicalType] TEXT, [Carcinogen] TEXT, [MWt_Value] REAL, [Solubility_Value] REAL, [Solubility_Source] TEXT, [Log Koc] REAL, [Log Koc_Source] TEXT, [Ka] REAL, [Ka_Source] TEXT, [Kn] REAL, [Kn_Source] TEXT, [Kb] REAL, [Kb_Source] TEXT, [DA] REAL, [DA_Source] TEXT, [DW] REAL, [DW_Source] TEXT, [HLC] REAL, [HLC_Source] TEXT, [Leachateconc] REAL, [Kd] REAL, [Kd_Justification] TEXT, [Decay_Coeff] REAL, [Decay_Coeff_Justification] TEXT, [Standard_Name] TEXT, [Standard_Value] REAL, [Standard_Justification] TEXT, [Exposure_Duration] REAL, [Parent_CAS] INTEGER, [Parent_Name] TEXT);
-CREATE TABLE [Snapshot of Parent Results] ([CAS] INTEGER, [Liner] INTEGER, [Standard] TEXT, [result] REAL, [Protective] TEXT, [DAF] REAL, [LCTV] REAL, [TC_Cap] TEXT, [1K_Cap] TEXT, [Dtr_Cap] TEXT, [Sol_Cap] TEXT, [std_value] REAL);
+    folder.CreateShippedTables();
+    folder.ExecuteSql(QStringLiteral(R"SQL(
 INSERT INTO [CalInfRate] VALUES ('0.1', '0.01', 'Monte Carlo');
 INSERT INTO [CalRchgRate] VALUES ('0.2');
 INSERT INTO [Facility] VALUES ('Facility Name', 'Riverside Works');
@@ -47,5 +29,5 @@ INSERT INTO [Snapshot of Infiltration Controls] VALUES (2, 'SANDY LOAM', 17, 'Bo
 INSERT INTO [Subsurface Parameters] VALUES (15, 'Depth to water table', 5.0, 7.5, 'well log');
 INSERT INTO [Snapshot of Subsurface Parameters] VALUES (15, 'Depth to water table', 5.0, 7.5, 'well log');
 INSERT INTO [Snapshot of Parent Results] ([CAS], [Liner]) VALUES (71432, 0);
-)SQL");
+)SQL"));
 }

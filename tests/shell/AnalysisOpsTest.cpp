@@ -19,7 +19,7 @@ class AnalysisOpsTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_.ExecuteSql(AnalysisTablesFixture());
+        CreateAnalysisFixture(folder_);
         AnalysisState::Get() = AnalysisState{};
         AppSettings::Get() = AppSettings{};
         MessageBox::Testing::Clear();

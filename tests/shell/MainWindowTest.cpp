@@ -10,10 +10,10 @@
 #include "shell/WizardPage.h"
 #include "shell/frmMain.h"
 #include "shell/frmSplash.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 
 #include <QAction>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -38,29 +38,16 @@ const bool registeredPage = Forms::Register(QStringLiteral("testWizardPage"), []
 const char* const kIntroductionCommands[] = {"mnuEvaluationNational", "mnuEvaluationLocationAdjusted", "mnuFileOpen",
                                              "mnuFileSave", "mnuFileSaveAs", "mnuFileNew", "mnuFileClose"};
 
-class MainWindowTest : public ::testing::Test {
+class MainWindowTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        folder_.ExecuteSql(AnalysisTablesFixture());
+        CreateAnalysisFixture(folder_);
         QFile::copy(QStringLiteral(ZELK_SOURCE_DIR "/help/ZELKHELP.hlp"), folder_.File(QStringLiteral("ZELKHELP.hlp")));
-        AnalysisState::Get() = AnalysisState{};
-        AppSettings::Get() = AppSettings{};
-        WindowLayout::Get() = WindowLayout{};
-        main_ = std::make_unique<frmMain>();
-        main_->resize(1400, 1000);
-    }
-    void TearDown() override
-    {
-        for (ChildForm* form : Forms::Loaded())
-            delete form;
-        if (QWidget* help = HelpViewer::Window())
-            delete help;
-        main_.reset();
+        OpenMainWindow(Visibility::Hidden);
     }
 
     QAction* Command(const char* name) const { return main_->Command(QString::fromLatin1(name)); }
-    static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
     QString ActiveName() const
     {
         ChildForm* active = main_->ActiveChildForm();
@@ -76,7 +63,6 @@ protected:
     }
 
     TestProgramFolder folder_;
-    std::unique_ptr<frmMain> main_;
 };
 
 TEST_F(MainWindowTest, MenusAndToolbar)
@@ -124,7 +110,7 @@ TEST_F(MainWindowTest, FirstRunDisablesTheCommandsUntilTheLastIntroductionPage)
 
     // Closing the introduction early keeps them disabled; reaching page 5 enables them.
     Forms::Unload(QStringLiteral("frmIntro1"));
-    Flush();
+    Settle();
     EXPECT_FALSE(Command("mnuFileNew")->isEnabled());
     Forms::Show(QStringLiteral("frmIntro5"));
     for (QAction* button : main_->ToolbarButtons())
@@ -143,7 +129,7 @@ TEST_F(MainWindowTest, LaterRunShowsTheIntroductionOrTheOptionsDialog)
     for (const char* name : kIntroductionCommands)
         EXPECT_TRUE(Command(name)->isEnabled()) << name;
     Forms::Unload(QStringLiteral("frmIntro1"));
-    Flush();
+    Settle();
 
     AppSettings::Get().showIntroAtStart = false;
     StartApplication();
@@ -169,7 +155,7 @@ TEST_F(MainWindowTest, OptionsDialogOpenSavedAnalysisCancelled)
     choices[2]->click();
     FileDialog::Testing::QueueFileName(QString());
     options->findChild<QPushButton*>(QStringLiteral("cmdOpenNew"))->click();
-    Flush();
+    Settle();
 
     EXPECT_EQ(Forms::Find(QStringLiteral("frmNewOptions")), nullptr);
     EXPECT_TRUE(main_->findChild<QToolBar*>(QStringLiteral("Toolbar1"))->isEnabled());
@@ -212,7 +198,7 @@ TEST_F(MainWindowTest, TierCommands)
             MessageBox::Testing::QueueAnswer(c.answer);
 
         Command("mnuEvaluationNational")->trigger();
-        Flush();
+        Settle();
 
         EXPECT_EQ(MessageBox::Testing::ShownBoxes().size(), c.prompt ? 1 : 0);
         EXPECT_EQ(state.currentTier, c.entered ? QStringLiteral("Tier 1") : QStringLiteral("Tier 2"));
@@ -223,7 +209,7 @@ TEST_F(MainWindowTest, TierCommands)
         EXPECT_EQ(state.wmuTypeIndex, c.reset ? -1 : 0);
         for (ChildForm* form : Forms::Loaded())
             form->Unload();
-        Flush();
+        Settle();
     }
 }
 
@@ -233,7 +219,7 @@ TEST_F(MainWindowTest, OnlyTheActiveChildClosesForATier)
     Forms::Show(QStringLiteral("TechSup"));
     Forms::Show(QStringLiteral("testWizardPage"));
     main_->findChild<QAction*>(QStringLiteral("Tier2"))->trigger();
-    Flush();
+    Settle();
     EXPECT_EQ(Forms::Find(QStringLiteral("testWizardPage")), nullptr);
     EXPECT_NE(Forms::Find(QStringLiteral("TechSup")), nullptr);
     EXPECT_EQ(AnalysisState::Get().currentTier, QStringLiteral("Tier 2"));
@@ -250,7 +236,7 @@ TEST_F(MainWindowTest, FileCommandsStopOnCancelAndCloseEverythingOnNo)
         SCOPED_TRACE(command);
         MessageBox::Testing::QueueAnswer(Answer::Cancel);
         Command(command)->trigger();
-        Flush();
+        Settle();
         EXPECT_NE(Forms::Find(QStringLiteral("testWizardPage")), nullptr);
         EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
         EXPECT_EQ(AnalysisState::Get().wmuTypeIndex, 0);
@@ -258,7 +244,7 @@ TEST_F(MainWindowTest, FileCommandsStopOnCancelAndCloseEverythingOnNo)
 
     MessageBox::Testing::QueueAnswer(Answer::No);
     Command("mnuFileClose")->trigger();
-    Flush();
+    Settle();
     EXPECT_TRUE(Forms::Loaded().isEmpty()) << "every other window closes, the free definitions window too";
     EXPECT_EQ(AnalysisState::Get().wmuTypeIndex, -1);
     EXPECT_FALSE(QFile::exists(folder_.File(QStringLiteral("Run/LFSITE.DAT"))));
@@ -311,7 +297,7 @@ TEST_F(MainWindowTest, ClosingTheMainWindow)
             Command("mnuFileExit")->trigger();
         else
             main_->close();
-        Flush();
+        Settle();
 
         EXPECT_EQ(main_->isVisible(), !c.closes);
         EXPECT_EQ(Forms::Find(QStringLiteral("testWizardPage")), nullptr) << "child windows close first";
@@ -330,13 +316,13 @@ TEST_F(MainWindowTest, HelpIntroduction)
     EXPECT_FALSE(AppSettings::Get().introFromHelp);
 
     Forms::Find(QStringLiteral("frmIntro1"))->findChild<QPushButton*>(QStringLiteral("btnNext"))->click();
-    Flush();
+    Settle();
     ASSERT_EQ(ActiveName(), QStringLiteral("frmIntro2"));
     Command("mnuHelpIntroduction")->trigger();
     EXPECT_EQ(Forms::Find(QStringLiteral("frmIntro1")), nullptr) << "an introduction page is active: nothing happens";
 
     Forms::Unload(QStringLiteral("frmIntro2"));
-    Flush();
+    Settle();
     Forms::Show(QStringLiteral("testWizardPage"));
     Command("mnuHelpIntroduction")->trigger();
     EXPECT_EQ(ActiveName(), QStringLiteral("frmIntro1"));
@@ -370,7 +356,7 @@ TEST_F(MainWindowTest, SplashStartsTheProgramOnItsSecondTick)
     EXPECT_EQ(MessageBox::Testing::ShownBoxes().size(), 1) << "the short settings file is reported";
     EXPECT_FALSE(main_->isVisible());
     splash->Timer1_Timer();
-    Flush();
+    Settle();
     EXPECT_EQ(Forms::Find(QStringLiteral("frmSplash")), nullptr);
     EXPECT_TRUE(main_->isVisible());
     EXPECT_EQ(ActiveName(), QStringLiteral("frmNewOptions"));

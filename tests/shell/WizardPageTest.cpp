@@ -3,9 +3,8 @@
 #include "platform/Twips.h"
 #include "shell/WizardPage.h"
 #include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <gtest/gtest.h>
@@ -27,23 +26,7 @@ public:
 const bool registeredFirst = Forms::Register("testFirstPage", [] { return new TestFirstPage; });
 const bool registeredNext = Forms::Register("testNextPage", [] { return new TestNextPage; });
 
-class WizardPageTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        WindowLayout::Get() = WindowLayout{};
-        main_ = std::make_unique<frmMain>();
-        main_->resize(1400, 1000);
-        main_->show();
-    }
-    void TearDown() override
-    {
-        for (ChildForm* form : Forms::Loaded())
-            delete form;
-        main_.reset();
-    }
-    std::unique_ptr<frmMain> main_;
-};
+class WizardPageTest : public MainWindowFixture {};
 
 TEST_F(WizardPageTest, FirstPageOpensCentredAtTheMainWindowSizeOverOnePointFour)
 {
@@ -73,7 +56,7 @@ TEST_F(WizardPageTest, NextPageOpensWhereThePreviousWas)
     const int left = first->LeftTwips(), top = first->TopTwips();
     const int width = first->WidthTwips(), height = first->HeightTwips();
     first->NavigateTo("testNextPage");
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    Settle();
 
     EXPECT_EQ(Forms::Find("testFirstPage"), nullptr);
     ChildForm* next = Forms::Find("testNextPage");

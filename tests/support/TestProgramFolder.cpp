@@ -1,6 +1,7 @@
 #include "support/TestProgramFolder.h"
 
 #include "core/Database.h"
+#include "support/SqlScript.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,9 +12,6 @@
 
 TestProgramFolder::TestProgramFolder(Database database)
 {
-    hadHome_ = qEnvironmentVariableIsSet("ZELK_HOME");
-    previousHome_ = qgetenv("ZELK_HOME");
-    qputenv("ZELK_HOME", dir_.path().toLocal8Bit());
     QDir(dir_.path()).mkpath(QStringLiteral("Run"));
     QDir(dir_.path()).mkpath(QStringLiteral("Reports"));
     if (database == Database::Built) {
@@ -30,10 +28,6 @@ TestProgramFolder::TestProgramFolder(Database database)
 TestProgramFolder::~TestProgramFolder()
 {
     Db::Close();
-    if (hadHome_)
-        qputenv("ZELK_HOME", previousHome_);
-    else
-        qunsetenv("ZELK_HOME");
 }
 
 QString TestProgramFolder::File(const QString& relative) const
@@ -53,16 +47,20 @@ void TestProgramFolder::ExecuteSql(const QString& script)
         if (!Db::Open(DatabasePath(), &error))
             ADD_FAILURE() << "Could not open " << DatabasePath().toStdString() << ": " << error.toStdString();
     }
-    const QStringList statements = script.split(QStringLiteral(";\n"), Qt::SkipEmptyParts);
-    for (const QString& statement : statements) {
-        const QString sql = statement.trimmed();
-        if (sql.isEmpty())
-            continue;
+    for (const QString& sql : SqlStatements(script)) {
         QSqlQuery query(Db::Connection());
         if (!query.exec(sql))
             ADD_FAILURE() << "Fixture SQL failed: " << sql.toStdString() << ": "
                           << query.lastError().text().toStdString();
     }
+}
+
+void TestProgramFolder::CreateShippedTables()
+{
+    const QString schema = ShippedSchemaScript();
+    if (schema.isEmpty())
+        ADD_FAILURE() << "Could not read the shipped schema";
+    ExecuteSql(schema);
 }
 
 void TestProgramFolder::WriteFile(const QString& relative, const QByteArray& bytes) const

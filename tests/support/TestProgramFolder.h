@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ScopedHome.h"
+
 #include <QString>
 #include <QTemporaryDir>
 
@@ -18,9 +20,12 @@ public:
     QString File(const QString& relative) const;
     QString DatabasePath() const { return File(QStringLiteral("zelk.mdb")); }
 
-    // Runs SQL statements (separated by ";" at line ends) against the folder's zelk.mdb,
-    // creating it if needed, and opens it as the program's database.
+    // Runs SQL statements (separated by ";" at line ends; "--" lines are comments) against
+    // the folder's zelk.mdb, creating it if needed, and opens it as the program's database.
     void ExecuteSql(const QString& script);
+    // Creates the shipped database's tables and views (data/schema.sql), empty, the same
+    // way: fixtures that keep the shipped structures add only their rows.
+    void CreateShippedTables();
 
     // Writes a text file relative to the folder.
     void WriteFile(const QString& relative, const QByteArray& bytes) const;
@@ -30,6 +35,5 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray previousHome_;
-    bool hadHome_ = false;
+    ScopedHome home_{dir_.path()};
 };

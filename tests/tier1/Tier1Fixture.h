@@ -3,29 +3,12 @@
 #include "core/AnalysisState.h"
 #include "platform/Forms.h"
 #include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <gtest/gtest.h>
 
 #include <memory>
-
-// The tables the Tier 1 pages read, as the shipped database declares them.
-inline const char* kTier1Schema = R"SQL(
-CREATE TABLE [Facility] ([Facility_Info] TEXT COLLATE NOCASE, [Value] TEXT);
-CREATE TABLE [SelChems] ([CASNumber] INTEGER, [CAS_Str] TEXT, [ChemicalName] TEXT COLLATE NOCASE, [Leachateconc] REAL);
-CREATE TABLE [Chemical Data] ([CAS] INTEGER, [CAS_Str] TEXT, [ChemicalName] TEXT COLLATE NOCASE,
-  [ChemicalType] TEXT COLLATE NOCASE, [Carcinogen] TEXT COLLATE NOCASE, [NewChem] TEXT COLLATE NOCASE,
-  [MWt_Value] REAL, [Solubility_Value] REAL, [Log Koc] REAL, [Ka] REAL, [Kn] REAL, [Kb] REAL, [DA] REAL,
-  [DW] REAL, [HLC] REAL, [MCL] REAL, [C_Ingest_HBN] REAL, [NC_Ingest_HBN] REAL, [C_Inhale_HBN] REAL,
-  [NC_Inhale_HBN] REAL, [CSFo] REAL, [RfD] REAL, [CSFi] REAL, [RfC] REAL);
-CREATE TABLE [LCTV] ([CAS] INTEGER, [WMUType] INTEGER, [Liner] INTEGER, [MCLLCTV] REAL, [HBNLCTV] REAL,
-  [MCL_DAF] REAL, [HBN_DAF] REAL, [HBNPath] TEXT, [HBNEffect] TEXT, [HBN_CAP_TDP] TEXT COLLATE NOCASE);
-CREATE INDEX [LCTV by constituent] ON [LCTV] ([CAS], [WMUType], [Liner]);
-CREATE TABLE [Parent Results] ([CAS] INTEGER, [Liner] INTEGER, [Standard] TEXT COLLATE NOCASE, [result] REAL);
-CREATE TABLE [Daughter Results] ([CAS] INTEGER, [Parent_CAS] INTEGER, [Liner] INTEGER, [Standard] TEXT COLLATE NOCASE);
-)SQL";
 
 // A few constituents with thresholds for landfills (0) and land application units (3).
 inline const char* kTier1Rows = R"SQL(
@@ -55,32 +38,16 @@ INSERT INTO [LCTV] VALUES
   (108883, 0, 2, 1000, 2000, 1000, 1000, 'Inhalation', 'Non-cancer', 'FALSE');
 )SQL";
 
-// A program folder with the fixture database and a real main window.
-class Tier1PageTest : public ::testing::Test {
+// A program folder with the shipped tables, the rows above and a real main window.
+class Tier1PageTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
         folder_ = std::make_unique<TestProgramFolder>();
-        folder_->ExecuteSql(QString::fromUtf8(kTier1Schema));
+        folder_->CreateShippedTables();
         folder_->ExecuteSql(QString::fromUtf8(kTier1Rows));
-        AnalysisState::Get() = AnalysisState{};
-        WindowLayout::Get() = WindowLayout{};
-        main_ = std::make_unique<frmMain>();
-        main_->resize(1400, 1000);
-        main_->show();
+        OpenMainWindow();
     }
-
-    void TearDown() override
-    {
-        for (ChildForm* form : Forms::Loaded())
-            delete form;
-        main_.reset();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        folder_.reset();
-    }
-
-    // Lets closed pages go, as the event loop would.
-    static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     template <typename T> static T* Child(const QString& form, const QString& name)
     {
@@ -93,5 +60,4 @@ protected:
     void Sql(const QString& script) { folder_->ExecuteSql(script); }
 
     std::unique_ptr<TestProgramFolder> folder_;
-    std::unique_ptr<frmMain> main_;
 };

@@ -9,27 +9,12 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-// A small analysis database with the site tables the infiltration pages and the
+// The shipped tables with rows in the site tables the infiltration pages and the
 // feasibility-screening library use, and the library installed beside it.
 namespace InfiltrationFixture {
 
-// The site tables with one shipped row each where the program keeps one.
-inline const QString kSiteTables = QStringLiteral(R"(
-CREATE TABLE [CalInfRate] ([NoLiner] TEXT, [SingleLiner] TEXT, [Composite Liner] TEXT);
-CREATE TABLE [CalRchgRate] ([All_Scenarios] TEXT);
-CREATE TABLE [LocationParameters] ([ID] INTEGER, [WMU_Type] TEXT COLLATE NOCASE, [Parameter] TEXT COLLATE NOCASE,
-  [Value] REAL, [ent_value] REAL, [Justification] TEXT);
-CREATE TABLE [SiteSpecific] ([Caption] TEXT COLLATE NOCASE, [Default] REAL, [Value] REAL, [Justification] TEXT,
-  [ParameterID] INTEGER);
-CREATE TABLE [Subsurface Parameters] ([ID] INTEGER, [Parameter] TEXT COLLATE NOCASE, [Value] REAL, [ent_value] REAL,
-  [Justification] TEXT);
-CREATE TABLE [Infiltration Controls] ([Soil_Type] INTEGER, [Soil_Type_Text] TEXT COLLATE NOCASE,
-  [Climate_Center] INTEGER, [Climate_Center_Text] TEXT COLLATE NOCASE, [Waste_Conductivity] INTEGER,
-  [Waste_Cond_Text] TEXT COLLATE NOCASE, [Aquifer_Selection] INTEGER, [Aquifer_Description] TEXT COLLATE NOCASE);
-CREATE TABLE [Climate] ([ID#] INTEGER, [City] TEXT COLLATE NOCASE, [State] TEXT COLLATE NOCASE, [GW_Temp] REAL,
-  [Precipitation] REAL, [Air_Temp] REAL);
-CREATE TABLE [Infil] ([WMUType] TEXT COLLATE NOCASE, [SoilType] TEXT COLLATE NOCASE, [ClimateCenter] INTEGER,
-  [LinerType] TEXT COLLATE NOCASE, [InfilRate] REAL);
+// Rows of the site tables, with one shipped row each where the program keeps one.
+inline const QString kSiteRows = QStringLiteral(R"(
 INSERT INTO [CalInfRate] VALUES (NULL, NULL, NULL);
 INSERT INTO [CalRchgRate] VALUES ('');
 INSERT INTO [Infiltration Controls] VALUES (NULL, NULL, NULL, NULL, NULL, NULL, 4, 'Sand and Gravel');
@@ -64,7 +49,8 @@ INSERT INTO [Infil] VALUES ('WP', 'HIGH', 1, 'CL', 0.000002);
 
 inline void CreateSiteTables(TestProgramFolder& folder)
 {
-    folder.ExecuteSql(kSiteTables);
+    folder.CreateShippedTables();
+    folder.ExecuteSql(kSiteRows);
 }
 
 // Copies the built library and its data-source file into the test's program folder.

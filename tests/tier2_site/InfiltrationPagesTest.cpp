@@ -5,12 +5,12 @@
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 #include "shell/WizardPage.h"
+#include "support/MainWindowFixture.h"
 #include "shell/frmMain.h"
 #include "tier2_site/frmLAEInfiltLF.h"
 #include "tier2_site/frmLAEInfiltUD.h"
 #include "tier2_site/frmLAEInfiltWP.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -66,21 +66,13 @@ private:
 const bool standInRegistered =
     Forms::IsRegistered("frmCities2") || Forms::Register("frmCities2", [] { return new StandInCities; });
 
-class InfiltrationPages : public ::testing::Test {
+class InfiltrationPages : public MainWindowFixture {
 protected:
     void SetUp() override
     {
         InfiltrationFixture::CreateSiteTables(folder_);
         InfiltrationFixture::InstallLibrary(folder_);
-        main_ = std::make_unique<frmMain>();
-        main_->resize(1400, 1000);
-        main_->show();
-    }
-    void TearDown() override
-    {
-        for (ChildForm* form : Forms::Loaded())
-            delete form;
-        main_.reset();
+        OpenMainWindow();
     }
 
     // A site the pages can leave: the analysis state as the earlier pages leave it.
@@ -104,10 +96,8 @@ protected:
         return child;
     }
     static QString Shown(int box) { return MessageBox::Testing::ShownBoxes().value(box).title; }
-    static void Flush() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     TestProgramFolder folder_;
-    std::unique_ptr<frmMain> main_;
 };
 
 TEST_F(InfiltrationPages, NewAnalysisOpensOnUnknownSoilAndComputesNothingUntilACentre)
@@ -161,7 +151,7 @@ TEST_F(InfiltrationPages, RatesByWmuTypeAsTheGridsShowThem)
         EXPECT_EQ(grid->CellText(0, 0), "Monte Carlo");
         EXPECT_EQ(Child<DataGrid>(page, "RechargeGrid")->CellText(0, 0), "Monte Carlo");
         delete page;
-        Flush();
+        Settle();
     }
 }
 
@@ -181,7 +171,7 @@ TEST_F(InfiltrationPages, ImpoundmentRatesComeFromItsDepths)
     Child<QListWidget>(page, "SoilTypeList")->setCurrentRow(3);
     EXPECT_EQ(grid->CellText(0, 0), "0.603") << "a soil choice leaves the impoundment's rates";
     delete page;
-    Flush();
+    Settle();
 
     // In contact without a sludge layer: explained at load and again on Next.
     state.sludgeThickness = 0;
@@ -256,7 +246,7 @@ TEST_F(InfiltrationPages, NextChecksInOrderThenWarnsThenScreens)
     ASSERT_TRUE(Db::Exec("UPDATE LocationParameters SET ent_value = 2 WHERE ID = 13"));
     state.aquiferConductivity = 100;
     next->click();
-    Flush();
+    Settle();
     EXPECT_EQ(Forms::Find("frmLAEInfiltLF"), nullptr);
 }
 
@@ -271,7 +261,7 @@ TEST_F(InfiltrationPages, SwitchingBetweenTheThreePages)
     Child<QLabel>(wastePile, "lblCity")->setText("Boise                    ID");
 
     Child<QRadioButton>(wastePile, "optYes")->click();
-    Flush();
+    Settle();
     EXPECT_EQ(Forms::Find("frmLAEInfiltWP"), nullptr);
     ChildForm* userDefined = Forms::Find("frmLAEInfiltUD");
     ASSERT_NE(userDefined, nullptr);
@@ -284,18 +274,18 @@ TEST_F(InfiltrationPages, SwitchingBetweenTheThreePages)
     EXPECT_EQ(Child<DataGrid>(userDefined, "RechargeGrid")->ColumnCaption(0), "All_Scenarios");
 
     Child<QRadioButton>(userDefined, "optNo")->click();
-    Flush();
+    Settle();
     EXPECT_EQ(AnalysisState::Get().infiltrationMode, 0);
     ChildForm* back = Forms::Find("frmLAEInfiltWP");
     ASSERT_NE(back, nullptr) << "a waste pile returns to its own page";
     EXPECT_EQ(Child<QLabel>(back, "lblCity")->text(), "Boise                    ID");
     delete back;
-    Flush();
+    Settle();
 
     AnalysisState::Get().wmuTypeCode = "SI";
     Forms::Show("frmLAEInfiltUD");
     Child<QRadioButton>(Forms::Find("frmLAEInfiltUD"), "optNo")->click();
-    Flush();
+    Settle();
     EXPECT_NE(Forms::Find("frmLAEInfiltLF"), nullptr) << "every other WMU type returns to the landfill page";
 }
 
@@ -339,7 +329,7 @@ TEST_F(InfiltrationPages, UserDefinedRateChecksAndFullPrecision)
     Child<QPushButton>(page, "NextButton")->click();
     EXPECT_EQ(Shown(4), "No Climate Center Selected");
     delete page;
-    Flush();
+    Settle();
 
     // Reopened, the rate shows with the load pattern.
     ASSERT_TRUE(Db::Exec("UPDATE SiteSpecific SET Value = 10"));
@@ -357,7 +347,7 @@ TEST_F(InfiltrationPages, WastePilePreviousKeepsThePermeability)
     EXPECT_EQ(Child<DataGrid>(page, "CalInfGrid")->CellText(0, 0), "0.3");
     EXPECT_TRUE(AnalysisState::Get().analysisFile.modified) << "the permeability is saved with the analysis";
     Child<QPushButton>(page, "BackButton")->click();
-    Flush();
+    Settle();
     EXPECT_EQ(Forms::Find("frmLAEInfiltWP"), nullptr);
     EXPECT_EQ(InfiltrationFixture::Cell("SELECT Waste_Conductivity FROM [Infiltration Controls]"), "2");
     EXPECT_EQ(InfiltrationFixture::Cell("SELECT Waste_Cond_Text FROM [Infiltration Controls]"), "High permeability");

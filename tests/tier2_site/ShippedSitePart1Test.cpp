@@ -4,12 +4,12 @@
 #include "platform/DataGrid.h"
 #include "platform/Forms.h"
 #include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 #include "tier2_site/SiteChecks.h"
 #include "tier2_site/frmCities2.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -17,29 +17,9 @@
 
 namespace {
 
-class ShippedSitePart1 : public ::testing::Test {
+class ShippedSitePart1 : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        AnalysisState::Get() = AnalysisState{};
-        AppSettings::Get() = AppSettings{};
-        WindowLayout::Get() = WindowLayout{};
-        folder_ = std::make_unique<TestProgramFolder>(TestProgramFolder::Database::Built);
-        main_ = std::make_unique<frmMain>();
-        main_->resize(1400, 1000);
-        main_->show();
-    }
-    void TearDown() override
-    {
-        for (ChildForm* form : Forms::Loaded())
-            delete form;
-        main_.reset();
-        folder_.reset();
-    }
-    static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
-
-    std::unique_ptr<TestProgramFolder> folder_;
-    std::unique_ptr<frmMain> main_;
+    TestProgramFolder folder_{TestProgramFolder::Database::Built};
 };
 
 TEST_F(ShippedSitePart1, EveryWmuTypeReachesTheInfiltrationStepWithTheShippedDefaults)

@@ -10,10 +10,9 @@
 #include "platform/Forms.h"
 #include "platform/TabStrip.h"
 #include "shell/frmMain.h"
+#include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 
-#include <QCoreApplication>
-#include <QEvent>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -21,27 +20,7 @@
 
 namespace site_part1 {
 
-// Table structures as the shipped database has them; rows made for the tests.
-inline const char* const kSchema = R"SQL(
-CREATE TABLE [Facility] ([Facility_Info] TEXT COLLATE NOCASE, [Value] TEXT);
-CREATE TABLE [LocationParameters] ([ID] INTEGER, [WMU_Type] TEXT COLLATE NOCASE, [Parameter] TEXT COLLATE NOCASE,
-  [Value] REAL, [ent_value] REAL, [Justification] TEXT);
-CREATE TABLE [Subsurface Parameters] ([ID] INTEGER, [Parameter] TEXT COLLATE NOCASE, [Value] REAL,
-  [ent_value] REAL, [Justification] TEXT);
-CREATE TABLE [Infiltration Controls] ([Soil_Type] INTEGER, [Soil_Type_Text] TEXT COLLATE NOCASE,
-  [Climate_Center] INTEGER, [Climate_Center_Text] TEXT COLLATE NOCASE, [Waste_Conductivity] INTEGER,
-  [Waste_Cond_Text] TEXT COLLATE NOCASE, [Aquifer_Selection] INTEGER, [Aquifer_Description] TEXT COLLATE NOCASE);
-CREATE TABLE [Climate] ([ID#] INTEGER, [City] TEXT COLLATE NOCASE, [State] TEXT COLLATE NOCASE, [GW_Temp] REAL,
-  [Precipitation] REAL, [Air_Temp] REAL);
-CREATE TABLE [Parameter Limits] ([Parameter_ID] INTEGER, [WMU_Type] TEXT COLLATE NOCASE, [Min] REAL, [Max] REAL);
-CREATE TABLE [CalInfRate] ([NoLiner] TEXT, [SingleLiner] TEXT, [Composite Liner] TEXT);
-CREATE TABLE [CalRchgRate] ([All_Scenarios] TEXT);
-CREATE TABLE [SiteSpecific] ([Caption] TEXT COLLATE NOCASE, [Default] REAL, [Value] REAL, [Justification] TEXT,
-  [ParameterID] INTEGER);
-CREATE TABLE [Infil] ([WMUType] TEXT COLLATE NOCASE, [SoilType] TEXT COLLATE NOCASE, [ClimateCenter] INTEGER,
-  [LinerType] TEXT COLLATE NOCASE, [InfilRate] REAL);
-)SQL";
-
+// Rows made for the tests, in the shipped tables.
 inline const char* const kRows = R"SQL(
 INSERT INTO [Facility] VALUES ('Facility Name', NULL), ('City', NULL), ('State', 'OH');
 INSERT INTO [LocationParameters] (ID, WMU_Type, Parameter, Value) VALUES
@@ -80,36 +59,31 @@ INSERT INTO [Climate] ([ID#], City, State) VALUES
 )SQL";
 
 // A program folder with the fixture database, a fresh analysis and the main window.
-class SitePagesFixture : public ::testing::Test {
+class SitePagesFixture : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        AnalysisState::Get() = AnalysisState{};
-        AppSettings::Get() = AppSettings{};
-        WindowLayout::Get() = WindowLayout{};
         folder_ = std::make_unique<TestProgramFolder>();
-        folder_->ExecuteSql(QString::fromUtf8(kSchema) + QString::fromUtf8(kRows));
-        main_ = std::make_unique<frmMain>();
-        main_->resize(1400, 1000);
-        main_->show();
+        folder_->CreateShippedTables();
+        folder_->ExecuteSql(QString::fromUtf8(kRows));
+        OpenMainWindow();
     }
-
-    void TearDown() override
-    {
-        for (ChildForm* form : Forms::Loaded())
-            delete form;
-        main_.reset();
-        folder_.reset();
-    }
-
-    // Lets the pages that navigation closed go.
-    static void Settle() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
     template <typename T> static T* Control(ChildForm* form, const char* name)
     {
         T* control = form ? form->findChild<T*>(QString::fromLatin1(name)) : nullptr;
         EXPECT_NE(control, nullptr) << "no control " << name;
         return control;
+    }
+
+    // The grid row whose first column shows a label.
+    static int RowOf(const DataGrid* grid, const QString& label)
+    {
+        for (int r = 0; r < grid->Rows(); ++r)
+            if (grid->CellText(r, 0) == label)
+                return r;
+        ADD_FAILURE() << "no row " << label.toStdString();
+        return -1;
     }
 
     static void Click(ChildForm* form, const char* button) { Control<QPushButton>(form, button)->click(); }
@@ -119,7 +93,6 @@ protected:
     static bool Modified() { return AnalysisState::Get().analysisFile.modified; }
 
     std::unique_ptr<TestProgramFolder> folder_;
-    std::unique_ptr<frmMain> main_;
 };
 
 } // namespace site_part1

@@ -37,14 +37,7 @@ protected:
         emit list_->activated(position);
     }
 
-    int Row(const QString& label) const
-    {
-        for (int r = 0; r < grid_->Rows(); ++r)
-            if (grid_->CellText(r, 0) == label)
-                return r;
-        ADD_FAILURE() << "no row " << label.toStdString();
-        return -1;
-    }
+    int Row(const QString& label) const { return RowOf(grid_, label); }
 
     void Fill(const QString& label, const QString& value, const QString& source = QStringLiteral("Boring logs"))
     {

@@ -28,14 +28,7 @@ protected:
         return page;
     }
 
-    int Row(const QString& label) const
-    {
-        for (int r = 0; r < grid_->Rows(); ++r)
-            if (grid_->CellText(r, 0) == label)
-                return r;
-        ADD_FAILURE() << "no row " << label.toStdString();
-        return -1;
-    }
+    int Row(const QString& label) const { return RowOf(grid_, label); }
 
     // Types a value and a data source into a row.
     void Fill(const QString& label, const QString& value, const QString& source = QStringLiteral("Site survey"))
