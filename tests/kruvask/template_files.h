@@ -10,17 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "csv_table.h"
 #include "model.h"
 
 namespace kvtest {
 
-struct CsvTable {
-  std::vector<std::string> header;
-  std::vector<std::vector<std::string>> rows;
-  std::string get(const std::vector<std::string>& row, const std::string& column) const;
-};
-
-CsvTable readCsv(const std::string& path);
+using kruvask::CsvTable;
+using kruvask::readCsv;
 CsvTable templateTable(const std::string& name);  // data/tables/<name>.csv
 
 // Right-aligned text into columns first..last of a line (the writers' rule).

@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "csv_table.h"
 #include "files.h"
 #include "model.h"
 
@@ -34,44 +35,12 @@ namespace {
 
 using Row = std::map<std::string, std::string>;
 
-std::vector<Row> readCsv(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot open " + path);
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  std::vector<std::vector<std::string>> records(1);
-  std::string field;
-  bool quoted = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (quoted) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        quoted = false;
-      } else {
-        field += c;
-      }
-    } else if (c == '"') {
-      quoted = true;
-    } else if (c == ',') {
-      records.back().push_back(field);
-      field.clear();
-    } else if (c == '\n' || c == '\r') {
-      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-      records.back().push_back(field);
-      field.clear();
-      records.emplace_back();
-    } else {
-      field += c;
-    }
-  }
-  if (!field.empty() || !records.back().empty()) records.back().push_back(field);
-  if (records.back().empty()) records.pop_back();
+std::vector<Row> readRows(const std::string& path) {
+  const CsvTable table = kruvask::readCsv(path);
   std::vector<Row> rows;
-  for (std::size_t r = 1; r < records.size(); ++r) {
+  for (const auto& record : table.rows) {
     Row row;
-    for (std::size_t k = 0; k < records[0].size() && k < records[r].size(); ++k) row[records[0][k]] = records[r][k];
+    for (std::size_t k = 0; k < table.header.size() && k < record.size(); ++k) row[table.header[k]] = record[k];
     rows.push_back(row);
   }
   return rows;
@@ -287,14 +256,14 @@ int main(int argc, char** argv) {
   try {
     const std::string data = argv[1];
     const unsigned threads = argc == 5 ? static_cast<unsigned>(std::max(1, std::stoi(argv[4]))) : 4u;
-    const auto modelLines = readCsv(data + "/tables/Model File Lines.csv");
-    const auto siteTemplates = readCsv(data + "/tables/Site File Lines.csv");
-    const auto aquifer = readCsv(data + "/tables/Aquiferal Model Inputs.csv");
-    const auto infil = readCsv(data + "/tables/Infil.csv");
-    const auto climate = readCsv(data + "/tables/Climate.csv");
-    const auto chemicals = readCsv(data + "/tables/Chemical Data.csv");
-    const auto metals = readCsv(data + "/tables/Metals.csv");
-    const auto subsurface = readCsv(data + "/tables/Subsurface Parameters.csv");
+    const auto modelLines = readRows(data + "/tables/Model File Lines.csv");
+    const auto siteTemplates = readRows(data + "/tables/Site File Lines.csv");
+    const auto aquifer = readRows(data + "/tables/Aquiferal Model Inputs.csv");
+    const auto infil = readRows(data + "/tables/Infil.csv");
+    const auto climate = readRows(data + "/tables/Climate.csv");
+    const auto chemicals = readRows(data + "/tables/Chemical Data.csv");
+    const auto metals = readRows(data + "/tables/Metals.csv");
+    const auto subsurface = readRows(data + "/tables/Subsurface Parameters.csv");
 
     // The default ground-water pH, as the writer takes it.
     double ph = -1;
