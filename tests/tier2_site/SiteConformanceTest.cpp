@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -48,6 +49,68 @@ TEST_F(SiteConformance, FeasibilityScreenJudgesTheInfiltrationOfTheChosenMode)
     EXPECT_FALSE(Morvane::RunFeasibilityScreen());
     ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
     EXPECT_TRUE(MessageBox::Testing::ShownBoxes()[0].text.contains("infiltration specified by the user"));
+}
+
+// Each page's own checks on Next, in its own order and words; the page stays after each.
+TEST_F(SiteConformance, InfiltrationPagesCheckInTheirOwnOrder)
+{
+    auto main = std::make_unique<frmMain>();
+    main->show();
+    struct Step {
+        std::function<void(ChildForm*)> arrange;   // what the user has done before this Next
+        const char* title;
+        const char* text;
+    };
+    const auto chooseSoil = [](ChildForm* page) { page->findChild<QListWidget*>("SoilTypeList")->setCurrentRow(0); };
+    const auto chooseCentre = [](ChildForm*) {
+        AnalysisState::Get().climateCenterId = 1;
+        AnalysisState::Get().climateCenterName = "Boise                    ID";
+    };
+    const struct {
+        const char* form;
+        const char* wmu;
+        std::vector<Step> steps;
+    } pages[] = {
+        {"frmLAEInfiltWP",
+         "WP",
+         {{{}, "No Soil Type Selected", "You must select a soil type from the list before proceeding."},
+          {chooseSoil, "No Climate Center Selected", "You must select a climate center before proceeding."},
+          {chooseCentre, "No Conductivity Selected", "You must select the waste conductivity before proceeding."}}},
+        {"frmLAEInfiltUD",
+         "LF",
+         {{{}, "Missing Information", "You must enter a site-specific infiltration and justification."},
+          {[](ChildForm* page) {
+               auto* grid = page->findChild<DataGrid*>("InfilGrid");
+               grid->EditCell(0, 1, "0.5");
+               grid->EditCell(0, 2, "site survey");
+           },
+           "No Climate Center Selected", "You must select the nearest climate center before proceeding."},
+          {chooseCentre, "No Soil Type Selected", "You must select a soil type before proceeding."}}},
+    };
+    for (const auto& p : pages) {
+        SCOPED_TRACE(p.form);
+        InfiltrationFixture::ResetState(p.wmu);
+        AnalysisState::Get().infiltrationMode = QString(p.form) == "frmLAEInfiltUD" ? 1 : 0;
+        AnalysisState::Get().soilTypeName = "GRAVEL";   // no entry holds it: nothing selected
+        AnalysisState::Get().wasteConductivity = -1;
+        ChildForm* page = Forms::Show(p.form);
+        ASSERT_NE(page, nullptr);
+        for (const Step& step : p.steps) {
+            if (step.arrange)
+                step.arrange(page);
+            MessageBox::Testing::Clear();
+            MessageBox::Testing::QueueAnswer(Answer::Ok);
+            page->findChild<QPushButton*>("NextButton")->click();
+            ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1) << step.title;
+            EXPECT_EQ(MessageBox::Testing::ShownBoxes()[0].title, step.title);
+            EXPECT_EQ(MessageBox::Testing::ShownBoxes()[0].text, step.text);
+            EXPECT_EQ(Forms::Find(p.form), page);
+        }
+        EXPECT_EQ(InfiltrationFixture::Cell("SELECT Soil_Type_Text FROM [Infiltration Controls]"), "")
+            << "nothing is stored while a check refuses";
+        delete page;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
 }
 
 } // namespace
