@@ -169,8 +169,12 @@ bool RunFeasibilityScreen()
     QByteArray wmuCode = state.wmuTypeCode.toLatin1();
     const auto codeLength = static_cast<int16_t>(wmuCode.size());
     int16_t status = 0;
+    // A site-specific rate stays recorded after the user has gone back to the tables' rates,
+    // so the library is told, for this call, which infiltration the scenario has.
+    qputenv(kInfiltrationModeVariable, state.infiltrationMode == 1 ? QByteArrayLiteral("1") : QByteArrayLiteral("0"));
     routine(&logFlag, dataSource.constData(), static_cast<int16_t>(dataSource.size()), logPathBytes.constData(),
             static_cast<int16_t>(logPathBytes.size()), wmuCode.data(), codeLength, &status);
+    qunsetenv(kInfiltrationModeVariable);
     state.wmuTypeCode = QString::fromLatin1(wmuCode.constData(), codeLength);
     library.unload();
 

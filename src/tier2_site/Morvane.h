@@ -8,6 +8,8 @@ namespace Morvane {
 
 // File name of the library in the program folder.
 inline constexpr const char* kLibraryFileName = "libMorvane.so";
+// Environment variable through which the library learns infiltrationMode ("1" or "0").
+inline constexpr const char* kInfiltrationModeVariable = "ZELK_INFILTRATION_MODE";
 
 // Runs the screen once; true only when the library finds the scenario feasible.
 // Every refusal and failure has been shown to the user when it returns false.

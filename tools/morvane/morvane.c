@@ -304,6 +304,15 @@ static double InfiltrationLimit(double room, double area, double thickness, doub
     return 2.0 * conductivity * (top * top - thickness * thickness) / (radius2 * (1.0 + 2.0 * log(MOUND_OUTER_RADII)));
 }
 
+/* Whether a rate recorded in SiteSpecific is the scenario's infiltration. It stays recorded after
+ * the user has gone back to the tables' rates, so the program names the mode in the environment;
+ * without the variable a recorded rate counts as the user's. */
+static int SiteSpecificInForce(void)
+{
+    const char* mode = getenv("ZELK_INFILTRATION_MODE");
+    return !mode || strcmp(mode, "0") != 0;
+}
+
 static const char* Origin(const SiteValue* value)
 {
     return value->byUser ? "specified" : "default";
@@ -384,7 +393,7 @@ static int Evaluate(Screen* screen, const char* wmu)
         return status;
     }
     double userRate = 0.0, tableRate = 0.0;
-    int haveUser = RateFromText(userText, &userRate);
+    int haveUser = SiteSpecificInForce() && RateFromText(userText, &userRate);
     int haveTable = RateFromText(tableText, &tableRate);
     free(userText);
     free(tableText);
