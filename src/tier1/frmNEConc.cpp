@@ -13,10 +13,12 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QStyledItemDelegate>
 
 ZELK_REGISTER_FORM(frmNEConc)
 
@@ -26,6 +28,45 @@ constexpr int kCasColumn = 0;
 constexpr int kConcColumn = 2;
 const QString kMissing = QStringLiteral("Missing");
 const QString kUnableTitle = QStringLiteral("Unable to Process Values");
+
+// The concentration column's editor: only typing makes an edit, and Tab or
+// Shift+Tab while typing on the last row stores the value through the grid's own
+// commit and moves on to Previous.
+class ConcentrationDelegate : public QStyledItemDelegate {
+public:
+    ConcentrationDelegate(DataGrid* grid, QWidget* previous)
+        : QStyledItemDelegate(grid), grid_(grid), previous_(previous)
+    {
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        // A cell opened and left without typing is no edit, and is not checked.
+        if (const auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified())
+            return;
+        grid_->itemDelegate()->setModelData(editor, model, index);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* editor = qobject_cast<QWidget*>(object);
+        if (editor && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && grid_->currentRow() == grid_->Rows() - 1) {
+                emit commitData(editor);
+                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+                previous_->setFocus(Qt::TabFocusReason);
+                return true;
+            }
+        }
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+private:
+    DataGrid* grid_;
+    QWidget* previous_;
+};
 
 } // namespace
 
@@ -53,6 +94,7 @@ frmNEConc::frmNEConc() : WizardPage(QStringLiteral("frmNEConc"), Placement::Foll
 
     NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    ChemGrid->setItemDelegateForColumn(kConcColumn, new ConcentrationDelegate(ChemGrid, BackButton));
     connect(NextButton, &QPushButton::clicked, this, &frmNEConc::Next);
     connect(BackButton, &QPushButton::clicked, this, &frmNEConc::Previous);
     connect(SSTab1, &TabStrip::TabClicked, this, [this](int previous) {

@@ -96,6 +96,13 @@ void frmNEWMUType::FormLoad()
     loaded_ = true;
 }
 
+void frmNEWMUType::FormUnload()
+{
+    // Facility text still being typed reaches its table however the page is left,
+    // so closing the analysis asks to save it.
+    FacInfoGrid->CommitPendingEdit();
+}
+
 void frmNEWMUType::LoadFacility()
 {
     FacInfoGrid->RemoveAll();

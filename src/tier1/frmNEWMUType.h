@@ -19,6 +19,7 @@ public:
     ~frmNEWMUType() override;
 
     void FormLoad() override;
+    void FormUnload() override;
 
 protected:
     void LayoutControls() override;
