@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/ProgramFolder.h"
 #include "core/SavedAnalysis.h"
+#include "platform/DataGrid.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
 #include "shell/frmMain.h"
@@ -93,6 +94,8 @@ void ResetAnalysis()
 
 SaveAnswer PromptSaveChanges()
 {
+    // A value still being typed is a change too.
+    DataGrid::CommitAllPendingEdits();
     const AnalysisFile& file = AnalysisState::Get().analysisFile;
     if (!file.modified)
         return SaveAnswer::NothingToSave;

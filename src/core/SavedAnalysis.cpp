@@ -9,6 +9,7 @@
 #include "core/ProgramFolder.h"
 #include "core/TextFile.h"
 #include "platform/BusyPointer.h"
+#include "platform/DataGrid.h"
 #include "platform/FileDialog.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
@@ -837,6 +838,8 @@ bool OpenAnalysis(const QString& path)
 
 bool SaveAnalysis(const QString& path)
 {
+    // A value still being typed belongs in the saved file.
+    DataGrid::CommitAllPendingEdits();
     AnalysisState& state = AnalysisState::Get();
     const QString companion = CompanionPath(path);
     if (TouchesAnalysisDatabase(path, companion)) {

@@ -2,6 +2,7 @@
 
 #include "platform/Twips.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QStyledItemDelegate>
@@ -177,4 +178,12 @@ void DataGrid::CommitPendingEdit()
         emit itemDelegate()->commitData(editor);
         emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+}
+
+void DataGrid::CommitAllPendingEdits()
+{
+    const auto widgets = QApplication::allWidgets();
+    for (QWidget* widget : widgets)
+        if (auto* grid = qobject_cast<DataGrid*>(widget))
+            grid->CommitPendingEdit();
 }

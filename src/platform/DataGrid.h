@@ -43,6 +43,8 @@ public:
 
     // Stores the text of a cell editor that is still open, as leaving the cell would.
     void CommitPendingEdit();
+    // The same for every data grid of the program, before the analysis is saved or discarded.
+    static void CommitAllPendingEdits();
 
 signals:
     // A user's edit is about to be stored; set *cancel to keep the old text.

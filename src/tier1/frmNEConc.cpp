@@ -91,6 +91,12 @@ frmNEConc::frmNEConc() : WizardPage(QStringLiteral("frmNEConc"), Placement::Foll
     ChemGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     ChemGrid->installEventFilter(this);
     connect(ChemGrid, &DataGrid::BeforeUpdate, this, &frmNEConc::CheckEdit);
+    // An accepted concentration goes to the table at once, so a save made while the
+    // page is open holds what the user sees.
+    connect(ChemGrid, &DataGrid::AfterUpdate, this, [this](int row, int col) {
+        if (col == kConcColumn)
+            StoreRow(row);
+    });
 
     NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
@@ -260,6 +266,13 @@ void frmNEConc::Store(bool skipEmpty)
     }
     if (transaction.IsActive())
         transaction.Commit();
+}
+
+void frmNEConc::StoreRow(int row)
+{
+    Db::Exec(QStringLiteral("Update [SelChems] set Leachateconc=? where CASNumber=?"),
+             {Tier1Concentration::Read(ChemGrid->CellText(row, kConcColumn)),
+              zelk::Display::ParseCAS(ChemGrid->CellText(row, kCasColumn))});
 }
 
 void frmNEConc::Next()

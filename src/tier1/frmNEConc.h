@@ -27,6 +27,7 @@ private:
     void Activated(QMdiSubWindow* window);
     bool ChecksPass();
     void Store(bool skipEmpty);
+    void StoreRow(int row);
     void Next();
     void Previous();
 
