@@ -130,7 +130,8 @@ void CleanRunFolder()
     const QStringList patterns = {QStringLiteral("*.dat"), QStringLiteral("*.in"), QStringLiteral("*.out"),
                                   QStringLiteral("*.sat")};
     for (const QString& pattern : patterns) {
-        const QStringList files = run.entryList({pattern}, QDir::Files | QDir::Hidden | QDir::System);
+        // Ordinary files only: hidden and system files are not the model's work files.
+        const QStringList files = run.entryList({pattern}, QDir::Files);
         for (const QString& name : files)
             QFile::remove(run.filePath(name));
     }

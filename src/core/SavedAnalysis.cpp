@@ -192,7 +192,8 @@ std::optional<SavedFields> ParseHeader(const QStringList& lines)
     if (fields.distanceTyped) {
         fields.surfaceWaterDistance = zelk::Display::ReadNumber(lines.at(4));
     } else {
-        const auto choice = IntegerField(lines.at(4), -1, 2);
+        // After "True" only a listed distance is saved; -1 would keep the previous analysis's distance.
+        const auto choice = IntegerField(lines.at(4), 0, 2);
         if (!choice)
             return std::nullopt;
         fields.surfaceWaterDistanceChoice = *choice;
@@ -879,15 +880,20 @@ bool SaveAnalysis(const QString& path)
     return true;
 }
 
+QString& LastChosenFileName()
+{
+    static QString name;
+    return name;
+}
+
 bool SaveAnalysisAs()
 {
-    const AnalysisFile& file = AnalysisState::Get().analysisFile;
     const QString path = FileDialog::GetSaveFileName(QStringLiteral("Save As"),
                                                      QStringLiteral("ZLK Files (*.zlk)|*.zlk|All files(*.*)|*.*"),
-                                                     QStringLiteral("zlk"), true,
-                                                     file.untitled ? QString() : file.path);
+                                                     QStringLiteral("zlk"), true, LastChosenFileName());
     if (path.isEmpty())
         return false;
+    LastChosenFileName() = path;
     return SaveAnalysis(path);
 }
 

@@ -16,6 +16,8 @@ bool OpenAnalysis(const QString& path);
 bool SaveAnalysis(const QString& path);
 // Asks for a file name and saves under it; false when cancelled or not saved.
 bool SaveAnalysisAs();
+// The file name chosen last in the open or the save dialog; each starts with it.
+QString& LastChosenFileName();
 
 // The 18 tables that make up an analysis, in the order save and open copy them.
 const QStringList& AnalysisTables();

@@ -63,7 +63,7 @@ QString GetOpenFileName(const QString& title, const QString& filter, int filterI
                         const QString& initialPath, QWidget* parent)
 {
     QString answer;
-    if (TakeTestAnswer({title, filter, false}, &answer))
+    if (TakeTestAnswer({title, filter, false, initialPath}, &answer))
         return answer;
     const QString qtFilter = ToQtFilter(filter);
     QString selected = FilterAt(qtFilter, filterIndex);
@@ -75,7 +75,7 @@ QString GetSaveFileName(const QString& title, const QString& filter, const QStri
                         bool overwritePrompt, const QString& initialPath, QWidget* parent)
 {
     QString answer;
-    if (TakeTestAnswer({title, filter, true}, &answer))
+    if (TakeTestAnswer({title, filter, true, initialPath}, &answer))
         return answer;
     QFileDialog dialog(parent ? parent : QApplication::activeWindow(), title, initialPath,
                        ToQtFilter(filter));

@@ -27,6 +27,7 @@ struct Shown {
     QString title;
     QString filter;
     bool save;
+    QString initialPath;
 };
 
 // While enabled no dialog is shown: each call takes the next queued file name

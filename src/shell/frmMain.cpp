@@ -290,10 +290,10 @@ void frmMain::mnuFileOpen_Click()
         return;
     const QString path = FileDialog::GetOpenFileName(QStringLiteral("Open"),
                                                      QStringLiteral("All files(*.*)|*.*|ZLK Files (*.zlk)|*.zlk"), 2,
-                                                     lastFileName_, this);
+                                                     Analysis::LastChosenFileName(), this);
     if (path.isEmpty())
         return;
-    lastFileName_ = path;
+    Analysis::LastChosenFileName() = path;
     Analysis::OpenAnalysis(path);
 }
 

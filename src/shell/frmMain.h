@@ -73,5 +73,4 @@ private:
     QList<QAction*> toolbarButtons_;
     QAction* mruSeparator_ = nullptr;
     QList<QAction*> mruItems_;
-    QString lastFileName_;
 };
