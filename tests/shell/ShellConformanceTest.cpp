@@ -22,7 +22,7 @@ class ShellConformanceTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder_.ExecuteSql(AnalysisTablesFixture());
+        CreateAnalysisFixture(folder_);
         AnalysisState::Get() = AnalysisState{};
         AppSettings::Get() = AppSettings{};
         Analysis::LastChosenFileName().clear();
