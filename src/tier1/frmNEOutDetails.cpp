@@ -19,7 +19,9 @@ namespace {
 
 const QString kRecommendation = QStringLiteral("&Recommendation >>");
 const QString kNext = QStringLiteral("&Next >>");
+constexpr int kNameColumn = 1;
 constexpr int kProtectiveColumn = 6;
+constexpr int kPathwayColumn = 7;
 constexpr int kLastTab = 2;
 
 } // namespace
@@ -85,6 +87,10 @@ DataGrid* frmNEOutDetails::MakeGrid(int tab, const QString& prefix, const QStrin
     Tier1Pages::MakeReadOnly(grid);
     grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Names and pathways are read whole; the number columns share what is left.
+    grid->horizontalHeader()->setSectionResizeMode(kNameColumn, QHeaderView::ResizeToContents);
+    if (columns.size() > kPathwayColumn)
+        grid->horizontalHeader()->setSectionResizeMode(kPathwayColumn, QHeaderView::ResizeToContents);
     const QColor base = grid->palette().color(QPalette::Base);
     grid->AddStyleSet(QStringLiteral("Yes"), QColor(0, 128, 0), base);
     grid->AddStyleSet(QStringLiteral("No"), QColor(255, 0, 0), base);
@@ -134,6 +140,7 @@ bool frmNEOutDetails::OnRecommendation() const
 void frmNEOutDetails::TabChanged()
 {
     NextButton->setText(SSTab1->CurrentTab() == kLastTab ? kRecommendation : kNext);
+    LayoutControls();
 }
 
 void frmNEOutDetails::Next()
