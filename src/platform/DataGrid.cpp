@@ -4,7 +4,10 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
@@ -65,6 +68,15 @@ QString DataGrid::ColumnCaption(int col) const
 void DataGrid::SetColumnWidthTwips(int col, int twips)
 {
     setColumnWidth(col, Twips::ToPixels(twips));
+}
+
+void DataGrid::WidenColumnToContents(int col)
+{
+    if (col < 0 || col >= columnCount())
+        return;
+    const int needed = std::max(sizeHintForColumn(col), horizontalHeader()->sectionSizeHint(col));
+    if (needed > columnWidth(col))
+        setColumnWidth(col, needed);
 }
 
 void DataGrid::SetColumnLocked(int col, bool locked)
@@ -136,16 +148,22 @@ void DataGrid::SetCellStyle(int row, int col, const QString& styleSet)
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
         return;
     QTableWidgetItem* cell = ItemAt(row, col);
-    if (styleSet.isEmpty() || !styleSets_.contains(styleSet)) {
-        cell->setData(Qt::ForegroundRole, QVariant());
-        cell->setData(Qt::BackgroundRole, QVariant());
-        cellStyles_.remove({row, col});
-        return;
+    {
+        // A change of colours must not reach an editor open on the cell: the view would
+        // put the stored text back into it and lose what the user is typing.
+        const QSignalBlocker quiet(model());
+        if (styleSet.isEmpty() || !styleSets_.contains(styleSet)) {
+            cell->setData(Qt::ForegroundRole, QVariant());
+            cell->setData(Qt::BackgroundRole, QVariant());
+            cellStyles_.remove({row, col});
+        } else {
+            const auto& colours = styleSets_.value(styleSet);
+            cell->setForeground(colours.first);
+            cell->setBackground(colours.second);
+            cellStyles_.insert({row, col}, styleSet);
+        }
     }
-    const auto& colours = styleSets_.value(styleSet);
-    cell->setForeground(colours.first);
-    cell->setBackground(colours.second);
-    cellStyles_.insert({row, col}, styleSet);
+    viewport()->update(visualItemRect(cell));
 }
 
 QString DataGrid::CellStyle(int row, int col) const

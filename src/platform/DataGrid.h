@@ -18,6 +18,8 @@ public:
     void SetColumnCaption(int col, const QString& caption);
     QString ColumnCaption(int col) const;
     void SetColumnWidthTwips(int col, int twips);
+    // Widens the column until its caption and every cell show whole; never narrows it.
+    void WidenColumnToContents(int col);
     void SetColumnVisible(int col, bool visible) { setColumnHidden(col, !visible); }
     bool ColumnVisible(int col) const { return !isColumnHidden(col); }
     void SetColumnLocked(int col, bool locked);

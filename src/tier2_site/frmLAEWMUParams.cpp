@@ -156,6 +156,7 @@ void frmLAEWMUParams::FormLoad()
             rows_.append(row);
         }
     }
+    LPGrid_->WidenColumnToContents(0);
 
     isSurfaceImpoundment_ = code == QLatin1String("SI");
     lblDISW_->setVisible(isSurfaceImpoundment_);
