@@ -97,6 +97,13 @@ frmNEChemList::frmNEChemList() : WizardPage(QStringLiteral("frmNEChemList"), Pla
 
     NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    // Tab follows the screen: the master list, the buttons that move between the lists,
+    // the selection, then Previous and Next.
+    QWidget::setTabOrder(lstMaster, cmdAdd);
+    QWidget::setTabOrder(cmdAdd, cmdRemove);
+    QWidget::setTabOrder(cmdRemove, lstSelected);
+    QWidget::setTabOrder(lstSelected, BackButton);
+    QWidget::setTabOrder(BackButton, NextButton);
 
     // Add is the page's default button: Enter adds the selected constituents.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {

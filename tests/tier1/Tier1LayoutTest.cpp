@@ -9,6 +9,19 @@
 
 namespace {
 
+// The named controls in the order Tab reaches them, starting from the form.
+QStringList TabSequence(QWidget* form, const QStringList& names)
+{
+    QStringList seen;
+    QWidget* widget = form;
+    do {
+        widget = widget->nextInFocusChain();
+        if (names.contains(widget->objectName()) && !seen.contains(widget->objectName()))
+            seen.append(widget->objectName());
+    } while (widget != form && seen.size() < names.size());
+    return seen;
+}
+
 // What a person sees on the Tier 1 pages: whole captions on buttons and headers, and
 // columns wide enough to read.
 class Tier1Layout : public Tier1PageTest {
@@ -67,6 +80,13 @@ TEST_F(Tier1Layout, DetailsShowWholePathwaysAndButtonCaptions)
     EXPECT_GE(hbn->columnWidth(7), QFontMetrics(hbn->font()).horizontalAdvance(hbn->CellText(1, 7)));
     for (const char* name : {"BackButton", "DetailsButton", "NextButton"})
         ExpectWholeCaption(Child<QPushButton>("frmNEOutDetails", name));
+}
+
+TEST_F(Tier1Layout, ConstituentListTabsInScreenOrder)
+{
+    ChildForm* page = Forms::Show("frmNEChemList");
+    const QStringList order{"lstMaster", "cmdAdd", "cmdRemove", "lstSelected", "BackButton", "NextButton"};
+    EXPECT_EQ(TabSequence(page, order), order);
 }
 
 } // namespace
