@@ -282,10 +282,12 @@ void frmNEChemList::LayoutControls()
     const int margin = Twips::ToPixels(60);
     const int width = std::max(tab->width() - 2 * margin, 1);
     const int frameHeight = Twips::ToPixels(1500);
-    const int searchWidth = width / 2;
-    const int typeWidth = width / 4;
+    // The option frames keep room for their captions; the search frame gives way.
+    const int typeWidth = std::max(width / 4, frameType_->minimumSizeHint().width());
+    const int sortWidth = std::max(width - width / 2 - width / 4, frameSort_->minimumSizeHint().width());
+    const int searchWidth = std::max(width - sortWidth - typeWidth, 1);
     frameSearch_->setGeometry(margin, margin, searchWidth, frameHeight);
-    frameSort_->setGeometry(margin + searchWidth, margin, width - searchWidth - typeWidth, frameHeight);
+    frameSort_->setGeometry(margin + searchWidth, margin, sortWidth, frameHeight);
     frameType_->setGeometry(margin + width - typeWidth, margin, typeWidth, frameHeight);
 
     const int labelTop = margin + frameHeight + margin;

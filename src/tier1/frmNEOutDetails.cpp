@@ -19,9 +19,7 @@ namespace {
 
 const QString kRecommendation = QStringLiteral("&Recommendation >>");
 const QString kNext = QStringLiteral("&Next >>");
-constexpr int kNameColumn = 1;
 constexpr int kProtectiveColumn = 6;
-constexpr int kPathwayColumn = 7;
 constexpr int kLastTab = 2;
 
 } // namespace
@@ -86,11 +84,8 @@ DataGrid* frmNEOutDetails::MakeGrid(int tab, const QString& prefix, const QStrin
     grid->SetColumns(columns);
     Tier1Pages::MakeReadOnly(grid);
     grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
-    // Names and pathways are read whole; the number columns share what is left.
-    grid->horizontalHeader()->setSectionResizeMode(kNameColumn, QHeaderView::ResizeToContents);
-    if (columns.size() > kPathwayColumn)
-        grid->horizontalHeader()->setSectionResizeMode(kPathwayColumn, QHeaderView::ResizeToContents);
+    // The columns share the grid by what they show, once the grid has its real width.
+    Tier1Pages::RelayoutOnResize(grid->viewport(), [grid] { grid->ShareWidthByContents(); });
     const QColor base = grid->palette().color(QPalette::Base);
     grid->AddStyleSet(QStringLiteral("Yes"), QColor(0, 128, 0), base);
     grid->AddStyleSet(QStringLiteral("No"), QColor(255, 0, 0), base);
@@ -183,6 +178,7 @@ void frmNEOutDetails::LayoutControls()
             if (auto* caption = page->findChild<QLabel*>(grid->objectName() + QStringLiteral("Caption")))
                 caption->setGeometry(margin, top, width, captionHeight);
             grid->setGeometry(margin, top + captionHeight, width, gridHeight);
+            grid->ShareWidthByContents();
             Tier1Pages::SetHeaderLines(grid, false);
             top += captionHeight + gridHeight + gap;
         }

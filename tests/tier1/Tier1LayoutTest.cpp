@@ -6,6 +6,7 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QRadioButton>
 
 namespace {
 
@@ -87,6 +88,15 @@ TEST_F(Tier1Layout, ConstituentListTabsInScreenOrder)
     ChildForm* page = Forms::Show("frmNEChemList");
     const QStringList order{"lstMaster", "cmdAdd", "cmdRemove", "lstSelected", "BackButton", "NextButton"};
     EXPECT_EQ(TabSequence(page, order), order);
+}
+
+TEST_F(Tier1Layout, ConstituentListOptionsReadWholeAtTheSmallestSize)
+{
+    WindowLayout::Get().formWidth[1] = 8000;
+    WindowLayout::Get().formHeight[1] = 5000;
+    ChildForm* page = Forms::Show("frmNEChemList");
+    for (const QRadioButton* option : page->findChildren<QRadioButton*>())
+        EXPECT_GE(option->width(), option->sizeHint().width()) << option->text().toStdString();
 }
 
 } // namespace
