@@ -5,7 +5,10 @@
 #include <QApplication>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
+
+#include <algorithm>
 
 namespace {
 
@@ -66,6 +69,48 @@ QString DataGrid::ColumnCaption(int col) const
 void DataGrid::SetColumnWidthTwips(int col, int twips)
 {
     setColumnWidth(col, Twips::ToPixels(twips));
+}
+
+void DataGrid::WidenColumnToContents(int col)
+{
+    if (col < 0 || col >= columnCount())
+        return;
+    const int needed = std::max(sizeHintForColumn(col), horizontalHeader()->sectionSizeHint(col));
+    if (needed > columnWidth(col))
+        setColumnWidth(col, needed);
+}
+
+void DataGrid::ShareWidthByContents()
+{
+    const int available = viewport()->width();
+    QFont bold = horizontalHeader()->font();
+    bold.setBold(true);
+    const QFontMetrics captionMetrics(bold);
+    QList<int> shown;
+    QList<int> needs;
+    int total = 0;
+    for (int col = 0; col < columnCount(); ++col) {
+        if (isColumnHidden(col))
+            continue;
+        int need = sizeHintForColumn(col);
+        for (const QString& word : ColumnCaption(col).split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            need = std::max(need, captionMetrics.horizontalAdvance(word) + 12);
+        shown.append(col);
+        needs.append(need);
+        total += need;
+    }
+    if (shown.isEmpty() || available <= 0 || total <= 0)
+        return;
+    const int spare = available - total;
+    int used = 0;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        int width = spare >= 0 ? needs[i] + spare / static_cast<int>(shown.size())
+                               : static_cast<int>(static_cast<qint64>(needs[i]) * available / total);
+        if (i == shown.size() - 1)
+            width = available - used;
+        setColumnWidth(shown[i], std::max(width, 1));
+        used += width;
+    }
 }
 
 void DataGrid::SetColumnLocked(int col, bool locked)
@@ -137,16 +182,22 @@ void DataGrid::SetCellStyle(int row, int col, const QString& styleSet)
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
         return;
     QTableWidgetItem* cell = ItemAt(row, col);
-    if (styleSet.isEmpty() || !styleSets_.contains(styleSet)) {
-        cell->setData(Qt::ForegroundRole, QVariant());
-        cell->setData(Qt::BackgroundRole, QVariant());
-        cellStyles_.remove({row, col});
-        return;
+    {
+        // A change of colours must not reach an editor open on the cell: the view would
+        // put the stored text back into it and lose what the user is typing.
+        const QSignalBlocker quiet(model());
+        if (styleSet.isEmpty() || !styleSets_.contains(styleSet)) {
+            cell->setData(Qt::ForegroundRole, QVariant());
+            cell->setData(Qt::BackgroundRole, QVariant());
+            cellStyles_.remove({row, col});
+        } else {
+            const auto& colours = styleSets_.value(styleSet);
+            cell->setForeground(colours.first);
+            cell->setBackground(colours.second);
+            cellStyles_.insert({row, col}, styleSet);
+        }
     }
-    const auto& colours = styleSets_.value(styleSet);
-    cell->setForeground(colours.first);
-    cell->setBackground(colours.second);
-    cellStyles_.insert({row, col}, styleSet);
+    viewport()->update(visualItemRect(cell));
 }
 
 QString DataGrid::CellStyle(int row, int col) const

@@ -64,7 +64,11 @@ void PlaceStripAndButtons(QWidget* page, TabStrip* strip, QPushButton* back, QPu
                           QPushButton* middle, int bottomTwips)
 {
     const int margin = Twips::ToPixels(kMarginTwips);
-    const int buttonWidth = Twips::ToPixels(kButtonWidthTwips);
+    // The buttons share one width, wide enough for the longest caption they show.
+    int buttonWidth = Twips::ToPixels(kButtonWidthTwips);
+    for (const QPushButton* button : {back, next, middle})
+        if (button)
+            buttonWidth = std::max(buttonWidth, button->sizeHint().width());
     const int buttonHeight = Twips::ToPixels(kButtonHeightTwips);
     const int buttonTop = ButtonTop(page);
     const int stripWidth = std::max(page->width() - 2 * margin, 1);
@@ -107,15 +111,14 @@ void SetHeaderLines(DataGrid* grid, bool oneLine)
     QFont font = grid->horizontalHeader()->font();
     font.setBold(true);
     const QFontMetrics metrics(font);
-    int lines = 1;
-    if (!oneLine) {
-        lines = 2;
-        for (int col = 0; col < grid->Cols(); ++col) {
-            const QRect room(0, 0, std::max(grid->columnWidth(col) - 12, 1), 10000);
-            const int needed = metrics.boundingRect(room, Qt::TextWordWrap, grid->ColumnCaption(col)).height() /
-                               std::max(metrics.lineSpacing(), 1);
-            lines = std::clamp(needed, lines, 4);
-        }
+    // A caption that does not fit on one line gets the lines it needs, whatever the rule
+    // asked for, so no caption is cut off.
+    int lines = oneLine ? 1 : 2;
+    for (int col = 0; col < grid->Cols(); ++col) {
+        const QRect room(0, 0, std::max(grid->columnWidth(col) - 12, 1), 10000);
+        const int needed = metrics.boundingRect(room, Qt::TextWordWrap, grid->ColumnCaption(col)).height() /
+                           std::max(metrics.lineSpacing(), 1);
+        lines = std::clamp(needed, lines, 4);
     }
     grid->horizontalHeader()->setFixedHeight(metrics.lineSpacing() * lines + 8);
 }

@@ -97,6 +97,13 @@ frmNEChemList::frmNEChemList() : WizardPage(QStringLiteral("frmNEChemList"), Pla
 
     NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    // Tab follows the screen: the master list, the buttons that move between the lists,
+    // the selection, then Previous and Next.
+    QWidget::setTabOrder(lstMaster, cmdAdd);
+    QWidget::setTabOrder(cmdAdd, cmdRemove);
+    QWidget::setTabOrder(cmdRemove, lstSelected);
+    QWidget::setTabOrder(lstSelected, BackButton);
+    QWidget::setTabOrder(BackButton, NextButton);
 
     // Add is the page's default button: Enter adds the selected constituents.
     for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
@@ -275,10 +282,12 @@ void frmNEChemList::LayoutControls()
     const int margin = Twips::ToPixels(60);
     const int width = std::max(tab->width() - 2 * margin, 1);
     const int frameHeight = Twips::ToPixels(1500);
-    const int searchWidth = width / 2;
-    const int typeWidth = width / 4;
+    // The option frames keep room for their captions; the search frame gives way.
+    const int typeWidth = std::max(width / 4, frameType_->minimumSizeHint().width());
+    const int sortWidth = std::max(width - width / 2 - width / 4, frameSort_->minimumSizeHint().width());
+    const int searchWidth = std::max(width - sortWidth - typeWidth, 1);
     frameSearch_->setGeometry(margin, margin, searchWidth, frameHeight);
-    frameSort_->setGeometry(margin + searchWidth, margin, width - searchWidth - typeWidth, frameHeight);
+    frameSort_->setGeometry(margin + searchWidth, margin, sortWidth, frameHeight);
     frameType_->setGeometry(margin + width - typeWidth, margin, typeWidth, frameHeight);
 
     const int labelTop = margin + frameHeight + margin;

@@ -84,7 +84,8 @@ DataGrid* frmNEOutDetails::MakeGrid(int tab, const QString& prefix, const QStrin
     grid->SetColumns(columns);
     Tier1Pages::MakeReadOnly(grid);
     grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
-    grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // The columns share the grid by what they show, once the grid has its real width.
+    Tier1Pages::RelayoutOnResize(grid->viewport(), [grid] { grid->ShareWidthByContents(); });
     const QColor base = grid->palette().color(QPalette::Base);
     grid->AddStyleSet(QStringLiteral("Yes"), QColor(0, 128, 0), base);
     grid->AddStyleSet(QStringLiteral("No"), QColor(255, 0, 0), base);
@@ -134,6 +135,7 @@ bool frmNEOutDetails::OnRecommendation() const
 void frmNEOutDetails::TabChanged()
 {
     NextButton->setText(SSTab1->CurrentTab() == kLastTab ? kRecommendation : kNext);
+    LayoutControls();
 }
 
 void frmNEOutDetails::Next()
@@ -176,6 +178,7 @@ void frmNEOutDetails::LayoutControls()
             if (auto* caption = page->findChild<QLabel*>(grid->objectName() + QStringLiteral("Caption")))
                 caption->setGeometry(margin, top, width, captionHeight);
             grid->setGeometry(margin, top + captionHeight, width, gridHeight);
+            grid->ShareWidthByContents();
             Tier1Pages::SetHeaderLines(grid, false);
             top += captionHeight + gridHeight + gap;
         }

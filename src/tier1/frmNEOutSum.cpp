@@ -67,6 +67,10 @@ frmNEOutSum::frmNEOutSum() : WizardPage(QStringLiteral("frmNEOutSum"), Placement
     connect(SSTab1, &TabStrip::TabClicked, this, &frmNEOutSum::TabChanged);
     for (const int tab : {0, 1})
         Tier1Pages::RelayoutOnResize(SSTab1->TabPage(tab), [this] { LayoutControls(); });
+    // A grid on the tab not shown gets its real width only when its tab comes up; its
+    // columns follow then.
+    for (const StandardTab* tab : {&mcl_, &hbn_})
+        Tier1Pages::RelayoutOnResize(tab->grid->viewport(), [this] { LayoutControls(); });
 }
 
 frmNEOutSum::~frmNEOutSum()
@@ -139,6 +143,7 @@ void frmNEOutSum::ShowResult(const StandardTab& tab, Tier1::Standard standard, c
 void frmNEOutSum::TabChanged()
 {
     NextButton->setText(SSTab1->CurrentTab() == 1 ? QStringLiteral("&Recommendation >>") : QStringLiteral("&Next >>"));
+    LayoutControls();
 }
 
 void frmNEOutSum::Next()

@@ -127,6 +127,16 @@ DataGrid* InfiltrationPage::NewRateGrid(QWidget* parent, const QStringList& capt
     return grid;
 }
 
+void InfiltrationPage::OrderTabs(std::initializer_list<QWidget*> pageControls)
+{
+    QList<QWidget*> chain{optYes, optNo, SoilTypeList};
+    for (QWidget* control : pageControls)
+        chain.append(control);
+    chain += {BackButton, NextButton};
+    for (qsizetype i = 1; i < chain.size(); ++i)
+        QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
 void InfiltrationPage::BeginLoad()
 {
     loadFinished_ = false;

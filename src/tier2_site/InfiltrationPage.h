@@ -3,6 +3,8 @@
 #include "shell/WizardPage.h"
 #include "tier2_site/Infiltration.h"
 
+#include <initializer_list>
+
 class DataGrid;
 class QGroupBox;
 class QLabel;
@@ -24,6 +26,10 @@ public:
 protected:
     InfiltrationPage(const QString& formName, const QList<Infiltration::SoilEntry>& soilEntries,
                      const QString& rechargeCaption);
+
+    // Tab moves through the controls in the order the page shows them: the options, then
+    // the page's own controls between the soil list and the buttons, given in screen order.
+    void OrderTabs(std::initializer_list<QWidget*> pageControls);
 
     // Steps of the load every page shares, around the page's own.
     void BeginLoad();

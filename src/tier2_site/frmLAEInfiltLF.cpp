@@ -7,6 +7,7 @@
 #include "platform/Twips.h"
 
 #include <QGroupBox>
+#include <QPushButton>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -25,6 +26,7 @@ frmLAEInfiltLF::frmLAEInfiltLF()
     CalInfGrid->setObjectName(QStringLiteral("CalInfGrid"));
     auto* layout = new QVBoxLayout(Frame3);
     layout->addWidget(CalInfGrid);
+    OrderTabs({cmdselected_cities, CalInfGrid, RechargeGrid});
 
     optNo->setChecked(true);
     connect(optNo, &QRadioButton::toggled, this, [this](bool on) {

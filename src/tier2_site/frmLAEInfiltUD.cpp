@@ -10,6 +10,7 @@
 #include "platform/Twips.h"
 
 #include <QGroupBox>
+#include <QPushButton>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
@@ -100,6 +101,7 @@ frmLAEInfiltUD::frmLAEInfiltUD()
     InfilGrid->setItemDelegate(delegate_);
     auto* layout = new QVBoxLayout(Frame3);
     layout->addWidget(InfilGrid);
+    OrderTabs({InfilGrid, cmdselected_cities, RechargeGrid});
 
     optYes->setChecked(true);
     connect(optYes, &QRadioButton::toggled, this, [this](bool on) {

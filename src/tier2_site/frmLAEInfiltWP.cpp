@@ -8,6 +8,7 @@
 #include "platform/Twips.h"
 
 #include <QGroupBox>
+#include <QPushButton>
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
@@ -38,6 +39,7 @@ frmLAEInfiltWP::frmLAEInfiltWP()
     auto* waste = new QVBoxLayout(Frame5);
     waste->addWidget(Label5);
     waste->addWidget(ConductivityList);
+    OrderTabs({ConductivityList, cmdselected_cities, CalInfGrid, RechargeGrid});
 
     optNo->setChecked(true);
     connect(optNo, &QRadioButton::toggled, this, [this](bool on) {

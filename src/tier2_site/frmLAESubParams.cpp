@@ -140,6 +140,7 @@ void frmLAESubParams::FormLoad()
         }
         rows_.append(row);
     }
+    SubsurfaceGrid_->WidenColumnToContents(0);
 
     const int position = AnalysisState::Get().aquiferIndex;
     if (position >= 0 && position < AqDescList_->count()) {
@@ -167,6 +168,8 @@ void frmLAESubParams::EnvironmentChosen(int index)
             SubsurfaceGrid_->SetCellText(r, kSourceCol, cells->source);
         }
     }
+    // "Distribution" and the defaults must read whole.
+    SubsurfaceGrid_->WidenColumnToContents(kDefaultCol);
     if (SubsurfaceGrid_->Rows() > 0)
         SubsurfaceGrid_->setCurrentCell(0, kValueCol);
     AnalysisState::Get().aquiferIndex = index;

@@ -106,6 +106,10 @@ frmLAEWMUParams::frmLAEWMUParams() : WizardPage(QStringLiteral("frmLAEWMUParams"
     BackButton_->setObjectName(QStringLiteral("BackButton"));
     NextButton_ = new QPushButton(QStringLiteral("&Next >>"), this);
     NextButton_->setObjectName(QStringLiteral("NextButton"));
+    // Tab follows the button row from left to right.
+    QWidget::setTabOrder(LPGrid_, BackButton_);
+    QWidget::setTabOrder(BackButton_, DefaultsButton_);
+    QWidget::setTabOrder(DefaultsButton_, NextButton_);
     connect(DefaultsButton_, &QPushButton::clicked, this, &frmLAEWMUParams::DefaultsButton_Click);
     connect(BackButton_, &QPushButton::clicked, this, &frmLAEWMUParams::BackButton_Click);
     connect(NextButton_, &QPushButton::clicked, this, &frmLAEWMUParams::NextButton_Click);
@@ -156,6 +160,7 @@ void frmLAEWMUParams::FormLoad()
             rows_.append(row);
         }
     }
+    LPGrid_->WidenColumnToContents(0);
 
     isSurfaceImpoundment_ = code == QLatin1String("SI");
     lblDISW_->setVisible(isSurfaceImpoundment_);

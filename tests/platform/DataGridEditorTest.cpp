@@ -1,0 +1,45 @@
+#include "platform/DataGrid.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// A page marks a cell while the user is still typing in it (a check on Enter):
+// the typed text must survive the mark and reach the cell when the edit ends.
+TEST(DataGridEditor, MarkingTheCellBeingEditedKeepsTheTypedText)
+{
+    DataGrid grid;
+    grid.SetColumns({"Parameter", "Value"});
+    grid.AddItem("Depth (m)\t");
+    grid.resize(400, 200);
+    grid.show();
+    grid.setCurrentCell(0, 1);
+    grid.editItem(grid.item(0, 1));
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "1234.5");
+
+    grid.SetCellStyle(0, 1, QStringLiteral("Missing"));
+    EXPECT_EQ(editor->text(), "1234.5");
+    EXPECT_EQ(grid.CellStyle(0, 1), "Missing");
+
+    grid.CommitPendingEdit();
+    EXPECT_EQ(grid.CellText(0, 1), "1234.5");
+    EXPECT_EQ(grid.item(0, 1)->background().color(), QColor(Qt::red));
+}
+
+// Columns get what their cells need and share the rest; nothing is left over or scrolls.
+TEST(DataGridEditor, ColumnsShareTheWidthByWhatTheyShow)
+{
+    DataGrid grid;
+    grid.SetColumns({"CAS", "Controlling Pathway & Effect", "DAF"});
+    grid.AddItem("71-43-2\tInhalation Non-cancer\t1.6");
+    grid.resize(600, 200);
+    grid.show();
+    grid.ShareWidthByContents();
+    const int pathway = QFontMetrics(grid.font()).horizontalAdvance(QStringLiteral("Inhalation Non-cancer"));
+    EXPECT_GT(grid.columnWidth(1), pathway);
+    EXPECT_GT(grid.columnWidth(1), grid.columnWidth(2));
+    EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2), grid.viewport()->width());
+}

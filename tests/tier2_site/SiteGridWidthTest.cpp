@@ -1,0 +1,40 @@
+#include "SitePart1Fixture.h"
+
+#include <QComboBox>
+#include <QFontMetrics>
+
+namespace {
+
+// Whether a cell's text fits its column beside the cell's margins of three pixels a side.
+bool Fits(const DataGrid* grid, int row, int col)
+{
+    const int text = QFontMetrics(grid->font()).horizontalAdvance(grid->CellText(row, col));
+    return text + 6 <= grid->columnWidth(col);
+}
+
+using SiteGridWidthTest = site_part1::SitePagesFixture;
+
+TEST_F(SiteGridWidthTest, ParameterLabelsAndDefaultTextsReadWhole)
+{
+    AnalysisState::Get().wmuTypeCode = QStringLiteral("LF");
+    ChildForm* subsurface = Forms::Show("frmLAESubParams");
+    auto* grid = Control<DataGrid>(subsurface, "SubsurfaceGrid");
+    auto* list = Control<QComboBox>(subsurface, "AqDescList");
+    list->setCurrentIndex(3);
+    emit list->activated(3);
+    ASSERT_EQ(grid->CellText(0, 1), "Distribution");
+    for (int r = 0; r < grid->Rows(); ++r) {
+        EXPECT_TRUE(Fits(grid, r, 0)) << grid->CellText(r, 0).toStdString();
+        EXPECT_TRUE(Fits(grid, r, 1)) << "Default of row " << r;
+    }
+    subsurface->Unload();
+    Settle();
+
+    ChildForm* parameters = Forms::Show("frmLAEWMUParams");
+    auto* lpGrid = Control<DataGrid>(parameters, "LPGrid");
+    ASSERT_GT(lpGrid->Rows(), 0);
+    for (int r = 0; r < lpGrid->Rows(); ++r)
+        EXPECT_TRUE(Fits(lpGrid, r, 0)) << lpGrid->CellText(r, 0).toStdString();
+}
+
+} // namespace
