@@ -3,6 +3,7 @@
 #include "platform/DataGrid.h"
 #include "platform/TabStrip.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QPushButton>
