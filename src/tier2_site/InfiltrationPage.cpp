@@ -55,7 +55,6 @@ InfiltrationPage::InfiltrationPage(const QString& formName, const QList<Infiltra
     scroll_ = new QScrollArea(SSTab1->TabPage(2));
     scroll_->setObjectName(QStringLiteral("InfiltrationScroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
-    scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget;
     content_->setObjectName(QStringLiteral("InfiltrationPanel"));
@@ -400,17 +399,31 @@ void InfiltrationPage::LayoutTab()
     const int gap = Px(45);
     // Rows of equal height while that shows every frame whole; otherwise each row gets
     // what its frames need and any rest is shared, the panel growing beyond the page.
+    // The options' long captions read whole too: a page narrower than they are scrolls sideways.
+    const int wanted = 2 * margin + Px(240) + std::max(optYes->sizeHint().width(), optNo->sizeHint().width());
+    const int rowWidth = std::max(page->width(), wanted) - 2 * margin;
     int needs[3] = {0, 0, 0};
-    for (int row = 0; row < 3; ++row)
-        for (const QWidget* frame : RowFrames(row))
-            needs[row] = std::max(needs[row], frame->minimumSizeHint().height());
+    for (int row = 0; row < 3; ++row) {
+        const QList<QWidget*> frames = RowFrames(row);
+        for (const QWidget* frame : frames) {
+            // A wrapping label needs more lines in a narrow frame.
+            const int width = rowWidth / static_cast<int>(frames.size());
+            const int wrapped = frame->hasHeightForWidth() ? frame->heightForWidth(width) : 0;
+            needs[row] = std::max({needs[row], frame->minimumSizeHint().height(), wrapped});
+        }
+    }
     const int lineHeight = std::max(Label1->sizeHint().height(), optYes->sizeHint().height());
     const int optionsHeight = margin + 3 * lineHeight + Px(30) + Px(90);
     const int needed = optionsHeight + needs[0] + needs[1] + needs[2] + 2 * gap + margin;
-    const bool scrolls = needed > page->height();
-    const int panelWidth =
-        std::max(page->width() - (scrolls ? scroll_->verticalScrollBar()->sizeHint().width() : 0), 1);
-    content_->resize(panelWidth, std::max(page->height(), needed));
+    const int barWidth = scroll_->verticalScrollBar()->sizeHint().width();
+    const int barHeight = scroll_->horizontalScrollBar()->sizeHint().height();
+    bool sideways = wanted > page->width();
+    const bool downwards = needed > page->height() - (sideways ? barHeight : 0);
+    if (downwards && wanted > page->width() - barWidth)
+        sideways = true;
+    const int viewWidth = page->width() - (downwards ? barWidth : 0);
+    const int viewHeight = page->height() - (sideways ? barHeight : 0);
+    content_->resize(std::max({viewWidth, wanted, 1}), std::max(viewHeight, needed));
     const QWidget* tab = content_;
     const int inner = std::max(tab->width() - 2 * margin, Px(1000));
     int top = margin;

@@ -1,6 +1,7 @@
 #include "SitePart1Fixture.h"
 
 #include <QListWidget>
+#include <QRadioButton>
 
 namespace {
 
@@ -27,6 +28,23 @@ TEST_F(InfiltrationLayoutTest, LowWindowKeepsListsAndGridsWhole)
         auto* grid = Control<DataGrid>(page, name);
         EXPECT_GE(grid->viewport()->height(), grid->rowHeight(0)) << name;
         EXPECT_TRUE(grid->parentWidget()->rect().contains(grid->geometry())) << name << " leaves its frame";
+    }
+}
+
+} // namespace
+
+namespace {
+
+// At the smallest window the options' long captions still read whole; the step scrolls.
+TEST_F(InfiltrationLayoutTest, SmallestWindowKeepsTheOptionCaptionsWhole)
+{
+    AnalysisState::Get().wmuTypeCode = QStringLiteral("LF");
+    ChildForm* page = Forms::Show("frmLAEInfiltLF");
+    ASSERT_NE(page, nullptr);
+    QCoreApplication::processEvents();
+    for (const char* name : {"optYes", "optNo"}) {
+        auto* option = Control<QRadioButton>(page, name);
+        EXPECT_GE(option->width(), option->sizeHint().width()) << name;
     }
 }
 
