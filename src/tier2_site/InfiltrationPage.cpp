@@ -397,11 +397,11 @@ void InfiltrationPage::LayoutTab()
     scroll_->setGeometry(page->rect());
     const int margin = Px(120);
     const int gap = Px(45);
-    // Rows of equal height while that shows every frame whole; otherwise each row gets
-    // what its frames need and any rest is shared, the panel growing beyond the page.
-    // The options' long captions read whole too: a page narrower than they are scrolls sideways.
+    // The options' long captions read whole: a page narrower than they are scrolls sideways.
     const int wanted = 2 * margin + Px(240) + std::max(optYes->sizeHint().width(), optNo->sizeHint().width());
     const int rowWidth = std::max(page->width(), wanted) - 2 * margin;
+    // Rows of equal height while that shows every frame whole; otherwise each row gets
+    // what its frames need and any rest is shared, the panel growing beyond the page.
     int needs[3] = {0, 0, 0};
     for (int row = 0; row < 3; ++row) {
         const QList<QWidget*> frames = RowFrames(row);
