@@ -71,11 +71,13 @@ void DataGrid::SetColumnWidthTwips(int col, int twips)
     setColumnWidth(col, Twips::ToPixels(twips));
 }
 
-void DataGrid::WidenColumnToContents(int col)
+void DataGrid::WidenColumnToContents(int col, int limit)
 {
     if (col < 0 || col >= columnCount())
         return;
-    const int needed = std::max(sizeHintForColumn(col), horizontalHeader()->sectionSizeHint(col));
+    int needed = std::max(sizeHintForColumn(col), horizontalHeader()->sectionSizeHint(col));
+    if (limit >= 0)
+        needed = std::min(needed, limit);
     if (needed > columnWidth(col))
         setColumnWidth(col, needed);
 }

@@ -18,8 +18,9 @@ public:
     void SetColumnCaption(int col, const QString& caption);
     QString ColumnCaption(int col) const;
     void SetColumnWidthTwips(int col, int twips);
-    // Widens the column until its caption and every cell show whole; never narrows it.
-    void WidenColumnToContents(int col);
+    // Widens the column until its caption and every cell show whole, up to limit pixels
+    // when one is given; never narrows it.
+    void WidenColumnToContents(int col, int limit = -1);
     // Shares the visible width among the shown columns by what each needs (its cells, and
     // the longest word of its caption, which may wrap): spare room goes to every column
     // alike, a shortfall is taken from each in proportion.

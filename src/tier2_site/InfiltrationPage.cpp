@@ -12,13 +12,18 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -45,7 +50,16 @@ InfiltrationPage::InfiltrationPage(const QString& formName, const QList<Infiltra
     SSTab1->AddTab(QStringLiteral("Infiltration (19)"));
     SSTab1->AddTab(QStringLiteral("Constituent List (20)"));
     SSTab1->SetCurrentTabSilently(2);
-    QWidget* tab = SSTab1->TabPage(2);
+    // The step's controls sit in a scrolled panel, so a window too low for them keeps
+    // every control whole and offers a scroll bar instead of squeezing them away.
+    scroll_ = new QScrollArea(SSTab1->TabPage(2));
+    scroll_->setObjectName(QStringLiteral("InfiltrationScroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->viewport()->setAutoFillBackground(false);
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("InfiltrationPanel"));
+    scroll_->setWidget(content_);
+    QWidget* tab = content_;
 
     Label1 = new QLabel(QStringLiteral("Do you have site-specific infiltration?"), tab);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -95,6 +109,9 @@ InfiltrationPage::InfiltrationPage(const QString& formName, const QList<Infiltra
     auto* rechargeLayout = new QVBoxLayout(Frame4);
     rechargeLayout->addWidget(RechargeGrid);
 
+    AskFullHeight(SoilTypeList, static_cast<int>(soilEntries_.size()));
+    AskFullHeight(RechargeGrid);
+
     BackButton = new QPushButton(QStringLiteral("<< &Previous"), this);
     BackButton->setObjectName(QStringLiteral("BackButton"));
     NextButton = new QPushButton(QStringLiteral("&Next >>"), this);
@@ -105,12 +122,12 @@ InfiltrationPage::InfiltrationPage(const QString& formName, const QList<Infiltra
     connect(NextButton, &QPushButton::clicked, this, &InfiltrationPage::OnNext);
     connect(BackButton, &QPushButton::clicked, this, &InfiltrationPage::OnPrevious);
     connect(SSTab1, &TabStrip::TabClicked, this, &InfiltrationPage::OnTabClicked);
-    tab->installEventFilter(this);
+    SSTab1->TabPage(2)->installEventFilter(this);
 }
 
 QGroupBox* InfiltrationPage::AddFrame(const QString& name, const QString& caption)
 {
-    auto* frame = new QGroupBox(caption, SSTab1->TabPage(2));
+    auto* frame = new QGroupBox(caption, content_);
     frame->setObjectName(name);
     return frame;
 }
@@ -376,10 +393,39 @@ bool InfiltrationPage::eventFilter(QObject* watched, QEvent* event)
 
 void InfiltrationPage::LayoutTab()
 {
-    const QWidget* tab = SSTab1->TabPage(2);
+    const QWidget* page = SSTab1->TabPage(2);
+    scroll_->setGeometry(page->rect());
     const int margin = Px(120);
-    const int inner = std::max(tab->width() - 2 * margin, Px(1000));
+    const int gap = Px(45);
+    // The options' long captions read whole: a page narrower than they are scrolls sideways.
+    const int wanted = 2 * margin + Px(240) + std::max(optYes->sizeHint().width(), optNo->sizeHint().width());
+    const int rowWidth = std::max(page->width(), wanted) - 2 * margin;
+    // Rows of equal height while that shows every frame whole; otherwise each row gets
+    // what its frames need and any rest is shared, the panel growing beyond the page.
+    int needs[3] = {0, 0, 0};
+    for (int row = 0; row < 3; ++row) {
+        const QList<QWidget*> frames = RowFrames(row);
+        for (const QWidget* frame : frames) {
+            // A wrapping label needs more lines in a narrow frame.
+            const int width = rowWidth / static_cast<int>(frames.size());
+            const int wrapped = frame->hasHeightForWidth() ? frame->heightForWidth(width) : 0;
+            needs[row] = std::max({needs[row], frame->minimumSizeHint().height(), wrapped});
+        }
+    }
     const int lineHeight = std::max(Label1->sizeHint().height(), optYes->sizeHint().height());
+    const int optionsHeight = margin + 3 * lineHeight + Px(30) + Px(90);
+    const int needed = optionsHeight + needs[0] + needs[1] + needs[2] + 2 * gap + margin;
+    const int barWidth = scroll_->verticalScrollBar()->sizeHint().width();
+    const int barHeight = scroll_->horizontalScrollBar()->sizeHint().height();
+    bool sideways = wanted > page->width();
+    const bool downwards = needed > page->height() - (sideways ? barHeight : 0);
+    if (downwards && wanted > page->width() - barWidth)
+        sideways = true;
+    const int viewWidth = page->width() - (downwards ? barWidth : 0);
+    const int viewHeight = page->height() - (sideways ? barHeight : 0);
+    content_->resize(std::max({viewWidth, wanted, 1}), std::max(viewHeight, needed));
+    const QWidget* tab = content_;
+    const int inner = std::max(tab->width() - 2 * margin, Px(1000));
     int top = margin;
     Label1->setGeometry(margin, top, inner, lineHeight);
     top += lineHeight + Px(30);
@@ -388,10 +434,29 @@ void InfiltrationPage::LayoutTab()
     optNo->setGeometry(margin + Px(240), top, inner - Px(240), lineHeight);
     top += lineHeight + Px(90);
 
-    const int gap = Px(45);
-    const int rowHeight = std::max((tab->height() - margin - top - 2 * gap) / 3, Px(600));
-    const QRect rowOne(margin, top, inner, rowHeight);
-    const QRect rowTwo(margin, top + rowHeight + gap, inner, rowHeight);
-    const QRect rowThree(margin, top + 2 * (rowHeight + gap), inner, rowHeight);
+    const int available = std::max(tab->height() - margin - top - 2 * gap, 3 * Px(600));
+    const int total = needs[0] + needs[1] + needs[2];
+    int heights[3];
+    for (int row = 0; row < 3; ++row) {
+        if (available / 3 >= std::max({needs[0], needs[1], needs[2]}))
+            heights[row] = available / 3;
+        else
+            heights[row] = needs[row] + std::max(available - total, 0) / 3;
+    }
+    const QRect rowOne(margin, top, inner, heights[0]);
+    const QRect rowTwo(margin, rowOne.bottom() + 1 + gap, inner, heights[1]);
+    const QRect rowThree(margin, rowTwo.bottom() + 1 + gap, inner, heights[2]);
     LayoutRows(rowOne, rowTwo, rowThree);
+}
+
+void InfiltrationPage::AskFullHeight(QListWidget* list, int lines)
+{
+    const int line = QFontMetrics(list->font()).height() + 4;
+    list->setMinimumHeight(lines * line + 2 * list->frameWidth());
+}
+
+void InfiltrationPage::AskFullHeight(DataGrid* grid)
+{
+    grid->setMinimumHeight(grid->horizontalHeader()->sizeHint().height() +
+                           grid->verticalHeader()->defaultSectionSize() + 2 * grid->frameWidth() + 2);
 }

@@ -11,6 +11,7 @@ class QLabel;
 class QListWidget;
 class QPushButton;
 class QRadioButton;
+class QScrollArea;
 class TabStrip;
 
 // What the three infiltration pages share: the step tabs, the site-specific infiltration
@@ -65,6 +66,11 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     // Places the page's frames in the three rows below the options.
     virtual void LayoutRows(const QRect& rowOne, const QRect& rowTwo, const QRect& rowThree) = 0;
+    // The frames in row 0, 1 or 2; a row is given at least the height they need when it can be.
+    virtual QList<QWidget*> RowFrames(int row) const = 0;
+    // A list or a one-row grid asks for the height that shows all its lines.
+    static void AskFullHeight(QListWidget* list, int lines);
+    static void AskFullHeight(DataGrid* grid);
 
     QGroupBox* AddFrame(const QString& name, const QString& caption);
     static DataGrid* NewRateGrid(QWidget* parent, const QStringList& captions, const QString& accessibleName);
@@ -97,6 +103,9 @@ private:
     void OnPrevious();
     void OnTabClicked(int previousTab);
     void LayoutTab();
+
+    QScrollArea* scroll_ = nullptr;
+    QWidget* content_ = nullptr;
 
     const QList<Infiltration::SoilEntry>& soilEntries_;
     bool loadFinished_ = false;

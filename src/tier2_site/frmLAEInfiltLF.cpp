@@ -26,6 +26,7 @@ frmLAEInfiltLF::frmLAEInfiltLF()
     CalInfGrid->setObjectName(QStringLiteral("CalInfGrid"));
     auto* layout = new QVBoxLayout(Frame3);
     layout->addWidget(CalInfGrid);
+    AskFullHeight(CalInfGrid);
     OrderTabs({cmdselected_cities, CalInfGrid, RechargeGrid});
 
     optNo->setChecked(true);
@@ -114,6 +115,15 @@ void frmLAEInfiltLF::RefreshGrids()
     ShowRow(CalInfGrid, Infiltration::ReadSingleRow(QStringLiteral("CalInfRate"),
                                                     {QStringLiteral("NoLiner"), QStringLiteral("SingleLiner"),
                                                      QStringLiteral("Composite Liner")}));
+}
+
+QList<QWidget*> frmLAEInfiltLF::RowFrames(int row) const
+{
+    if (row == 0)
+        return {Frame1};
+    if (row == 1)
+        return {Frame2};
+    return {Frame3, Frame4};
 }
 
 void frmLAEInfiltLF::LayoutRows(const QRect& rowOne, const QRect& rowTwo, const QRect& rowThree)

@@ -271,6 +271,15 @@ bool frmLAEInfiltUD::NextChecks()
     return true;
 }
 
+QList<QWidget*> frmLAEInfiltUD::RowFrames(int row) const
+{
+    if (row == 0)
+        return {Frame1};
+    if (row == 1)
+        return {Frame3};
+    return {Frame2, Frame4};
+}
+
 void frmLAEInfiltUD::LayoutRows(const QRect& rowOne, const QRect& rowTwo, const QRect& rowThree)
 {
     const int gap = Twips::ToPixels(120);

@@ -23,6 +23,7 @@ protected:
     void AfterCityList() override;
     void BeforeLeaving() override;
     void LayoutRows(const QRect& rowOne, const QRect& rowTwo, const QRect& rowThree) override;
+    QList<QWidget*> RowFrames(int row) const override;
 
 private:
     void LoadSiteSpecific();

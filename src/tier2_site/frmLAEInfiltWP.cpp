@@ -39,6 +39,8 @@ frmLAEInfiltWP::frmLAEInfiltWP()
     auto* waste = new QVBoxLayout(Frame5);
     waste->addWidget(Label5);
     waste->addWidget(ConductivityList);
+    AskFullHeight(ConductivityList, static_cast<int>(Infiltration::PermeabilityEntries().size()));
+    AskFullHeight(CalInfGrid);
     OrderTabs({ConductivityList, cmdselected_cities, CalInfGrid, RechargeGrid});
 
     optNo->setChecked(true);
@@ -145,6 +147,15 @@ void frmLAEInfiltWP::RefreshGrids()
     ShowRow(CalInfGrid, Infiltration::ReadSingleRow(QStringLiteral("CalInfRate"),
                                                     {QStringLiteral("NoLiner"), QStringLiteral("SingleLiner"),
                                                      QStringLiteral("Composite Liner")}));
+}
+
+QList<QWidget*> frmLAEInfiltWP::RowFrames(int row) const
+{
+    if (row == 0)
+        return {Frame1};
+    if (row == 1)
+        return {Frame5, Frame2};
+    return {Frame3, Frame4};
 }
 
 void frmLAEInfiltWP::LayoutRows(const QRect& rowOne, const QRect& rowTwo, const QRect& rowThree)

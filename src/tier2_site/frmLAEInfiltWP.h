@@ -20,6 +20,7 @@ protected:
     void AfterCityList() override;
     void RefreshGrids() override;
     void LayoutRows(const QRect& rowOne, const QRect& rowTwo, const QRect& rowThree) override;
+    QList<QWidget*> RowFrames(int row) const override;
 
 private:
     void OnPermeabilityChosen(int row);

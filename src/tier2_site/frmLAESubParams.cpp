@@ -140,7 +140,7 @@ void frmLAESubParams::FormLoad()
         }
         rows_.append(row);
     }
-    SubsurfaceGrid_->WidenColumnToContents(0);
+    FitColumns();
 
     const int position = AnalysisState::Get().aquiferIndex;
     if (position >= 0 && position < AqDescList_->count()) {
@@ -168,8 +168,7 @@ void frmLAESubParams::EnvironmentChosen(int index)
             SubsurfaceGrid_->SetCellText(r, kSourceCol, cells->source);
         }
     }
-    // "Distribution" and the defaults must read whole.
-    SubsurfaceGrid_->WidenColumnToContents(kDefaultCol);
+    FitColumns();
     if (SubsurfaceGrid_->Rows() > 0)
         SubsurfaceGrid_->setCurrentCell(0, kValueCol);
     AnalysisState::Get().aquiferIndex = index;
@@ -368,6 +367,17 @@ void frmLAESubParams::BackButton_Click()
     NavigateTo(QStringLiteral("frmLAEWMUParams"));
 }
 
+void frmLAESubParams::FitColumns()
+{
+    // Labels, "Distribution" and the defaults read whole as long as the data sources keep
+    // most of the grid.
+    const int width = SubsurfaceGrid_->width();
+    SubsurfaceGrid_->SetColumnWidthTwips(0, 3300);
+    SubsurfaceGrid_->WidenColumnToContents(0, width * 2 / 5);
+    SubsurfaceGrid_->SetColumnWidthTwips(kDefaultCol, 1100);
+    SubsurfaceGrid_->WidenColumnToContents(kDefaultCol, width / 5);
+}
+
 void frmLAESubParams::LayoutControls()
 {
     const int width = Twips::FromPixels(this->width());
@@ -400,4 +410,5 @@ void frmLAESubParams::LayoutControls()
     SubsurfaceGrid_->setGeometry(Twips::ToPixels(left), Twips::ToPixels(gridTop),
                                  Twips::ToPixels(std::max(stripWidth - 300, 1000)),
                                  Twips::ToPixels(std::max(pageHeight - gridTop - 150, 600)));
+    FitColumns();
 }

@@ -30,6 +30,7 @@ public:
 
 protected:
     void LayoutControls() override;
+    void FitColumns();
 
 private:
     struct ParameterRow {

@@ -160,7 +160,7 @@ void frmLAEWMUParams::FormLoad()
             rows_.append(row);
         }
     }
-    LPGrid_->WidenColumnToContents(0);
+    FitColumns();
 
     isSurfaceImpoundment_ = code == QLatin1String("SI");
     lblDISW_->setVisible(isSurfaceImpoundment_);
@@ -555,6 +555,13 @@ void frmLAEWMUParams::BackButton_Click()
     NavigateTo(QStringLiteral("frmLAEWMUType"));
 }
 
+void frmLAEWMUParams::FitColumns()
+{
+    // The labels read whole as long as the data sources keep most of the grid.
+    LPGrid_->SetColumnWidthTwips(0, 3900);
+    LPGrid_->WidenColumnToContents(0, LPGrid_->width() * 2 / 5);
+}
+
 void frmLAEWMUParams::LayoutControls()
 {
     const int width = Twips::FromPixels(this->width());
@@ -592,4 +599,5 @@ void frmLAEWMUParams::LayoutControls()
     const int gridHeight = std::max(pageHeight - gridTop - 120, 600);
     LPGrid_->setGeometry(Twips::ToPixels(gridLeft), Twips::ToPixels(gridTop), Twips::ToPixels(gridWidth),
                          Twips::ToPixels(gridHeight));
+    FitColumns();
 }

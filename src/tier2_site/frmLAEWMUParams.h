@@ -27,6 +27,7 @@ public:
 
 protected:
     void LayoutControls() override;
+    void FitColumns();
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

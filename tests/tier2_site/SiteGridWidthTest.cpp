@@ -17,6 +17,8 @@ using SiteGridWidthTest = site_part1::SitePagesFixture;
 TEST_F(SiteGridWidthTest, ParameterLabelsAndDefaultTextsReadWhole)
 {
     AnalysisState::Get().wmuTypeCode = QStringLiteral("LF");
+    WindowLayout::Get().formWidth[1] = 14000;
+    WindowLayout::Get().formHeight[1] = 9000;
     ChildForm* subsurface = Forms::Show("frmLAESubParams");
     auto* grid = Control<DataGrid>(subsurface, "SubsurfaceGrid");
     auto* list = Control<QComboBox>(subsurface, "AqDescList");
