@@ -63,8 +63,9 @@ TEST(ShippedTier1Walk, LandfillWithFourConstituentsNeedsACompositeLiner)
         EXPECT_TRUE(grid->EditCell(row, 2, concentrations.value(grid->CellText(row, 1))));
     click("frmNEConc", "NextButton");
 
-    // Arsenic 0.05 exceeds 0.014 and 0.024 but not 5 (MCL), and 0.00078 and 0.0014 but not
-    // 0.37 (HBN); benzene 0.01 exceeds 0.008 but not 0.014; lead has no HBN threshold.
+    // Landfill thresholds (no / single / composite liner): arsenic MCL 0.073 / 0.23 / 5 and
+    // HBN 0.0042 / 0.013 / 5; benzene MCL 0.0085 / 0.014 / 0.5 and HBN 0.011 / 0.018 / 0.5;
+    // lead MCL 5 with no HBN; trichloroethylene MCL 0.0085 / 0.014 / 0.5, HBN 0.0071 / 0.012 / 0.5.
     auto* mcl = qobject_cast<DataGrid*>(child("frmNEOutSum", "MCLGrid"));
     auto* hbn = qobject_cast<DataGrid*>(child("frmNEOutSum", "HBNGrid"));
     ASSERT_NE(mcl, nullptr);
@@ -73,9 +74,9 @@ TEST(ShippedTier1Walk, LandfillWithFourConstituentsNeedsACompositeLiner)
         mclResult.insert(mcl->CellText(row, 1), mcl->CellText(row, 2));
         hbnResult.insert(hbn->CellText(row, 1), hbn->CellText(row, 2));
     }
-    EXPECT_EQ(mclResult, (QMap<QString, QString>{{"Arsenic", "Composite Liner"}, {"Benzene", "Single Liner"},
-                                                 {"Lead", "Single Liner"}, {"Trichloroethylene", "Composite Liner"}}));
-    EXPECT_EQ(hbnResult, (QMap<QString, QString>{{"Arsenic", "Composite Liner"}, {"Benzene", "Single Liner"},
+    EXPECT_EQ(mclResult, (QMap<QString, QString>{{"Arsenic", "No Liner"}, {"Benzene", "Single Liner"},
+                                                 {"Lead", "No Liner"}, {"Trichloroethylene", "Composite Liner"}}));
+    EXPECT_EQ(hbnResult, (QMap<QString, QString>{{"Arsenic", "Composite Liner"}, {"Benzene", "No Liner"},
                                                  {"Lead", "HBN Not Available"},
                                                  {"Trichloroethylene", "Composite Liner"}}));
     EXPECT_EQ(AnalysisState::Get().tier1MclRecommendation, "Composite Liner");

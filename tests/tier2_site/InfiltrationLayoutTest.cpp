@@ -1,5 +1,6 @@
 #include "SitePart1Fixture.h"
 
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QRadioButton>
 
