@@ -132,6 +132,18 @@ QGroupBox* InfiltrationPage::AddFrame(const QString& name, const QString& captio
     return frame;
 }
 
+DataGrid* InfiltrationPage::AddInfiltrationRates(QGroupBox** frame)
+{
+    *frame = AddFrame(QStringLiteral("Frame3"), QStringLiteral("Infiltration Rates (m/yr)"));
+    DataGrid* grid = NewRateGrid(
+        *frame, {QStringLiteral("No Liner"), QStringLiteral("Single Liner"), QStringLiteral("Composite Liner")},
+        (*frame)->title());
+    grid->setObjectName(QStringLiteral("CalInfGrid"));
+    auto* layout = new QVBoxLayout(*frame);
+    layout->addWidget(grid);
+    return grid;
+}
+
 DataGrid* InfiltrationPage::NewRateGrid(QWidget* parent, const QStringList& captions, const QString& accessibleName)
 {
     auto* grid = new DataGrid(parent);

@@ -74,6 +74,8 @@ protected:
 
     QGroupBox* AddFrame(const QString& name, const QString& caption);
     static DataGrid* NewRateGrid(QWidget* parent, const QStringList& captions, const QString& accessibleName);
+    // The frame "Frame3" with the rates of the three liners, "CalInfGrid", filling it.
+    DataGrid* AddInfiltrationRates(QGroupBox** frame);
 
     TabStrip* SSTab1 = nullptr;
     QLabel* Label1 = nullptr;

@@ -1,11 +1,35 @@
 #include "tier2_site/SiteGridEditing.h"
 
 #include "platform/DataGrid.h"
+#include "platform/TabStrip.h"
 
 #include <QAbstractItemDelegate>
 #include <QChildEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+
+TabStrip* NewSiteStepTabs(QWidget* page, int ownTab)
+{
+    auto* tabs = new TabStrip(page);
+    tabs->AddTab(QStringLiteral("WMU Type (16)"));
+    tabs->AddTab(QStringLiteral("WMU Parameters (17)"));
+    tabs->AddTab(QStringLiteral("Subsurface Parameters (18)"));
+    tabs->AddTab(QStringLiteral("Infiltration (19)"));
+    tabs->SetCurrentTabSilently(ownTab);
+    return tabs;
+}
+
+bool MarkEmptyCells(DataGrid* grid, int col)
+{
+    bool any = false;
+    for (int row = 0; row < grid->Rows(); ++row) {
+        if (grid->CellText(row, col).trimmed().isEmpty()) {
+            grid->SetCellStyle(row, col, QStringLiteral("Missing"));
+            any = true;
+        }
+    }
+    return any;
+}
 
 bool IsShortcut(const QKeyEvent* key)
 {

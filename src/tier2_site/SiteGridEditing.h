@@ -8,8 +8,16 @@
 #include <optional>
 
 class DataGrid;
+class TabStrip;
+class QWidget;
 
 class QKeyEvent;
+
+// The step tabs of the site pages, "WMU Type (16)" to "Infiltration (19)", with ownTab current.
+TabStrip* NewSiteStepTabs(QWidget* page, int ownTab);
+
+// Marks every empty cell of column col "Missing"; true when there was one.
+bool MarkEmptyCells(DataGrid* grid, int col);
 
 // A key pressed with Ctrl, Alt or Meta: a command, not a typed character.
 bool IsShortcut(const QKeyEvent* key);

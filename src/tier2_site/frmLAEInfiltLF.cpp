@@ -19,13 +19,7 @@ frmLAEInfiltLF::frmLAEInfiltLF()
                        QStringLiteral("All Scenarios"))
 {
     SetHelpContextId(106);
-    Frame3 = AddFrame(QStringLiteral("Frame3"), QStringLiteral("Infiltration Rates (m/yr)"));
-    CalInfGrid = NewRateGrid(Frame3,
-                             {QStringLiteral("No Liner"), QStringLiteral("Single Liner"), QStringLiteral("Composite Liner")},
-                             Frame3->title());
-    CalInfGrid->setObjectName(QStringLiteral("CalInfGrid"));
-    auto* layout = new QVBoxLayout(Frame3);
-    layout->addWidget(CalInfGrid);
+    CalInfGrid = AddInfiltrationRates(&Frame3);
     AskFullHeight(CalInfGrid);
     OrderTabs({cmdselected_cities, CalInfGrid, RechargeGrid});
 

@@ -21,13 +21,7 @@ frmLAEInfiltWP::frmLAEInfiltWP()
                        QStringLiteral("All Scenarios"))
 {
     SetHelpContextId(106);
-    Frame3 = AddFrame(QStringLiteral("Frame3"), QStringLiteral("Infiltration Rates (m/yr)"));
-    CalInfGrid = NewRateGrid(Frame3,
-                             {QStringLiteral("No Liner"), QStringLiteral("Single Liner"), QStringLiteral("Composite Liner")},
-                             Frame3->title());
-    CalInfGrid->setObjectName(QStringLiteral("CalInfGrid"));
-    auto* rates = new QVBoxLayout(Frame3);
-    rates->addWidget(CalInfGrid);
+    CalInfGrid = AddInfiltrationRates(&Frame3);
 
     Frame5 = AddFrame(QStringLiteral("Frame5"), QStringLiteral("Waste Type"));
     Label5 = new QLabel(QStringLiteral("Please select a permeability corresponding to waste type:"), Frame5);

@@ -54,12 +54,7 @@ frmLAESubParams::frmLAESubParams() : WizardPage(QStringLiteral("frmLAESubParams"
     SetCaption(QStringLiteral("Tier 2 Input"));
     SetHelpContextId(105);
 
-    SSTab1_ = new TabStrip(this);
-    SSTab1_->AddTab(QStringLiteral("WMU Type (16)"));
-    SSTab1_->AddTab(QStringLiteral("WMU Parameters (17)"));
-    SSTab1_->AddTab(QStringLiteral("Subsurface Parameters (18)"));
-    SSTab1_->AddTab(QStringLiteral("Infiltration (19)"));
-    SSTab1_->SetCurrentTabSilently(kOwnTab);
+    SSTab1_ = NewSiteStepTabs(this, kOwnTab);
     QWidget* page = SSTab1_->TabPage(kOwnTab);
 
     Label2_ = new QLabel(QStringLiteral("This screen allows you to enter or change the subsurface parameters."), page);

@@ -48,12 +48,7 @@ frmLAEWMUParams::frmLAEWMUParams() : WizardPage(QStringLiteral("frmLAEWMUParams"
     SetCaption(QStringLiteral("Tier 2 Input"));
     SetHelpContextId(104);
 
-    SSTab1_ = new TabStrip(this);
-    SSTab1_->AddTab(QStringLiteral("WMU Type (16)"));
-    SSTab1_->AddTab(QStringLiteral("WMU Parameters (17)"));
-    SSTab1_->AddTab(QStringLiteral("Subsurface Parameters (18)"));
-    SSTab1_->AddTab(QStringLiteral("Infiltration (19)"));
-    SSTab1_->SetCurrentTabSilently(1);
+    SSTab1_ = NewSiteStepTabs(this, 1);
     QWidget* page = SSTab1_->TabPage(1);
 
     Label7_ = new QLabel(page);
@@ -472,14 +467,7 @@ void frmLAEWMUParams::NextButton_Click()
     LPGrid_->CommitPendingEdit();
     const auto stayHere = [this] { SSTab1_->SetCurrentTabSilently(1); };
 
-    bool missing = false;
-    for (int r = 0; r < LPGrid_->Rows(); ++r) {
-        if (LPGrid_->CellText(r, kValueCol).trimmed().isEmpty()) {
-            LPGrid_->SetCellStyle(r, kValueCol, QStringLiteral("Missing"));
-            missing = true;
-        }
-    }
-    if (missing) {
+    if (MarkEmptyCells(LPGrid_, kValueCol)) {
         stayHere();
         MessageBox::Show(QStringLiteral("You must enter values for all WMU parameters."), MessageBox::Buttons::Ok,
                          QStringLiteral("Missing Data"), MessageBox::Icon::Information);
@@ -492,13 +480,7 @@ void frmLAEWMUParams::NextButton_Click()
             return;
         }
     }
-    for (int r = 0; r < LPGrid_->Rows(); ++r) {
-        if (LPGrid_->CellText(r, kSourceCol).trimmed().isEmpty()) {
-            LPGrid_->SetCellStyle(r, kSourceCol, QStringLiteral("Missing"));
-            missing = true;
-        }
-    }
-    if (missing) {
+    if (MarkEmptyCells(LPGrid_, kSourceCol)) {
         stayHere();
         MessageBox::Show(QStringLiteral("Justification is required for all parameters."), MessageBox::Buttons::Ok,
                          QStringLiteral("Missing Justification"), MessageBox::Icon::Information);

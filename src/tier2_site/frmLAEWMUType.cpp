@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
+#include "tier2_site/SiteGridEditing.h"
 
 #include <QGroupBox>
 #include <QHeaderView>
@@ -29,11 +30,7 @@ frmLAEWMUType::frmLAEWMUType() : WizardPage(QStringLiteral("frmLAEWMUType"), Pla
     SetCaption(QStringLiteral("Tier 2 Input"));
     SetHelpContextId(103);
 
-    SSTab1_ = new TabStrip(this);
-    SSTab1_->AddTab(QStringLiteral("WMU Type (16)"));
-    SSTab1_->AddTab(QStringLiteral("WMU Parameters (17)"));
-    SSTab1_->AddTab(QStringLiteral("Subsurface Parameters (18)"));
-    SSTab1_->AddTab(QStringLiteral("Infiltration (19)"));
+    SSTab1_ = NewSiteStepTabs(this, 0);
     QWidget* page = SSTab1_->TabPage(0);
 
     Frame1_ = new QGroupBox(QStringLiteral("Select WMU Type"), page);
