@@ -3,6 +3,7 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/Display.h"
+#include "platform/DisplayWindows.h"
 
 #include <QButtonGroup>
 #include <QHash>

@@ -1,11 +1,12 @@
 #include "SavedFixture.h"
 
 #include "core/Database.h"
+#include "core/RunInputs.h"
 #include "core/SavedAnalysis.h"
 #include "core/TextFile.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "tier2_runs/RunInputs.h"
+#include "shell/AnalysisCommands.h"
 
 #include <QDir>
 #include <QFile>
