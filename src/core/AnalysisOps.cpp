@@ -137,6 +137,15 @@ void CleanRunFolder()
     }
 }
 
+QString InfiltrationPageName(int infiltrationMode, const QString& wmuTypeCode)
+{
+    if (infiltrationMode == 1)
+        return QStringLiteral("frmLAEInfiltUD");
+    if (wmuTypeCode == QLatin1String("WP"))
+        return QStringLiteral("frmLAEInfiltWP");
+    return QStringLiteral("frmLAEInfiltLF");
+}
+
 void UnloadFormsExcept(const QString& formName)
 {
     for (ChildForm* form : Forms::Loaded()) {

@@ -26,6 +26,10 @@ SaveAnswer PromptSaveChanges();
 // unless verbose mode keeps them. Files that cannot be deleted are passed over.
 void CleanRunFolder();
 
+// The infiltration page of the site: the one after the subsurface page and before the
+// Tier 2 constituent list.
+QString InfiltrationPageName(int infiltrationMode, const QString& wmuTypeCode);
+
 // Unloads every loaded window whose form name differs from formName.
 void UnloadFormsExcept(const QString& formName);
 
