@@ -6,13 +6,13 @@
 #include "core/Display.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/GridEditing.h"
 #include "platform/MessageBox.h"
+#include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
-#include "tier1/Tier1PageKit.h"
 #include "tier2_constituents/ChemListRules.h"
 #include "tier2_constituents/Tier2Store.h"
-#include "tier2_site/SiteGridEditing.h"
 
 #include <QApplication>
 #include <QChildEvent>
@@ -95,11 +95,11 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setBuddy(lstMaster);
 
-    cmdAdd = Tier1Pages::MakeButton(tab, QStringLiteral("cmdAdd"), QString());
+    cmdAdd = PageKit::MakeButton(tab, QStringLiteral("cmdAdd"), QString());
     cmdAdd->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     cmdAdd->setToolTip(QStringLiteral("Add Constituent"));
     cmdAdd->setAccessibleName(QStringLiteral("Add Constituent"));
-    cmdRemove = Tier1Pages::MakeButton(tab, QStringLiteral("cmdRemove"), QString());
+    cmdRemove = PageKit::MakeButton(tab, QStringLiteral("cmdRemove"), QString());
     cmdRemove->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     cmdRemove->setToolTip(QStringLiteral("Delete Constituent"));
     cmdRemove->setAccessibleName(QStringLiteral("Delete Constituent"));
@@ -112,15 +112,15 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     ChemGrid->SetColumnLocked(1, true);
     ChemGrid->SetRecordSelectors(true);
     ChemGrid->horizontalHeader()->setStretchLastSection(true);
-    gridCaption_ = Tier1Pages::MakeGridCaption(tab, ChemGrid, QStringLiteral("Selected Constituents"));
+    gridCaption_ = PageKit::MakeGridCaption(tab, ChemGrid, QStringLiteral("Selected Constituents"));
     new GridEditing(ChemGrid, [](int col, QChar c) { return col == kConcCol && AcceptsNumberChar(c); });
     ChemGrid->installEventFilter(this);
     ChemGrid->viewport()->installEventFilter(this);
     connect(ChemGrid, &DataGrid::BeforeUpdate, this, &frmLAEChemList::ChemGrid_BeforeUpdate);
 
-    cmdAddNew = Tier1Pages::MakeButton(tab, QStringLiteral("cmdAddNew"), QStringLiteral("&Add New Constituent"));
-    NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
-    BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    cmdAddNew = PageKit::MakeButton(tab, QStringLiteral("cmdAddNew"), QStringLiteral("&Add New Constituent"));
+    NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
+    BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
     // Tab follows the screen: search, options, the master list, the arrows, the grid,
     // the new-constituent button, then Previous and Next.
     QWidget::setTabOrder(txtChemical, txtCAS);
@@ -191,7 +191,7 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
         else if (target == 3)
             Next();
     });
-    Tier1Pages::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
+    PageKit::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
 }
 
 frmLAEChemList::~frmLAEChemList()
@@ -223,7 +223,7 @@ void frmLAEChemList::FormLoad()
     // Rows carried over from Tier 1 may lack a name or a concentration.
     QSqlQuery rows = Db::Run(QStringLiteral("SELECT [CAS], [ChemicalName], [Leachateconc] FROM [LocChems]"));
     while (rows.next()) {
-        const QString conc = rows.value(2).isNull() ? QString() : Tier1Pages::GeneralNumber(rows.value(2).toDouble());
+        const QString conc = rows.value(2).isNull() ? QString() : zelk::Display::GeneralNumber(rows.value(2).toDouble());
         ChemGrid->AddItem(zelk::Display::FormatCAS(rows.value(0).toInt()) + QLatin1Char('\t') +
                           rows.value(1).toString() + QLatin1Char('\t') + conc);
     }
@@ -408,7 +408,7 @@ void frmLAEChemList::Next()
             QStringLiteral("The leachate concentration specified for ") +
                 Db::Text(chemical.first(), QStringLiteral("ChemicalName")) +
                 QStringLiteral(" is greater than the cited solubility value in the database of ") +
-                Tier1Pages::GeneralNumber(solubility) +
+                zelk::Display::GeneralNumber(solubility) +
                 QStringLiteral(" mg/l.\r\nDo you want to change the leachate concentration ?"),
             MessageBox::Buttons::YesNo);
         if (answer == MessageBox::Answer::Yes) {
@@ -436,7 +436,7 @@ void frmLAEChemList::Previous()
 
 void frmLAEChemList::LayoutControls()
 {
-    Tier1Pages::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton);
+    PageKit::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton);
     const QWidget* tab = SSTab1->TabPage(2);
     const int margin = Twips::ToPixels(60);
     const int width = std::max(tab->width() - 2 * margin, 1);

@@ -25,7 +25,7 @@ public:
 
     void FormLoad() override;
     // A save while the page is open keeps the list the page shows, as Previous does.
-    bool StoreBeforeSave();
+    bool StoreBeforeSave() override;
 
     // Appends a grid row unless a row's CAS text is casText already; false when none was added.
     Q_INVOKABLE bool AppendChemGridRow(const QString& casText, const QString& name);

@@ -6,12 +6,12 @@
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
 #include "platform/FlexGrid.h"
+#include "platform/GridEditing.h"
 #include "platform/MessageBox.h"
+#include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
-#include "tier1/Tier1PageKit.h"
 #include "tier2_constituents/ConstituentProperties.h"
-#include "tier2_site/SiteGridEditing.h"
 
 #include <QChildEvent>
 #include <QComboBox>
@@ -131,9 +131,9 @@ frmLAEChemProps::frmLAEChemProps() : WizardPage(QStringLiteral("frmLAEChemProps"
                                       "the values shown in the grid to the left.  Data sources are required."));
     Label4->setWordWrap(true);
 
-    BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
-    SaveButton = Tier1Pages::MakeButton(this, QStringLiteral("SaveButton"), QStringLiteral("&Save User Value"));
-    NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
+    BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    SaveButton = PageKit::MakeButton(this, QStringLiteral("SaveButton"), QStringLiteral("&Save User Value"));
+    NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     QWidget::setTabOrder(ChemList, DChemList);
     QWidget::setTabOrder(DChemList, StdPropsGrid);
     QWidget::setTabOrder(StdPropsGrid, DecayGrid);
@@ -155,7 +155,7 @@ frmLAEChemProps::frmLAEChemProps() : WizardPage(QStringLiteral("frmLAEChemProps"
         else if (target == 3)
             Leave(true);
     });
-    Tier1Pages::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
+    PageKit::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
 }
 
 frmLAEChemProps::~frmLAEChemProps()
@@ -439,7 +439,7 @@ bool frmLAEChemProps::eventFilter(QObject* watched, QEvent* event)
 
 void frmLAEChemProps::LayoutControls()
 {
-    Tier1Pages::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton, SaveButton);
+    PageKit::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton, SaveButton);
     const QWidget* tab = SSTab1->TabPage(2);
     const int margin = Twips::ToPixels(75);
     const int width = std::max(tab->width() - 2 * margin, 1);

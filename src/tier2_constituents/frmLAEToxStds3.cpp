@@ -6,9 +6,9 @@
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
 #include "platform/MessageBox.h"
+#include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
-#include "tier1/Tier1PageKit.h"
 #include "tier2_constituents/ToxicityStandards.h"
 
 #include <QButtonGroup>
@@ -67,7 +67,7 @@ QString StoredText(const QVariant& value)
         return QString();
     if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float ||
         value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-        return Tier1Pages::GeneralNumber(value.toDouble());
+        return zelk::Display::GeneralNumber(value.toDouble());
     return value.toString();
 }
 
@@ -97,7 +97,7 @@ frmLAEToxStds3::frmLAEToxStds3() : WizardPage(QStringLiteral("frmLAEToxStds3"), 
     StdGrid->SetColumns({QStringLiteral("Related Constituents"), QStringLiteral("Constituent"),
                          QStringLiteral("Standard"), QStringLiteral("Parent")});
     StdGrid->SetColumnVisible(kParentCol, false);
-    Tier1Pages::MakeReadOnly(StdGrid);
+    PageKit::MakeReadOnly(StdGrid);
     StdGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     StdGrid->installEventFilter(this);
     connect(StdGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
@@ -142,9 +142,9 @@ frmLAEToxStds3::frmLAEToxStds3() : WizardPage(QStringLiteral("frmLAEToxStds3"), 
                                           "\"Apply Standards\" button to save your selection."));
     hint_->setWordWrap(true);
 
-    BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
-    SaveButton = Tier1Pages::MakeButton(this, QStringLiteral("SaveButton"), QStringLiteral("&Apply Standard(s)"));
-    NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
+    BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    SaveButton = PageKit::MakeButton(this, QStringLiteral("SaveButton"), QStringLiteral("&Apply Standard(s)"));
+    NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     QWidget* last = StdGrid;
     for (int i = 0; i < optionButtons_.size(); ++i) {
         QWidget::setTabOrder(last, optionButtons_.at(i));
@@ -168,7 +168,7 @@ frmLAEToxStds3::frmLAEToxStds3() : WizardPage(QStringLiteral("frmLAEToxStds3"), 
         else if (target == 3)
             Next();
     });
-    Tier1Pages::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
+    PageKit::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
 }
 
 frmLAEToxStds3::~frmLAEToxStds3()
@@ -363,7 +363,7 @@ bool frmLAEToxStds3::eventFilter(QObject* watched, QEvent* event)
 
 void frmLAEToxStds3::LayoutControls()
 {
-    Tier1Pages::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton, SaveButton);
+    PageKit::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton, SaveButton);
     const QWidget* tab = SSTab1->TabPage(2);
     const int margin = Twips::ToPixels(120);
     const int width = std::max(tab->width() - 2 * margin, 1);
