@@ -20,7 +20,7 @@ TEST(DataGridSelectors, ClicksOnTheSelectorColumnSelectWholeRows)
     EXPECT_EQ(grid.verticalHeaderItem(3)->text(), "") << "no row numbers";
 
     const auto click = [&](int row, Qt::KeyboardModifiers modifiers) {
-        const QPoint at(selectors->width() / 2, selectors->sectionViewportPosition(row) + 2);
+        const QPoint at(selectors->width() / 2, selectors->sectionViewportPosition(row) + selectors->sectionSize(row) / 2);
         QTest::mouseClick(selectors->viewport(), Qt::LeftButton, modifiers, at);
     };
     EXPECT_EQ(grid.SelectedRows(), QList<int>());
