@@ -2,7 +2,6 @@
 
 #include "core/Database.h"
 #include "core/Display.h"
-#include "tier1/Tier1PageKit.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -592,7 +591,7 @@ QStringList DaughterCarried(const Constituent& entry, const ResultRow& row, cons
             kNotApplicableCell,
             kNotApplicableCell,
             row.standard,
-            reference ? Tier1Pages::GeneralNumber(*reference) : QString(),
+            reference ? zelk::Display::GeneralNumber(*reference) : QString(),
             kNotApplicableCell,
             label};
 }
