@@ -5,7 +5,7 @@
 #include "platform/DataGrid.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
-#include "tier1/Tier1PageKit.h"
+#include "platform/PageKit.h"
 #include "tier2_results/Tier2Results.h"
 
 #include <QHeaderView>
@@ -54,15 +54,15 @@ frmLAEOutDetails::frmLAEOutDetails() : WizardPage(QStringLiteral("frmLAEOutDetai
     for (int i = 0; i < 3; ++i)
         ResultsGrid[i] = MakeGrid(i);
 
-    BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
-    DetailsButton = Tier1Pages::MakeButton(this, QStringLiteral("DetailsButton"), QStringLiteral("&Summary Results"));
-    NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), kNext);
+    BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    DetailsButton = PageKit::MakeButton(this, QStringLiteral("DetailsButton"), QStringLiteral("&Summary Results"));
+    NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), kNext);
     connect(BackButton, &QPushButton::clicked, this, &frmLAEOutDetails::Previous);
     connect(NextButton, &QPushButton::clicked, this, &frmLAEOutDetails::Next);
     connect(DetailsButton, &QPushButton::clicked, this, [this] { NavigateTo(QStringLiteral("frmLAEOutSum")); });
     connect(SSTab1, &TabStrip::TabClicked, this, &frmLAEOutDetails::TabChanged);
     for (const int tab : {0, 1, 2})
-        Tier1Pages::RelayoutOnResize(SSTab1->TabPage(tab), [this] { LayoutControls(); });
+        PageKit::RelayoutOnResize(SSTab1->TabPage(tab), [this] { LayoutControls(); });
 }
 
 frmLAEOutDetails::~frmLAEOutDetails()
@@ -80,12 +80,12 @@ DataGrid* frmLAEOutDetails::MakeGrid(int tab)
                       QStringLiteral("LCTV (mg/L)"), QStringLiteral("Toxicity Standard"),
                       QStringLiteral("Reference Groundwater Concentration (mg/L)"),
                       QStringLiteral("90th Percentile Exposure Level (mg/L)"), QStringLiteral("Protective?")});
-    Tier1Pages::MakeReadOnly(grid);
+    PageKit::MakeReadOnly(grid);
     grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     // The nine columns share the grid by what each shows, once the grid has its real width.
-    Tier1Pages::RelayoutOnResize(grid->viewport(), [grid] {
+    PageKit::RelayoutOnResize(grid->viewport(), [grid] {
         grid->ShareWidthByContents();
-        Tier1Pages::SetHeaderLines(grid, false);
+        PageKit::SetHeaderLines(grid, false);
     });
     const QColor base = grid->palette().color(QPalette::Base);
     grid->AddStyleSet(kYes, QColor(0, 128, 0), base);
@@ -164,13 +164,13 @@ void frmLAEOutDetails::Previous()
 
 void frmLAEOutDetails::LayoutControls()
 {
-    Tier1Pages::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton, DetailsButton);
+    PageKit::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton, DetailsButton);
     const int margin = Twips::ToPixels(60);
     for (int i = 0; i < 3; ++i) {
         const QWidget* page = SSTab1->TabPage(i);
         ResultsGrid[i]->setGeometry(margin, margin, std::max(page->width() - 2 * margin, 1),
                                     std::max(page->height() - 2 * margin, 1));
         ResultsGrid[i]->ShareWidthByContents();
-        Tier1Pages::SetHeaderLines(ResultsGrid[i], false);
+        PageKit::SetHeaderLines(ResultsGrid[i], false);
     }
 }

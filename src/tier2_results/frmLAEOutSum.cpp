@@ -6,7 +6,7 @@
 #include "platform/DataGrid.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
-#include "tier1/Tier1PageKit.h"
+#include "platform/PageKit.h"
 #include "tier2_results/Tier2Results.h"
 
 #include <QApplication>
@@ -57,14 +57,14 @@ frmLAEOutSum::frmLAEOutSum() : WizardPage(QStringLiteral("frmLAEOutSum"), Placem
     SummaryGrid->setAccessibleName(kTitle);
     SummaryGrid->SetColumns({QStringLiteral("CAS Number"), QStringLiteral("Constituent Name"),
                              QStringLiteral("Minimum Liner Recommendation")});
-    Tier1Pages::MakeReadOnly(SummaryGrid);
+    PageKit::MakeReadOnly(SummaryGrid);
     SummaryGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     const QColor base = SummaryGrid->palette().color(QPalette::Base);
     SummaryGrid->AddStyleSet(kProtective, QColor(0, 128, 0), base);
     SummaryGrid->AddStyleSet(kNotProtective, QColor(255, 0, 0), base);
     connect(SummaryGrid, &DataGrid::RowLoaded, this, &frmLAEOutSum::StyleRow);
     // The viewport gets its real width only once the grid is shown.
-    Tier1Pages::RelayoutOnResize(SummaryGrid->viewport(), [this] { ShareColumns(); });
+    PageKit::RelayoutOnResize(SummaryGrid->viewport(), [this] { ShareColumns(); });
 
     Label1 = MakeLabel(this, QStringLiteral("Label1"),
                        QStringLiteral("Based on consideration of the toxicity standards of all listed constituents, "
@@ -80,9 +80,9 @@ frmLAEOutSum::frmLAEOutSum() : WizardPage(QStringLiteral("frmLAEOutSum"), Placem
     SetTextColour(lblNotProtective, QColor(255, 0, 0));
     lblNotProtective->hide();
 
-    BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
-    DetailsButton = Tier1Pages::MakeButton(this, QStringLiteral("DetailsButton"), QStringLiteral("&Detailed Results"));
-    NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Recommendation >>"));
+    BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    DetailsButton = PageKit::MakeButton(this, QStringLiteral("DetailsButton"), QStringLiteral("&Detailed Results"));
+    NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Recommendation >>"));
     connect(BackButton, &QPushButton::clicked, this, [this] { NavigateTo(QStringLiteral("frmLAERunManager")); });
     connect(DetailsButton, &QPushButton::clicked, this, [this] { NavigateTo(QStringLiteral("frmLAEOutDetails")); });
     connect(NextButton, &QPushButton::clicked, this, [this] {
@@ -165,5 +165,5 @@ void frmLAEOutSum::ShareColumns()
     SummaryGrid->setColumnWidth(1, inner / 2);
     SummaryGrid->setColumnWidth(2, inner * 3 / 10);
     SummaryGrid->setColumnWidth(0, inner - inner / 2 - inner * 3 / 10);
-    Tier1Pages::SetHeaderLines(SummaryGrid, Twips::FromPixels(SummaryGrid->columnWidth(2)) >= 2500);
+    PageKit::SetHeaderLines(SummaryGrid, Twips::FromPixels(SummaryGrid->columnWidth(2)) >= 2500);
 }
