@@ -41,6 +41,8 @@ public:
                        {1.5, 0.05});
         for (const auto& standard : kStandards) {
             const QString value = QString::fromLatin1(standard[1]);
+            const QString column =
+                (value.startsWith(QLatin1String("[Standard")) ? QStringLiteral("l.") : QStringLiteral("c.")) + value;
             // Results around the standard's share of the concentration: some liners protect, some do not.
             ok_ = ok_ &&
                   Db::Exec(QStringLiteral("Insert into [Parent Results] (CAS, Liner, Standard, result, Protective) "
@@ -49,16 +51,14 @@ public:
                                           "left join [Chemical Data] c on c.CAS = l.CAS, "
                                           "(Select 0 as Liner union Select 1 union Select 2) n "
                                           "where %1 is not null")
-                               .arg(value.startsWith(QLatin1String("[Standard")) ? QStringLiteral("l.") + value
-                                                                                 : QStringLiteral("c.") + value),
+                               .arg(column),
                            {QString::fromLatin1(standard[0])}) &&
                   Db::Exec(QStringLiteral("Insert into [Daughter Results] (CAS, Parent_CAS, Liner, Standard, result, "
                                           "Protective) Select l.CAS, l.Parent_CAS, n.Liner, ?, %1 * 0.001, 'Yes' "
                                           "from [LocDChems] l left join [Chemical Data] c on c.CAS = l.CAS, "
                                           "(Select 0 as Liner union Select 1 union Select 2) n "
                                           "where %1 is not null")
-                               .arg(value.startsWith(QLatin1String("[Standard")) ? QStringLiteral("l.") + value
-                                                                                 : QStringLiteral("c.") + value),
+                               .arg(column),
                            {QString::fromLatin1(standard[0])});
         }
         ok_ = ok_ && transaction.Commit();
