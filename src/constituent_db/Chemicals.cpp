@@ -7,7 +7,6 @@
 #include "platform/FlexGrid.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
-#include "tier1/Tier1PageKit.h"
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -72,11 +71,11 @@ QString ValueText(const QSqlRecord& row, const GridRow& gridRow)
             return QStringLiteral("N/A");
         return Db::Text(row, column) == QLatin1String("C") ? QStringLiteral("Yes") : QStringLiteral("No");
     case Shown::NumberOrEmpty:
-        return missing ? QString() : Tier1Pages::GeneralNumber(Db::Number(row, column));
+        return missing ? QString() : zelk::Display::GeneralNumber(Db::Number(row, column));
     case Shown::Number:
         break;
     }
-    return missing ? QStringLiteral("N/A") : Tier1Pages::GeneralNumber(Db::Number(row, column));
+    return missing ? QStringLiteral("N/A") : zelk::Display::GeneralNumber(Db::Number(row, column));
 }
 
 FlexGrid* NewPropertyGrid(QWidget* parent, const QString& name, const QString& caption, int rows)
