@@ -6,9 +6,9 @@
 #include "core/Display.h"
 #include "platform/DataGrid.h"
 #include "platform/GridDropDown.h"
+#include "platform/GridEditing.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
-#include "tier2_site/SiteGridEditing.h"
 
 #include <QChildEvent>
 #include <QHeaderView>

@@ -2,7 +2,7 @@
 
 #include "constituent_db/NewConstituentRules.h"
 #include "constituent_db/frmNewChem2.h"
-#include "core/Display.h"
+#include "platform/DisplayWindows.h"
 #include "platform/MessageBox.h"
 
 #include <QGridLayout>
