@@ -1,11 +1,11 @@
 #include "shell/frmOpen.h"
 
 #include "core/AnalysisState.h"
+#include "core/ConstituentCopy.h"
 #include "core/Database.h"
 #include "core/Display.h"
 
 #include <QButtonGroup>
-#include <QHash>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSqlQuery>
@@ -73,20 +73,15 @@ void CopySelectedToTier2()
     if (selected.isEmpty())
         return;
 
-    const QStringList columns = {
-        QStringLiteral("CAS"),         QStringLiteral("ChemicalName"),     QStringLiteral("MWt_Value"),
-        QStringLiteral("Solubility_Value"), QStringLiteral("Solubility_Source"), QStringLiteral("Log Koc"),
-        QStringLiteral("Log Koc_Source"),   QStringLiteral("Ka"),         QStringLiteral("Ka_Source"),
-        QStringLiteral("Kn"),          QStringLiteral("Kn_Source"),       QStringLiteral("Kb"),
-        QStringLiteral("Kb_Source"),   QStringLiteral("ChemicalType"),    QStringLiteral("Carcinogen"),
-        QStringLiteral("DA"),          QStringLiteral("DA_Source"),       QStringLiteral("DW"),
-        QStringLiteral("DW_Source"),   QStringLiteral("HLC"),             QStringLiteral("HLC_Source"),
-        QStringLiteral("Leachateconc")};
-    QStringList names, marks;
-    for (const QString& column : columns) {
+    QStringList names = {Db::Quoted(QStringLiteral("CAS"))};
+    QStringList marks = {QStringLiteral("?")};
+    for (const QString& column : ConstituentCopyColumns()) {
         names << Db::Quoted(column);
         marks << QStringLiteral("?");
     }
+    names << Db::Quoted(QStringLiteral("Leachateconc"));
+    marks << QStringLiteral("?");
+    const int typeColumn = static_cast<int>(ConstituentCopyColumns().indexOf(QStringLiteral("ChemicalType")));
 
     Db::Transaction transaction;
     QSqlQuery insert(Db::Connection());
@@ -95,47 +90,22 @@ void CopySelectedToTier2()
     for (const QSqlRecord& tier1 : selected) {
         if (tier1.isNull(0))
             continue;
-        const QList<QSqlRecord> chemical =
-            Db::Rows(QStringLiteral("SELECT * FROM [Chemical Data] WHERE [CAS] = ? ORDER BY rowid LIMIT 1"),
-                     {tier1.value(0)});
+        const int cas = tier1.value(0).toInt();
+        const std::optional<QVariantList> data = CopyConstituentData(cas);
         // A selection whose constituent left the database is passed over.
-        if (chemical.isEmpty())
+        if (!data)
             continue;
-        const QSqlRecord& data = chemical.first();
-        const QVariant cas = data.value(QStringLiteral("CAS"));
         if (Db::Scalar(QStringLiteral("SELECT 1 FROM [LocChems] WHERE [CAS] = ? LIMIT 1"), {cas}).isValid())
             continue;
 
-        // The first source recorded for each property, as a search would find it.
-        QHash<QString, QVariant> sources;
-        const QList<QSqlRecord> sourceRows = Db::Rows(
-            QStringLiteral("SELECT [SourceBridge].[SourceRef], [Source_Ref].[Source] FROM [SourceBridge] "
-                           "INNER JOIN [Source_Ref] ON [SourceBridge].[RefNumber] = [Source_Ref].[Reference Number] "
-                           "WHERE [SourceBridge].[CAS] = ? ORDER BY [SourceBridge].rowid"),
-            {cas});
-        for (const QSqlRecord& source : sourceRows) {
-            const QString ref = source.value(0).toString().toLower();
-            if (!sources.contains(ref))
-                sources.insert(ref, source.value(1));
-        }
-        auto sourceOf = [&](const QString& property) {
-            return sources.value((property + QStringLiteral("_Source")).toLower());
-        };
-
-        for (int i = 0; i < columns.size(); ++i) {
-            const QString& column = columns.at(i);
-            QVariant value;
-            if (column == QLatin1String("Leachateconc"))
-                value = tier1.value(1);
-            else if (column.endsWith(QLatin1String("_Source")))
-                value = sourceOf(column.chopped(7));
-            else
-                value = data.value(column);
-            insert.bindValue(i, value);
-        }
+        int position = 0;
+        insert.bindValue(position++, cas);
+        for (const QVariant& value : *data)
+            insert.bindValue(position++, value);
+        insert.bindValue(position, tier1.value(1));
         insert.exec();
 
-        if (data.value(QStringLiteral("ChemicalType")).toString() == QLatin1String("M"))
+        if (data->at(typeColumn).toString() == QLatin1String("M"))
             AnalysisState::Get().metalSelected = true;
     }
     transaction.Commit();
