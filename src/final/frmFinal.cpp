@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "final/FinalRecommendation.h"
 #include "final/ReportSetup.h"
+#include "final/Tier2Transfer.h"
 #include "platform/BusyPointer.h"
 #include "platform/MessageBox.h"
 #include "platform/ReportEngine.h"
@@ -158,10 +159,25 @@ void frmFinal::Continue()
     // Tier 2 starts from its first page; nothing happens until that page exists.
     if (!Forms::IsRegistered(QStringLiteral("frmLAEWMUType")))
         return;
+    BusyPointer busy;
+    const Final::TransferResult transfer = Final::RebuildTier2Constituents();
+    busy.Release();
+    if (!transfer.ok) {
+        MessageBox::Show(QStringLiteral("The constituents could not be carried into Tier 2; the Tier 2 list is "
+                                        "unchanged.\n") + transfer.error,
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical, this);
+        return;
+    }
     AnalysisState& state = AnalysisState::Get();
-    state.currentTier = QStringLiteral("Tier 2");
+    if (transfer.metalSelected)
+        state.metalSelected = true;
+    if (!transfer.passedOver.isEmpty())
+        MessageBox::Show(QStringLiteral("These constituents are not in the constituent database and were not carried "
+                                        "into Tier 2:\n") + transfer.passedOver.join(QLatin1Char('\n')),
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Warning, this);
     state.returnFormName = QStringLiteral("frmFinal");
     NavigateTo(QStringLiteral("frmLAEWMUType"));
+    state.currentTier = QStringLiteral("Tier 2");
 }
 
 void frmFinal::Report()

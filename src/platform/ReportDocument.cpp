@@ -187,6 +187,8 @@ QFont FontFor(int role)
     font.setPixelSize(sizes.at(role));
     font.setBold(role == TableHeadFont || role == HeadingFont || role == PageTitleFont);
     font.setHintingPreference(QFont::PreferNoHinting);
+    // Without shaping "fi" stays two letters that a search of the exported file finds.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

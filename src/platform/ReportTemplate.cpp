@@ -307,6 +307,11 @@ QStringList SplitMarks(const QString& line, QString* error)
     QString literal;
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
+        if (c == QLatin1Char('}') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('}')) {
+            literal += c;
+            ++i;
+            continue;
+        }
         if (c != QLatin1Char('{')) {
             literal += c;
             continue;

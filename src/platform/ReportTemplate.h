@@ -66,7 +66,7 @@ bool LoadTemplate(const QString& path, Template* result, QString* error);
 bool ParseTemplate(const QString& text, const QString& folder, Template* result, QString* error);
 
 // The pieces of a text line: literal text and formula names, alternating, literal first
-// ("Site: {Description}" -> "Site: ", "Description", ""). "{{" stands for "{".
+// ("Site: {Description}" -> "Site: ", "Description", ""). "{{" and "}}" stand for "{" and "}".
 QStringList SplitMarks(const QString& line, QString* error);
 
 } // namespace Report
