@@ -2,10 +2,11 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/ProgramFolder.h"
+#include "core/RunInputs.h"
 #include "core/SavedAnalysis.h"
 #include "core/TextFile.h"
 #include "platform/Forms.h"
-#include "tier2_runs/RunInputs.h"
+#include "shell/AnalysisCommands.h"
 
 #include <QPushButton>
 #include <QTimer>

@@ -2,12 +2,6 @@
 
 #include "core/DecimalDigits.h"
 
-#include <QGuiApplication>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QScreen>
-#include <QWidget>
-
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -166,23 +160,21 @@ int64_t RoundHalfEven(double value)
     return static_cast<int64_t>(std::nearbyint(value));
 }
 
-void CenterForm(QWidget* form)
+QString GeneralNumber(double value)
 {
-    if (!form)
-        return;
-    QWidget* window = form;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget()))
-        window = sub;
-    QSize client;
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(window); sub && sub->mdiArea()) {
-        client = sub->mdiArea()->viewport()->size();
-    } else if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        client = screen->availableGeometry().size();
-    } else {
-        return;
-    }
-    const QSize size = window->frameGeometry().size();
-    window->move(client.width() / 2 - size.width() / 2, client.height() / 2 - size.height() / 2);
+    return QString::number(value, 'g', 15).toUpper();
+}
+
+QStringList& DefinitionTitles()
+{
+    static QStringList titles(30);
+    return titles;
+}
+
+QStringList& DefinitionTexts()
+{
+    static QStringList texts(30);
+    return texts;
 }
 
 } // namespace zelk::Display

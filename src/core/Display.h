@@ -4,9 +4,7 @@
 #include <QStringList>
 #include <cstdint>
 
-class QWidget;
-
-// Shared display functions: CAS numbers, computed values, typed numbers and form placement.
+// Shared display functions: CAS numbers, computed values and typed numbers.
 // In namespace zelk because the X11 headers that Qt includes declare a global type Display.
 namespace zelk::Display {
 
@@ -27,17 +25,13 @@ double ReadNumber(const QString& text, bool skipInnerBlanks = false);
 // The smaller of a and b (b when equal), rounded half to even, as a 16-bit integer.
 int16_t MinOf(double a, double b);
 
-// Centres a child window in the main window's client area (or a top-level
-// window on its screen).
-void CenterForm(QWidget* form);
-
 // The definitions window's 30 positions (0 to 29): titles and texts, stored by the
 // window when it loads.
 QStringList& DefinitionTitles();
 QStringList& DefinitionTexts();
 
-// Shows the definition at position (0 to 29) in the definitions window, loading it first.
-void ShowDefinition(int position);
+// "General number" text of a stored value: up to 15 significant digits.
+QString GeneralNumber(double value);
 
 // Rounds half to even, as the program's whole-number conversions do.
 int64_t RoundHalfEven(double value);

@@ -1,21 +1,12 @@
 #include "core/SavedAnalysis.h"
 
-#include "core/AnalysisOps.h"
-#include "core/SettingsFile.h"
-
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/Display.h"
 #include "core/ProgramFolder.h"
+#include "core/RunInputs.h"
 #include "core/TextFile.h"
-#include "platform/BusyPointer.h"
-#include "platform/DataGrid.h"
-#include "platform/FileDialog.h"
-#include "platform/Forms.h"
-#include "platform/MessageBox.h"
-#include "shell/frmMain.h"
-#include "tier2_runs/RunInputs.h"
-#include "tier2_runs/VASKRun.h"
+#include "core/VASKRun.h"
 
 #include <QDir>
 #include <QFile>
@@ -48,48 +39,6 @@ const QStringList kWmuCodes = {QStringLiteral("LF"), QStringLiteral("SI"), QStri
                                QStringLiteral("LAU")};
 const QStringList kSoilTypeNames = {QString(), QStringLiteral("SANDY LOAM"), QStringLiteral("SILT LOAM"),
                                     QStringLiteral("SILTY CLAY LOAM"), QStringLiteral("UNKNOWN SOIL TYPE")};
-
-// ---------------------------------------------------------------------------------------
-// Messages
-
-void ShowCompanionMissing(const QString& companion)
-{
-    MessageBox::Show(QStringLiteral("Unable to locate and open the Access database file (") + companion +
-                         QStringLiteral(")."),
-                     MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
-}
-
-void ShowUnrecognizedFormat()
-{
-    MessageBox::Show(QStringLiteral("That file does not appear to be a valid ZELK evaluation file."),
-                     MessageBox::Buttons::Ok, QStringLiteral("Unrecognized File Format"),
-                     MessageBox::Icon::Information);
-}
-
-void ShowFileUnreadable(const QString& path)
-{
-    MessageBox::Show(QStringLiteral("Unable to open the file (") + path + QStringLiteral(")."),
-                     MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
-}
-
-void ShowSaveFailed(const QString& path, const QString& reason)
-{
-    MessageBox::Show(QStringLiteral("The analysis could not be saved as (") + path + QStringLiteral(").\r\n") +
-                         reason + QStringLiteral("\r\nAny file saved there before is unchanged."),
-                     MessageBox::Buttons::Ok, QStringLiteral("Cannot Save File"), MessageBox::Icon::Critical);
-}
-
-bool AskToSaveWithLastRunInputs()
-{
-    const QString text =
-        QStringLiteral("Changes to this scenario have been made since the last time KRUVASK was run.  ") +
-        QStringLiteral("The file may not be saved in this state.  If you continue with ") +
-        QStringLiteral("the save operation, all inputs will be returned to the values ") +
-        QStringLiteral("assigned the last time KRUVASK was initiated.") + QStringLiteral("\r\n\r\n") +
-        QStringLiteral("Do you still want to save this file?");
-    return MessageBox::Show(text, MessageBox::Buttons::YesNo, QStringLiteral("Changes Will Not Be Saved"),
-                            MessageBox::Icon::Question) == MessageBox::Answer::Yes;
-}
 
 // ---------------------------------------------------------------------------------------
 // Paths
@@ -147,21 +96,6 @@ QStringList HeaderLines(const AnalysisState& state)
     return lines;
 }
 
-struct SavedFields {
-    int wmuTypeIndex = -1;
-    QString wmuTypeCode;
-    bool distanceTyped = true;
-    double surfaceWaterDistance = -1.0;
-    int surfaceWaterDistanceChoice = -1;
-    int aquiferIndex = -1;
-    int soilType = 4;
-    QString soilTypeName;
-    int climateCenterId = 0;
-    QString climateCenterName;
-    int wasteConductivity = 3;
-    int infiltrationMode = 0;
-};
-
 // A whole-number line, read leniently and rounded half to even; nothing when the
 // value lies outside [low, high].
 std::optional<int> IntegerField(const QString& line, int low, int high)
@@ -214,25 +148,6 @@ std::optional<SavedFields> ParseHeader(const QStringList& lines)
     fields.wasteConductivity = *waste;
     fields.infiltrationMode = *infiltration;
     return fields;
-}
-
-void ApplyHeader(const SavedFields& fields, AnalysisState& state)
-{
-    state.wmuTypeIndex = fields.wmuTypeIndex;
-    state.wmuTypeCode = fields.wmuTypeCode;
-    if (fields.distanceTyped) {
-        state.surfaceWaterDistance = fields.surfaceWaterDistance;
-        state.surfaceWaterDistanceChoice = -1;
-    } else {
-        state.surfaceWaterDistanceChoice = fields.surfaceWaterDistanceChoice;
-    }
-    state.aquiferIndex = fields.aquiferIndex;
-    state.soilType = fields.soilType;
-    state.soilTypeName = fields.soilTypeName;
-    state.climateCenterId = fields.climateCenterId;
-    state.climateCenterName = fields.climateCenterName;
-    state.wasteConductivity = fields.wasteConductivity;
-    state.infiltrationMode = fields.infiltrationMode;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -367,52 +282,6 @@ void RestoreSingleRow(const QString& snapshot, const QString& live, const QStrin
     }
     Db::Exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Db::Quoted(live), names.join(','), marks.join(',')),
              values);
-}
-
-void ReturnInputsToLastRun(int status)
-{
-    Db::Transaction transaction;
-    if (status == ConstituentsRemoved || status == RemovedAndChanged) {
-        for (const int cas : std::as_const(AnalysisState::Get().removedConstituents)) {
-            if (cas == 0)
-                continue;
-            const QVariantList key = {cas};
-            Db::Exec(QStringLiteral("DELETE FROM [Snapshot of LocChems] WHERE [CAS] = ?"), key);
-            Db::Exec(QStringLiteral("DELETE FROM [Snapshot of Parent Results] WHERE [CAS] = ?"), key);
-            Db::Exec(QStringLiteral("DELETE FROM [Snapshot of LocDChems] WHERE [Parent_CAS] = ?"), key);
-            Db::Exec(QStringLiteral("DELETE FROM [Snapshot of Daughter Results] WHERE [Parent_CAS] = ?"), key);
-        }
-    }
-
-    for (const QSqlRecord& row :
-         Db::Rows(QStringLiteral("SELECT [ID], [WMU_Type], [ent_value], [Justification] "
-                                 "FROM [Snapshot of Location Parameters] ORDER BY rowid")))
-        Db::Exec(QStringLiteral("UPDATE [LocationParameters] SET [ent_value] = ?, [Justification] = ? "
-                                "WHERE [ID] = ? AND [WMU_Type] = ?"),
-                 {row.value(2), row.value(3), row.value(0), row.value(1)});
-
-    RestoreSingleRow(QStringLiteral("Snapshot of Infiltration Controls"), QStringLiteral("Infiltration Controls"),
-                     {QStringLiteral("Soil_Type"), QStringLiteral("Soil_Type_Text"), QStringLiteral("Climate_Center"),
-                      QStringLiteral("Climate_Center_Text"), QStringLiteral("Waste_Conductivity"),
-                      QStringLiteral("Waste_Cond_Text"), QStringLiteral("Aquifer_Selection"),
-                      QStringLiteral("Aquifer_Description")});
-
-    for (const QSqlRecord& row :
-         Db::Rows(QStringLiteral("SELECT [ID], [ent_value], [Justification] "
-                                 "FROM [Snapshot of Subsurface Parameters] ORDER BY rowid")))
-        Db::Exec(QStringLiteral("UPDATE [Subsurface Parameters] SET [ent_value] = ?, [Justification] = ? "
-                                "WHERE [ID] = ?"),
-                 {row.value(1), row.value(2), row.value(0)});
-
-    RestoreSingleRow(QStringLiteral("Snapshot of Site Specific Infiltration"), QStringLiteral("SiteSpecific"),
-                     {QStringLiteral("Caption"), QStringLiteral("Default"), QStringLiteral("Value"),
-                      QStringLiteral("Justification"), QStringLiteral("ParameterID")});
-
-    Db::Exec(QStringLiteral("DELETE FROM [LocChems]"));
-    CopyByPosition(QStringLiteral("Snapshot of LocChems"), QStringLiteral("LocChems"));
-    Db::Exec(QStringLiteral("DELETE FROM [LocDChems]"));
-    CopyByPosition(QStringLiteral("Snapshot of LocDChems"), QStringLiteral("LocDChems"));
-    transaction.Commit();
 }
 
 // ---------------------------------------------------------------------------------------
@@ -675,12 +544,6 @@ bool WriteSave(const QString& target, const QString& companion, const QStringLis
     return true;
 }
 
-void UpdateMainCaption()
-{
-    if (frmMain* main = frmMain::Instance())
-        main->UpdateCaption();
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -769,132 +632,132 @@ std::optional<QList<double>> FindSavedResult(const QStringList& resultLines, con
     return std::nullopt;
 }
 
-void CloseWindowsForOpen()
-{
-    UnloadFormsExcept(QStringLiteral("frmMain"));
-}
+// ---------------------------------------------------------------------------------------
+// Opening
 
-void ClearRunFolderForOpen()
+SavedFile ReadSavedFile(const QString& path)
 {
-    CleanRunFolder();
-}
-
-void AddToRecentFiles(const QString& path)
-{
-    zelk::Display::AddRecentFile(path);
-}
-
-bool OpenAnalysis(const QString& path)
-{
-    CloseWindowsForOpen();
-
-    const QString companion = CompanionPath(path);
-    if (!QFileInfo(companion).isFile()) {
-        ShowCompanionMissing(companion);
-        return false;
+    SavedFile file;
+    file.companion = CompanionPath(path);
+    if (!QFileInfo(file.companion).isFile()) {
+        file.problem = OpenProblem::CompanionMissing;
+        return file;
     }
-    if (TouchesAnalysisDatabase(path, companion)) {
-        ShowUnrecognizedFormat();
-        return false;
+    if (TouchesAnalysisDatabase(path, file.companion)) {
+        file.problem = OpenProblem::UnrecognizedFormat;
+        return file;
     }
 
     bool readable = false;
     const QStringList lines = TextFile::ReadLines(path, &readable);
     if (!readable) {
-        ShowFileUnreadable(path);
-        return false;
+        file.problem = OpenProblem::FileUnreadable;
+        return file;
     }
     const std::optional<SavedFields> fields =
         !lines.isEmpty() && lines.first() == kFileIdentifier ? ParseHeader(lines) : std::nullopt;
     if (!fields) {
-        ShowUnrecognizedFormat();
-        return false;
+        file.problem = OpenProblem::UnrecognizedFormat;
+        return file;
     }
+    file.fields = *fields;
+    return file;
+}
 
-    {
-        BusyPointer busy;
-        QList<SavedTable> tables;
-        if (!ReadCompanion(companion, &tables) || !LoadTables(tables)) {
-            busy.Release();
-            ShowCompanionMissing(companion);
-            return false;
+bool LoadCompanion(const QString& companion)
+{
+    QList<SavedTable> tables;
+    return ReadCompanion(companion, &tables) && LoadTables(tables);
+}
+
+void ApplySavedFields(const SavedFields& fields, AnalysisState& state)
+{
+    state.wmuTypeIndex = fields.wmuTypeIndex;
+    state.wmuTypeCode = fields.wmuTypeCode;
+    if (fields.distanceTyped) {
+        state.surfaceWaterDistance = fields.surfaceWaterDistance;
+        state.surfaceWaterDistanceChoice = -1;
+    } else {
+        state.surfaceWaterDistanceChoice = fields.surfaceWaterDistanceChoice;
+    }
+    state.aquiferIndex = fields.aquiferIndex;
+    state.soilType = fields.soilType;
+    state.soilTypeName = fields.soilTypeName;
+    state.climateCenterId = fields.climateCenterId;
+    state.climateCenterName = fields.climateCenterName;
+    state.wasteConductivity = fields.wasteConductivity;
+    state.infiltrationMode = fields.infiltrationMode;
+}
+
+// ---------------------------------------------------------------------------------------
+// Saving
+
+SaveResult CheckSaveTarget(const QString& path)
+{
+    if (TouchesAnalysisDatabase(path, CompanionPath(path)))
+        return {false, QStringLiteral("It would replace the program's own database.")};
+    return {};
+}
+
+QStringList CarriedOverResults(const QString& openFile)
+{
+    return openFile.isEmpty() || openFile.compare(QLatin1String("Untitled.zlk"), Qt::CaseInsensitive) == 0
+               ? QStringList()
+               : ReadSavedResultLines(openFile);
+}
+
+void ReturnInputsToLastRun(int status)
+{
+    Db::Transaction transaction;
+    if (status == ConstituentsRemoved || status == RemovedAndChanged) {
+        for (const int cas : std::as_const(AnalysisState::Get().removedConstituents)) {
+            if (cas == 0)
+                continue;
+            const QVariantList key = {cas};
+            Db::Exec(QStringLiteral("DELETE FROM [Snapshot of LocChems] WHERE [CAS] = ?"), key);
+            Db::Exec(QStringLiteral("DELETE FROM [Snapshot of Parent Results] WHERE [CAS] = ?"), key);
+            Db::Exec(QStringLiteral("DELETE FROM [Snapshot of LocDChems] WHERE [Parent_CAS] = ?"), key);
+            Db::Exec(QStringLiteral("DELETE FROM [Snapshot of Daughter Results] WHERE [Parent_CAS] = ?"), key);
         }
     }
 
-    AnalysisState& state = AnalysisState::Get();
-    ApplyHeader(*fields, state);
-    state.analysisFile.path = path;
-    state.analysisFile.modified = false;
-    state.analysisFile.untitled = false;
-    // Results left in the run folder belong to the analysis that was open before.
-    ClearRunFolderForOpen();
-    UpdateMainCaption();
-    AddToRecentFiles(path);
+    for (const QSqlRecord& row :
+         Db::Rows(QStringLiteral("SELECT [ID], [WMU_Type], [ent_value], [Justification] "
+                                 "FROM [Snapshot of Location Parameters] ORDER BY rowid")))
+        Db::Exec(QStringLiteral("UPDATE [LocationParameters] SET [ent_value] = ?, [Justification] = ? "
+                                "WHERE [ID] = ? AND [WMU_Type] = ?"),
+                 {row.value(2), row.value(3), row.value(0), row.value(1)});
 
-    Forms::Show(QStringLiteral("frmOpen"));
-    Forms::Show(state.currentTier == QLatin1String("Tier 1") ? QStringLiteral("frmNEWMUType")
-                                                            : QStringLiteral("frmLAEWMUType"));
-    return true;
+    RestoreSingleRow(QStringLiteral("Snapshot of Infiltration Controls"), QStringLiteral("Infiltration Controls"),
+                     {QStringLiteral("Soil_Type"), QStringLiteral("Soil_Type_Text"), QStringLiteral("Climate_Center"),
+                      QStringLiteral("Climate_Center_Text"), QStringLiteral("Waste_Conductivity"),
+                      QStringLiteral("Waste_Cond_Text"), QStringLiteral("Aquifer_Selection"),
+                      QStringLiteral("Aquifer_Description")});
+
+    for (const QSqlRecord& row :
+         Db::Rows(QStringLiteral("SELECT [ID], [ent_value], [Justification] "
+                                 "FROM [Snapshot of Subsurface Parameters] ORDER BY rowid")))
+        Db::Exec(QStringLiteral("UPDATE [Subsurface Parameters] SET [ent_value] = ?, [Justification] = ? "
+                                "WHERE [ID] = ?"),
+                 {row.value(1), row.value(2), row.value(0)});
+
+    RestoreSingleRow(QStringLiteral("Snapshot of Site Specific Infiltration"), QStringLiteral("SiteSpecific"),
+                     {QStringLiteral("Caption"), QStringLiteral("Default"), QStringLiteral("Value"),
+                      QStringLiteral("Justification"), QStringLiteral("ParameterID")});
+
+    Db::Exec(QStringLiteral("DELETE FROM [LocChems]"));
+    CopyByPosition(QStringLiteral("Snapshot of LocChems"), QStringLiteral("LocChems"));
+    Db::Exec(QStringLiteral("DELETE FROM [LocDChems]"));
+    CopyByPosition(QStringLiteral("Snapshot of LocDChems"), QStringLiteral("LocDChems"));
+    transaction.Commit();
 }
 
-bool SaveAnalysis(const QString& path)
+SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver)
 {
-    // A value still being typed belongs in the saved file.
-    DataGrid::CommitAllPendingEdits();
-    AnalysisState& state = AnalysisState::Get();
-    const QString companion = CompanionPath(path);
-    if (TouchesAnalysisDatabase(path, companion)) {
-        ShowSaveFailed(path, QStringLiteral("It would replace the program's own database."));
-        return false;
-    }
-
-    const QString openFile = state.analysisFile.path;
-    const QStringList carriedOver =
-        openFile.isEmpty() || openFile.compare(QLatin1String("Untitled.zlk"), Qt::CaseInsensitive) == 0
-            ? QStringList()
-            : ReadSavedResultLines(openFile);
-
-    const int status = GetRunChangeStatus();
-    if (status > NothingChanged) {
-        if (!AskToSaveWithLastRunInputs())
-            return false;
-        ReturnInputsToLastRun(status);
-    }
-
-    QString error;
-    {
-        BusyPointer busy;
-        const QStringList lines = HeaderLines(state) + ResultLines(carriedOver);
-        if (!WriteSave(path, companion, lines, &error)) {
-            busy.Release();
-            ShowSaveFailed(path, error);
-            return false;
-        }
-    }
-
-    state.analysisFile.path = path;
-    state.analysisFile.modified = false;
-    state.analysisFile.untitled = false;
-    UpdateMainCaption();
-    AddToRecentFiles(path);
-    return true;
-}
-
-QString& LastChosenFileName()
-{
-    static QString name;
-    return name;
-}
-
-bool SaveAnalysisAs()
-{
-    const QString path = FileDialog::GetSaveFileName(QStringLiteral("Save As"),
-                                                     QStringLiteral("ZLK Files (*.zlk)|*.zlk|All files(*.*)|*.*"),
-                                                     QStringLiteral("zlk"), true, LastChosenFileName());
-    if (path.isEmpty())
-        return false;
-    LastChosenFileName() = path;
-    return SaveAnalysis(path);
+    SaveResult result;
+    const QStringList lines = HeaderLines(state) + ResultLines(carriedOver);
+    result.saved = WriteSave(path, CompanionPath(path), lines, &result.reason);
+    return result;
 }
 
 } // namespace Analysis

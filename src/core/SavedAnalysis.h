@@ -6,18 +6,11 @@
 
 #include <optional>
 
-// Saved analyses: the ".zlk" file with its companion database.
-namespace Analysis {
+struct AnalysisState;
 
-// Closes every other window, loads the saved analysis, asks for the tier and opens
-// that tier's first page; false (after telling the user) when nothing was loaded.
-bool OpenAnalysis(const QString& path);
-// Saves the open analysis under path; false when nothing was saved.
-bool SaveAnalysis(const QString& path);
-// Asks for a file name and saves under it; false when cancelled or not saved.
-bool SaveAnalysisAs();
-// The file name chosen last in the open or the save dialog; each starts with it.
-QString& LastChosenFileName();
+// Saved analyses: the ".zlk" file with its companion database. The Open and Save
+// commands that ask and tell the user are in shell/AnalysisCommands.h.
+namespace Analysis {
 
 // The 18 tables that make up an analysis, in the order save and open copy them.
 const QStringList& AnalysisTables();
@@ -38,12 +31,56 @@ QStringList ReadSavedResultLines(const QString& path);
 // The values of the line that belongs to a result file (its name, case ignored).
 std::optional<QList<double>> FindSavedResult(const QStringList& resultLines, const QString& resultFileName);
 
-// Steps of opening and saving that belong to the rest of the program.
-// Closes every window but the main window.
-void CloseWindowsForOpen();
-// Deletes the model's work files from the run folder unless verbose mode is on.
-void ClearRunFolderForOpen();
-// Puts the path at the top of the recent-file list.
-void AddToRecentFiles(const QString& path);
+// Why opening a saved analysis stops before anything is loaded.
+enum class OpenProblem { None, CompanionMissing, UnrecognizedFormat, FileUnreadable };
+
+// The analysis record's fields that lines 2 to 12 of a saved analysis hold.
+struct SavedFields {
+    int wmuTypeIndex = -1;
+    QString wmuTypeCode;
+    bool distanceTyped = true;
+    double surfaceWaterDistance = -1.0;
+    int surfaceWaterDistanceChoice = -1;
+    int aquiferIndex = -1;
+    int soilType = 4;
+    QString soilTypeName;
+    int climateCenterId = 0;
+    QString climateCenterName;
+    int wasteConductivity = 3;
+    int infiltrationMode = 0;
+};
+
+struct SavedFile {
+    OpenProblem problem = OpenProblem::None;
+    QString companion;   // the companion database's path
+    SavedFields fields;  // valid when problem is None
+};
+
+// Checks a saved analysis before anything is loaded: its companion exists and is
+// not the program's own database, the file reads and lines 1 to 12 are valid.
+SavedFile ReadSavedFile(const QString& path);
+// Replaces the analysis tables' rows by the companion's, all or nothing; false when
+// a table is missing, unreadable or cannot be loaded.
+bool LoadCompanion(const QString& companion);
+// Puts the saved fields into the analysis record.
+void ApplySavedFields(const SavedFields& fields, AnalysisState& state);
+
+// The outcome of a save step; reason says why it failed, as the user is told.
+struct SaveResult {
+    bool saved = true;
+    QString reason;
+};
+
+// Refuses a path whose files would lie over the program's own database.
+SaveResult CheckSaveTarget(const QString& path);
+// The result lines of the open analysis's file that a save carries over (none for
+// an untitled analysis).
+QStringList CarriedOverResults(const QString& openFile);
+// Returns the run inputs to the snapshot of the last run (status from GetRunChangeStatus).
+void ReturnInputsToLastRun(int status);
+// Writes the ".zlk" lines (from state, then the result lines of the run folder's
+// result files or those carried over) and the companion database beside them; both
+// replace a previous save only together, so a failure leaves it unchanged.
+SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver);
 
 } // namespace Analysis

@@ -1,10 +1,8 @@
 #include "core/SettingsFile.h"
 
-#include "core/AnalysisOps.h"
 #include "core/AnalysisState.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFile.h"
-#include "shell/frmMain.h"
 
 #include <QFileInfo>
 
@@ -19,38 +17,26 @@ constexpr int kSettingsLines = 2 + AppSettings::RecentFileCount;
 constexpr int kErrorPastEnd = 62;
 constexpr int kErrorFileAccess = 75;
 
-void ShowRecentFiles()
-{
-    if (frmMain* main = frmMain::Instance())
-        main->ShowRecentFiles();
-}
-
 } // namespace
 
-void ReadSettingsFile()
+SettingsReadResult ReadSettingsInto(AppSettings& settings)
 {
-    AppSettings& settings = AppSettings::Get();
     const QString path = ProgramFolder::File(kSettingsFile);
     if (!QFileInfo::exists(path)) {
         settings.introCompleted = false;
         settings.showIntroAtStart = true;
         settings.showIntroChecked = true;
-        return;
+        return {SettingsReadResult::NoFile, 0, {}};
     }
 
     bool ok = false;
     const QStringList lines = QFileInfo(path).isFile() ? TextFile::ReadLines(path, &ok) : QStringList();
-    if (!ok) {
-        Analysis::ShowErrorMessage(kErrorFileAccess, QStringLiteral("ZELK"), QStringLiteral("Path/File access error"));
-        return;
-    }
+    if (!ok)
+        return {SettingsReadResult::Unreadable, kErrorFileAccess, QStringLiteral("Path/File access error")};
 
     for (int line = 0; line < kSettingsLines; ++line) {
-        if (line >= lines.size()) {
-            ShowRecentFiles();
-            Analysis::ShowErrorMessage(kErrorPastEnd, QStringLiteral("ZELK"), QStringLiteral("Input past end of file"));
-            return;
-        }
+        if (line >= lines.size())
+            return {SettingsReadResult::Short, kErrorPastEnd, QStringLiteral("Input past end of file")};
         const QString& text = lines.at(line);
         if (line == 0) {
             settings.introCompleted = text == QStringLiteral("True");
@@ -63,7 +49,7 @@ void ReadSettingsFile()
             settings.recentFiles[line - 2] = text;
         }
     }
-    ShowRecentFiles();
+    return {SettingsReadResult::Read, 0, {}};
 }
 
 void WriteSettingsFile()
@@ -89,13 +75,6 @@ QStringList WithRecentFile(const QStringList& entries, const QString& path)
     result.removeAt(place);
     result.insert(0, path);
     return result.mid(0, AppSettings::RecentFileCount);
-}
-
-void AddRecentFile(const QString& path)
-{
-    AppSettings& settings = AppSettings::Get();
-    settings.recentFiles = WithRecentFile(settings.recentFiles, path);
-    ShowRecentFiles();
 }
 
 void SetSwitchesFromCommandLine(const QString& wholeArgumentText)

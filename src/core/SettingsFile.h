@@ -3,20 +3,27 @@
 #include <QString>
 #include <QStringList>
 
+struct AppSettings;
+
 // The settings file "tarnevod.ini" in the program folder and the recent-file list
-// it keeps (part of the Display module).
+// it keeps (part of the Display module). Reading it at start-up, with its error
+// messages and the File menu's list, is in shell/SettingsCommands.h.
 namespace zelk::Display {
 
-// Fills AppSettings from the settings file and shows its recent files in the File
-// menu. No file means a first run; a file that cannot be read to its seventh line
-// shows the error, keeping what was read before it.
-void ReadSettingsFile();
+// How reading the settings file ended; error and text are the error to show.
+struct SettingsReadResult {
+    enum Outcome { Read, NoFile, Unreadable, Short } outcome = Read;
+    int error = 0;
+    QString errorText;
+};
+
+// Fills settings from the settings file. No file means a first run (the
+// introduction's defaults); a file that ends before its seventh line keeps what
+// was read before the end.
+SettingsReadResult ReadSettingsInto(AppSettings& settings);
 
 // Writes the seven lines from AppSettings; a file that cannot be written is passed over.
 void WriteSettingsFile();
-
-// Puts path at the top of the recent files and shows the list in the File menu.
-void AddRecentFile(const QString& path);
 
 // The five entries with path moved (or added) to the top, most recent first.
 QStringList WithRecentFile(const QStringList& entries, const QString& path);

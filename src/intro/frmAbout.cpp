@@ -1,6 +1,7 @@
 #include "intro/frmAbout.h"
 
 #include "core/Display.h"
+#include "platform/DisplayWindows.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
 #include "platform/Twips.h"

@@ -1,6 +1,7 @@
 #include "intro/frmDefWin.h"
 
 #include "core/Display.h"
+#include "platform/DisplayWindows.h"
 #include "platform/Twips.h"
 #include "shell/frmMain.h"
 

@@ -1,5 +1,6 @@
 #include "core/Display.h"
 #include "intro/IntroPage.h"
+#include "platform/DisplayWindows.h"
 #include "platform/Twips.h"
 
 #include <QEvent>

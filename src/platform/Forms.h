@@ -61,6 +61,10 @@ public:
     // While closing.
     virtual void FormUnload() {}
 
+    // Before the analysis is saved, after open grid edits are committed: a page that
+    // shows data not yet in the database writes it here. False stops the save.
+    virtual bool StoreBeforeSave() { return true; }
+
 signals:
     void Unloaded(const QString& formName);
 

@@ -1,8 +1,8 @@
 #include "shell/StartUp.h"
 
-#include "core/AnalysisOps.h"
 #include "core/AnalysisState.h"
 #include "platform/Forms.h"
+#include "shell/AnalysisCommands.h"
 #include "shell/frmMain.h"
 
 void StartApplication()

@@ -2,6 +2,7 @@
 
 #include "core/AnalysisState.h"
 #include "core/Display.h"
+#include "platform/DisplayWindows.h"
 #include "platform/Twips.h"
 
 #include <QMdiArea>

@@ -1,13 +1,12 @@
 #include "shell/frmMain.h"
 
-#include "core/AnalysisOps.h"
 #include "core/AnalysisState.h"
 #include "core/ProgramFolder.h"
-#include "core/SavedAnalysis.h"
 #include "core/SettingsFile.h"
 #include "platform/FileDialog.h"
 #include "platform/Forms.h"
 #include "platform/HelpViewer.h"
+#include "shell/AnalysisCommands.h"
 
 #include <QAction>
 #include <QApplication>

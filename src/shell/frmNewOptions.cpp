@@ -1,6 +1,7 @@
 #include "shell/frmNewOptions.h"
 
 #include "core/Display.h"
+#include "platform/DisplayWindows.h"
 #include "shell/frmMain.h"
 
 #include <QButtonGroup>

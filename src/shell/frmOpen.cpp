@@ -4,6 +4,7 @@
 #include "core/ConstituentCopy.h"
 #include "core/Database.h"
 #include "core/Display.h"
+#include "platform/DisplayWindows.h"
 
 #include <QButtonGroup>
 #include <QPushButton>

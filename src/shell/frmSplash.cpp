@@ -3,6 +3,7 @@
 #include "core/SettingsFile.h"
 #include "platform/BusyPointer.h"
 #include "platform/Twips.h"
+#include "shell/SettingsCommands.h"
 #include "shell/StartUp.h"
 
 #include <QApplication>

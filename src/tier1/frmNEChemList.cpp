@@ -4,9 +4,9 @@
 #include "core/AnalysisState.h"
 #include "platform/BusyPointer.h"
 #include "platform/MessageBox.h"
+#include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
-#include "tier1/Tier1PageKit.h"
 #include "tier1/Tier1Selection.h"
 
 #include <QFormLayout>
@@ -86,17 +86,17 @@ frmNEChemList::frmNEChemList() : WizardPage(QStringLiteral("frmNEChemList"), Pla
     lstMaster = MakeList(tab, QStringLiteral("lstMaster"), QStringLiteral("All Constituents"));
     lstSelected = MakeList(tab, QStringLiteral("lstSelected"), QStringLiteral("Selected Constituents"));
 
-    cmdAdd = Tier1Pages::MakeButton(tab, QStringLiteral("cmdAdd"), QString());
+    cmdAdd = PageKit::MakeButton(tab, QStringLiteral("cmdAdd"), QString());
     cmdAdd->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
     cmdAdd->setToolTip(QStringLiteral("Add Constituent"));
     cmdAdd->setAccessibleName(QStringLiteral("Add Constituent"));
-    cmdRemove = Tier1Pages::MakeButton(tab, QStringLiteral("cmdRemove"), QString());
+    cmdRemove = PageKit::MakeButton(tab, QStringLiteral("cmdRemove"), QString());
     cmdRemove->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
     cmdRemove->setToolTip(QStringLiteral("Delete Constituent"));
     cmdRemove->setAccessibleName(QStringLiteral("Delete Constituent"));
 
-    NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
-    BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
+    BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
     // Tab follows the screen: the master list, the buttons that move between the lists,
     // the selection, then Previous and Next.
     QWidget::setTabOrder(lstMaster, cmdAdd);
@@ -151,7 +151,7 @@ frmNEChemList::frmNEChemList() : WizardPage(QStringLiteral("frmNEChemList"), Pla
         else if (target == 0)
             Previous();
     });
-    Tier1Pages::RelayoutOnResize(SSTab1->TabPage(1), [this] { LayoutControls(); });
+    PageKit::RelayoutOnResize(SSTab1->TabPage(1), [this] { LayoutControls(); });
 }
 
 frmNEChemList::~frmNEChemList()
@@ -277,7 +277,7 @@ void frmNEChemList::Previous()
 
 void frmNEChemList::LayoutControls()
 {
-    Tier1Pages::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton);
+    PageKit::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton);
     const QWidget* tab = SSTab1->TabPage(1);
     const int margin = Twips::ToPixels(60);
     const int width = std::max(tab->width() - 2 * margin, 1);

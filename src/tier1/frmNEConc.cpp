@@ -6,10 +6,10 @@
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
 #include "platform/MessageBox.h"
+#include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 #include "tier1/Tier1Concentration.h"
-#include "tier1/Tier1PageKit.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -98,8 +98,8 @@ frmNEConc::frmNEConc() : WizardPage(QStringLiteral("frmNEConc"), Placement::Foll
             StoreRow(row);
     });
 
-    NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
-    BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
+    BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
     ChemGrid->setItemDelegateForColumn(kConcColumn, new ConcentrationDelegate(ChemGrid, BackButton));
     connect(NextButton, &QPushButton::clicked, this, &frmNEConc::Next);
     connect(BackButton, &QPushButton::clicked, this, &frmNEConc::Previous);
@@ -109,7 +109,7 @@ frmNEConc::frmNEConc() : WizardPage(QStringLiteral("frmNEConc"), Placement::Foll
         if (target == 1)
             Previous();
     });
-    Tier1Pages::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
+    PageKit::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
 }
 
 frmNEConc::~frmNEConc()
@@ -127,7 +127,7 @@ void frmNEConc::FormLoad()
         QStringLiteral("Select CASNumber, ChemicalName, Leachateconc from [SelChems] order by CASNumber"));
     while (query.next()) {
         const QString conc = query.value(2).isNull() ? QString()
-                                                     : Tier1Pages::GeneralNumber(query.value(2).toDouble()).trimmed();
+                                                     : zelk::Display::GeneralNumber(query.value(2).toDouble()).trimmed();
         ChemGrid->AddItem(zelk::Display::FormatCAS(query.value(0).toInt()) + QLatin1Char('\t') +
                           query.value(1).toString() + QLatin1Char('\t') + conc);
     }
@@ -243,7 +243,7 @@ bool frmNEConc::ChecksPass()
         const auto answer = MessageBox::Show(
             QStringLiteral("The leachate concentration specified for ") + query.value(0).toString() +
                 QStringLiteral(" is greater than the cited solubility value in the database of ") +
-                Tier1Pages::GeneralNumber(*solubility) + QStringLiteral(" mg/l.") + QLatin1Char('\n') +
+                zelk::Display::GeneralNumber(*solubility) + QStringLiteral(" mg/l.") + QLatin1Char('\n') +
                 QStringLiteral("Do you want to change the leachate concentration ?"),
             MessageBox::Buttons::YesNo, QString(), MessageBox::Icon::None);
         if (answer == MessageBox::Answer::Yes) {
@@ -293,7 +293,7 @@ void frmNEConc::Previous()
 
 void frmNEConc::LayoutControls()
 {
-    Tier1Pages::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton);
+    PageKit::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton);
     const QWidget* tab = SSTab1->TabPage(2);
     const int margin = Twips::ToPixels(75);
     ChemGrid->setGeometry(margin, margin, std::max(tab->width() - 2 * margin, 1),
@@ -304,5 +304,5 @@ void frmNEConc::LayoutControls()
     ChemGrid->setColumnWidth(0, width - width / 2 - width * 3 / 10);
     // Headers take two lines when the concentration column is narrow.
     const bool oneLine = Twips::FromPixels(ChemGrid->columnWidth(2)) >= 3200;
-    Tier1Pages::SetHeaderLines(ChemGrid, oneLine);
+    PageKit::SetHeaderLines(ChemGrid, oneLine);
 }

@@ -3,10 +3,10 @@
 #include "core/AnalysisState.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 #include "tier1/Tier1Evaluation.h"
-#include "tier1/Tier1PageKit.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -59,15 +59,15 @@ frmNEOutDetails::frmNEOutDetails() : WizardPage(QStringLiteral("frmNEOutDetails"
     txtDaughterWarn->setPalette(palette);
     txtDaughterWarn->setCursorPosition(0);
 
-    BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
-    DetailsButton = Tier1Pages::MakeButton(this, QStringLiteral("DetailsButton"), QStringLiteral("&Summary Results"));
-    NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), kNext);
+    BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    DetailsButton = PageKit::MakeButton(this, QStringLiteral("DetailsButton"), QStringLiteral("&Summary Results"));
+    NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), kNext);
     connect(BackButton, &QPushButton::clicked, this, &frmNEOutDetails::Previous);
     connect(NextButton, &QPushButton::clicked, this, &frmNEOutDetails::Next);
     connect(DetailsButton, &QPushButton::clicked, this, [this] { NavigateTo(QStringLiteral("frmNEOutSum")); });
     connect(SSTab1, &TabStrip::TabClicked, this, &frmNEOutDetails::TabChanged);
     for (const int tab : {0, 1, 2})
-        Tier1Pages::RelayoutOnResize(SSTab1->TabPage(tab), [this] { LayoutControls(); });
+        PageKit::RelayoutOnResize(SSTab1->TabPage(tab), [this] { LayoutControls(); });
 }
 
 frmNEOutDetails::~frmNEOutDetails()
@@ -82,10 +82,10 @@ DataGrid* frmNEOutDetails::MakeGrid(int tab, const QString& prefix, const QStrin
     auto* grid = new DataGrid(page);
     grid->setObjectName(prefix + QStringLiteral("(%1)").arg(tab));
     grid->SetColumns(columns);
-    Tier1Pages::MakeReadOnly(grid);
+    PageKit::MakeReadOnly(grid);
     grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     // The columns share the grid by what they show, once the grid has its real width.
-    Tier1Pages::RelayoutOnResize(grid->viewport(), [grid] { grid->ShareWidthByContents(); });
+    PageKit::RelayoutOnResize(grid->viewport(), [grid] { grid->ShareWidthByContents(); });
     const QColor base = grid->palette().color(QPalette::Base);
     grid->AddStyleSet(QStringLiteral("Yes"), QColor(0, 128, 0), base);
     grid->AddStyleSet(QStringLiteral("No"), QColor(255, 0, 0), base);
@@ -94,7 +94,7 @@ DataGrid* frmNEOutDetails::MakeGrid(int tab, const QString& prefix, const QStrin
         if (text == QLatin1String("Yes") || text == QLatin1String("No"))
             grid->SetCellStyle(row, kProtectiveColumn, text);
     });
-    Tier1Pages::MakeGridCaption(page, grid, caption)->setObjectName(grid->objectName() + QStringLiteral("Caption"));
+    PageKit::MakeGridCaption(page, grid, caption)->setObjectName(grid->objectName() + QStringLiteral("Caption"));
     return grid;
 }
 
@@ -162,9 +162,9 @@ void frmNEOutDetails::Previous()
 void frmNEOutDetails::LayoutControls()
 {
     const int noteHeight = Twips::ToPixels(285);
-    Tier1Pages::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton, DetailsButton,
+    PageKit::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton, DetailsButton,
                                      Twips::FromPixels(noteHeight) + 100);
-    txtDaughterWarn->setGeometry(BackButton->x(), Tier1Pages::ButtonTop(this) - Twips::ToPixels(100) - noteHeight,
+    txtDaughterWarn->setGeometry(BackButton->x(), PageKit::ButtonTop(this) - Twips::ToPixels(100) - noteHeight,
                                  std::max(SSTab1->width(), 1), noteHeight);
     const int margin = Twips::ToPixels(60);
     const int captionHeight = Twips::ToPixels(285);
@@ -179,7 +179,7 @@ void frmNEOutDetails::LayoutControls()
                 caption->setGeometry(margin, top, width, captionHeight);
             grid->setGeometry(margin, top + captionHeight, width, gridHeight);
             grid->ShareWidthByContents();
-            Tier1Pages::SetHeaderLines(grid, false);
+            PageKit::SetHeaderLines(grid, false);
             top += captionHeight + gridHeight + gap;
         }
     }

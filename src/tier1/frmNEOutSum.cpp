@@ -3,9 +3,9 @@
 #include "core/AnalysisState.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
-#include "tier1/Tier1PageKit.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -58,19 +58,19 @@ frmNEOutSum::frmNEOutSum() : WizardPage(QStringLiteral("frmNEOutSum"), Placement
                     QStringLiteral("Based on consideration of the HBN values of all listed constituents, the minimum "
                                    "liner recommended is:  "));
 
-    BackButton = Tier1Pages::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
-    DetailsButton = Tier1Pages::MakeButton(this, QStringLiteral("DetailsButton"), QStringLiteral("&Detailed Results"));
-    NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
+    BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    DetailsButton = PageKit::MakeButton(this, QStringLiteral("DetailsButton"), QStringLiteral("&Detailed Results"));
+    NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     connect(BackButton, &QPushButton::clicked, this, &frmNEOutSum::Previous);
     connect(NextButton, &QPushButton::clicked, this, &frmNEOutSum::Next);
     connect(DetailsButton, &QPushButton::clicked, this, [this] { NavigateTo(QStringLiteral("frmNEOutDetails")); });
     connect(SSTab1, &TabStrip::TabClicked, this, &frmNEOutSum::TabChanged);
     for (const int tab : {0, 1})
-        Tier1Pages::RelayoutOnResize(SSTab1->TabPage(tab), [this] { LayoutControls(); });
+        PageKit::RelayoutOnResize(SSTab1->TabPage(tab), [this] { LayoutControls(); });
     // A grid on the tab not shown gets its real width only when its tab comes up; its
     // columns follow then.
     for (const StandardTab* tab : {&mcl_, &hbn_})
-        Tier1Pages::RelayoutOnResize(tab->grid->viewport(), [this] { LayoutControls(); });
+        PageKit::RelayoutOnResize(tab->grid->viewport(), [this] { LayoutControls(); });
 }
 
 frmNEOutSum::~frmNEOutSum()
@@ -88,7 +88,7 @@ frmNEOutSum::StandardTab frmNEOutSum::BuildTab(int index, const QString& prefix,
     tab.grid->setAccessibleName(SSTab1->TabCaption(index));
     tab.grid->SetColumns({QStringLiteral("CAS Number"), QStringLiteral("Constituent Name"),
                           QStringLiteral("Minimum Liner Recommendation")});
-    Tier1Pages::MakeReadOnly(tab.grid);
+    PageKit::MakeReadOnly(tab.grid);
     tab.grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     const QColor base = tab.grid->palette().color(QPalette::Base);
     tab.grid->AddStyleSet(kProtective, QColor(0, 128, 0), base);
@@ -169,7 +169,7 @@ void frmNEOutSum::Previous()
 
 void frmNEOutSum::LayoutControls()
 {
-    Tier1Pages::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton, DetailsButton);
+    PageKit::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton, DetailsButton);
     for (const StandardTab* tab : {&mcl_, &hbn_}) {
         const QWidget* page = tab->grid->parentWidget();
         const int margin = Twips::ToPixels(60);
@@ -189,6 +189,6 @@ void frmNEOutSum::LayoutControls()
         tab->grid->setColumnWidth(2, gridWidth * 3 / 10);
         tab->grid->setColumnWidth(0, gridWidth - gridWidth / 2 - gridWidth * 3 / 10);
         const bool oneLine = Twips::FromPixels(tab->grid->columnWidth(2)) >= 2500;
-        Tier1Pages::SetHeaderLines(tab->grid, oneLine);
+        PageKit::SetHeaderLines(tab->grid, oneLine);
     }
 }

@@ -6,9 +6,9 @@
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
 #include "platform/MessageBox.h"
+#include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
-#include "tier1/Tier1PageKit.h"
 
 #include <QGroupBox>
 #include <QLabel>
@@ -61,18 +61,18 @@ frmNEWMUType::frmNEWMUType() : WizardPage(QStringLiteral("frmNEWMUType"), Placem
     FacInfoGrid->setObjectName(QStringLiteral("FacInfoGrid"));
     FacInfoGrid->SetColumns({QStringLiteral("Facility_Info"), QStringLiteral("Value")});
     FacInfoGrid->SetColumnLocked(0, true);
-    Tier1Pages::MakeGridCaption(tab, FacInfoGrid, QStringLiteral("Facility Identification Information"))
+    PageKit::MakeGridCaption(tab, FacInfoGrid, QStringLiteral("Facility Identification Information"))
         ->setObjectName(QStringLiteral("FacInfoGridCaption"));
     connect(FacInfoGrid, &DataGrid::AfterUpdate, this, &frmNEWMUType::FacilityEdited);
 
-    NextButton = Tier1Pages::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
+    NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     connect(NextButton, &QPushButton::clicked, this, &frmNEWMUType::Next);
     // On the first page every tab leads on.
     connect(SSTab1, &TabStrip::TabClicked, this, [this](int previous) {
         SSTab1->SetCurrentTabSilently(previous);
         Next();
     });
-    Tier1Pages::RelayoutOnResize(SSTab1->TabPage(0), [this] { LayoutControls(); });
+    PageKit::RelayoutOnResize(SSTab1->TabPage(0), [this] { LayoutControls(); });
 }
 
 frmNEWMUType::~frmNEWMUType()
@@ -161,7 +161,7 @@ void frmNEWMUType::Next()
 
 void frmNEWMUType::LayoutControls()
 {
-    Tier1Pages::PlaceStripAndButtons(this, SSTab1, nullptr, NextButton);
+    PageKit::PlaceStripAndButtons(this, SSTab1, nullptr, NextButton);
     const QWidget* tab = SSTab1->TabPage(0);
     const int margin = Twips::ToPixels(60);
     const int frameWidth = std::max(SSTab1->width() - Twips::ToPixels(225), 1);

@@ -4,6 +4,7 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/Display.h"
+#include "platform/DisplayWindows.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 

@@ -1,4 +1,5 @@
 #include "core/Display.h"
+#include "platform/DisplayWindows.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"

@@ -1,7 +1,7 @@
 #include "SavedFixture.h"
 
 #include "core/Database.h"
-#include "tier2_runs/RunInputs.h"
+#include "core/RunInputs.h"
 
 #include <optional>
 

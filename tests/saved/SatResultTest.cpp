@@ -1,7 +1,7 @@
 #include "SavedFixture.h"
 
 #include "core/TextFile.h"
-#include "tier2_runs/VASKRun.h"
+#include "core/VASKRun.h"
 
 namespace {
 

@@ -1,11 +1,13 @@
 #include "SavedFixture.h"
 
 #include "core/Database.h"
+#include "core/RunInputs.h"
 #include "core/SavedAnalysis.h"
 #include "core/TextFile.h"
 #include "platform/FileDialog.h"
+#include "platform/Forms.h"
 #include "platform/MessageBox.h"
-#include "tier2_runs/RunInputs.h"
+#include "shell/AnalysisCommands.h"
 
 #include <QDir>
 #include <QFile>
@@ -22,6 +24,26 @@ QByteArray Bytes(const QString& path)
     file.open(QIODevice::ReadOnly);
     return file.readAll();
 }
+
+// A page that shows a facility name not yet in the database, as a page that keeps
+// its entries until Next would.
+class StoringPage : public ChildForm {
+public:
+    StoringPage() : ChildForm(QStringLiteral("testStoringPage")) {}
+    bool StoreBeforeSave() override
+    {
+        ++calls;
+        if (!store)
+            return false;
+        Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = ? WHERE [Facility_Info] = 'Facility Name'"),
+                 {QStringLiteral("Shown plant")});
+        return true;
+    }
+    bool store = true;
+    int calls = 0;
+};
+const bool registeredStoringPage =
+    Forms::Register(QStringLiteral("testStoringPage"), [] { return new StoringPage; });
 
 class SavedAnalysisTest : public SavedFixture {
 protected:
@@ -333,6 +355,27 @@ TEST_F(SavedAnalysisTest, SaveAskedBeforeChangedInputsAndNoWritesNothing)
     EXPECT_EQ(AllAnalysisRows(), before);
     EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
     EXPECT_EQ(AnalysisState::Get().analysisFile.path, "Untitled.zlk");
+}
+
+TEST_F(SavedAnalysisTest, EveryLoadedPageStoresWhatItShowsBeforeTheSaveAndMayStopIt)
+{
+    auto* page = static_cast<StoringPage*>(Forms::Load(QStringLiteral("testStoringPage")));
+    ASSERT_NE(page, nullptr);
+    AnalysisState::Get().analysisFile.modified = true;
+
+    page->store = false;
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    EXPECT_EQ(page->calls, 1);
+    EXPECT_FALSE(QFile::exists(Path("site.zlk")));
+    EXPECT_FALSE(QFile::exists(Path("site.mdb")));
+    EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
+
+    page->store = true;
+    Save(Path("site.zlk"));
+    EXPECT_EQ(page->calls, 2);
+    Sql("UPDATE [Facility] SET [Value] = 'other'");
+    Open(Path("site.zlk"));
+    EXPECT_EQ(Rows("Facility").first().at(1), "Shown plant");
 }
 
 TEST_F(SavedAnalysisTest, YesReturnsTheInputsToTheLastRun)

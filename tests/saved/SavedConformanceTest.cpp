@@ -3,6 +3,7 @@
 #include "core/SavedAnalysis.h"
 #include "core/TextFile.h"
 #include "platform/MessageBox.h"
+#include "shell/AnalysisCommands.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
-#include "core/AnalysisOps.h"
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "platform/MessageBox.h"
+#include "shell/AnalysisCommands.h"
 #include "shell/AnalysisFixture.h"
 #include "shell/frmMain.h"
 #include "support/TestProgramFolder.h"

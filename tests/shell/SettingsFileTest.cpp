@@ -1,6 +1,7 @@
 #include "core/AnalysisState.h"
 #include "core/SettingsFile.h"
 #include "platform/MessageBox.h"
+#include "shell/SettingsCommands.h"
 #include "shell/frmMain.h"
 #include "support/TestProgramFolder.h"
 

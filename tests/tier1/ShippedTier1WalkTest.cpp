@@ -1,7 +1,7 @@
-#include "core/AnalysisOps.h"
 #include "core/AnalysisState.h"
 #include "platform/DataGrid.h"
 #include "platform/Forms.h"
+#include "shell/AnalysisCommands.h"
 #include "shell/frmMain.h"
 #include "support/TestProgramFolder.h"
 

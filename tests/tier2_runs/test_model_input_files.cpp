@@ -4,12 +4,12 @@
 
 #include "core/AnalysisState.h"
 #include "core/Database.h"
+#include "core/ModelInputFiles.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFile.h"
+#include "core/VASKRun.h"
 #include "support/TestProgramFolder.h"
-#include "tier2_runs/ModelInputFiles.h"
 #include "tier2_runs/ModelProcess.h"
-#include "tier2_runs/VASKRun.h"
 
 #include <QCoreApplication>
 #include <QDir>

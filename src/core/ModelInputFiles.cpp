@@ -1,10 +1,10 @@
-#include "tier2_runs/ModelInputFiles.h"
+#include "core/ModelInputFiles.h"
 
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/Display.h"
+#include "core/ModelFields.h"
 #include "core/TextFile.h"
-#include "tier2_runs/ModelFields.h"
 
 #include <QFile>
 

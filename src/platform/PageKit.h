@@ -10,9 +10,9 @@ class QPushButton;
 class QWidget;
 class TabStrip;
 
-// Small pieces the Tier 1 pages share: their buttons, the strip-and-buttons
-// arrangement of a wizard page, grid captions and committing a pending edit.
-namespace Tier1Pages {
+// Small pieces the wizard pages share: their buttons, the strip-and-buttons
+// arrangement of a page, grid captions and read-only grids.
+namespace PageKit {
 
 QPushButton* MakeButton(QWidget* parent, const QString& objectName, const QString& caption);
 
@@ -38,7 +38,4 @@ void MakeReadOnly(DataGrid* grid);
 // Column headers on one line, or on as many lines as the narrowest caption needs.
 void SetHeaderLines(DataGrid* grid, bool oneLine);
 
-// "General number" text of a stored value: up to 15 significant digits.
-QString GeneralNumber(double value);
-
-} // namespace Tier1Pages
+} // namespace PageKit

@@ -1,4 +1,4 @@
-#include "tier1/Tier1PageKit.h"
+#include "platform/PageKit.h"
 
 #include "platform/DataGrid.h"
 #include "platform/TabStrip.h"
@@ -11,7 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-namespace Tier1Pages {
+namespace PageKit {
 
 namespace {
 
@@ -123,9 +123,4 @@ void SetHeaderLines(DataGrid* grid, bool oneLine)
     grid->horizontalHeader()->setFixedHeight(metrics.lineSpacing() * lines + 8);
 }
 
-QString GeneralNumber(double value)
-{
-    return QString::number(value, 'g', 15).toUpper();
-}
-
-} // namespace Tier1Pages
+} // namespace PageKit

@@ -1,4 +1,4 @@
-#include "tier2_runs/ModelFields.h"
+#include "core/ModelFields.h"
 
 #include "core/DecimalDigits.h"
 #include "core/Display.h"

@@ -1,4 +1,4 @@
-#include "tier2_runs/RunInputs.h"
+#include "core/RunInputs.h"
 
 #include "core/AnalysisState.h"
 #include "core/Database.h"

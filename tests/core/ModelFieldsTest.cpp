@@ -1,7 +1,7 @@
 // The fixed-column field writers of the model input files.
 #include <gtest/gtest.h>
 
-#include "tier2_runs/ModelFields.h"
+#include "core/ModelFields.h"
 
 using Analysis::FormatPattern;
 using Analysis::PutNumber;

@@ -1,4 +1,4 @@
-#include "tier2_runs/VASKRun.h"
+#include "core/VASKRun.h"
 
 #include "core/Display.h"
 #include "core/TextFile.h"

@@ -1,0 +1,243 @@
+#include "constituent_db/NewConstituentRules.h"
+
+#include "core/Display.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace NewConstituentRules {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+constexpr qint64 kLowestCas = 50000;
+constexpr qint64 kHighestCas = 999999999;
+constexpr double kHighestValue = 1e9;
+constexpr double kLowestLogKoc = -1000.0;
+
+// A stored property: its `Chemical Data` column, its grid row, its SourceBridge text, and
+// for a toxicity factor the row of the HBN it rests on.
+struct Property {
+    const char* column;
+    bool physical;
+    int row;
+    const char* sourceRef;   // null: no source row
+    int basisRow;            // -1: stored on its own value
+};
+
+// In the order the source rows are written.
+const Property kProperties[] = {
+    {"MWt_Value", true, 2, nullptr, -1},
+    {"Solubility_Value", true, 3, "Solubility_Source", -1},
+    {"Log Koc", true, 4, "Log Koc_Source", -1},
+    {"Ka", true, 5, "Ka_Source", -1},
+    {"Kn", true, 6, "Kn_Source", -1},
+    {"Kb", true, 7, "Kb_Source", -1},
+    {"DA", true, 8, "DA_Source", -1},
+    {"DW", true, 9, "DW_Source", -1},
+    {"HLC", true, 10, "HLC_Source", -1},
+    {"MCL", false, 0, "MCL_Source", -1},
+    {"NC_Ingest_HBN", false, 3, "NC_Ingest_HBN_Source", -1},
+    {"RfD", false, 4, "Rfd_Source", 3},
+    {"NC_Inhale_HBN", false, 7, "NC_Inhale_HBN_Source", -1},
+    {"RfC", false, 8, "Rfc_Source", 7},
+    {"C_Ingest_HBN", false, 1, "C_Ingest_HBN_Source", -1},
+    {"CSFo", false, 2, "CSFo_Source", 1},
+    {"C_Inhale_HBN", false, 5, "C_Inhale_HBN_Source", -1},
+    {"CSFi", false, 6, "CSFi_Source", 5},
+};
+
+// Each HBN with the factor it rests on and the message when the factor is missing, in
+// the order they are checked.
+struct FactorRule {
+    int hbnRow;
+    int factorRow;
+    const char* message;
+};
+const FactorRule kFactorRules[] = {
+    {3, 4, "You must enter the Reference Dose (RfD) upon which the NC -Ingestion HBN is based."},
+    {7, 8, "You must enter the Reference Concentration (RfC) upon which the NC -Inhalation HBN is based."},
+    {1, 2, "You must enter the Oral Slope Factor (CSFo) upon which the C -Ingestion HBN is based."},
+    {5, 6, "You must enter the Inhalation Slope Factor (CSFi) upon which the C -Inhalation HBN is based."},
+};
+
+// MCL and the four HBNs.
+constexpr int kReferenceConcentrationRows[] = {0, 3, 7, 1, 5};
+
+bool HasValue(const Entry& entry)
+{
+    return !entry.value.isEmpty();
+}
+
+bool IsSourced(const Entry& entry, const QSqlDatabase& db)
+{
+    if (entry.source.isEmpty() || entry.source == QLatin1String("(No Source)"))
+        return false;
+    const auto source = ConstituentDb::SourceAtIndex(entry.sourceIndex, db);
+    return source && source->fullSource == entry.source;
+}
+
+template <std::size_t N> QList<int> UnsourcedRows(const std::array<Entry, N>& entries, const QSqlDatabase& db)
+{
+    QList<int> rows;
+    for (int row = 0; row < static_cast<int>(N); ++row)
+        if (HasValue(entries[row]) && !IsSourced(entries[row], db))
+            rows.append(row);
+    return rows;
+}
+
+} // namespace
+
+std::optional<qint64> CasOfDigits(const QString& casText)
+{
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    if (!digits.match(casText).hasMatch())
+        return std::nullopt;
+    QString significant = casText;
+    while (significant.size() > 1 && significant.startsWith(QLatin1Char('0')))
+        significant.remove(0, 1);
+    if (significant.size() > 10)
+        return std::nullopt;
+    return significant.toLongLong();
+}
+
+QString CasTakenMessage(const QString& casText)
+{
+    return QStringLiteral("A Constituent with CASID of ") + casText +
+           QStringLiteral(" is already present in the database.") + kCrLf + QStringLiteral("Please enter a new CASID.");
+}
+
+QString NameTakenMessage(const QString& name)
+{
+    return QStringLiteral("The constituent name you entered: ") + name +
+           QStringLiteral(" is already present in the database.") + kCrLf +
+           QStringLiteral("Please enter a name so that it is unique.");
+}
+
+IdentityCheck CheckIdentity(const QString& casText, const QString& name, const QSqlDatabase& db)
+{
+    if (casText.isEmpty())
+        return {IdentityRefusal::CasEmpty, QStringLiteral("Please enter a valid CASID"), QStringLiteral("Missing Data")};
+    const std::optional<qint64> cas = CasOfDigits(casText);
+    if (!cas || *cas < kLowestCas || *cas > kHighestCas)
+        return {IdentityRefusal::CasRange, QStringLiteral(" The CASID should be between 50000 and 999999999"),
+                QStringLiteral("Allowable CASID")};
+    if (!ConstituentDb::HasValidCheckDigit(*cas))
+        return {IdentityRefusal::CasCheckDigit,
+                QStringLiteral("The CASID ") + zelk::Display::FormatCAS(static_cast<int32_t>(*cas)) +
+                    QStringLiteral(" is not a valid CAS registry number."),
+                QStringLiteral("Allowable CASID")};
+    if (name.isEmpty())
+        return {IdentityRefusal::NameEmpty, QStringLiteral("Please enter a valid name for the constituent"),
+                QStringLiteral("Missing Data")};
+    if (ConstituentDb::ConstituentByCas(*cas, db))
+        return {IdentityRefusal::CasTaken, CasTakenMessage(casText), QString()};
+    if (ConstituentDb::ConstituentByName(name, db))
+        return {IdentityRefusal::NameTaken, NameTakenMessage(name), QString()};
+    return {};
+}
+
+std::optional<double> AcceptedValue(const QString& text, bool logKoc)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^\\s*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\s*$"));
+    if (!number.match(text).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok || !std::isfinite(value) || value > kHighestValue)
+        return std::nullopt;
+    if (value < (logKoc ? kLowestLogKoc : 0.0))
+        return std::nullopt;
+    return value;
+}
+
+QString ReferenceConcentrationMessage()
+{
+    return QStringList{
+        QStringLiteral("You must enter at least one of the following Reference Ground-water Concentration (RGC) "
+                       "values:"),
+        QString(),
+        QStringLiteral("MCL,"),
+        QStringLiteral("HBN [C-Ingest],"),
+        QStringLiteral("HBN [NC-Ingest],"),
+        QStringLiteral("HBN [C-Inhal], or"),
+        QStringLiteral("HBN [NC-Inhal]."),
+        QString(),
+        QStringLiteral("If you enter a HBN RGC, you must also enter its corresponding toxicity factor (listed below "
+                       "the HBN)."),
+    }
+        .join(kCrLf);
+}
+
+Prepared PrepareConstituent(const std::array<Entry, kPhysicalRows>& physical,
+                            const std::array<Entry, kChemicalRows>& chemical, const QSqlDatabase& db)
+{
+    Prepared prepared;
+    const QString missingSource = QStringLiteral("You must supply a justification for all values you entered.");
+    prepared.physicalRows = UnsourcedRows(physical, db);
+    if (!prepared.physicalRows.isEmpty()) {
+        prepared.refusal = Refusal::MissingSource;
+        prepared.message = missingSource;
+        prepared.physicalGridFailed = true;
+        return prepared;
+    }
+    prepared.chemicalRows = UnsourcedRows(chemical, db);
+    if (!prepared.chemicalRows.isEmpty()) {
+        prepared.refusal = Refusal::MissingSource;
+        prepared.message = missingSource;
+        return prepared;
+    }
+
+    bool anyReference = false;
+    for (int row : kReferenceConcentrationRows)
+        anyReference = anyReference || HasValue(chemical[row]);
+    if (!anyReference) {
+        prepared.refusal = Refusal::NoReferenceConcentration;
+        prepared.message = ReferenceConcentrationMessage();
+        return prepared;
+    }
+    for (const FactorRule& rule : kFactorRules) {
+        if (HasValue(chemical[rule.hbnRow]) && !HasValue(chemical[rule.factorRow])) {
+            prepared.refusal = Refusal::MissingFactor;
+            prepared.message = QString::fromLatin1(rule.message);
+            return prepared;
+        }
+    }
+
+    // Every entered value is one number within its bounds before anything is written.
+    for (int row = 2; row < kPhysicalRows; ++row)
+        if (HasValue(physical[row]) && !AcceptedValue(physical[row].value, row == kLogKocRow))
+            prepared.physicalRows.append(row);
+    for (int row = 0; row < kChemicalRows; ++row)
+        if (HasValue(chemical[row]) && !AcceptedValue(chemical[row].value, false))
+            prepared.chemicalRows.append(row);
+    if (!prepared.physicalRows.isEmpty() || !prepared.chemicalRows.isEmpty()) {
+        prepared.refusal = Refusal::InvalidValue;
+        prepared.message = QStringLiteral("One of the entries in the Value Column is not a valid entry.") + kCrLf +
+                           QStringLiteral("Please enter a valid number.");
+        return prepared;
+    }
+
+    ConstituentDb::NewConstituent& constituent = prepared.constituent;
+    constituent.cas = static_cast<int>(CasOfDigits(physical[0].value).value_or(0));
+    constituent.name = physical[1].value;
+    constituent.chemicalType = ConstituentDb::IsMetal(constituent.cas, db) ? QStringLiteral("M") : QStringLiteral("O");
+    for (const Property& property : kProperties) {
+        const Entry& entry = property.physical ? physical[property.row] : chemical[property.row];
+        const bool stored = property.basisRow < 0 ? HasValue(entry) : HasValue(chemical[property.basisRow]);
+        if (stored)
+            constituent.values.append(
+                {QString::fromLatin1(property.column), *AcceptedValue(entry.value, property.physical && property.row == kLogKocRow)});
+        if (!property.sourceRef)
+            continue;
+        std::optional<int> refNumber;
+        if (stored)
+            refNumber = ConstituentDb::SourceAtIndex(entry.sourceIndex, db)->referenceNumber;
+        constituent.sources.append({QString::fromLatin1(property.sourceRef), refNumber});
+    }
+    return prepared;
+}
+
+} // namespace NewConstituentRules

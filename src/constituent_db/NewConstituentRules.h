@@ -1,0 +1,76 @@
+#pragma once
+
+#include "constituent_db/ConstituentDatabase.h"
+
+#include <QList>
+#include <QString>
+
+#include <array>
+#include <optional>
+
+// The checks a new constituent passes before it is stored, and how its entries become
+// the stored rows. Kept apart from the windows so that tests reach them directly.
+namespace NewConstituentRules {
+
+// ---- Identity check --------------------------------------------------------------------
+
+enum class IdentityRefusal { None, CasEmpty, CasRange, CasCheckDigit, NameEmpty, CasTaken, NameTaken };
+
+struct IdentityCheck {
+    IdentityRefusal refusal = IdentityRefusal::None;
+    QString message;
+    QString title;   // empty: the program's title
+};
+
+// The CAS number of a typed digit text, read whole (leading zeros dropped); none when
+// the text holds something else or the number has more than ten digits.
+std::optional<qint64> CasOfDigits(const QString& casText);
+
+// The checks of a typed CAS number and name, in order; the first that fails is returned.
+IdentityCheck CheckIdentity(const QString& casText, const QString& name, const QSqlDatabase& db = Db::Connection());
+
+QString CasTakenMessage(const QString& casText);
+QString NameTakenMessage(const QString& name);
+
+// ---- The entries of the data page ------------------------------------------------------
+
+constexpr int kPhysicalRows = 11;
+constexpr int kChemicalRows = 9;
+constexpr int kSourceSlots = 14;
+constexpr int kLogKocRow = 4;
+
+// One row of an entry grid: the value as typed, the source cell's text and the kept
+// source position (-1 none).
+struct Entry {
+    QString value;
+    QString source;
+    int sourceIndex = -1;
+};
+
+// A value text is one decimal number and within its row's bounds: at most 1E+9, and not
+// negative, except Log Koc, which may go down to -1000.
+std::optional<double> AcceptedValue(const QString& text, bool logKoc);
+
+enum class Refusal { None, MissingSource, NoReferenceConcentration, MissingFactor, InvalidValue };
+
+struct Prepared {
+    Refusal refusal = Refusal::None;
+    QString message;
+    // Rows whose cells get the style "Missing": the source cells (MissingSource, only of
+    // the first grid that failed) or the value cells (InvalidValue).
+    QList<int> physicalRows;
+    QList<int> chemicalRows;
+    bool physicalGridFailed = false;
+    ConstituentDb::NewConstituent constituent;
+};
+
+// Checks the entries as Add does, in its order, and on success builds the rows to store.
+// A value counts as sourced only when its kept position names a stored source whose full
+// reference the source cell shows.
+Prepared PrepareConstituent(const std::array<Entry, kPhysicalRows>& physical,
+                            const std::array<Entry, kChemicalRows>& chemical,
+                            const QSqlDatabase& db = Db::Connection());
+
+QString ReferenceConcentrationMessage();
+
+} // namespace NewConstituentRules

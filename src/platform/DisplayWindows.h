@@ -1,0 +1,15 @@
+#pragma once
+
+class QWidget;
+
+// The Display module's functions that place or show windows.
+namespace zelk::Display {
+
+// Centres a child window in the main window's client area (or a top-level
+// window on its screen).
+void CenterForm(QWidget* form);
+
+// Shows the definition at position (0 to 29) in the definitions window, loading it first.
+void ShowDefinition(int position);
+
+} // namespace zelk::Display

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QLineEdit>
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <optional>
+
+class DataGrid;
+class QKeyEvent;
+
+// Marks every empty cell of column col "Missing"; true when there was one.
+bool MarkEmptyCells(DataGrid* grid, int col);
+
+// A key pressed with Ctrl, Alt or Meta: a command, not a typed character.
+bool IsShortcut(const QKeyEvent* key);
+
+// Characters a number cell accepts: digits, sign, period, exponent.
+bool AcceptsNumberChar(QChar c);
+// Characters a data-source cell accepts: anything but the two quote marks.
+bool AcceptsSourceChar(QChar c);
+
+// Typing rules for a page's grid: which characters each column accepts and what
+// Enter does in a cell.
+class GridEditing : public QObject {
+    Q_OBJECT
+
+public:
+    // Whether column col accepts the typed character.
+    using CharRule = std::function<bool(int col, QChar c)>;
+    // Enter in a cell, with the text being edited (or the cell's text when no edit is
+    // open); false keeps the edit open and discards the key.
+    using EnterHandler = std::function<bool(int row, int col, const QString& text)>;
+
+    GridEditing(DataGrid* grid, CharRule accepts, EnterHandler onEnter = {});
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    bool FilterKey(QObject* watched, QKeyEvent* key);
+
+    DataGrid* grid_;
+    CharRule accepts_;
+    EnterHandler onEnter_;
+    QPointer<QLineEdit> editor_;
+};
+
+// The number behind a value cell at full precision, whatever the cell shows.
+std::optional<double> CellValue(const DataGrid* grid, int row, int col);
+void SetCellValue(DataGrid* grid, int row, int col, std::optional<double> value);

@@ -1,0 +1,191 @@
+#include "shell/AnalysisCommands.h"
+
+#include "core/AnalysisState.h"
+#include "core/RunInputs.h"
+#include "core/SavedAnalysis.h"
+#include "platform/BusyPointer.h"
+#include "platform/DataGrid.h"
+#include "platform/FileDialog.h"
+#include "platform/Forms.h"
+#include "platform/MessageBox.h"
+#include "shell/SettingsCommands.h"
+#include "shell/frmMain.h"
+
+// The Open and Save commands: the saved-analysis format does the work, these ask and tell.
+namespace Analysis {
+
+namespace {
+
+void ShowCompanionMissing(const QString& companion)
+{
+    MessageBox::Show(QStringLiteral("Unable to locate and open the Access database file (") + companion +
+                         QStringLiteral(")."),
+                     MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
+}
+
+void ShowUnrecognizedFormat()
+{
+    MessageBox::Show(QStringLiteral("That file does not appear to be a valid ZELK evaluation file."),
+                     MessageBox::Buttons::Ok, QStringLiteral("Unrecognized File Format"),
+                     MessageBox::Icon::Information);
+}
+
+void ShowFileUnreadable(const QString& path)
+{
+    MessageBox::Show(QStringLiteral("Unable to open the file (") + path + QStringLiteral(")."),
+                     MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
+}
+
+void ShowSaveFailed(const QString& path, const QString& reason)
+{
+    MessageBox::Show(QStringLiteral("The analysis could not be saved as (") + path + QStringLiteral(").\r\n") +
+                         reason + QStringLiteral("\r\nAny file saved there before is unchanged."),
+                     MessageBox::Buttons::Ok, QStringLiteral("Cannot Save File"), MessageBox::Icon::Critical);
+}
+
+bool AskToSaveWithLastRunInputs()
+{
+    const QString text =
+        QStringLiteral("Changes to this scenario have been made since the last time KRUVASK was run.  ") +
+        QStringLiteral("The file may not be saved in this state.  If you continue with ") +
+        QStringLiteral("the save operation, all inputs will be returned to the values ") +
+        QStringLiteral("assigned the last time KRUVASK was initiated.") + QStringLiteral("\r\n\r\n") +
+        QStringLiteral("Do you still want to save this file?");
+    return MessageBox::Show(text, MessageBox::Buttons::YesNo, QStringLiteral("Changes Will Not Be Saved"),
+                            MessageBox::Icon::Question) == MessageBox::Answer::Yes;
+}
+
+// Every loaded form stores what it shows; the first that cannot stops the save.
+bool StoreFormsBeforeSave()
+{
+    for (ChildForm* form : Forms::Loaded())
+        if (!form->StoreBeforeSave())
+            return false;
+    return true;
+}
+
+void UpdateMainCaption()
+{
+    if (frmMain* main = frmMain::Instance())
+        main->UpdateCaption();
+}
+
+} // namespace
+
+void CloseWindowsForOpen()
+{
+    UnloadFormsExcept(QStringLiteral("frmMain"));
+}
+
+void ClearRunFolderForOpen()
+{
+    CleanRunFolder();
+}
+
+void AddToRecentFiles(const QString& path)
+{
+    zelk::Display::AddRecentFile(path);
+}
+
+bool OpenAnalysis(const QString& path)
+{
+    CloseWindowsForOpen();
+
+    const SavedFile file = ReadSavedFile(path);
+    switch (file.problem) {
+    case OpenProblem::None:
+        break;
+    case OpenProblem::CompanionMissing:
+        ShowCompanionMissing(file.companion);
+        return false;
+    case OpenProblem::UnrecognizedFormat:
+        ShowUnrecognizedFormat();
+        return false;
+    case OpenProblem::FileUnreadable:
+        ShowFileUnreadable(path);
+        return false;
+    }
+
+    {
+        BusyPointer busy;
+        if (!LoadCompanion(file.companion)) {
+            busy.Release();
+            ShowCompanionMissing(file.companion);
+            return false;
+        }
+    }
+
+    AnalysisState& state = AnalysisState::Get();
+    ApplySavedFields(file.fields, state);
+    state.analysisFile.path = path;
+    state.analysisFile.modified = false;
+    state.analysisFile.untitled = false;
+    // Results left in the run folder belong to the analysis that was open before.
+    ClearRunFolderForOpen();
+    UpdateMainCaption();
+    AddToRecentFiles(path);
+
+    Forms::Show(QStringLiteral("frmOpen"));
+    Forms::Show(state.currentTier == QLatin1String("Tier 1") ? QStringLiteral("frmNEWMUType")
+                                                            : QStringLiteral("frmLAEWMUType"));
+    return true;
+}
+
+bool SaveAnalysis(const QString& path)
+{
+    // A value still being typed belongs in the saved file, and so does what a page
+    // shows but has not stored yet.
+    DataGrid::CommitAllPendingEdits();
+    if (!StoreFormsBeforeSave())
+        return false;
+    AnalysisState& state = AnalysisState::Get();
+    if (const SaveResult target = CheckSaveTarget(path); !target.saved) {
+        ShowSaveFailed(path, target.reason);
+        return false;
+    }
+
+    const QStringList carriedOver = CarriedOverResults(state.analysisFile.path);
+
+    const int status = GetRunChangeStatus();
+    if (status > NothingChanged) {
+        if (!AskToSaveWithLastRunInputs())
+            return false;
+        ReturnInputsToLastRun(status);
+    }
+
+    {
+        BusyPointer busy;
+        const SaveResult result = WriteSavedAnalysis(path, state, carriedOver);
+        if (!result.saved) {
+            busy.Release();
+            ShowSaveFailed(path, result.reason);
+            return false;
+        }
+    }
+
+    state.analysisFile.path = path;
+    state.analysisFile.modified = false;
+    state.analysisFile.untitled = false;
+    UpdateMainCaption();
+    AddToRecentFiles(path);
+    return true;
+}
+
+QString& LastChosenFileName()
+{
+    static QString name;
+    return name;
+}
+
+bool SaveAnalysisAs()
+{
+    const QString path = FileDialog::GetSaveFileName(QStringLiteral("Save As"),
+                                                     QStringLiteral("ZLK Files (*.zlk)|*.zlk|All files(*.*)|*.*"),
+                                                     QStringLiteral("zlk"), true, LastChosenFileName());
+    if (path.isEmpty())
+        return false;
+    LastChosenFileName() = path;
+    return SaveAnalysis(path);
+}
+
+} // namespace Analysis

@@ -1,0 +1,144 @@
+#include "core/AnalysisState.h"
+#include "core/Database.h"
+#include "core/SavedAnalysis.h"
+#include "core/TextFile.h"
+#include "support/TestProgramFolder.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlRecord>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+using Analysis::OpenProblem;
+
+// The saved-analysis format on its own: no window, no message box.
+class SavedFormatTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder_ = std::make_unique<TestProgramFolder>();
+        folder_->CreateShippedTables();
+        QFile fixture(QStringLiteral(ZELK_SOURCE_DIR "/tests/saved/AnalysisFixture.sql"));
+        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
+        folder_->ExecuteSql(QString::fromUtf8(fixture.readAll()));
+        AnalysisState::Get() = AnalysisState{};
+    }
+    void TearDown() override { AnalysisState::Get() = AnalysisState{}; }
+
+    QString Path(const QString& name) const { return folder_->File(name); }
+
+    static QVariant FacilityName()
+    {
+        return Db::Rows(QStringLiteral("SELECT [Value] FROM [Facility] ORDER BY rowid")).first().value(0);
+    }
+
+    std::unique_ptr<TestProgramFolder> folder_;
+};
+
+TEST_F(SavedFormatTest, WrittenFileReadsBackWithItsFieldsAndTables)
+{
+    AnalysisState state;
+    state.wmuTypeIndex = 1;
+    state.wmuTypeCode = QStringLiteral("SI");
+    state.surfaceWaterDistanceChoice = 2;
+    state.aquiferIndex = 12;
+    state.soilType = 2;
+    state.soilTypeName = QStringLiteral("SANDY LOAM");
+    state.climateCenterId = 5;
+    state.climateCenterName = QStringLiteral("Mérida");
+    state.infiltrationMode = 1;
+    Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'Saved plant' WHERE rowid = 1"));
+
+    const Analysis::SaveResult result = Analysis::WriteSavedAnalysis(Path("site.zlk"), state, {});
+    ASSERT_TRUE(result.saved) << result.reason.toStdString();
+    QFile text(Path("site.zlk"));
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_EQ(text.readAll(), QByteArray("ZELK Project File\r\n 1 \r\nSI\r\nTrue\r\n 2 \r\n 12 \r\n 2 \r\nSANDY LOAM\r\n"
+                                         " 5 \r\nM\xe9rida\r\n 3 \r\n 1 \r\n"));
+    EXPECT_TRUE(QFile::exists(Path("site.mdb")));
+    EXPECT_EQ(QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files | QDir::Hidden).size(), 2)
+        << "no temporary file is left beside the save";
+
+    Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'Other plant' WHERE rowid = 1"));
+    const Analysis::SavedFile file = Analysis::ReadSavedFile(Path("site.zlk"));
+    ASSERT_EQ(file.problem, OpenProblem::None);
+    EXPECT_EQ(file.companion, Path("site.mdb"));
+    EXPECT_EQ(file.fields.wmuTypeCode, "SI");
+    EXPECT_FALSE(file.fields.distanceTyped);
+    EXPECT_EQ(file.fields.surfaceWaterDistanceChoice, 2);
+    EXPECT_EQ(file.fields.climateCenterName, "Mérida");
+    ASSERT_TRUE(Analysis::LoadCompanion(file.companion));
+    EXPECT_EQ(FacilityName().toString(), "Saved plant");
+
+    AnalysisState opened;
+    opened.surfaceWaterDistance = 77.0;
+    Analysis::ApplySavedFields(file.fields, opened);
+    EXPECT_EQ(opened.wmuTypeIndex, 1);
+    EXPECT_EQ(opened.surfaceWaterDistanceChoice, 2);
+    EXPECT_EQ(opened.surfaceWaterDistance, 77.0) << "a distance choice leaves the distance alone";
+    EXPECT_EQ(opened.soilTypeName, "SANDY LOAM");
+}
+
+TEST_F(SavedFormatTest, OpenProblemsAreFoundBeforeAnythingIsLoaded)
+{
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("good.zlk"), AnalysisState{}, {}).saved);
+    QFile::copy(Path("good.mdb"), Path("bad.mdb"));
+    TextFile::WriteLines(Path("bad.zlk"), {QStringLiteral("ZELK Project File"), QStringLiteral(" 9 ")});
+    QFile::copy(Path("good.zlk"), Path("alone.zlk"));
+    QDir(folder_->Path()).mkdir(QStringLiteral("folder.zlk"));
+    QFile::copy(Path("good.mdb"), Path("folder.mdb"));
+
+    const struct {
+        const char* name;
+        OpenProblem problem;
+    } cases[] = {
+        {"good.zlk", OpenProblem::None},
+        {"alone.zlk", OpenProblem::CompanionMissing},
+        {"bad.zlk", OpenProblem::UnrecognizedFormat},
+        {"zelk.zlk", OpenProblem::UnrecognizedFormat}, // its companion is the program's database
+        {"folder.zlk", OpenProblem::FileUnreadable},
+    };
+    const QVariant before = FacilityName();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Analysis::SavedFile file = Analysis::ReadSavedFile(Path(QString::fromLatin1(c.name)));
+        EXPECT_EQ(file.problem, c.problem);
+    }
+    EXPECT_EQ(FacilityName(), before);
+}
+
+TEST_F(SavedFormatTest, AFailedSaveGivesTheReasonAndKeepsThePreviousSave)
+{
+    const Analysis::SaveResult refused = Analysis::CheckSaveTarget(Path("zelk.zlk"));
+    EXPECT_FALSE(refused.saved);
+    EXPECT_EQ(refused.reason, "It would replace the program's own database.");
+    EXPECT_TRUE(Analysis::CheckSaveTarget(Path("site.zlk")).saved);
+
+    const Analysis::SaveResult missing = Analysis::WriteSavedAnalysis(Path("no/site.zlk"), AnalysisState{}, {});
+    EXPECT_FALSE(missing.saved);
+    EXPECT_EQ(missing.reason, "The folder cannot be written.");
+
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
+    const QByteArray previous = [&] {
+        QFile file(Path("site.zlk"));
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    }();
+    // The companion cannot be written: a table the save copies is gone.
+    Db::Exec(QStringLiteral("DROP TABLE [SelChems]"));
+    AnalysisState changed;
+    changed.wmuTypeIndex = 0;
+    changed.wmuTypeCode = QStringLiteral("LF");
+    const Analysis::SaveResult failed = Analysis::WriteSavedAnalysis(Path("site.zlk"), changed, {});
+    EXPECT_FALSE(failed.saved);
+    EXPECT_EQ(failed.reason, "The table SelChems of the analysis database cannot be read.");
+    QFile file(Path("site.zlk"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), previous);
+}
+
+} // namespace
