@@ -181,17 +181,16 @@ TEST_F(ReportCommand, Tier1SlotsTemplatesAndSubreportsByWmuType)
         int wmu;
         const char* file;
         const char* wmuName;
-        QMap<int, QString> counts;
         QStringList subreports;
     };
     const QStringList lfSi = {"HBNNL", "HBNSL", "HBNCL", "MCLNL", "MCLSL", "MCLCL", "ChemicalDetail", "FullSource"};
     const Case cases[] = {
-        {0, "lf.rpt", "Landfill", {}, QStringList{"Facility Info", "Selected Chemicals", "Summary Results", "SumMCL"} + lfSi},
-        {1, "si.rpt", "Surface Impoundment", {}, QStringList{"Facility Info", "Selected Chemicals", "Summary HBN", "SumMCL"} + lfSi},
-        {2, "wp.rpt", "Waste Pile", {},
+        {0, "lf.rpt", "Landfill", QStringList{"Facility Info", "Selected Chemicals", "Summary Results", "SumMCL"} + lfSi},
+        {1, "si.rpt", "Surface Impoundment", QStringList{"Facility Info", "Selected Chemicals", "Summary HBN", "SumMCL"} + lfSi},
+        {2, "wp.rpt", "Waste Pile",
          {"Facility Info", "Selected Chemicals", "HBNSUM", "MCLSUM", "WPHBNNL", "WPHBNSL", "WPHBNCL", "WPMCLNL", "WPMCLSL",
           "WPMCLCL", "ChemicalDetail", "FullSource"}},
-        {3, "lt.rpt", "Land Application Unit", {},
+        {3, "lt.rpt", "Land Application Unit",
          {"Facility Info", "Selected Chemicals", "Summary Results", "SumMCL", "SUMHBN", "SUMMCL", "ChemicalDetail", "FullSource"}},
     };
     for (const Case& c : cases) {
@@ -202,10 +201,8 @@ TEST_F(ReportCommand, Tier1SlotsTemplatesAndSubreportsByWmuType)
         EXPECT_EQ(engine.WindowState(), Qt::WindowMaximized);
         EXPECT_EQ(engine.MainReport().dataFiles, (QMap<int, QString>{{0, Db0()}}));
         const QMap<int, QString>& formulas = engine.MainReport().formulas;
-        if (c.wmu == 3)
-            EXPECT_EQ(formulas.keys(), (QList<int>{0, 2, 3, 4, 6, 7})) << c.file;
-        else
-            EXPECT_EQ(formulas.keys(), (QList<int>{0, 2, 3, 4, 6, 7, 8, 9, 10, 11})) << c.file;
+        const QList<int> expectedSlots = c.wmu == 3 ? QList<int>{0, 2, 3, 4, 6, 7} : QList<int>{0, 2, 3, 4, 6, 7, 8, 9, 10, 11};
+        EXPECT_EQ(formulas.keys(), expectedSlots) << c.file;
         EXPECT_EQ(formulas.value(0), "Title = 'National Evaluation Report'");
         // The counts of the saved queries, in decimal digits.
         const QStringList heads = c.wmu == 3 ? QStringList{"mcl", "hbn"}
@@ -216,10 +213,10 @@ TEST_F(ReportCommand, Tier1SlotsTemplatesAndSubreportsByWmuType)
         EXPECT_EQ(Names(engine), c.subreports) << c.file;
         for (const ReportEngine::Section& section : engine.Subreports()) {
             EXPECT_EQ(section.dataFiles, (QMap<int, QString>{{0, Db0()}})) << section.name.toStdString();
-            if (section.name == "Facility Info")
-                EXPECT_EQ(section.formulas, (QMap<int, QString>{{0, QString("WMU = '%1'").arg(c.wmuName)}}));
-            else
-                EXPECT_TRUE(section.formulas.isEmpty()) << section.name.toStdString();
+            const QMap<int, QString> expected = section.name == "Facility Info"
+                                                    ? QMap<int, QString>{{0, QString("WMU = '%1'").arg(c.wmuName)}}
+                                                    : QMap<int, QString>{};
+            EXPECT_EQ(section.formulas, expected) << section.name.toStdString();
         }
         // The template defines every formula and subreport the set-up names.
         EXPECT_TRUE(engine.Build()) << c.file << ": " << engine.LastError().toStdString();
@@ -265,11 +262,15 @@ TEST_F(ReportCommand, Tier2SlotsCountsAndRptType)
         const QStringList names = Names(engine);
         EXPECT_EQ(names.size(), c.subreports);
         EXPECT_EQ(names.first(), "Facility Info");
-        EXPECT_EQ(names.mid(names.indexOf("Noliner") + (c.wmu == 3 ? 1 : 3), 2), (QStringList{"D_NoLiner", c.wmu == 3 ? "ChemicalDetail" : "D_SingleLiner"}));
+        // A land application unit has no single or composite liner: its D_NoLiner follows
+        // Noliner directly and ChemicalDetail follows D_NoLiner.
+        EXPECT_EQ(names.mid(names.indexOf("Noliner") + (c.wmu == 3 ? 1 : 3), 2),
+                  (QStringList{"D_NoLiner", c.wmu == 3 ? "ChemicalDetail" : "D_SingleLiner"}));
         for (const ReportEngine::Section& section : engine.Subreports()) {
             EXPECT_EQ(section.dataFiles, (QMap<int, QString>{{0, Db0()}}));
-            if (section.name == "Noliner" || section.name == "D_NoLiner")
+            if (section.name == "Noliner" || section.name == "D_NoLiner") {
                 EXPECT_EQ(section.formulas, (QMap<int, QString>{{0, rptType}}));
+            }
         }
         ASSERT_TRUE(engine.Build()) << c.file << ": " << engine.LastError().toStdString();
         const QString text = engine.PlainText();
