@@ -1,7 +1,6 @@
 #include "core/AnalysisState.h"
 #include "platform/Forms.h"
 #include "platform/TabStrip.h"
-#include "shell/WizardPage.h"
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
@@ -13,24 +12,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Stand-ins for the results pages the final screen returns to.
-class ResultsStandIn : public WizardPage {
-public:
-    explicit ResultsStandIn(const QString& name) : WizardPage(name, Placement::FollowPage)
-    {
-        auto* tabs = new TabStrip(this);
-        for (int i = 0; i < 3; ++i)
-            tabs->AddTab(QStringLiteral("Tab %1").arg(i));
-    }
-    void FormLoad() override { ApplyLayout(); }
-};
-
-const bool registered = [] {
-    for (const char* name : {"frmLAEOutSum", "frmLAEOutDetails"})
-        Forms::Register(name, [name] { return new ResultsStandIn(QString::fromLatin1(name)); });
-    return true;
-}();
 
 class FinalScreen : public MainWindowFixture {
 protected:
@@ -95,12 +76,12 @@ TEST_F(FinalScreen, PreviousReturnsToTheOpenerOnItsTab)
         const char* returnForm;
         const char* wmuTypeCode;
         int infiltrationMode;
-        int tab;   // -1: the page has no tab to select
+        int tab;   // -1: the page has no tab strip
     } cases[] = {
         {"frmLAEOutDetails", "LF", 0, 2},
         {"frmLAEOutDetails", "LAU", 0, 0},
         {"frmLAEOutDetails", "SI", 1, 0},
-        {"frmLAEOutSum", "LF", 0, 0},
+        {"frmLAEOutSum", "LF", 0, -1},
     };
     for (const auto& c : cases) {
         AnalysisState& state = AnalysisState::Get();
@@ -114,7 +95,8 @@ TEST_F(FinalScreen, PreviousReturnsToTheOpenerOnItsTab)
         EXPECT_EQ(Forms::Find("frmFinal"), nullptr);
         ChildForm* page = Forms::Find(c.returnForm);
         ASSERT_NE(page, nullptr) << c.returnForm;
-        EXPECT_EQ(page->findChild<TabStrip*>("SSTab1")->CurrentTab(), c.tab) << c.returnForm << " " << c.wmuTypeCode;
+        auto* tabs = page->findChild<TabStrip*>("SSTab1");
+        EXPECT_EQ(tabs ? tabs->CurrentTab() : -1, c.tab) << c.returnForm << " " << c.wmuTypeCode;
         page->Unload();
         Settle();
     }

@@ -71,9 +71,9 @@ TEST(KruvaskPhysics, SteadyStateWithoutDecayMatchesAnalyticalValue) {
   c.kn = 0;
   c.leachate = 2.0;
   SiteSpec s = fixedSite("LF");
-  s.wasteDepth = 1e6;  // a source that does not deplete within the horizon
   s.recharge = {0, 0, 0};
   ModelInput in = kvtest::modelInput(c, s);
+  in.wasteDepth = 1e6;  // a source that does not deplete within the horizon
   in.lateralMode = 0;
   const Draw d = drawRealization(in, 1, 0);
   const Series series = simulate(in, d);
@@ -317,4 +317,36 @@ TEST(KruvaskPhysics, SurfaceImpoundmentInfiltrationFromItsDepths) {
     EXPECT_NEAR(derive(in, drawRealization(in, 1, 0)).infiltration, expected, 1e-4) << liner;
   }
   EXPECT_NEAR(sludgeConductivity(1.0 / 2 + 2, 0.5, 0.5), 0.12052, 1e-4);
+}
+
+TEST(KruvaskPhysics, TimeGridErrorAgainstARefinedRunIsSmall) {
+  // The percentiles of the template run (256 steps) against a run with four times
+  // finer steps, for every WMU type, an organic and a metal.
+  for (const char* wmu : {"LF", "SI", "WP", "LAU"}) {
+    for (const char* type : {"O", "M"}) {
+      ChemSpec c = organic(wmu);
+      c.type = type;
+      c.metalId = 2;
+      c.soilType = 4;
+      c.userDuration = 70;
+      SiteSpec s;
+      s.wmu = wmu;
+      s.soilType = 4;
+      s.aquifer = 13;
+      s.infiltration = {0.05, 0.15, 0.02};
+      ModelInput in = kvtest::modelInput(c, s);
+      in.realizations = 200;
+      ModelInput fine = in;
+      fine.timeSteps = 1024;
+      const auto coarse = percentiles(in), refined = percentiles(fine);
+      for (int m = 0; m < 4; ++m) {
+        SCOPED_TRACE(std::string(wmu) + " " + type + " measure " + std::to_string(m));
+        ASSERT_GT(refined[m], 0.0);
+        const double error = coarse[m] / refined[m] - 1;
+        // A landfill's well concentration rises within a step and then falls
+        // with the slow depletion, a corner that 256 steps round off.
+        EXPECT_LT(std::fabs(error), std::string(wmu) == "LF" ? 0.015 : 0.0015);
+      }
+    }
+  }
 }

@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <fstream>
 
 #include "files.h"
@@ -153,6 +156,105 @@ TEST_F(KruvaskProgram, BadOrMissingInputFailsWithMessageAndNoResult) {
       EXPECT_FALSE(fs::exists(run_ / "71432_LFNL1.sat"));
     }
   }
+}
+
+TEST_F(KruvaskProgram, EveryValueOutsideItsLimitsIsRefusedNamingFileLineAndRecord) {
+  // One case per row of the table of limits: the value just below its least
+  // and just above its greatest, in a file that the run otherwise accepts.
+  struct Bad {
+    std::string what, text;
+  };
+  auto format = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6G", v);
+    return std::string(buf);
+  };
+  int cases = 0;
+  for (const kruvask::FieldLimit& l : kruvask::fieldLimits()) {
+    const std::string tag = l.tag;
+    const bool site = std::string(l.file) == "site";
+    ChemSpec c;
+    SiteSpec s;
+    c.liner = tag == "GM" ? "GM" : "NL";
+    if (tag == "MI") {
+      c.type = "M";
+      c.metalId = 2;
+    }
+    if (tag == "ED") c.userDuration = 30;
+    if (tag == "KU" || tag == "KZ") c.kd = 1.0;
+    if (tag == "LU" || tag == "LZ") c.decay = 0.01;
+    if (site && tag == "WU" && l.first >= 51) c.wmu = "SI";
+    if (site && tag == "IR" && l.first >= 41) c.wmu = "WP";
+    if (site && tag == "KQ") s.userAquifer = std::array<std::optional<double>, 4>{300.0, 6.0, 0.005, 20.0};
+    s.wmu = c.wmu;
+    const std::string name = "71432_" + c.wmu + c.liner + ".in";
+    std::vector<std::string> chem = kvtest::chemLines(c), siteFile = kvtest::siteLines(s);
+    std::vector<std::string>& lines = site ? siteFile : chem;
+    const auto line = std::find_if(lines.begin(), lines.end(), [&](const std::string& x) { return x.substr(3, 2) == tag; });
+    ASSERT_NE(line, lines.end()) << tag;
+    if (!site && (tag == "IN" || tag == "US" || tag == "KU" || tag == "KZ" || tag == "LU" || tag == "LZ") &&
+        l.first == 16)
+      *line = kvtest::put(*line, "0", 14, 15);  // the value given, so that it is read
+    const int width = l.last - l.first + 1;
+    std::vector<Bad> bad = {{"below", format(l.least - 0.5 * std::max(1.0, std::fabs(l.least)))},
+                            {"above", format(l.greatest + std::max(1.0, std::fabs(l.greatest)))}};
+    for (const Bad& b : bad) {
+      if (static_cast<int>(b.text.size()) > width) continue;  // the field cannot hold it
+      SCOPED_TRACE(std::string(l.file) + " " + tag + " " + std::to_string(l.first) + " " + b.what + " " + b.text);
+      std::vector<std::string> edited = lines;
+      auto& target = edited[static_cast<std::size_t>(line - lines.begin())];
+      target = kvtest::put(target, b.text, l.first, l.last);
+      const fs::path input = prepare(c, s, name);
+      if (site)
+        kvtest::writeCrlf(run_ / kruvask::siteFileName(c.wmu == "LF" ? kruvask::Wmu::LF : c.wmu == "SI" ? kruvask::Wmu::SI
+                                                                                                      : kruvask::Wmu::WP,
+                                                       kruvask::Liner::NL),
+                          edited);
+      else
+        kvtest::writeCrlf(input, edited);
+      const auto r = kvtest::runProgram({"0", input.string(), run_.string(), "x"});
+      EXPECT_EQ(r.exitCode, 2) << r.stderrText;
+      EXPECT_NE(r.stderrText.find(", line "), std::string::npos) << r.stderrText;
+      EXPECT_NE(r.stderrText.find("(" + tag + ")"), std::string::npos) << r.stderrText;
+      EXPECT_NE(r.stderrText.find(site ? ".DAT" : name), std::string::npos) << r.stderrText;
+      EXPECT_TRUE(fs::directory_iterator(run_) == fs::directory_iterator() ||
+                  std::none_of(fs::directory_iterator(run_), fs::directory_iterator(),
+                               [](const fs::directory_entry& e) { return e.path().extension() == ".sat"; }));
+      ++cases;
+    }
+  }
+  EXPECT_GT(cases, 100);
+
+  // Number texts that are not plain decimals.
+  for (const std::string text : {"0x10", "inf", "nan", "1e", "--1", "1,5"}) {
+    SCOPED_TRACE(text);
+    const fs::path input = prepare(ChemSpec{}, SiteSpec{}, "71432_LFNL.in");
+    std::vector<std::string> chem = kvtest::chemLines(ChemSpec{});
+    for (auto& l : chem)
+      if (l.substr(3, 2) == "LC") l = kvtest::put(l, text, 16, 25);
+    kvtest::writeCrlf(input, chem);
+    const auto r = kvtest::runProgram({"0", input.string(), run_.string(), "x"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_FALSE(fs::exists(run_ / "71432_LFNL1.sat"));
+  }
+}
+
+TEST_F(KruvaskProgram, ControlCharactersInTheNameKeepTheResultLayout) {
+  const fs::path input = prepare(ChemSpec{}, SiteSpec{}, "71432_LFNL.in");
+  std::vector<std::string> chem = kvtest::chemLines(ChemSpec{});
+  for (auto& l : chem)
+    if (l.substr(3, 2) == "TI") l += "\rInner\tname";  // a lone CR inside the line
+  kvtest::writeCrlf(input, chem);
+  ASSERT_EQ(kvtest::runProgram({"0", input.string(), run_.string(), "Two\r\nlines\nand\x01more"}).exitCode, 0);
+  const auto lines = fileLines(run_ / "71432_LFNL1.sat");
+  const int n = std::stoi(lines[0].substr(24, 6));
+  ASSERT_EQ(static_cast<int>(lines.size()), n + 14);
+  for (const auto& l : lines) {
+    ASSERT_EQ(l.back(), '\r');
+    EXPECT_EQ(std::count(l.begin(), l.end(), '\r'), 1);
+  }
+  EXPECT_NE(lines[1].find("Two  lines and more"), std::string::npos) << lines[1];
+  EXPECT_TRUE(kvtest::readResult(run_ / "71432_LFNL1.sat").has_value());
 }
 
 TEST(KruvaskFiles, CommandLinePathsAndNames) {

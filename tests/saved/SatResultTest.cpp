@@ -72,6 +72,14 @@ TEST_F(ReadSatResultTest, AcceptsLineFeedEndsAndAFractionalCount)
     bytes += QByteArray(52, ' ') + "     7.5E-01\n";
     folder_->WriteFile("Run/50000_WPNL.sat", bytes);
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_WPNL.sat"), "MCL"), 0.75);
+
+    // A carriage return inside a header line (a name that holds one) is no line end.
+    QByteArray named = QByteArray(24, ' ') + "     0\r\n Constituent: A\rB\r\n";
+    for (int i = 0; i < 11; ++i)
+        named += "x\r\n";
+    named += QByteArray(52, ' ') + "     2.5E-01\r\n";
+    folder_->WriteFile("Run/50000_SINL.sat", named);
+    EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_SINL.sat"), "MCL"), 0.25);
 }
 
 } // namespace

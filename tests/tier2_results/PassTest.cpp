@@ -32,8 +32,8 @@ TEST_F(ResultsPass, StoresEveryUsableRowAndJudgesParentsBeforeDaughters)
     const SummaryResult summary = PostProcessAnalysis(0, "LF", false);
     ASSERT_TRUE(summary.error.isEmpty()) << summary.error.toStdString();
     EXPECT_EQ(Recommendations(summary.outcome),
-              QStringList({"100 Parent A: No Liner", "300 Parent B: Single Liner", "200 Daughter: No Liner",
-                           "200 Daughter: Single Liner"}));
+              QStringList({"71432 Parent A: No Liner", "7440382 Parent B: Single Liner",
+                           "108883 Daughter: No Liner", "108883 Daughter: Single Liner"}));
     EXPECT_EQ(summary.outcome.overall.text, "Single Liner");
 
     const QList<QVariantList> parents = PostProcessedColumns("Parent Results");
@@ -44,7 +44,7 @@ TEST_F(ResultsPass, StoresEveryUsableRowAndJudgesParentsBeforeDaughters)
             EXPECT_TRUE(parents[i][c].isNull()) << "row " << i << " column " << c;
     // 1 / 0.01: DAF 100, LCTV 5, TC level 4 (the first TCRule row), then the daughter of its
     // own pair: 0.002 x RoundDaf(0.5, 0.001) / 0.5 = 2.
-    ExpectColumns(parents[1], {100, 0, 0.01, 100.0, 2.0, "TRUE", "FALSE", "TRUE", "FALSE", 0.05}, "parent A");
+    ExpectColumns(parents[1], {71432, 0, 0.01, 100.0, 2.0, "TRUE", "FALSE", "TRUE", "FALSE", 0.05}, "parent A");
     // The metal: 4 / 0.04 = 100, 0.01 x 100 x 0.85; its daughter has no no-liner row.
     EXPECT_EQ(parents[4][3], 100.0);
     EXPECT_DOUBLE_EQ(parents[4][4].toDouble(), 0.85);
@@ -57,9 +57,9 @@ TEST_F(ResultsPass, StoresEveryUsableRowAndJudgesParentsBeforeDaughters)
     // Each daughter pair with its own concentration.
     const QList<QVariantList> daughters = PostProcessedColumns("Daughter Results");
     ASSERT_EQ(daughters.size(), 2);
-    ExpectColumns(daughters[0], {200, 1, 0.0001, 10000.0, 20.0, "FALSE", "FALSE", QVariant(), "FALSE", 0.002},
+    ExpectColumns(daughters[0], {108883, 1, 0.0001, 10000.0, 20.0, "FALSE", "FALSE", QVariant(), "FALSE", 0.002},
                   "pair of parent B");
-    ExpectColumns(daughters[1], {200, 0, 0.001, 500.0, 1.0, "FALSE", "FALSE", QVariant(), "FALSE", 0.002},
+    ExpectColumns(daughters[1], {108883, 0, 0.001, 500.0, 1.0, "FALSE", "FALSE", QVariant(), "FALSE", 0.002},
                   "pair of parent A");
 
     // A second pass stores the same values.
@@ -101,9 +101,9 @@ TEST_F(ResultsPass, UnknownLinerNumbersAndDaughterCapsFromOtherStandards)
     // A row of liner 7 (from an opened file) is post-processed but judges no liner; a
     // daughter judged on another standard caps nothing.
     Sql("INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective]) VALUES "
-        "(300, 7, 'MCL', 0.04, 'No');\n"
+        "(7440382, 7, 'MCL', 0.04, 'No');\n"
         "INSERT INTO [Daughter Results] ([CAS], [Parent_CAS], [Liner], [Standard], [result], [Protective]) VALUES "
-        "(200, 300, 0, 'HBN - Ingestion, NonCancer', 0.9, 'No');\n");
+        "(108883, 7440382, 0, 'HBN - Ingestion, NonCancer', 0.9, 'No');\n");
     const SummaryResult summary = PostProcessAnalysis(0, "LF", false);
     ASSERT_TRUE(summary.error.isEmpty());
     EXPECT_EQ(summary.outcome.rows[1].recommendation, "Single Liner");

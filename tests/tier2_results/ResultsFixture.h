@@ -9,30 +9,30 @@
 #include <QVariant>
 
 // Two parents, one metal, and a daughter product formed by both of them, each pair with
-// its own concentration: pair (100, 200) 0.5 mg/L, pair (300, 200) 1 mg/L.
+// its own concentration: pair (71432, 108883) 0.5 mg/L, pair (7440382, 108883) 1 mg/L.
 inline const char* kResultsFixture = R"SQL(
 INSERT INTO [Chemical Data] ([CAS], [ChemicalName], [ChemicalType], [Solubility_Value], [MCL], [C_Inhale_HBN],
   [NC_Inhale_HBN], [C_Ingest_HBN], [NC_Ingest_HBN]) VALUES
-  (100, 'Parent A', 'O', 1000, 0.05, NULL, NULL, NULL, 0.5),
-  (300, 'Parent B', 'M', NULL, 0.01, NULL, NULL, NULL, NULL),
-  (200, 'Daughter', 'O', NULL, 0.002, NULL, NULL, NULL, 0.2);
-INSERT INTO [TCRule] ([CASNumber], [TCLevel], [ChemicalName]) VALUES (100, 4, 'Parent A'), (100, 1, 'Second row');
-INSERT INTO [DChemicals] ([ParentCAS], [CAS], [LeachateFactor]) VALUES (100, 200, 0.5), (300, 200, 0.25);
+  (71432, 'Parent A', 'O', 1000, 0.05, NULL, NULL, NULL, 0.5),
+  (7440382, 'Parent B', 'M', NULL, 0.01, NULL, NULL, NULL, NULL),
+  (108883, 'Daughter', 'O', NULL, 0.002, NULL, NULL, NULL, 0.2);
+INSERT INTO [TCRule] ([CASNumber], [TCLevel], [ChemicalName]) VALUES (71432, 4, 'Parent A'), (71432, 1, 'Second row');
+INSERT INTO [DChemicals] ([ParentCAS], [CAS], [LeachateFactor]) VALUES (71432, 108883, 0.5), (7440382, 108883, 0.25);
 INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], [Leachateconc], [Standard_Name], [Standard_Value])
-  VALUES (100, ' Parent A ', 'O', 1, 'MCL', 0.05), (300, 'Parent B', 'M', 4, 'MCL', 0.01);
+  VALUES (71432, ' Parent A ', 'O', 1, 'MCL', 0.05), (7440382, 'Parent B', 'M', 4, 'MCL', 0.01);
 INSERT INTO [LocDChems] ([CAS], [ChemicalName], [ChemicalType], [Leachateconc], [Standard_Name], [Standard_Value],
   [Parent_CAS]) VALUES
-  (200, 'Daughter ', 'O', 0.5, 'MCL', 0.002, 100), (200, 'Daughter ', 'O', 1, 'MCL', 0.002, 300);
+  (108883, 'Daughter ', 'O', 0.5, 'MCL', 0.002, 71432), (108883, 'Daughter ', 'O', 1, 'MCL', 0.002, 7440382);
 INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective]) VALUES
-  (100, 1, 'MCL', -1, 'N/A'),
-  (100, 0, 'MCL', 0.01, 'Yes'),
-  (100, 2, 'MCL', -999, ''),
-  (100, 2, 'MCL', NULL, ''),
-  (300, 0, 'MCL', 0.04, 'No'),
-  (300, 1, 'MCL', 0.004, 'Yes');
+  (71432, 1, 'MCL', -1, 'N/A'),
+  (71432, 0, 'MCL', 0.01, 'Yes'),
+  (71432, 2, 'MCL', -999, ''),
+  (71432, 2, 'MCL', NULL, ''),
+  (7440382, 0, 'MCL', 0.04, 'No'),
+  (7440382, 1, 'MCL', 0.004, 'Yes');
 INSERT INTO [Daughter Results] ([CAS], [Parent_CAS], [Liner], [Standard], [result], [Protective]) VALUES
-  (200, 300, 1, 'MCL', 0.0001, 'Yes'),
-  (200, 100, 0, 'MCL', 0.001, 'Yes');
+  (108883, 7440382, 1, 'MCL', 0.0001, 'Yes'),
+  (108883, 71432, 0, 'MCL', 0.001, 'Yes');
 )SQL";
 
 // The post-processed columns of every row of a results table, in stored order.

@@ -24,6 +24,29 @@ std::string trim(const std::string& s) {
   return s.substr(first, last - first + 1);
 }
 
+// Plain decimal text only: sign, digits with at most one point, an optional
+// exponent. strtod alone would also take "0x10", "inf" or "nan".
+bool isDecimal(const std::string& t) {
+  std::size_t i = 0;
+  if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+  std::size_t digits = 0;
+  bool point = false;
+  for (; i < t.size(); ++i) {
+    if (std::isdigit(static_cast<unsigned char>(t[i]))) ++digits;
+    else if (t[i] == '.' && !point) point = true;
+    else break;
+  }
+  if (digits == 0) return false;
+  if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
+    ++i;
+    if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
+    std::size_t expDigits = 0;
+    for (; i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])); ++i) ++expDigits;
+    if (expDigits == 0) return false;
+  }
+  return i == t.size();
+}
+
 std::string upper(std::string s) {
   for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return s;
@@ -33,8 +56,8 @@ std::string upper(std::string s) {
 // by columns counted from 1, both ends included.
 class Record {
  public:
-  Record(std::string file, int lineNo, std::string line)
-      : file_(std::move(file)), lineNo_(lineNo), line_(std::move(line)) {}
+  Record(const char* kind, std::string file, int lineNo, std::string line)
+      : kind_(kind), file_(std::move(file)), lineNo_(lineNo), line_(std::move(line)) {}
 
   std::string tag() const { return upper(field(1, 5)); }
 
@@ -47,13 +70,25 @@ class Record {
   double number(int first, int last, const char* what) const {
     const std::string text = field(first, last);
     if (text.empty()) fail(std::string("no value for ") + what + columns(first, last));
-    std::string body = text;
-    if (!body.empty() && body[0] == '+') body.erase(0, 1);
-    char* end = nullptr;
-    const double v = std::strtod(body.c_str(), &end);
-    if (body.empty() || end != body.c_str() + body.size() || !std::isfinite(v))
-      fail(std::string("\"") + text + "\" is not a number for " + what + columns(first, last));
+    if (!isDecimal(text)) fail(std::string("\"") + text + "\" is not a number for " + what + columns(first, last));
+    const double v = std::strtod(text.c_str(), nullptr);
+    if (!std::isfinite(v)) fail(std::string("\"") + text + "\" is not a number for " + what + columns(first, last));
     return v;
+  }
+  // A physical value: a number within its range of the table of limits.
+  double value(int first, int last) const {
+    const FieldLimit& l = limitOf(first);
+    const double v = number(first, last, l.what);
+    if (!(v >= l.least && v <= l.greatest))
+      fail(std::string(l.what) + " " + field(first, last) + " lies outside " + fmtLimit(l.least) + " to " +
+           fmtLimit(l.greatest) + columns(first, last));
+    return v;
+  }
+  double valueOr(int first, int last, double fallback) const { return has(first, last) ? value(first, last) : fallback; }
+  int wholeValue(int first, int last) const {
+    const double v = value(first, last);
+    if (v != std::floor(v)) fail(std::string("\"") + field(first, last) + "\" is not a whole number for " + limitOf(first).what);
+    return static_cast<int>(v);
   }
   double numberOr(int first, int last, const char* what, double fallback) const {
     return has(first, last) ? number(first, last, what) : fallback;
@@ -81,28 +116,40 @@ class Record {
   }
 
  private:
+  const FieldLimit& limitOf(int first) const {
+    const std::string t = tag();
+    for (const FieldLimit& l : fieldLimits())
+      if (t == l.tag && l.first == first && std::string(kind_) == l.file) return l;
+    throw std::logic_error("no limit for " + t + " column " + std::to_string(first));
+  }
+  static std::string fmtLimit(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.6G", v);
+    return buf;
+  }
   static std::string columns(int first, int last) {
     return " in columns " + std::to_string(first) + "-" + std::to_string(last);
   }
+  const char* kind_;
   std::string file_;
   int lineNo_;
   std::string line_;
 };
 
-std::vector<Record> records(const std::vector<std::string>& lines, const std::string& file) {
+std::vector<Record> records(const std::vector<std::string>& lines, const char* kind, const std::string& file) {
   std::vector<Record> out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (trim(lines[i]).empty()) continue;
-    out.emplace_back(file, static_cast<int>(i + 1), lines[i]);
+    out.emplace_back(kind, file, static_cast<int>(i + 1), lines[i]);
   }
   return out;
 }
 
-Partition partition(const Record& r, const char* what) {
+Partition partition(const Record& r) {
   Partition p;
   p.mode = r.mode();
   if (p.mode != Mode::Constant && p.mode != Mode::Derived) r.fail("the value code must be 0 or -1");
-  if (p.mode == Mode::Constant) p.value = r.number(16, 25, what);
+  if (p.mode == Mode::Constant) p.value = r.value(16, 25);
   return p;
 }
 
@@ -168,22 +215,143 @@ std::vector<std::string> readLines(const std::string& path) {
   return lines;
 }
 
-void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in) {
-  const std::string file = "constituent file";
+const std::vector<FieldLimit>& fieldLimits() {
+  // Ranges of what can physically be; wide enough for any real site, narrow
+  // enough that a typing or unit error cannot pass as a result.
+  static const std::vector<FieldLimit> limits = {
+      {"constituent", "RC", 16, 25, "the number of realizations", 1, 30000},
+      {"constituent", "RC", 26, 35, "the percentile", 1, 100},
+      {"constituent", "RC", 36, 45, "the time horizon (yr)", 1, 100000},
+      {"constituent", "RC", 46, 55, "the number of time steps", 16, 4096},
+      {"constituent", "RC", 59, 60, "the exposure measures code", 2, 3},
+      {"constituent", "EX", 16, 25, "the MCL averaging window (yr)", 0, 10000},
+      {"constituent", "EX", 26, 35, "the non-cancer averaging window (yr)", 0, 10000},
+      {"constituent", "EX", 36, 45, "the cancer averaging window (yr)", 0, 10000},
+      {"constituent", "LC", 16, 25, "the leachate concentration (mg/L)", 0, 1e6},
+      {"constituent", "IN", 16, 25, "the infiltration rate (m/yr)", 0, 10},
+      {"constituent", "IN", 26, 35, "the liner thickness (m)", 0, 10},
+      {"constituent", "IN", 36, 45, "the liner conductivity (m/yr)", 0, 1e5},
+      {"constituent", "GM", 16, 25, "the least defect density (per ha)", 0, 1e4},
+      {"constituent", "GM", 26, 35, "the greatest defect density (per ha)", 0, 1e4},
+      {"constituent", "GM", 36, 45, "the defect area (m2)", 0, 1},
+      {"constituent", "GM", 46, 55, "the clay conductivity (m/yr)", 0, 1e5},
+      {"constituent", "GM", 56, 65, "the head on the liner (m)", 0, 100},
+      {"constituent", "OL", 16, 25, "the active life (yr)", 0, 10000},
+      {"constituent", "LS", 16, 25, "the liquid-to-solid ratio (L/kg)", 0, 1000},
+      {"constituent", "LS", 26, 35, "the waste density (kg/L)", 0, 5},
+      {"constituent", "US", 16, 25, "the soil type", 1, 3},
+      {"constituent", "US", 26, 35, "the silt loam weight", 0, 1e6},
+      {"constituent", "US", 36, 45, "the sandy loam weight", 0, 1e6},
+      {"constituent", "US", 46, 55, "the silty clay loam weight", 0, 1e6},
+      {"constituent", "SP", 16, 25, "the residual water content", 0, 1},
+      {"constituent", "SP", 26, 35, "the saturated water content", 0.01, 1},
+      {"constituent", "SP", 36, 45, "van Genuchten alpha (1/m)", 0.01, 1000},
+      {"constituent", "SP", 46, 55, "van Genuchten n", 1.01, 10},
+      {"constituent", "SP", 56, 65, "the saturated conductivity (m/yr)", 1e-6, 1e6},
+      {"constituent", "SP", 66, 75, "the soil organic carbon fraction", 0, 1},
+      {"constituent", "HT", 16, 25, "the reference temperature (C)", -5, 100},
+      {"constituent", "HE", 16, 25, "the activation energy (kJ/mol)", 0, 500},
+      {"constituent", "KA", 16, 25, "Ka (L/mol/yr)", 0, 1e20},
+      {"constituent", "KN", 16, 25, "Kn (1/yr)", 0, 1e20},
+      {"constituent", "KB", 16, 25, "Kb (L/mol/yr)", 0, 1e20},
+      {"constituent", "OC", 16, 25, "Koc (L/kg)", 0, 1e9},
+      {"constituent", "DW", 16, 25, "the diffusivity in water (m2/yr)", 0, 10},
+      {"constituent", "ED", 16, 25, "the exposure duration (yr)", 0, 10000},
+      {"constituent", "MW", 16, 25, "the molecular weight (g/mol)", 0, 10000},
+      {"constituent", "MI", 16, 25, "the metal identifier", 1, 999},
+      {"constituent", "PH", 16, 25, "the ground-water pH", 0, 14},
+      {"constituent", "UZ", 16, 25, "the unsaturated dispersivity fraction", 0, 10},
+      {"constituent", "UZ", 26, 35, "the least unsaturated dispersivity (m)", 0, 1000},
+      {"constituent", "KU", 16, 25, "the unsaturated-zone partition coefficient (L/kg)", 0, 1e9},
+      {"constituent", "KZ", 16, 25, "the saturated-zone partition coefficient (L/kg)", 0, 1e9},
+      {"constituent", "LU", 16, 25, "the unsaturated-zone decay rate (1/yr)", 0, 1e6},
+      {"constituent", "LZ", 16, 25, "the saturated-zone decay rate (1/yr)", 0, 1e6},
+      {"constituent", "SZ", 16, 25, "the longitudinal dispersivity fraction", 0, 10},
+      {"constituent", "SZ", 26, 35, "the lateral dispersivity ratio", 0, 10},
+      {"constituent", "SZ", 36, 45, "the vertical dispersivity ratio", 0, 10},
+      {"constituent", "AT", 16, 25, "the aquifer medium", 1, 2},
+      {"constituent", "AT", 26, 35, "the aquifer porosity", 0.001, 1},
+      {"constituent", "AT", 36, 45, "the aquifer organic carbon fraction", 0, 1},
+      {"constituent", "AT", 46, 55, "the sorption factor", 0, 1},
+      {"constituent", "XW", 16, 25, "the distance to the well (m)", 0, 1e5},
+      {"constituent", "WL", 16, 25, "the well position option", 0, 1},
+      {"constituent", "WL", 26, 35, "the screen length (m)", 0, 1000},
+      {"constituent", "WL", 36, 45, "the depth of the screen top (m)", 0, 1000},
+      {"site", "WU", 11, 20, "the area (m2)", 0.01, 1e9},
+      {"site", "WU", 21, 30, "the waste, ponding or tilled-zone depth (m)", 0, 1000},
+      {"site", "WU", 31, 40, "the depth of the base, or a land application unit's temperature", -5, 1000},
+      {"site", "WU", 41, 50, "the temperature (C) or the sludge thickness (m)", -5, 1000},
+      {"site", "WU", 51, 60, "the temperature (C)", -5, 60},
+      {"site", "WU", 61, 70, "the distance to surface water (m)", 0, 1e6},
+      {"site", "WU", 71, 80, "the active life (yr)", 0, 10000},
+      {"site", "WU", 84, 85, "the soil code", -1, 3},
+      {"site", "IR", 11, 20, "the first infiltration rate (m/yr)", -999, 10},
+      {"site", "IR", 21, 30, "the second infiltration rate (m/yr)", -999, 10},
+      {"site", "IR", 31, 40, "the third infiltration rate (m/yr)", -999, 10},
+      {"site", "IR", 41, 50, "the first class weight", 0, 1e6},
+      {"site", "IR", 51, 60, "the second class weight", 0, 1e6},
+      {"site", "IR", 61, 70, "the third class weight", 0, 1e6},
+      {"site", "RR", 11, 20, "the first recharge rate (m/yr)", -999, 10},
+      {"site", "RR", 21, 30, "the second recharge rate (m/yr)", -999, 10},
+      {"site", "RR", 31, 40, "the third recharge rate (m/yr)", -999, 10},
+      {"site", "AQ", 14, 15, "the number of aquifer records", 1, 99},
+      {"site", "KQ", 6, 15, "the aquifer conductivity (m/yr)", 1e-3, 1e6},
+      {"site", "KQ", 16, 25, "the depth to the water table (m)", 0, 3000},
+      {"site", "KQ", 26, 35, "the hydraulic gradient", 1e-6, 1},
+      {"site", "KQ", 36, 45, "the aquifer thickness (m)", 0.01, 3000},
+      {"site", "KS", 14, 15, "the aquifer statistic number", 1, 4},
+      {"site", "KS", 26, 35, "the log10 standard deviation", 0, 5},
+  };
+  return limits;
+}
+
+// The temperature and the unit's depths share columns between WMU types; the
+// table above gives their widest ranges and these the range of each meaning.
+namespace {
+void checkWithin(const Record& r, double v, double least, double greatest, const char* what) {
+  if (!(v >= least && v <= greatest)) {
+    char buf[160];
+    std::snprintf(buf, sizeof buf, "%s %.6G lies outside %.6G to %.6G", what, v, least, greatest);
+    r.fail(buf);
+  }
+}
+constexpr double kTemperatureLeast = -5, kTemperatureGreatest = 60;  // ground water, C
+
+// The aquifer record's four values: their limits by index (KQ columns).
+const FieldLimit& aquiferLimit(int k) {
+  for (const FieldLimit& l : fieldLimits())
+    if (std::string(l.tag) == "KQ" && l.first == 6 + 10 * k) return l;
+  throw std::logic_error("no aquifer limit");
+}
+}  // namespace
+
+std::string oneLine(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    const auto u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u == 0x7F) c = ' ';
+  }
+  return out;
+}
+
+void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in, const std::string& fileName) {
+  const std::string& file = fileName;
   std::set<std::string> seen;
   int soilRecords = 0;
-  for (const Record& r : records(lines, file)) {
+  for (const Record& r : records(lines, "constituent", file)) {
     const std::string tag = r.tag();
     if (tag == "SP") {
       const int k = r.whole(14, 15, "the soil number");
       if (k < 1 || k > 3) r.fail("the soil number must be 1, 2 or 3");
+      if (soilRecords & (1 << (k - 1))) r.fail("the record appears twice");
       SoilProperties& s = in.soils[k - 1];
-      s.thetaR = r.number(16, 25, "the residual water content");
-      s.thetaS = r.number(26, 35, "the saturated water content");
-      s.alpha = r.number(36, 45, "van Genuchten alpha");
-      s.n = r.number(46, 55, "van Genuchten n");
-      s.ks = r.number(56, 65, "the saturated conductivity");
-      s.foc = r.number(66, 75, "the organic carbon fraction");
+      s.thetaR = r.value(16, 25);
+      s.thetaS = r.value(26, 35);
+      if (!(s.thetaS > s.thetaR)) r.fail("the saturated water content must exceed the residual one");
+      s.alpha = r.value(36, 45);
+      s.n = r.value(46, 55);
+      s.ks = r.value(56, 65);
+      s.foc = r.value(66, 75);
       soilRecords |= 1 << (k - 1);
       continue;
     }
@@ -206,100 +374,98 @@ void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in)
       else r.fail("unknown liner \"" + l + "\"");
     } else if (tag == "OP") {
       in.diagnosticLevel = r.has(6, 10) ? r.whole(6, 10, "the diagnostic level") : 0;
+      if (in.diagnosticLevel < 0) r.fail("the diagnostic level must not be negative");
       in.writeSeries = upper(r.field(11, 15)) == "T";
     } else if (tag == "RC") {
-      in.realizations = r.whole(16, 25, "the number of realizations");
-      in.percentile = r.number(26, 35, "the percentile");
-      in.horizon = r.number(36, 45, "the time horizon");
-      in.timeSteps = r.whole(46, 55, "the number of time steps");
-      in.lastMeasure = r.whole(59, 60, "the exposure measures");
-      if (in.lastMeasure != 2 && in.lastMeasure != 3) r.fail("the exposure measures code must be 2 or 3");
+      in.realizations = r.wholeValue(16, 25);
+      in.percentile = r.value(26, 35);
+      in.horizon = r.value(36, 45);
+      in.timeSteps = r.wholeValue(46, 55);
+      in.lastMeasure = r.wholeValue(59, 60);
     } else if (tag == "EX") {
-      for (int i = 0; i < 3; ++i) in.durations[i] = r.number(16 + 10 * i, 25 + 10 * i, "an exposure duration");
+      for (int i = 0; i < 3; ++i) in.durations[i] = r.value(16 + 10 * i, 25 + 10 * i);
     } else if (tag == "LC") {
-      in.leachate = r.number(16, 25, "the leachate concentration");
+      in.leachate = r.value(16, 25);
     } else if (tag == "IN") {
       in.infiltrationMode = r.mode();
       if (in.infiltrationMode == Mode::SoilDraw) r.fail("value code 4 does not apply to infiltration");
-      if (in.infiltrationMode == Mode::Constant) in.infiltrationConstant = r.number(16, 25, "the infiltration rate");
-      in.linerThickness = r.numberOr(26, 35, "the liner thickness", 0);
-      in.linerConductivity = r.numberOr(36, 45, "the liner conductivity", 0);
+      if (in.infiltrationMode == Mode::Constant) in.infiltrationConstant = r.value(16, 25);
+      in.linerThickness = r.valueOr(26, 35, 0);
+      in.linerConductivity = r.valueOr(36, 45, 0);
     } else if (tag == "GM") {
-      in.holesMin = r.number(16, 25, "the least defect density");
-      in.holesMax = r.number(26, 35, "the greatest defect density");
-      in.holeArea = r.number(36, 45, "the defect area");
-      in.clayConductivity = r.number(46, 55, "the clay conductivity");
-      in.linerHead = r.number(56, 65, "the head on the liner");
+      in.holesMin = r.value(16, 25);
+      in.holesMax = r.value(26, 35);
+      in.holeArea = r.value(36, 45);
+      in.clayConductivity = r.value(46, 55);
+      in.linerHead = r.value(56, 65);
     } else if (tag == "OL") {
-      in.activeLife = r.number(16, 25, "the active life");
+      in.activeLife = r.value(16, 25);
     } else if (tag == "LS") {
-      in.lsRatio = r.number(16, 25, "the liquid-to-solid ratio");
-      in.wasteDensity = r.number(26, 35, "the waste density");
+      in.lsRatio = r.value(16, 25);
+      in.wasteDensity = r.value(26, 35);
     } else if (tag == "US") {
       in.soilMode = r.mode();
       if (in.soilMode == Mode::Constant) {
-        const double code = r.number(16, 25, "the soil type");
-        if (code != 1 && code != 2 && code != 3) r.fail("the soil type must be 1, 2 or 3");
-        in.soilIndex = static_cast<int>(code) - 1;
+        in.soilIndex = r.wholeValue(16, 25) - 1;
       } else if (in.soilMode != Mode::SoilDraw) {
         r.fail("the soil record's value code must be 0 or 4");
       }
-      for (int i = 0; i < 3; ++i) in.soilWeights[i] = r.numberOr(26 + 10 * i, 35 + 10 * i, "a soil weight", 1.0);
+      for (int i = 0; i < 3; ++i) in.soilWeights[i] = r.valueOr(26 + 10 * i, 35 + 10 * i, 1.0);
     } else if (tag == "HT") {
-      in.referenceTemperature = r.number(16, 25, "the reference temperature");
+      in.referenceTemperature = r.value(16, 25);
       in.hydrolysis = true;
     } else if (tag == "HE") {
-      in.activationEnergy = r.number(16, 25, "the activation energy");
+      in.activationEnergy = r.value(16, 25);
       in.hydrolysis = true;
     } else if (tag == "KA") {
-      in.ka = r.number(16, 25, "Ka");
+      in.ka = r.value(16, 25);
       in.hydrolysis = true;
     } else if (tag == "KN") {
-      in.kn = r.number(16, 25, "Kn");
+      in.kn = r.value(16, 25);
       in.hydrolysis = true;
     } else if (tag == "KB") {
-      in.kb = r.number(16, 25, "Kb");
+      in.kb = r.value(16, 25);
       in.hydrolysis = true;
     } else if (tag == "OC") {
-      in.koc = r.number(16, 25, "Koc");
+      in.koc = r.value(16, 25);
       in.hasKoc = true;
     } else if (tag == "DW") {
-      in.diffusivity = r.number(16, 25, "the diffusivity in water");
+      in.diffusivity = r.value(16, 25);
     } else if (tag == "ED") {
-      in.userDuration = r.number(16, 25, "the exposure duration");
+      in.userDuration = r.value(16, 25);
     } else if (tag == "MW") {
-      in.molecularWeight = r.number(16, 25, "the molecular weight");
+      in.molecularWeight = r.value(16, 25);
     } else if (tag == "MI") {
-      in.metalId = r.whole(16, 25, "the metal identifier");
-      if (in.metalId < 1) r.fail("the metal identifier must be positive");
+      in.metalId = r.wholeValue(16, 25);
+      if (metalKd(in.metalId, 7.0) < 0) r.fail("the metal identifier " + std::to_string(in.metalId) + " is not known to the model");
     } else if (tag == "PH") {
-      in.ph = r.number(16, 25, "the pH");
+      in.ph = r.value(16, 25);
     } else if (tag == "UZ") {
-      in.uzDispersivityFraction = r.number(16, 25, "the dispersivity fraction");
-      in.uzDispersivityMin = r.number(26, 35, "the least dispersivity");
+      in.uzDispersivityFraction = r.value(16, 25);
+      in.uzDispersivityMin = r.value(26, 35);
     } else if (tag == "KU") {
-      in.unsatKd = partition(r, "the partition coefficient");
+      in.unsatKd = partition(r);
     } else if (tag == "KZ") {
-      in.satKd = partition(r, "the partition coefficient");
+      in.satKd = partition(r);
     } else if (tag == "LU") {
-      in.unsatDecay = partition(r, "the decay rate");
+      in.unsatDecay = partition(r);
     } else if (tag == "LZ") {
-      in.satDecay = partition(r, "the decay rate");
+      in.satDecay = partition(r);
     } else if (tag == "AT") {
-      in.aquiferMedium = r.whole(16, 25, "the aquifer medium");
-      in.porosity = r.number(26, 35, "the porosity");
-      in.aquiferFoc = r.number(36, 45, "the organic carbon fraction");
-      in.sorptionFactor = r.number(46, 55, "the sorption factor");
+      in.aquiferMedium = r.wholeValue(16, 25);
+      in.porosity = r.value(26, 35);
+      in.aquiferFoc = r.value(36, 45);
+      in.sorptionFactor = r.value(46, 55);
     } else if (tag == "XW") {
-      in.wellDistance = r.number(16, 25, "the distance to the well");
+      in.wellDistance = r.value(16, 25);
     } else if (tag == "WL") {
-      in.lateralMode = r.whole(16, 25, "the well position option");
-      in.screenLength = r.number(26, 35, "the screen length");
-      in.screenTop = r.number(36, 45, "the depth of the screen top");
+      in.lateralMode = r.wholeValue(16, 25);
+      in.screenLength = r.value(26, 35);
+      in.screenTop = r.value(36, 45);
     } else if (tag == "SZ") {
-      in.axFraction = r.number(16, 25, "the longitudinal dispersivity fraction");
-      in.ayRatio = r.number(26, 35, "the lateral dispersivity ratio");
-      in.azRatio = r.number(36, 45, "the vertical dispersivity ratio");
+      in.axFraction = r.value(16, 25);
+      in.ayRatio = r.value(26, 35);
+      in.azRatio = r.value(36, 45);
     } else if (tag == "EN") {
     } else {
       r.fail("unknown record");
@@ -322,71 +488,87 @@ void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in)
   if (in.lastMeasure >= 3 && !seen.count("ED")) throw InputError(file + ": no ED record (exposure duration)");
 }
 
-void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in) {
-  const std::string file = "site file";
+void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const std::string& fileName) {
+  const std::string& file = fileName;
   std::set<std::string> seen;
   int declared = -1;
   double siteLife = 0;
   in.aquiferRecords.clear();
-  for (const Record& r : records(lines, file)) {
+  for (const Record& r : records(lines, "site", file)) {
     const std::string tag = r.tag();
     if (tag == "KQ") {
       AquiferRecord rec;
       for (int k = 0; k < 4; ++k) {
         const double v = r.number(6 + 10 * k, 15 + 10 * k, "an aquifer value");
-        rec.v[k] = (v <= -998.5 && v >= -999.5) ? kMissing : v;
+        if (v == kMissing) continue;  // not given: drawn from its statistic
+        rec.v[k] = r.value(6 + 10 * k, 15 + 10 * k);
       }
       in.aquiferRecords.push_back(rec);
       continue;
     }
     if (tag == "KS") {
-      const int k = r.whole(14, 15, "the aquifer statistic number");
-      if (k < 1 || k > 4) r.fail("the aquifer statistic number must lie between 1 and 4");
+      const int k = r.wholeValue(14, 15);
       LogNormalStat& s = in.aquiferStats[k - 1];
       if (s.present) r.fail("the statistic appears twice");
       s.present = true;
+      const FieldLimit& l = aquiferLimit(k - 1);
       s.geoMean = r.number(16, 25, "the geometric mean");
-      s.log10Sd = r.number(26, 35, "the standard deviation");
+      s.log10Sd = r.value(26, 35);
       s.min = r.number(36, 45, "the least value");
       s.max = r.number(46, 55, "the greatest value");
+      checkWithin(r, s.geoMean, l.least, l.greatest, "the geometric mean");
+      checkWithin(r, s.min, l.least, l.greatest, "the least value");
+      checkWithin(r, s.max, s.min, l.greatest, "the greatest value");
       continue;
     }
     if (tag != "CM" && !seen.insert(tag).second) r.fail("the record appears twice");
     if (tag == "CM" || tag == "EN") {
     } else if (tag == "WU") {
-      in.area = r.number(11, 20, "the area");
+      in.area = r.value(11, 20);
+      auto temperature = [&](int first) {
+        const double t = r.value(first, first + 9);
+        checkWithin(r, t, kTemperatureLeast, kTemperatureGreatest, "the ground-water temperature (C)");
+        return t;
+      };
+      auto depth = [&](int first, const char* what) {
+        const double d = r.value(first, first + 9);
+        checkWithin(r, d, 0, 1000, what);
+        return d;
+      };
       switch (in.wmu) {
         case Wmu::LF:
-          in.wasteDepth = r.number(21, 30, "the landfill depth");
-          in.baseDepth = r.number(31, 40, "the depth of the base");
-          in.temperature = r.number(41, 50, "the temperature");
+          in.wasteDepth = depth(21, "the landfill depth (m)");
+          if (!(in.wasteDepth > 0)) r.fail("the landfill depth must be positive");
+          in.baseDepth = depth(31, "the depth of the base (m)");
+          in.temperature = temperature(41);
           break;
         case Wmu::WP:
-          in.baseDepth = r.number(31, 40, "the depth of the base");
-          in.temperature = r.number(41, 50, "the temperature");
+          in.baseDepth = depth(31, "the depth of the base (m)");
+          in.temperature = temperature(41);
           break;
         case Wmu::SI:
-          in.pondingDepth = r.number(21, 30, "the ponding depth");
-          in.baseDepth = r.number(31, 40, "the depth of the base");
-          in.sludgeThickness = r.number(41, 50, "the sludge thickness");
-          in.temperature = r.number(51, 60, "the temperature");
-          in.surfaceWaterDistance = r.number(61, 70, "the distance to surface water");
-          siteLife = r.number(71, 80, "the active life");
-          in.siteSoilCode = r.whole(84, 85, "the soil code");
+          in.pondingDepth = depth(21, "the ponding depth (m)");
+          in.baseDepth = depth(31, "the depth of the base (m)");
+          in.sludgeThickness = depth(41, "the sludge thickness (m)");
+          in.temperature = temperature(51);
+          in.surfaceWaterDistance = r.value(61, 70);
+          siteLife = r.value(71, 80);
+          in.siteSoilCode = r.wholeValue(84, 85);
+          if (in.siteSoilCode == 0) r.fail("the soil code must be 1, 2, 3 or -1");
           break;
         case Wmu::LAU:
-          in.baseDepth = r.number(21, 30, "the depth of the tilled zone");
-          in.temperature = r.number(31, 40, "the temperature");
+          in.baseDepth = depth(21, "the depth of the tilled zone (m)");
+          in.temperature = temperature(31);
           break;
       }
     } else if (tag == "IR") {
-      for (int i = 0; i < 3; ++i) in.infiltrationSlots[i] = r.number(11 + 10 * i, 20 + 10 * i, "an infiltration rate");
+      for (int i = 0; i < 3; ++i) in.infiltrationSlots[i] = r.value(11 + 10 * i, 20 + 10 * i);
       in.slotWeightsGiven = r.has(41, 70);
-      for (int i = 0; i < 3; ++i) in.slotWeights[i] = r.numberOr(41 + 10 * i, 50 + 10 * i, "a class weight", 1.0);
+      for (int i = 0; i < 3; ++i) in.slotWeights[i] = r.valueOr(41 + 10 * i, 50 + 10 * i, 1.0);
     } else if (tag == "RR") {
-      for (int i = 0; i < 3; ++i) in.rechargeSlots[i] = r.number(11 + 10 * i, 20 + 10 * i, "a recharge rate");
+      for (int i = 0; i < 3; ++i) in.rechargeSlots[i] = r.value(11 + 10 * i, 20 + 10 * i);
     } else if (tag == "AQ") {
-      declared = r.whole(14, 15, "the number of aquifer records");
+      declared = r.wholeValue(14, 15);
     } else {
       r.fail("unknown record");
     }
@@ -463,9 +645,11 @@ std::string formatResultFile(const ModelInput& in, const RunResult& result, cons
   char buf[256];
   std::snprintf(buf, sizeof buf, "%-24s%6d  realizations", "KRUVASK_V2 RESULT FILE", n);
   lines.emplace_back(buf);
-  lines.push_back(" Constituent: " + toCp1252(label));
-  lines.push_back(" Name in the input file: " + in.chemicalName);
-  lines.push_back(" Input file: " + inputName + "   Site file: " + siteName);
+  // Texts from outside stay on their one line whatever they hold: the readers
+  // count lines to find the percentile line.
+  lines.push_back(" Constituent: " + oneLine(toCp1252(label)));
+  lines.push_back(" Name in the input file: " + oneLine(in.chemicalName));
+  lines.push_back(" Input file: " + oneLine(inputName) + "   Site file: " + oneLine(siteName));
   lines.push_back(std::string(" WMU type: ") + wmuCode(in.wmu) + "   Liner: " + linerCode(in.liner));
   lines.push_back(" Leachate concentration (mg/L): " + fmt("%.6G", in.leachate));
   std::snprintf(buf, sizeof buf, " Realizations: %d   Percentile: %.6G   Seed: %016llX", n, in.percentile,
@@ -519,7 +703,7 @@ std::string formatListing(const ModelInput& in, const RunResult& result, int lev
   std::ostringstream o;
   auto line = [&](const std::string& s) { o << s << "\r\n"; };
   line("KRUVASK_V2 diagnostic listing");
-  line(" Constituent: " + in.chemicalName + "   WMU " + wmuCode(in.wmu) + "   liner " + linerCode(in.liner));
+  line(" Constituent: " + oneLine(in.chemicalName) + "   WMU " + wmuCode(in.wmu) + "   liner " + linerCode(in.liner));
   line(" Leachate (mg/L) " + fmt("%.6G", in.leachate) + "   area (m2) " + fmt("%.6G", in.area) +
        "   base depth (m) " + fmt("%.6G", in.baseDepth) + "   temperature (C) " + fmt("%.6G", in.temperature));
   line(" Infiltration slots (m/yr) " + fmt("%.6G", in.infiltrationSlots[0]) + " " +
@@ -555,10 +739,10 @@ void runFiles(const std::string& inputPath, const std::string& runFolder, const 
   fs::remove(resultFilePath(input, Wmu::LF), ec);
   fs::remove(resultFilePath(input, Wmu::SI), ec);
   ModelInput in;
-  parseConstituentFile(readLines(input), in);
+  parseConstituentFile(readLines(input), in, fs::path(input).filename().string());
   const std::string siteName = siteFileName(in.wmu, in.liner);
   const std::string sitePath = (fs::path(folder) / siteName).string();
-  parseSiteFile(readLines(sitePath), in);
+  parseSiteFile(readLines(sitePath), in, siteName);
   try {
     validate(in);
   } catch (const std::invalid_argument& e) {

@@ -14,13 +14,30 @@ struct InputError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The range of one value that the model reads (both bounds included). Every
+// physical input goes through this one table; README.md prints it.
+struct FieldLimit {
+  const char* file;  // "constituent" or "site"
+  const char* tag;
+  int first, last;   // columns
+  const char* what;
+  double least, greatest;
+};
+const std::vector<FieldLimit>& fieldLimits();
+
+// A header text with control characters (CR, LF, tab, ...) replaced by blanks,
+// so that it stays on its one line of the result file.
+std::string oneLine(const std::string& text);
+
 // Lines of a text file, CR LF or LF; throws InputError when it cannot be read.
 std::vector<std::string> readLines(const std::string& path);
 
 // The records of the constituent file into `in`; throws InputError naming the line.
-void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in);
+void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in,
+                          const std::string& fileName = "constituent file");
 // The records of the site file into `in` (needs the WMU type already set).
-void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in);
+void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in,
+                   const std::string& fileName = "site file");
 
 // The site file a run reads, by WMU type and liner.
 std::string siteFileName(Wmu wmu, Liner liner);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <stdexcept>
 
@@ -308,13 +309,24 @@ void validate(const ModelInput& in) {
   }
   if (in.infiltrationMode == Mode::Constant)
     need(std::isfinite(in.infiltrationConstant) && in.infiltrationConstant >= 0, "the infiltration rate must not be negative");
+  need(in.ph >= 0 && in.ph <= 14, "the pH must lie between 0 and 14");
+  need(in.koc >= 0 && in.aquiferFoc >= 0 && in.sorptionFactor >= 0,
+       "Koc, the organic carbon fraction and the sorption factor must not be negative");
+  need(in.uzDispersivityFraction >= 0 && in.uzDispersivityMin >= 0 && in.axFraction >= 0 && in.ayRatio >= 0 &&
+           in.azRatio >= 0,
+       "dispersivities must not be negative");
+  for (double w : in.durations) need(w >= 0, "averaging windows must not be negative");
   need(!in.aquiferRecords.empty(), "the site file holds no aquifer record");
+  for (const auto& r : in.aquiferRecords)
+    for (int k = 0; k < 4; ++k)
+      need(r.v[k] == kMissing || (k == kDepthToWater ? r.v[k] >= 0 : r.v[k] > 0),
+           "aquifer conductivity, gradient and thickness must be positive");
   for (const auto& r : in.aquiferRecords)
     for (int k = 0; k < 4; ++k)
       need(r.v[k] != kMissing || in.aquiferStats[k].present,
            "an aquifer value is missing and the site file gives no statistic for it");
   for (const auto& s : in.aquiferStats)
-    need(!s.present || (s.geoMean > 0 && s.min <= s.max), "an aquifer statistic holds impossible values");
+    need(!s.present || (s.geoMean > 0 && s.min > 0 && s.min <= s.max), "an aquifer statistic holds impossible values");
 }
 
 std::uint64_t seedFromInputName(const std::string& inputPath) {
@@ -377,10 +389,12 @@ Draw drawRealization(const ModelInput& in, std::uint64_t seed, int index) {
       value[k] = std::clamp(s.geoMean * std::pow(10.0, s.log10Sd * z[k]), s.min, s.max);
     }
   }
-  d.thickness = std::max(value[kThickness], 0.01);
-  d.depthToWater = std::max(value[kDepthToWater], 0.0);
-  d.conductivity = std::max(value[kConductivity], 1e-6);
-  d.gradient = std::max(value[kGradient], 1e-6);
+  // The readers keep every given value and statistic within its limits, so a
+  // value here is never zero or negative.
+  d.thickness = value[kThickness];
+  d.depthToWater = value[kDepthToWater];
+  d.conductivity = value[kConductivity];
+  d.gradient = value[kGradient];
 
   const double r = in.wellDistance;
   if (in.lateralMode == 1 && r > 0) {
@@ -503,7 +517,8 @@ Series simulate(const ModelInput& in, const Draw& d, Derived* derivedOut) {
   if (derivedOut) *derivedOut = x;
   if (!(factor > 0) || (!(vu > 0) && x.unsatDepth > 0)) return s;
 
-  // Source concentration, averaged over each step (relative to the leachate).
+  // Source concentration, averaged over each step (relative to the leachate),
+  // so that a short release keeps its mass on a coarse grid.
   std::vector<double> source(steps);
   for (int j = 0; j < steps; ++j) {
     const double t0 = j * dt, t1 = t0 + dt;
@@ -527,13 +542,21 @@ Series simulate(const ModelInput& in, const Draw& d, Derived* derivedOut) {
     water[i] = sum;
   }
   // Saturated zone: each change of the water-table concentration, placed at
-  // the middle of its step, starts a step response towards the well.
+  // the middle of its step, starts a step response towards the well. Without
+  // an unsaturated zone the water table sees the source's steps themselves,
+  // which change at the grid points: their responses start there, not half a
+  // step late.
+  const bool direct = !(x.unsatDepth > 0);
   std::vector<double> stepS(steps + 1, 0.0);
   for (int k = 1; k <= steps; ++k)
-    stepS[k] = stepResponse(d.wellX, vs, ds, x.satRetardation, x.decaySat, (k - 0.5) * dt);
+    stepS[k] = stepResponse(d.wellX, vs, ds, x.satRetardation, x.decaySat, (direct ? k : k - 0.5) * dt);
   for (int i = 1; i <= steps; ++i) {
     double sum = 0;
-    for (int j = 0; j < i; ++j) sum += (water[j + 1] - water[j]) * stepS[i - j];
+    if (direct) {
+      for (int j = 0; j < i; ++j) sum += (source[j] - (j > 0 ? source[j - 1] : 0.0)) * stepS[i - j];
+    } else {
+      for (int j = 0; j < i; ++j) sum += (water[j + 1] - water[j]) * stepS[i - j];
+    }
     s.conc[i] = std::max(factor * sum, 0.0);  // rounding can dip below zero
   }
   return s;
@@ -556,20 +579,42 @@ double peakMovingAverage(const Series& s, double window, double horizon) {
     const double f = (t - i * dt) / dt;
     return cum[i] + dt * (s.conc[i] * f + 0.5 * (s.conc[i + 1] - s.conc[i]) * f * f);
   };
+  auto conc = [&](double t) {
+    if (t < 0 || t > end) return 0.0;
+    const int i = std::min(steps - 1, static_cast<int>(t / dt));
+    const double f = std::clamp((t - i * dt) / dt, 0.0, 1.0);
+    return s.conc[i] + (s.conc[i + 1] - s.conc[i]) * f;
+  };
   const bool reachesHorizon = end >= horizon * (1 - 1e-12);
   const double w = std::min(window, horizon);
   const double last = reachesHorizon ? end : std::min(horizon, end + w);
-  double best = 0;
-  auto consider = [&](double t) {
-    if (t < w || t > last) return;
-    best = std::max(best, (integral(t) - integral(t - w)) / w);
-  };
+  if (last < w) return 0.0;
+  auto average = [&](double t) { return (integral(t) - integral(t - w)) / w; };
+  // Breakpoints: where the window's front or back crosses a grid point. In
+  // between, the average is quadratic in time; its maximum lies where the
+  // concentrations entering and leaving the window are equal.
+  std::vector<double> points;
+  points.reserve(2 * steps + 4);
+  points.push_back(w);
+  points.push_back(last);
   for (int i = 0; i <= steps; ++i) {
-    consider(i * dt);
-    consider(i * dt + w);
+    for (double t : {i * dt, i * dt + w})
+      if (t > w && t < last) points.push_back(t);
   }
-  consider(last);
-  consider(w);
+  std::sort(points.begin(), points.end());
+  double best = 0;
+  for (std::size_t k = 0; k < points.size(); ++k) {
+    best = std::max(best, average(points[k]));
+    if (k + 1 == points.size()) break;
+    const double a = points[k], b = points[k + 1];
+    if (!(b - a > 1e-12 * std::max(1.0, b))) continue;
+    // One-sided values just inside the interval, so that the fall to zero at
+    // the series' end is seen from the correct side.
+    const double inset = 1e-9 * (b - a);
+    const double fa = conc(a + inset) - conc(a + inset - w);
+    const double fb = conc(b - inset) - conc(b - inset - w);
+    if (fa > 0 && fb < 0) best = std::max(best, average(a + (b - a) * fa / (fa - fb)));
+  }
   return best;
 }
 
