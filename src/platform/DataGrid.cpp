@@ -221,6 +221,33 @@ bool DataGrid::EditCell(int row, int col, const QString& text)
     return true;
 }
 
+QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (cursorAction != MoveNext && cursorAction != MovePrevious)
+        return QTableWidget::moveCursor(cursorAction, modifiers);
+    const int rows = rowCount();
+    const int cols = columnCount();
+    const QModelIndex current = currentIndex();
+    if (rows == 0 || cols == 0 || !current.isValid())
+        return QTableWidget::moveCursor(cursorAction, modifiers);
+    const auto editable = [this](int row, int col) {
+        if (isRowHidden(row) || isColumnHidden(col) || ColumnLocked(col))
+            return false;
+        const QTableWidgetItem* cell = item(row, col);
+        return !cell || (cell->flags() & Qt::ItemIsEditable);
+    };
+    // Cells in reading order, wrapping at either end of the grid.
+    const int step = cursorAction == MoveNext ? 1 : -1;
+    const int total = rows * cols;
+    const int start = current.row() * cols + current.column();
+    for (int i = 1; i <= total; ++i) {
+        const int cell = ((start + step * i) % total + total) % total;
+        if (editable(cell / cols, cell % cols))
+            return model()->index(cell / cols, cell % cols);
+    }
+    return QTableWidget::moveCursor(cursorAction, modifiers);
+}
+
 void DataGrid::CommitPendingEdit()
 {
     // An open editor is a visible line edit on the grid's viewport.

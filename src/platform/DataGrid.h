@@ -59,6 +59,10 @@ signals:
     void AfterUpdate(int row, int col);
     void RowLoaded(int row);
 
+protected:
+    // Tab and Shift+Tab go from one editable cell to the next, passing locked columns.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+
 private:
     QHash<QString, QPair<QColor, QColor>> styleSets_;
     QList<bool> lockedColumns_;

@@ -37,6 +37,10 @@ frmOpen::frmOpen() : ChildForm(QStringLiteral("frmOpen"), Kind::Modal)
     layout->addWidget(optTier2_);
     layout->addSpacing(8);
     layout->addWidget(btnOpen_, 0, Qt::AlignHCenter);
+    // The title reads whole beside the title bar's icon and buttons, in a bold title font.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    layout->addStrut(QFontMetrics(titleFont).horizontalAdvance(Caption()) + 120);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(btnOpen_, &QPushButton::clicked, this, &frmOpen::btnOpen_Click);
