@@ -3,6 +3,7 @@
 #include "platform/DataGrid.h"
 #include "tier2_site/InfiltrationFixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -90,6 +91,46 @@ TEST_F(Tier2Walk, InfiltrationToToxicityStandardsAndBack)
     Click("frmLAEChemList", "BackButton");
     EXPECT_NE(Forms::Find("frmLAEInfiltLF"), nullptr);
     EXPECT_EQ(Db::Scalar("SELECT [Standard_Name] FROM [LocChems]").toString(), "MCL");
+}
+
+} // namespace
+
+namespace {
+
+// Pictures of the three pages for a look by eye: ZELK_SHOTS names the folder.
+TEST_F(Tier2Walk, Screenshots)
+{
+    if (qEnvironmentVariableIsEmpty("ZELK_SHOTS"))
+        GTEST_SKIP();
+    const QString shots = qEnvironmentVariable("ZELK_SHOTS");
+    WindowLayout& layout = WindowLayout::Get();
+    layout.formWidth[1] = 13000;
+    layout.formHeight[1] = 8500;
+    const auto shoot = [&](const QString& name) {
+        QApplication::processEvents();
+        main_->grab().save(shots + '/' + name + QStringLiteral(".png"));
+    };
+    Db::Exec("INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], [Leachateconc]) "
+             "VALUES (7440382, 'Arsenic', 'M', NULL)");
+    Forms::Show("frmLAEChemList");
+    auto* grid = Child<DataGrid>("frmLAEChemList", "ChemGrid");
+    auto* master = Child<QListWidget>("frmLAEChemList", "lstMaster");
+    for (int i = 0; i < master->count(); ++i)
+        master->item(i)->setSelected(master->item(i)->text().contains("chloroethylene"));
+    Click("frmLAEChemList", "cmdAdd");
+    grid->EditCell(1, 2, "12");
+    grid->EditCell(2, 2, "3");
+    grid->selectRow(2);
+    grid->SetCellStyle(0, 2, "Missing");
+    shoot("chemlist");
+    grid->EditCell(0, 2, "0.4");
+    Click("frmLAEChemList", "NextButton");
+    shoot("chemprops");
+    Child<QComboBox>("frmLAEChemProps", "ChemList")->setCurrentIndex(1);
+    shoot("chemprops_metal");
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+    Click("frmLAEChemProps", "NextButton");
+    shoot("toxstds");
 }
 
 } // namespace
