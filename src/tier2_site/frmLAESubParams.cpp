@@ -179,6 +179,7 @@ void frmLAESubParams::SubsurfaceGrid_BeforeUpdate(int, int, const QString& oldTe
     }
     if (loaded_)
         Analysis::MarkAnalysisChanged();
+    replacingDefault_ = oldText.isEmpty();
 }
 
 void frmLAESubParams::SubsurfaceGrid_AfterUpdate(int row, int col)
@@ -200,7 +201,11 @@ void frmLAESubParams::SubsurfaceGrid_AfterUpdate(int row, int col)
     // The cell shows the value formatted; the table receives the number as typed.
     SubsurfaceGrid_->SetCellText(row, kValueCol, zelk::Display::FormatValue(static_cast<float>(value)));
     SetCellValue(SubsurfaceGrid_, row, kValueCol, value);
-    SubsurfaceGrid_->SetCellText(row, kSourceCol, QString());
+    // A typed value never keeps the source text of a default; a corrected value of the
+    // user's own keeps the user's own source.
+    const QString source = SubsurfaceGrid_->CellText(row, kSourceCol);
+    if (replacingDefault_ || source == Analysis::kUnknownDefaultSource || source == Analysis::kDistributionSource)
+        SubsurfaceGrid_->SetCellText(row, kSourceCol, QString());
 }
 
 void frmLAESubParams::SubsurfaceGrid_CellChanged(int row, int, int previousRow, int)
@@ -353,12 +358,18 @@ void frmLAESubParams::NextButton_Click()
     NavigateTo(Analysis::InfiltrationPageName(state.infiltrationMode, state.wmuTypeCode));
 }
 
-void frmLAESubParams::BackButton_Click()
+bool frmLAESubParams::StoreBeforeSave()
 {
     SubsurfaceGrid_->CommitPendingEdit();
-    AnalysisState::Get().aquiferIndex = AqDescList_->currentIndex();
     for (int r = 0; r < SubsurfaceGrid_->Rows(); ++r)
         StoreRow(r, true);
+    return true;
+}
+
+void frmLAESubParams::BackButton_Click()
+{
+    AnalysisState::Get().aquiferIndex = AqDescList_->currentIndex();
+    StoreBeforeSave();
     NavigateTo(QStringLiteral("frmLAEWMUParams"));
 }
 

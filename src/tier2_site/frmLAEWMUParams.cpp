@@ -521,7 +521,7 @@ void frmLAEWMUParams::NextButton_Click()
     NavigateTo(QStringLiteral("frmLAESubParams"));
 }
 
-void frmLAEWMUParams::BackButton_Click()
+void frmLAEWMUParams::StoreShown()
 {
     LPGrid_->CommitPendingEdit();
     for (int r = 0; r < LPGrid_->Rows(); ++r)
@@ -534,6 +534,17 @@ void frmLAEWMUParams::BackButton_Click()
             WriteDistance();
         }
     }
+}
+
+bool frmLAEWMUParams::StoreBeforeSave()
+{
+    StoreShown();
+    return true;
+}
+
+void frmLAEWMUParams::BackButton_Click()
+{
+    StoreShown();
     NavigateTo(QStringLiteral("frmLAEWMUType"));
 }
 

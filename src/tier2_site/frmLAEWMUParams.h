@@ -24,6 +24,8 @@ public:
     ~frmLAEWMUParams() override;
 
     void FormLoad() override;
+    // Writes the grid and the distance as Previous does, without checks.
+    bool StoreBeforeSave() override;
 
 protected:
     void LayoutControls() override;
@@ -54,6 +56,8 @@ private:
     // The typed distance; false (after its message) when it lies outside its limits.
     bool TakeTypedDistance(bool checkLimits);
     void WriteDistance();
+    // What Previous and a save write: the filled cells and the distance, unchecked.
+    void StoreShown();
 
     void DefaultsButton_Click();
     void NextButton_Click();

@@ -519,3 +519,38 @@ TEST_F(NewConstituent, LeavingTheSourceDialogOtherwiseLeavesNoSource)
     EXPECT_EQ(LastTitle(), "Missing Information");
     EXPECT_EQ(Count("Select count(*) from [Chemical Data]"), 76);
 }
+
+TEST_F(NewConstituent, EmptyConstituentTableStillOpensTheDataPage)
+{
+    ASSERT_TRUE(Db::Exec("Delete from [Chemical Data]"));
+    EXPECT_NE(OpenDataPage("71432", "Benzene"), nullptr);
+    EXPECT_EQ(Physical()->CellText(1, 1), "Benzene");
+}
+
+TEST_F(NewConstituent, StoringThatFailsLeavesNothingAndKeepsThePageOpen)
+{
+    OpenDataPage();
+    ChooseSource(Physical(), 0, kCrc);
+    ChooseSource(Physical(), 1, kCrc);
+    Enter(Chemical(), 0, "0.01", kMcl);
+
+    // Stored meanwhile under the same number, or under the same name in other letters.
+    folder_.ExecuteSql("Insert into [Chemical Data] (CAS, ChemicalName) values (50000, 'Other');\n");
+    Add({Answer::Ok});
+    EXPECT_EQ(LastText(),
+              "A Constituent with CASID of 50000 is already present in the database.\r\nPlease enter a new CASID.");
+    folder_.ExecuteSql("Update [Chemical Data] set CAS = 50011, ChemicalName = 'TESTIUM' where CAS = 50000;\n");
+    Add({Answer::Ok});
+    EXPECT_TRUE(LastText().startsWith("The constituent name you entered: Testium is already present"));
+    folder_.ExecuteSql("Delete from [Chemical Data] where CAS = 50011;\n"
+                       "Create trigger [refuse] before insert on [SourceBridge] when new.SourceRef = 'HLC_Source' "
+                       "begin select raise(abort, 'disk full'); end;\n");
+    Add({Answer::Ok});
+    EXPECT_TRUE(LastText().contains("disk full"));
+    EXPECT_EQ(Count("Select count(*) from [Chemical Data] where CAS = 50000"), 0);
+    EXPECT_EQ(Count("Select count(*) from [SourceBridge] where CAS = 50000"), 0);
+    EXPECT_NE(Forms::Find("frmNewChem2"), nullptr);
+    EXPECT_EQ(Chemical()->CellText(0, 1), "0.01");
+    EXPECT_FALSE(ListShown());
+    EXPECT_EQ(list_->lstMaster, QStringList{"as the page left it"});
+}

@@ -78,14 +78,18 @@ TEST_F(WmuPagesTest, TypePageShowsAnOpenedChoiceUnmarkedAndItsTabActsAsNext)
     EXPECT_TRUE(Control<QRadioButton>(page, "optLAU")->isChecked());
     EXPECT_FALSE(Modified());
 
-    // The facility identification goes to its table and is no unsaved change.
+    // The facility identification goes to its table and is an unsaved change; an unchanged
+    // value is none.
     auto* facility = Control<DataGrid>(page, "FacInfoGrid");
     ASSERT_EQ(facility->Rows(), 3);
     EXPECT_EQ(facility->CellText(2, 1), "OH");
+    facility->EditCell(2, 1, "OH");
+    EXPECT_FALSE(Modified());
     facility->EditCell(0, 1, "Acme Landfill");
     EXPECT_EQ(Stored("Select Value from [Facility] where Facility_Info = ?", {"Facility Name"}).toString(),
               "Acme Landfill");
-    EXPECT_FALSE(Modified());
+    EXPECT_TRUE(Modified());
+    AnalysisState::Get().analysisFile.modified = false;
 
     Control<QRadioButton>(page, "optWP")->click();
     EXPECT_EQ(AnalysisState::Get().wmuTypeIndex, 2);
