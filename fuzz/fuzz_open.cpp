@@ -33,8 +33,9 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     qputenv("ZELK_HOME", folder->path().toLocal8Bit());
     // The analysis database: the shipped schema, empty.
     QFile schema(QStringLiteral(ZELK_SOURCE_DIR "/data/schema.sql"));
+    const QString database = folder->filePath(QStringLiteral("zelk.mdb"));
     QString error;
-    if (!schema.open(QIODevice::ReadOnly) || !Db::Open(folder->filePath(QStringLiteral("zelk.mdb")), &error))
+    if (!schema.open(QIODevice::ReadOnly) || !WriteFile(database, QByteArray()) || !Db::Open(database, &error))
         std::abort();
     for (const QString& statement : QString::fromUtf8(schema.readAll()).split(QStringLiteral(";\n")))
         if (!statement.trimmed().isEmpty())
