@@ -174,6 +174,33 @@ void DataGrid::SetCellText(int row, int col, const QString& text)
     ItemAt(row, col)->setText(text);
 }
 
+void DataGrid::SetRecordSelectors(bool shown)
+{
+    QHeaderView* selectors = verticalHeader();
+    selectors->setVisible(shown);
+    setSelectionMode(shown ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    if (!shown)
+        return;
+    // A narrow blank button per row, without the row numbers a header shows.
+    selectors->setSectionResizeMode(QHeaderView::Fixed);
+    selectors->setFixedWidth(Twips::ToPixels(240));
+    const auto blankHeaders = [this](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            setVerticalHeaderItem(row, new QTableWidgetItem(QString()));
+    };
+    blankHeaders({}, 0, rowCount() - 1);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, blankHeaders);
+}
+
+QList<int> DataGrid::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 void DataGrid::AddStyleSet(const QString& name, const QColor& foreground, const QColor& background)
 {
     styleSets_.insert(name, {foreground, background});

@@ -38,6 +38,12 @@ public:
     // Sets the text without running the update events.
     void SetCellText(int row, int col, const QString& text);
 
+    // A record-selector column at the grid's left: a click on it selects the whole row,
+    // Shift- and Ctrl-click extend the selection.
+    void SetRecordSelectors(bool shown);
+    // The rows selected whole through the record selectors, ascending.
+    QList<int> SelectedRows() const;
+
     void AddStyleSet(const QString& name, const QColor& foreground, const QColor& background);
     bool HasStyleSet(const QString& name) const { return styleSets_.contains(name); }
     // An empty name returns the cell to the grid's own colours.

@@ -57,6 +57,7 @@ ReportPreview::ReportPreview(std::shared_ptr<const Report::Document> document, Q
     const auto add = [&](const QString& name, const QString& text, const QKeySequence& key, auto slot) {
         QAction* action = bar->addAction(text);
         action->setObjectName(name);
+        action->setIconText(text);   // keeps the "..." of the dialog commands
         action->setShortcut(key);
         connect(action, &QAction::triggered, this, slot);
         return action;

@@ -88,6 +88,7 @@ void CopySelectedToTier2()
     marks << QStringLiteral("?");
     const int typeColumn = static_cast<int>(ConstituentCopyColumns().indexOf(QStringLiteral("ChemicalType")));
 
+    ConstituentCopier copier;
     Db::Transaction transaction;
     QSqlQuery insert(Db::Connection());
     insert.prepare(QStringLiteral("INSERT INTO [LocChems] (%1) VALUES (%2)").arg(names.join(','), marks.join(',')));
@@ -96,7 +97,7 @@ void CopySelectedToTier2()
         if (tier1.isNull(0))
             continue;
         const int cas = tier1.value(0).toInt();
-        const std::optional<QVariantList> data = CopyConstituentData(cas);
+        const std::optional<QVariantList> data = copier.Copy(cas);
         // A selection whose constituent left the database is passed over.
         if (!data)
             continue;

@@ -1,6 +1,7 @@
 #include "SitePart1Fixture.h"
 
 #include "platform/MessageBox.h"
+#include "core/AnalysisOps.h"
 #include "tier2_site/SiteChecks.h"
 
 #include <QComboBox>
