@@ -143,6 +143,11 @@ void frmLAESubParams::FormLoad()
         EnvironmentChosen(position);
     }
     SSTab1_->SetTabEnabled(0, false);
+    // Typing goes where the page points: the environment until one is chosen, then the grid.
+    if (AqDescList_->currentIndex() < 0)
+        AqDescList_->setFocus();
+    else
+        SubsurfaceGrid_->setFocus();
     LayoutControls();
     loaded_ = true;
 }
@@ -278,6 +283,7 @@ void frmLAESubParams::NextButton_Click()
         MessageBox::Show(QStringLiteral("You must select a Subsurface Enviroment from the list provided before "
                                         "continuing."),
                          MessageBox::Buttons::Ok, QStringLiteral("No Selection"), MessageBox::Icon::Information);
+        AqDescList_->setFocus();
         return;
     }
 
@@ -294,6 +300,7 @@ void frmLAESubParams::NextButton_Click()
         MessageBox::Show(QStringLiteral("Justification is required for all parameter values that are entered."),
                          MessageBox::Buttons::Ok, QStringLiteral("Missing Justification"),
                          MessageBox::Icon::Information);
+        FocusFirstMarkedCell(SubsurfaceGrid_, kSourceCol);
         return;
     }
 
@@ -322,6 +329,14 @@ void frmLAESubParams::NextButton_Click()
         stayHere();
         MessageBox::Show(Analysis::OutOfRangeMessage(outOfRange), MessageBox::Buttons::Ok,
                          QStringLiteral("Cannot Proceed"), MessageBox::Icon::Information);
+        // The first value listed is the one to correct.
+        for (int r = 0; r < SubsurfaceGrid_->Rows(); ++r) {
+            if (SubsurfaceGrid_->CellText(r, 0) == outOfRange.first().parameter) {
+                SubsurfaceGrid_->setCurrentCell(r, kValueCol);
+                SubsurfaceGrid_->setFocus();
+                break;
+            }
+        }
         return;
     }
 

@@ -49,7 +49,9 @@ private:
     // The limits check of one value cell; false (after its message) when refused.
     bool CheckValueCell(int row, CheckMode mode, const QString* editingText = nullptr);
     bool CheckValueCellOnce(int row, CheckMode mode, const QString* editingText);
-    void RefuseCell(int row);
+    void RefuseCell(int row, bool takeFocus);
+    // After a message of Next: the first marked cell of the column takes the focus.
+    void FocusFirstMarked(int col);
 
     void cboDISW_Chosen(int index);
     void cboDISW_LostFocus();

@@ -255,6 +255,48 @@ TEST_F(WmuPagesTest, EnterChecksTheValueBeingTypedAndKeepsOnlyNumberCharacters)
     (void)page;
 }
 
+TEST_F(WmuPagesTest, ACorrectedValueIsAcceptedAtTheFirstEnter)
+{
+    OpenParams("LF");
+    const QString label = QStringLiteral("Area of landfill (m^2)");
+    const int r = Row(label);
+    // A refused value stays in the cell once its editor has closed (the message box took the focus).
+    grid_->setCurrentCell(r, 1);
+    grid_->EditCell(r, 1, "5");
+    const qsizetype shown = ShownBoxes().size();
+
+    grid_->editItem(grid_->item(r, 1));
+    auto* editor = grid_->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QCoreApplication::processEvents();
+    editor->selectAll();
+    QTest::keyClicks(editor, "50");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownBoxes().size(), shown) << "no range message for the corrected value";
+    EXPECT_EQ(grid_->CellText(r, 1), "50");
+}
+
+TEST_F(WmuPagesTest, TheFocusIsInTheCellThePagePointsAt)
+{
+    ChildForm* page = OpenParams("LF");
+    EXPECT_EQ(page->focusWidget(), grid_) << "typing goes into the page's first value cell";
+    EXPECT_EQ(grid_->currentRow(), 0);
+    EXPECT_EQ(grid_->currentColumn(), 1);
+
+    const int depth = Row("Depth of landfill (waste thickness) (m)");
+    for (int r = 0; r < grid_->Rows(); ++r)
+        if (r != depth)
+            grid_->EditCell(r, 1, r == Row("Area of landfill (m^2)") ? "5000" : "1");
+    Control<QPushButton>(page, "NextButton")->setFocus();
+    QueueAnswer(Answer::Ok);
+    Click(page, "NextButton");
+    EXPECT_EQ(ShownBoxes().last().title, "Missing Data");
+    EXPECT_EQ(page->focusWidget(), grid_) << "after the message the missing value is typed at once";
+    EXPECT_EQ(grid_->currentRow(), depth);
+    EXPECT_EQ(grid_->currentColumn(), 1);
+}
+
 TEST_F(WmuPagesTest, DefaultsFillEmptyRowsAndADefaultChangedNeedsItsOwnSource)
 {
     ChildForm* page = OpenParams("LF");
