@@ -417,5 +417,7 @@ void frmLAEToxStds3::LayoutControls()
     StdGrid->setGeometry(margin, gridTop, width, std::max(titleTop - gridTop - Twips::ToPixels(60), 1));
     StdGrid->setColumnWidth(kRelatedCol, width * 2143 / 15293);
     StdGrid->setColumnWidth(kConstituentCol, width * 7594 / 15293);
+    // Narrow windows still show the first caption whole.
+    StdGrid->WidenColumnToContents(kRelatedCol);
     StdGrid->horizontalHeader()->setStretchLastSection(true);
 }
