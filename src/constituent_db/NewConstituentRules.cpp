@@ -241,3 +241,13 @@ Prepared PrepareConstituent(const std::array<Entry, kPhysicalRows>& physical,
 }
 
 } // namespace NewConstituentRules
+
+SourceChoices& SourceChoices::Get()
+{
+    static SourceChoices choices = [] {
+        SourceChoices initial;
+        initial.Reset();
+        return initial;
+    }();
+    return choices;
+}

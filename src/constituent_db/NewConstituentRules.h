@@ -74,3 +74,17 @@ Prepared PrepareConstituent(const std::array<Entry, kPhysicalRows>& physical,
 QString ReferenceConcentrationMessage();
 
 } // namespace NewConstituentRules
+
+// The source chosen for each row of the two entry grids: the source's `Index`, -1 none.
+// They outlive the data page; its next opening resets them.
+struct SourceChoices {
+    std::array<int, NewConstituentRules::kSourceSlots> physicalSourceIndex{};
+    std::array<int, NewConstituentRules::kSourceSlots> chemicalSourceIndex{};
+
+    void Reset()
+    {
+        physicalSourceIndex.fill(-1);
+        chemicalSourceIndex.fill(-1);
+    }
+    static SourceChoices& Get();
+};

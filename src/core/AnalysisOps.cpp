@@ -86,4 +86,13 @@ void CleanRunFolder()
     }
 }
 
+QString InfiltrationPageName(int infiltrationMode, const QString& wmuTypeCode)
+{
+    if (infiltrationMode == 1)
+        return QStringLiteral("frmLAEInfiltUD");
+    if (wmuTypeCode == QLatin1String("WP"))
+        return QStringLiteral("frmLAEInfiltWP");
+    return QStringLiteral("frmLAEInfiltLF");
+}
+
 } // namespace Analysis

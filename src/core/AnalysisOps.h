@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // Operations on the open analysis that need no window (the Analysis module).
 namespace Analysis {
 
@@ -13,5 +15,9 @@ void ResetAnalysisData();
 // Deletes the model's work files (*.dat, *.in, *.out, *.sat) from the run folder,
 // unless verbose mode keeps them. Files that cannot be deleted are passed over.
 void CleanRunFolder();
+
+// The infiltration page of the site: the one after the subsurface page and before the
+// Tier 2 constituent list.
+QString InfiltrationPageName(int infiltrationMode, const QString& wmuTypeCode);
 
 } // namespace Analysis

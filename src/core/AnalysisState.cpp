@@ -15,6 +15,7 @@ void AnalysisState::ResetFields()
     infiltrationMode = 0;
     constituentFilter = QStringLiteral("All");
     constituentSortOrder = QStringLiteral("Name");
+    metalSelected = false;
 }
 
 AnalysisState& AnalysisState::Get()

@@ -1,7 +1,5 @@
 #include "core/ConstituentCopy.h"
 
-#include <QHash>
-#include <QSqlQuery>
 #include <QSqlRecord>
 
 const QStringList& ConstituentCopyColumns()
@@ -19,32 +17,39 @@ const QStringList& ConstituentCopyColumns()
 
 std::optional<QVariantList> CopyConstituentData(int cas, const QSqlDatabase& db)
 {
-    QSqlQuery chemical(db);
-    chemical.setForwardOnly(true);
-    chemical.prepare(QStringLiteral("SELECT * FROM [Chemical Data] WHERE [CAS] = ? ORDER BY rowid LIMIT 1"));
-    chemical.addBindValue(cas);
-    if (!chemical.exec() || !chemical.next())
-        return std::nullopt;
-    const QSqlRecord data = chemical.record();
+    return ConstituentCopier(db).Copy(cas);
+}
 
-    // The first source recorded for each property; the names compare without regard
-    // to case, as the reference data was keyed by hand.
-    QHash<QString, QVariant> sources;
+ConstituentCopier::ConstituentCopier(const QSqlDatabase& db) : chemical_(db)
+{
+    chemical_.setForwardOnly(true);
+    chemical_.prepare(QStringLiteral("SELECT * FROM [Chemical Data] WHERE [CAS] = ? ORDER BY rowid LIMIT 1"));
+
+    // The property names compare without regard to case, as the reference data was keyed by hand.
     QSqlQuery lookup(db);
     lookup.setForwardOnly(true);
-    lookup.prepare(QStringLiteral(
-        "SELECT [SourceBridge].[SourceRef], [Source_Ref].[Source] FROM [SourceBridge] "
-        "INNER JOIN [Source_Ref] ON [SourceBridge].[RefNumber] = [Source_Ref].[Reference Number] "
-        "WHERE [SourceBridge].[CAS] = ? ORDER BY [SourceBridge].rowid, [Source_Ref].rowid"));
-    lookup.addBindValue(cas);
-    if (lookup.exec()) {
-        while (lookup.next()) {
-            const QString ref = lookup.value(0).toString().toLower();
-            if (!sources.contains(ref))
-                sources.insert(ref, lookup.value(1));
-        }
+    if (!lookup.exec(QStringLiteral(
+            "SELECT [SourceBridge].[CAS], [SourceBridge].[SourceRef], [Source_Ref].[Source] FROM [SourceBridge] "
+            "INNER JOIN [Source_Ref] ON [SourceBridge].[RefNumber] = [Source_Ref].[Reference Number] "
+            "ORDER BY [SourceBridge].rowid, [Source_Ref].rowid")))
+        return;
+    while (lookup.next()) {
+        QHash<QString, QVariant>& ofConstituent = sources_[lookup.value(0).toInt()];
+        const QString ref = lookup.value(1).toString().toLower();
+        if (!ofConstituent.contains(ref))
+            ofConstituent.insert(ref, lookup.value(2));
     }
+}
 
+std::optional<QVariantList> ConstituentCopier::Copy(int cas)
+{
+    chemical_.bindValue(0, cas);
+    if (!chemical_.exec() || !chemical_.next())
+        return std::nullopt;
+    const QSqlRecord data = chemical_.record();
+    chemical_.finish();
+
+    const QHash<QString, QVariant> sources = sources_.value(cas);
     QVariantList values;
     values.reserve(ConstituentCopyColumns().size());
     for (const QString& column : ConstituentCopyColumns()) {

@@ -2,7 +2,9 @@
 
 #include "core/Database.h"
 
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 
@@ -15,3 +17,17 @@ const QStringList& ConstituentCopyColumns();
 // source lookup (first joined SourceBridge/Source_Ref row; none gives a null QVariant);
 // std::nullopt when `Chemical Data` has no row for cas.
 std::optional<QVariantList> CopyConstituentData(int cas, const QSqlDatabase& db = Db::Connection());
+
+// The same copy for many constituents in a row: the source lookup is read once and the
+// `Chemical Data` query prepared once.
+class ConstituentCopier {
+public:
+    explicit ConstituentCopier(const QSqlDatabase& db = Db::Connection());
+
+    std::optional<QVariantList> Copy(int cas);
+
+private:
+    QSqlQuery chemical_;
+    // CAS -> lower-case source column name -> source text of its first joined row.
+    QHash<int, QHash<QString, QVariant>> sources_;
+};

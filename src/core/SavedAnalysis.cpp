@@ -85,7 +85,10 @@ QString TextLine(const QString& text)
 QStringList HeaderLines(const AnalysisState& state)
 {
     QStringList lines;
-    lines << kFileIdentifier << IntegerLine(state.wmuTypeIndex) << TextLine(state.wmuTypeCode);
+    // The index is the user's choice; the code written is the one that belongs to it.
+    const bool typeChosen = state.wmuTypeIndex >= 0 && state.wmuTypeIndex < kWmuCodes.size();
+    lines << kFileIdentifier << IntegerLine(state.wmuTypeIndex)
+          << TextLine(typeChosen ? kWmuCodes.at(state.wmuTypeIndex) : state.wmuTypeCode);
     if (state.surfaceWaterDistanceChoice == -1)
         lines << QStringLiteral("False") << NumberLine(state.surfaceWaterDistance);
     else
@@ -116,11 +119,16 @@ std::optional<SavedFields> ParseHeader(const QStringList& lines)
     if (!wmuIndex)
         return std::nullopt;
     fields.wmuTypeIndex = *wmuIndex;
-    fields.wmuTypeCode = lines.at(2);
-    // A new analysis without a WMU type keeps whatever code the analysis before it had.
-    if (fields.wmuTypeIndex >= 0 ? fields.wmuTypeCode != kWmuCodes.at(fields.wmuTypeIndex)
-                                 : !fields.wmuTypeCode.isEmpty() && !kWmuCodes.contains(fields.wmuTypeCode))
-        return std::nullopt;
+    // The index is the user's choice and gives the code: a file saved between a choice and
+    // the Next that also set the code holds an empty or earlier code.
+    if (fields.wmuTypeIndex >= 0) {
+        fields.wmuTypeCode = kWmuCodes.at(fields.wmuTypeIndex);
+    } else {
+        // A new analysis without a WMU type keeps whatever code the analysis before it had.
+        fields.wmuTypeCode = lines.at(2);
+        if (!fields.wmuTypeCode.isEmpty() && !kWmuCodes.contains(fields.wmuTypeCode))
+            return std::nullopt;
+    }
 
     fields.distanceTyped = lines.at(3) == QLatin1String("False");
     if (fields.distanceTyped) {

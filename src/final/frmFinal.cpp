@@ -3,6 +3,11 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "final/FinalRecommendation.h"
+#include "final/ReportSetup.h"
+#include "final/Tier2Transfer.h"
+#include "platform/BusyPointer.h"
+#include "platform/MessageBox.h"
+#include "platform/ReportEngine.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 
@@ -89,6 +94,12 @@ frmFinal::frmFinal() : WizardPage(QStringLiteral("frmFinal"), Placement::FollowP
     btnContinue = MakeButton(this, QStringLiteral("btnContinue"), QStringLiteral("&Continue"), 1695);
     connect(btnBack, &QPushButton::clicked, this, &frmFinal::Previous);
     connect(btnContinue, &QPushButton::clicked, this, &frmFinal::Continue);
+    connect(btnReport, &QPushButton::clicked, this, &frmFinal::Report);
+
+    rptNatEval = new ReportEngine(this);
+    rptNatEval->setObjectName(QStringLiteral("rptNatEval"));
+    rptLocEval = new ReportEngine(this);
+    rptLocEval->setObjectName(QStringLiteral("rptLocEval"));
 }
 
 void frmFinal::FormLoad()
@@ -148,10 +159,60 @@ void frmFinal::Continue()
     // Tier 2 starts from its first page; nothing happens until that page exists.
     if (!Forms::IsRegistered(QStringLiteral("frmLAEWMUType")))
         return;
+    BusyPointer busy;
+    const Final::TransferResult transfer = Final::RebuildTier2Constituents();
+    busy.Release();
+    if (!transfer.ok) {
+        MessageBox::Show(QStringLiteral("The constituents could not be carried into Tier 2; the Tier 2 list is "
+                                        "unchanged.\n") + transfer.error,
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical, this);
+        return;
+    }
     AnalysisState& state = AnalysisState::Get();
-    state.currentTier = QStringLiteral("Tier 2");
+    if (transfer.metalSelected)
+        state.metalSelected = true;
+    if (!transfer.passedOver.isEmpty())
+        MessageBox::Show(QStringLiteral("These constituents are not in the constituent database and were not carried "
+                                        "into Tier 2:\n") + transfer.passedOver.join(QLatin1Char('\n')),
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Warning, this);
     state.returnFormName = QStringLiteral("frmFinal");
     NavigateTo(QStringLiteral("frmLAEWMUType"));
+    state.currentTier = QStringLiteral("Tier 2");
+}
+
+void frmFinal::Report()
+{
+    BusyPointer busy;
+    const AnalysisState& state = AnalysisState::Get();
+    const bool tier1 = Final::IsTier1Report(state.currentTier);
+    ReportEngine* engine = tier1 ? rptNatEval : rptLocEval;
+    Final::ReportInputs inputs;
+    inputs.wmuTypeIndex = state.wmuTypeIndex;
+    inputs.infiltrationMode = state.infiltrationMode;
+    inputs.result = lblNatRec->text();
+
+    QString error;
+    bool built = false;
+    if (tier1) {
+        // Without a WMU type there is no template, so the question would lead nowhere.
+        if (!Final::ReportTemplatePath(true, state.wmuTypeIndex).isEmpty()) {
+            const MessageBox::Answer answer =
+                MessageBox::Show(QStringLiteral("Do you want to show the details?"), MessageBox::Buttons::YesNo,
+                                 QStringLiteral("Report Details"), MessageBox::Icon::Question, this);
+            inputs.show = answer == MessageBox::Answer::Yes ? QStringLiteral("6") : QStringLiteral("7");
+        }
+        built = Final::SetUpTier1Report(*engine, inputs, &error);
+    } else {
+        built = Final::SetUpTier2Report(*engine, inputs, &error);
+    }
+    if (built && !engine->PrintToWindow()) {
+        built = false;
+        error = engine->LastError();
+    }
+    busy.Release();
+    if (!built)
+        MessageBox::Show(QStringLiteral("The report could not be produced.\n") + error, MessageBox::Buttons::Ok,
+                         QStringLiteral("Report"), MessageBox::Icon::Critical, this);
 }
 
 void frmFinal::LayoutControls()

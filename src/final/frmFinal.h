@@ -5,6 +5,7 @@
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
+class ReportEngine;
 
 // "Tier 1 Evaluation Summary (14)" / "Tier 2 Evaluation Summary (29)": the overall
 // recommendation of the tier just finished.
@@ -22,6 +23,7 @@ protected:
 private:
     void Previous();
     void Continue();
+    void Report();
 
     QLabel* Label1;
     QLabel* Label2;
@@ -31,4 +33,6 @@ private:
     QPushButton* btnBack;
     QPushButton* btnReport;
     QPushButton* btnContinue;
+    ReportEngine* rptNatEval;
+    ReportEngine* rptLocEval;
 };

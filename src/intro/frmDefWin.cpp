@@ -211,6 +211,8 @@ frmDefWin::frmDefWin() : ChildForm(QStringLiteral("frmDefWin"), Kind::Tool, frmM
     cmbDefList_->setEditable(true);
     cmbDefList_->setInsertPolicy(QComboBox::NoInsert);
     cmbDefList_->setCompleter(nullptr);
+    // The text field shows the title; a definition is chosen from the list, never typed.
+    cmbDefList_->lineEdit()->setReadOnly(true);
     cmbDefList_->lineEdit()->installEventFilter(this);
 
     txtDefinitions_ = new QPlainTextEdit(this);
@@ -283,6 +285,15 @@ bool frmDefWin::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return ChildForm::eventFilter(watched, event);
+}
+
+void frmDefWin::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        Unload();
+        return;
+    }
+    ChildForm::keyPressEvent(event);
 }
 
 void frmDefWin::resizeEvent(QResizeEvent* event)

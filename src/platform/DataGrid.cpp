@@ -174,6 +174,33 @@ void DataGrid::SetCellText(int row, int col, const QString& text)
     ItemAt(row, col)->setText(text);
 }
 
+void DataGrid::SetRecordSelectors(bool shown)
+{
+    QHeaderView* selectors = verticalHeader();
+    selectors->setVisible(shown);
+    setSelectionMode(shown ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+    if (!shown)
+        return;
+    // A narrow blank button per row, without the row numbers a header shows.
+    selectors->setSectionResizeMode(QHeaderView::Fixed);
+    selectors->setFixedWidth(Twips::ToPixels(240));
+    const auto blankHeaders = [this](const QModelIndex&, int first, int last) {
+        for (int row = first; row <= last; ++row)
+            setVerticalHeaderItem(row, new QTableWidgetItem(QString()));
+    };
+    blankHeaders({}, 0, rowCount() - 1);
+    connect(model(), &QAbstractItemModel::rowsInserted, this, blankHeaders);
+}
+
+QList<int> DataGrid::SelectedRows() const
+{
+    QList<int> rows;
+    for (const QModelIndex& index : selectionModel()->selectedRows())
+        rows.append(index.row());
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
 void DataGrid::AddStyleSet(const QString& name, const QColor& foreground, const QColor& background)
 {
     styleSets_.insert(name, {foreground, background});
@@ -219,6 +246,33 @@ bool DataGrid::EditCell(int row, int col, const QString& text)
     ItemAt(row, col)->setText(text);
     emit AfterUpdate(row, col);
     return true;
+}
+
+QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    if (cursorAction != MoveNext && cursorAction != MovePrevious)
+        return QTableWidget::moveCursor(cursorAction, modifiers);
+    const int rows = rowCount();
+    const int cols = columnCount();
+    const QModelIndex current = currentIndex();
+    if (rows == 0 || cols == 0 || !current.isValid())
+        return QTableWidget::moveCursor(cursorAction, modifiers);
+    const auto editable = [this](int row, int col) {
+        if (isRowHidden(row) || isColumnHidden(col) || ColumnLocked(col))
+            return false;
+        const QTableWidgetItem* cell = item(row, col);
+        return !cell || (cell->flags() & Qt::ItemIsEditable);
+    };
+    // Cells in reading order, wrapping at either end of the grid.
+    const int step = cursorAction == MoveNext ? 1 : -1;
+    const int total = rows * cols;
+    const int start = current.row() * cols + current.column();
+    for (int i = 1; i <= total; ++i) {
+        const int cell = ((start + step * i) % total + total) % total;
+        if (editable(cell / cols, cell % cols))
+            return model()->index(cell / cols, cell % cols);
+    }
+    return QTableWidget::moveCursor(cursorAction, modifiers);
 }
 
 void DataGrid::CommitPendingEdit()

@@ -38,6 +38,12 @@ public:
     // Sets the text without running the update events.
     void SetCellText(int row, int col, const QString& text);
 
+    // A record-selector column at the grid's left: a click on it selects the whole row,
+    // Shift- and Ctrl-click extend the selection.
+    void SetRecordSelectors(bool shown);
+    // The rows selected whole through the record selectors, ascending.
+    QList<int> SelectedRows() const;
+
     void AddStyleSet(const QString& name, const QColor& foreground, const QColor& background);
     bool HasStyleSet(const QString& name) const { return styleSets_.contains(name); }
     // An empty name returns the cell to the grid's own colours.
@@ -58,6 +64,10 @@ signals:
     void BeforeUpdate(int row, int col, const QString& oldText, const QString& newText, bool* cancel);
     void AfterUpdate(int row, int col);
     void RowLoaded(int row);
+
+protected:
+    // Tab and Shift+Tab go from one editable cell to the next, passing locked columns.
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
 
 private:
     QHash<QString, QPair<QColor, QColor>> styleSets_;

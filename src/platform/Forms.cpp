@@ -5,8 +5,10 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHash>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPushButton>
 
 namespace {
 
@@ -110,6 +112,20 @@ bool ChildForm::eventFilter(QObject* watched, QEvent* event)
             FormResize();
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ChildForm::keyPressEvent(QKeyEvent* event)
+{
+    if (kind_ == Kind::Modal && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        const auto buttons = findChildren<QPushButton*>();
+        for (QPushButton* button : buttons) {
+            if (button->isDefault() && button->isEnabled()) {
+                button->click();
+                return;
+            }
+        }
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void ChildForm::closeEvent(QCloseEvent* event)

@@ -71,6 +71,8 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // In a modal form Enter presses its default button wherever the focus is.
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     QString formName_;

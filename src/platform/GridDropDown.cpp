@@ -48,8 +48,9 @@ public:
         view->setEditTriggers(QAbstractItemView::NoEditTriggers);
         combo->setModel(dropDown_->Model());
         combo->setView(view);
-        view->resizeColumnsToContents();
-        view->setMinimumWidth(std::min(view->horizontalHeader()->length() + 24, 900));
+        view->resizeColumnToContents(0);
+        view->setColumnWidth(1, 560);
+        view->setMinimumWidth(view->horizontalHeader()->length() + 24);
         combo->installEventFilter(new NoTyping(combo));
         view->installEventFilter(new NoTyping(view));
         const int row = index.row();
@@ -148,6 +149,6 @@ bool GridDropDown::Choose(DataGrid* grid, int row, int position)
     grid->setCurrentCell(row, col);
     if (!grid->EditCell(row, col, CellText(position, dataColumn_)))
         return false;
-    emit CloseUp(grid);
+    emit CloseUp(grid, position);
     return true;
 }

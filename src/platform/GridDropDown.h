@@ -39,8 +39,8 @@ public:
     QStandardItemModel* Model() const { return model_; }
 
 signals:
-    // A row was chosen; the grid is the one whose cell received it.
-    void CloseUp(DataGrid* grid);
+    // A row was chosen: the grid whose cell received it and the row's position in the list.
+    void CloseUp(DataGrid* grid, int position);
 
 private:
     QStandardItemModel* model_;

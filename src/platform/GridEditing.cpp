@@ -19,6 +19,18 @@ bool MarkEmptyCells(DataGrid* grid, int col)
     return any;
 }
 
+bool FocusFirstMarkedCell(DataGrid* grid, int col)
+{
+    for (int row = 0; row < grid->Rows(); ++row) {
+        if (grid->CellStyle(row, col) == QLatin1String("Missing")) {
+            grid->setCurrentCell(row, col);
+            grid->setFocus();
+            return true;
+        }
+    }
+    return false;
+}
+
 bool IsShortcut(const QKeyEvent* key)
 {
     return key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
@@ -73,6 +85,11 @@ bool GridEditing::FilterKey(QObject* watched, QKeyEvent* key)
             return false;
         if (watched == editor_)
             return !onEnter_(row, col, editor_->text());
+        // The editor lets an accepted Enter through to the grid and the view stores the
+        // text only later: the text was checked in the editor, the cell still holds the
+        // old one.
+        if (editor_)
+            return true;
         onEnter_(row, col, grid_->CellText(row, col));
         return true;
     }

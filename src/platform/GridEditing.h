@@ -13,6 +13,10 @@ class QKeyEvent;
 // Marks every empty cell of column col "Missing"; true when there was one.
 bool MarkEmptyCells(DataGrid* grid, int col);
 
+// Makes the first cell of column col marked "Missing" current and gives the grid the
+// focus, so that what the user types next goes there; false when none is marked.
+bool FocusFirstMarkedCell(DataGrid* grid, int col);
+
 // A key pressed with Ctrl, Alt or Meta: a command, not a typed character.
 bool IsShortcut(const QKeyEvent* key);
 

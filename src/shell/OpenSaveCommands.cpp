@@ -1,6 +1,7 @@
 #include "shell/AnalysisCommands.h"
 
 #include "core/AnalysisState.h"
+#include "core/Database.h"
 #include "core/RunInputs.h"
 #include "core/SavedAnalysis.h"
 #include "platform/BusyPointer.h"
@@ -117,6 +118,10 @@ bool OpenAnalysis(const QString& path)
 
     AnalysisState& state = AnalysisState::Get();
     ApplySavedFields(file.fields, state);
+    // The Tier 2 constituents just opened decide it, not those of the analysis before.
+    state.metalSelected =
+        Db::Scalar(QStringLiteral("SELECT 1 FROM [LocChems] WHERE [ChemicalType] = ? LIMIT 1"), {QStringLiteral("M")})
+            .isValid();
     state.analysisFile.path = path;
     state.analysisFile.modified = false;
     state.analysisFile.untitled = false;

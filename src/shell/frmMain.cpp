@@ -11,6 +11,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QIcon>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
@@ -56,6 +57,8 @@ frmMain::frmMain(QWidget* parent) : QMainWindow(parent), mdiArea_(new QMdiArea(t
 {
     theMainWindow = this;
     setObjectName(QStringLiteral("frmMain"));
+    // Every window of the program, dialogs and child windows included, shows the program's icon.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/zelk/zelk.png")));
     mdiArea_->setObjectName(QStringLiteral("MDIClient"));
     mdiArea_->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     mdiArea_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -37,6 +37,10 @@ frmOpen::frmOpen() : ChildForm(QStringLiteral("frmOpen"), Kind::Modal)
     layout->addWidget(optTier2_);
     layout->addSpacing(8);
     layout->addWidget(btnOpen_, 0, Qt::AlignHCenter);
+    // The title reads whole beside the title bar's icon and buttons, in a bold title font.
+    QFont titleFont = font();
+    titleFont.setBold(true);
+    layout->addStrut(QFontMetrics(titleFont).horizontalAdvance(Caption()) + 120);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(btnOpen_, &QPushButton::clicked, this, &frmOpen::btnOpen_Click);
@@ -84,6 +88,7 @@ void CopySelectedToTier2()
     marks << QStringLiteral("?");
     const int typeColumn = static_cast<int>(ConstituentCopyColumns().indexOf(QStringLiteral("ChemicalType")));
 
+    ConstituentCopier copier;
     Db::Transaction transaction;
     QSqlQuery insert(Db::Connection());
     insert.prepare(QStringLiteral("INSERT INTO [LocChems] (%1) VALUES (%2)").arg(names.join(','), marks.join(',')));
@@ -92,7 +97,7 @@ void CopySelectedToTier2()
         if (tier1.isNull(0))
             continue;
         const int cas = tier1.value(0).toInt();
-        const std::optional<QVariantList> data = CopyConstituentData(cas);
+        const std::optional<QVariantList> data = copier.Copy(cas);
         // A selection whose constituent left the database is passed over.
         if (!data)
             continue;

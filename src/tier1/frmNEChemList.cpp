@@ -269,6 +269,12 @@ void frmNEChemList::Next()
     NavigateTo(QStringLiteral("frmNEConc"));
 }
 
+bool frmNEChemList::StoreBeforeSave()
+{
+    Tier1Selection::StoreSelection(SelectedEntries());
+    return true;
+}
+
 void frmNEChemList::Previous()
 {
     Tier1Selection::StoreSelection(SelectedEntries());

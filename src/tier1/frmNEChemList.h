@@ -18,6 +18,8 @@ public:
     ~frmNEChemList() override;
 
     void FormLoad() override;
+    // The list shown is the selection a save keeps.
+    bool StoreBeforeSave() override;
 
 protected:
     void LayoutControls() override;

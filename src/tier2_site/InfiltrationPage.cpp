@@ -335,6 +335,8 @@ void InfiltrationPage::OnNext()
     // The stored rate, not the rounded one the grid shows.
     const QString recharge =
         Infiltration::ReadSingleRow(QStringLiteral("CalRchgRate"), {QStringLiteral("All_Scenarios")}).value(0);
+    // A rate the model draws itself is not given, whatever an earlier Next stored.
+    state.rechargeRate = -1.0;
     if (recharge != Infiltration::kMonteCarlo)
         if (const auto rate = Infiltration::RateValue(recharge))
             state.rechargeRate = *rate;
@@ -364,7 +366,7 @@ void InfiltrationPage::OnNext()
     NavigateTo(QStringLiteral("frmLAEChemList"));
 }
 
-void InfiltrationPage::OnPrevious()
+bool InfiltrationPage::StoreBeforeSave()
 {
     BeforeLeaving();
     const AnalysisState& state = AnalysisState::Get();
@@ -379,6 +381,12 @@ void InfiltrationPage::OnPrevious()
     }
     AddWasteChoices(choices, true);
     Infiltration::StoreSiteChoices(choices, false);
+    return true;
+}
+
+void InfiltrationPage::OnPrevious()
+{
+    StoreBeforeSave();
     NavigateTo(QStringLiteral("frmLAESubParams"));
 }
 

@@ -23,6 +23,8 @@ class InfiltrationPage : public WizardPage {
 public:
     // Recomputes the rates this page shows from the current site choices.
     virtual void SetInfil() = 0;
+    // Writes the soil, climate centre and waste choices shown, as Previous does.
+    bool StoreBeforeSave() override;
 
 protected:
     InfiltrationPage(const QString& formName, const QList<Infiltration::SoilEntry>& soilEntries,

@@ -189,15 +189,6 @@ float WaterTableDepth(std::optional<double> entered, std::optional<double> shipp
     return kDepthNotGiven;
 }
 
-QString InfiltrationPageName(int infiltrationMode, const QString& wmuTypeCode)
-{
-    if (infiltrationMode == 1)
-        return QStringLiteral("frmLAEInfiltUD");
-    if (wmuTypeCode == QLatin1String("WP"))
-        return QStringLiteral("frmLAEInfiltWP");
-    return QStringLiteral("frmLAEInfiltLF");
-}
-
 DepthVerdict CheckDepths(const SiteDepths& d)
 {
     const bool bothGiven = d.wmuBaseDepth != kDepthNotGiven && d.waterTableDepth != kDepthNotGiven;

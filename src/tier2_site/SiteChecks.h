@@ -84,9 +84,6 @@ constexpr float kDepthNotGiven = -1.0f;
 // depth, else the shipped default when the environment is unknown, else not given.
 float WaterTableDepth(std::optional<double> entered, std::optional<double> shippedDefault, int aquiferIndex);
 
-// The infiltration page that follows the subsurface page.
-QString InfiltrationPageName(int infiltrationMode, const QString& wmuTypeCode);
-
 // ---- Depth feasibility check ---------------------------------------------------
 
 struct SiteDepths {

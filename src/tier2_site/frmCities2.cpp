@@ -104,18 +104,26 @@ QString frmCities2::SelectionText(const QString& entry)
 void frmCities2::FormLoad()
 {
     FillList(false);
-    const int id = AnalysisState::Get().climateCenterId;
-    const int position = static_cast<int>(positionMap_.indexOf(id));
-    if (position >= 0)
-        ClimateList_->setCurrentRow(position);
+    SelectCenter(AnalysisState::Get().climateCenterId);
     // Marked without filling the list again, so the selection stays.
     CitySortOption_->setChecked(true);
     resize(Twips::ToPixels(kMinWidthTwips), Twips::ToPixels(kMinHeightTwips));
     zelk::Display::CenterForm(this);
+    // Scrolled once the list has its size on the screen.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (QListWidgetItem* item = ClimateList_->currentItem())
+                ClimateList_->scrollToItem(item, QAbstractItemView::PositionAtCenter);
+        },
+        Qt::QueuedConnection);
 }
 
 void frmCities2::FillList(bool byState)
 {
+    // A new order keeps the city chosen, so the list, the selection text and OK agree.
+    const auto selected = ClimateList_->selectedItems();
+    const int chosenId = selected.isEmpty() ? -1 : positionMap_.value(ClimateList_->row(selected.first()), -1);
     ClimateList_->clear();
     positionMap_.clear();
     const auto rows = Db::Rows(byState ? QStringLiteral("Select * from [Climate] order by State, City")
@@ -124,6 +132,17 @@ void frmCities2::FillList(bool byState)
         ClimateList_->addItem(EntryText(Db::Text(row, QStringLiteral("City")), Db::Text(row, QStringLiteral("State"))));
         positionMap_.append(Db::Integer(row, QStringLiteral("ID#")));
     }
+    if (chosenId >= 0)
+        SelectCenter(chosenId);
+}
+
+void frmCities2::SelectCenter(int id)
+{
+    const int position = static_cast<int>(positionMap_.indexOf(id));
+    if (position < 0)
+        return;
+    ClimateList_->setCurrentRow(position);
+    ClimateList_->scrollToItem(ClimateList_->item(position), QAbstractItemView::PositionAtCenter);
 }
 
 void frmCities2::ClimateList_Click()
@@ -180,6 +199,7 @@ void frmCities2::keyPressEvent(QKeyEvent* event)
         CancelButton_->click();
         return;
     }
+
     ChildForm::keyPressEvent(event);
 }
 

@@ -33,6 +33,8 @@ protected:
 
 private:
     void FillList(bool byState);
+    // Selects the entry of that climate centre and scrolls it into view.
+    void SelectCenter(int id);
     void ClimateList_Click();
     void OKButton_Click();
     void LayoutControls();

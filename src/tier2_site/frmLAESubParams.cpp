@@ -143,6 +143,11 @@ void frmLAESubParams::FormLoad()
         EnvironmentChosen(position);
     }
     SSTab1_->SetTabEnabled(0, false);
+    // Typing goes where the page points: the environment until one is chosen, then the grid.
+    if (AqDescList_->currentIndex() < 0)
+        AqDescList_->setFocus();
+    else
+        SubsurfaceGrid_->setFocus();
     LayoutControls();
     loaded_ = true;
 }
@@ -179,6 +184,7 @@ void frmLAESubParams::SubsurfaceGrid_BeforeUpdate(int, int, const QString& oldTe
     }
     if (loaded_)
         Analysis::MarkAnalysisChanged();
+    replacingDefault_ = oldText.isEmpty();
 }
 
 void frmLAESubParams::SubsurfaceGrid_AfterUpdate(int row, int col)
@@ -200,7 +206,11 @@ void frmLAESubParams::SubsurfaceGrid_AfterUpdate(int row, int col)
     // The cell shows the value formatted; the table receives the number as typed.
     SubsurfaceGrid_->SetCellText(row, kValueCol, zelk::Display::FormatValue(static_cast<float>(value)));
     SetCellValue(SubsurfaceGrid_, row, kValueCol, value);
-    SubsurfaceGrid_->SetCellText(row, kSourceCol, QString());
+    // A typed value never keeps the source text of a default; a corrected value of the
+    // user's own keeps the user's own source.
+    const QString source = SubsurfaceGrid_->CellText(row, kSourceCol);
+    if (replacingDefault_ || source == Analysis::kUnknownDefaultSource || source == Analysis::kDistributionSource)
+        SubsurfaceGrid_->SetCellText(row, kSourceCol, QString());
 }
 
 void frmLAESubParams::SubsurfaceGrid_CellChanged(int row, int, int previousRow, int)
@@ -273,6 +283,7 @@ void frmLAESubParams::NextButton_Click()
         MessageBox::Show(QStringLiteral("You must select a Subsurface Enviroment from the list provided before "
                                         "continuing."),
                          MessageBox::Buttons::Ok, QStringLiteral("No Selection"), MessageBox::Icon::Information);
+        AqDescList_->setFocus();
         return;
     }
 
@@ -289,6 +300,7 @@ void frmLAESubParams::NextButton_Click()
         MessageBox::Show(QStringLiteral("Justification is required for all parameter values that are entered."),
                          MessageBox::Buttons::Ok, QStringLiteral("Missing Justification"),
                          MessageBox::Icon::Information);
+        FocusFirstMarkedCell(SubsurfaceGrid_, kSourceCol);
         return;
     }
 
@@ -317,6 +329,14 @@ void frmLAESubParams::NextButton_Click()
         stayHere();
         MessageBox::Show(Analysis::OutOfRangeMessage(outOfRange), MessageBox::Buttons::Ok,
                          QStringLiteral("Cannot Proceed"), MessageBox::Icon::Information);
+        // The first value listed is the one to correct.
+        for (int r = 0; r < SubsurfaceGrid_->Rows(); ++r) {
+            if (SubsurfaceGrid_->CellText(r, 0) == outOfRange.first().parameter) {
+                SubsurfaceGrid_->setCurrentCell(r, kValueCol);
+                SubsurfaceGrid_->setFocus();
+                break;
+            }
+        }
         return;
     }
 
@@ -353,12 +373,18 @@ void frmLAESubParams::NextButton_Click()
     NavigateTo(Analysis::InfiltrationPageName(state.infiltrationMode, state.wmuTypeCode));
 }
 
-void frmLAESubParams::BackButton_Click()
+bool frmLAESubParams::StoreBeforeSave()
 {
     SubsurfaceGrid_->CommitPendingEdit();
-    AnalysisState::Get().aquiferIndex = AqDescList_->currentIndex();
     for (int r = 0; r < SubsurfaceGrid_->Rows(); ++r)
         StoreRow(r, true);
+    return true;
+}
+
+void frmLAESubParams::BackButton_Click()
+{
+    AnalysisState::Get().aquiferIndex = AqDescList_->currentIndex();
+    StoreBeforeSave();
     NavigateTo(QStringLiteral("frmLAEWMUParams"));
 }
 

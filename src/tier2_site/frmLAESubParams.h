@@ -23,6 +23,8 @@ public:
     frmLAESubParams();
 
     void FormLoad() override;
+    // Writes the grid as Previous does, without checks.
+    bool StoreBeforeSave() override;
 
     // The depth feasibility check on the working depths; shows its own message and
     // returns false when the scenario is infeasible.
@@ -64,4 +66,6 @@ private:
 
     QList<ParameterRow> rows_;
     bool loaded_ = false;
+    // The value cell being committed was empty: its row showed a default and its source.
+    bool replacingDefault_ = false;
 };

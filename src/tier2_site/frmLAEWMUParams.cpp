@@ -181,6 +181,8 @@ void frmLAEWMUParams::FormLoad()
     SSTab1_->SetTabEnabled(3, false);
     if (LPGrid_->Rows() > 0)
         LPGrid_->setCurrentCell(0, kValueCol);
+    // Typing goes into the cell the page opens on.
+    LPGrid_->setFocus();
     LayoutControls();
     loaded_ = true;
 }
@@ -253,11 +255,22 @@ bool frmLAEWMUParams::LPGrid_Enter(int row, int col, const QString& text)
     return CheckValueCell(row, CheckMode::Enter, &text);
 }
 
-void frmLAEWMUParams::RefuseCell(int row)
+void frmLAEWMUParams::RefuseCell(int row, bool takeFocus)
 {
     LPGrid_->SetCellStyle(row, kValueCol, QStringLiteral("Missing"));
     movingCursor_ = true;
     LPGrid_->setCurrentCell(row, kValueCol);
+    movingCursor_ = false;
+    // The new value is typed where the message points; an edit still open keeps its focus.
+    const QWidget* focused = focusWidget();
+    if (takeFocus && (!focused || (focused != LPGrid_ && !LPGrid_->isAncestorOf(focused))))
+        LPGrid_->setFocus();
+}
+
+void frmLAEWMUParams::FocusFirstMarked(int col)
+{
+    movingCursor_ = true;
+    FocusFirstMarkedCell(LPGrid_, col);
     movingCursor_ = false;
 }
 
@@ -278,8 +291,7 @@ bool frmLAEWMUParams::CheckValueCellOnce(int row, CheckMode mode, const QString*
         return true;
     if (!Analysis::IsNumericText(text)) {
         MessageBox::Show(QStringLiteral("Please enter a valid entry for this item"));
-        RefuseCell(row);
-        LPGrid_->setFocus();
+        RefuseCell(row, true);
         return false;
     }
     std::optional<double> stored = editingText ? std::nullopt : CellValue(LPGrid_, row, kValueCol);
@@ -297,7 +309,8 @@ bool frmLAEWMUParams::CheckValueCellOnce(int row, CheckMode mode, const QString*
         const double max = Analysis::RoundLimit(Db::Number(bounds.first(), QStringLiteral("MaxValue")));
         if (Analysis::IsOutOfRange(value, {min, max})) {
             MessageBox::Show(Analysis::WmuRangeMessage(label, min, max, mode == CheckMode::FocusLost));
-            RefuseCell(row);
+            // Losing the focus lets it go where the user sent it.
+            RefuseCell(row, mode != CheckMode::FocusLost);
             return false;
         }
     }
@@ -358,6 +371,7 @@ void frmLAEWMUParams::cboDISW_LostFocus()
         MessageBox::Show(Analysis::DistanceRangeMessage(bounds), MessageBox::Buttons::Ok,
                          QStringLiteral("Incorrect Data"));
         cboDISW_->setEditText(QString());
+        cboDISW_->setFocus();
         return;
     }
     AnalysisState& state = AnalysisState::Get();
@@ -383,6 +397,7 @@ bool frmLAEWMUParams::TakeTypedDistance(bool checkLimits)
             MessageBox::Show(Analysis::DistanceRangeMessage(bounds), MessageBox::Buttons::Ok,
                              QStringLiteral("Incorrect Data"));
             cboDISW_->setEditText(QString());
+            cboDISW_->setFocus();
             return false;
         }
     }
@@ -471,6 +486,7 @@ void frmLAEWMUParams::NextButton_Click()
         stayHere();
         MessageBox::Show(QStringLiteral("You must enter values for all WMU parameters."), MessageBox::Buttons::Ok,
                          QStringLiteral("Missing Data"), MessageBox::Icon::Information);
+        FocusFirstMarked(kValueCol);
         return;
     }
     // A value the limits refuse must not pass by a click on Next.
@@ -484,6 +500,7 @@ void frmLAEWMUParams::NextButton_Click()
         stayHere();
         MessageBox::Show(QStringLiteral("Justification is required for all parameters."), MessageBox::Buttons::Ok,
                          QStringLiteral("Missing Justification"), MessageBox::Icon::Information);
+        FocusFirstMarked(kSourceCol);
         return;
     }
 
@@ -496,6 +513,7 @@ void frmLAEWMUParams::NextButton_Click()
             if (cboDISW_->currentText().trimmed().isEmpty()) {
                 stayHere();
                 MessageBox::Show(QStringLiteral("Please enter a value for '") + kDistanceLabel + QStringLiteral("'"));
+                cboDISW_->setFocus();
                 return;
             }
             if (!TakeTypedDistance(true)) {
@@ -521,7 +539,7 @@ void frmLAEWMUParams::NextButton_Click()
     NavigateTo(QStringLiteral("frmLAESubParams"));
 }
 
-void frmLAEWMUParams::BackButton_Click()
+void frmLAEWMUParams::StoreShown()
 {
     LPGrid_->CommitPendingEdit();
     for (int r = 0; r < LPGrid_->Rows(); ++r)
@@ -534,6 +552,17 @@ void frmLAEWMUParams::BackButton_Click()
             WriteDistance();
         }
     }
+}
+
+bool frmLAEWMUParams::StoreBeforeSave()
+{
+    StoreShown();
+    return true;
+}
+
+void frmLAEWMUParams::BackButton_Click()
+{
+    StoreShown();
     NavigateTo(QStringLiteral("frmLAEWMUType"));
 }
 

@@ -24,6 +24,8 @@ public:
     ~frmLAEWMUParams() override;
 
     void FormLoad() override;
+    // Writes the grid and the distance as Previous does, without checks.
+    bool StoreBeforeSave() override;
 
 protected:
     void LayoutControls() override;
@@ -47,13 +49,17 @@ private:
     // The limits check of one value cell; false (after its message) when refused.
     bool CheckValueCell(int row, CheckMode mode, const QString* editingText = nullptr);
     bool CheckValueCellOnce(int row, CheckMode mode, const QString* editingText);
-    void RefuseCell(int row);
+    void RefuseCell(int row, bool takeFocus);
+    // After a message of Next: the first marked cell of the column takes the focus.
+    void FocusFirstMarked(int col);
 
     void cboDISW_Chosen(int index);
     void cboDISW_LostFocus();
     // The typed distance; false (after its message) when it lies outside its limits.
     bool TakeTypedDistance(bool checkLimits);
     void WriteDistance();
+    // What Previous and a save write: the filled cells and the distance, unchecked.
+    void StoreShown();
 
     void DefaultsButton_Click();
     void NextButton_Click();

@@ -109,8 +109,13 @@ void frmLAEWMUType::FacInfoGrid_AfterUpdate(int row, int col)
     if (col != 1)
         return;
     const QString text = FacInfoGrid_->CellText(row, 1);
-    Db::Exec(QStringLiteral("Update [Facility] set [Value] = ? where rowid = ?"),
-             {text.isEmpty() ? QVariant() : QVariant(text), FacInfoGrid_->item(row, 0)->data(Qt::UserRole)});
+    const QVariant key = FacInfoGrid_->item(row, 0)->data(Qt::UserRole);
+    if (Db::Scalar(QStringLiteral("Select Value from [Facility] where rowid = ?"), {key}).toString() == text)
+        return;
+    // The facility identification is saved with the analysis, so an edit is an unsaved change.
+    if (Db::Exec(QStringLiteral("Update [Facility] set [Value] = ? where rowid = ?"),
+                 {text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text), key}))
+        Analysis::MarkAnalysisChanged();
 }
 
 void frmLAEWMUType::OptionChosen(int index)

@@ -54,10 +54,10 @@ TEST_F(ReferenceWindowsTest, DefinitionsList)
                                     "Soil Type", "Soil-Water Partition Coefficient", "Subsurface Environment",
                                     "Surface Water Body", "Waste Type", "WMU", "WMU Infiltration Rate"}));
 
-    // Typing looks nothing up, Enter included.
-    list->lineEdit()->clear();
+    // The text field takes no typing and looks nothing up, Enter included.
     QTest::keyClicks(list->lineEdit(), "Area");
     QTest::keyClick(list->lineEdit(), Qt::Key_Return);
+    EXPECT_EQ(list->currentText(), QStringLiteral("Choose a definition"));
     EXPECT_TRUE(text->toPlainText().isEmpty());
     EXPECT_EQ(window->Caption(), QStringLiteral("Definition"));
 
@@ -77,6 +77,18 @@ TEST_F(ReferenceWindowsTest, DefinitionsList)
     window = Forms::Show(QStringLiteral("frmDefWin"));
     EXPECT_EQ(window->Caption(), QStringLiteral("Definition"));
     EXPECT_TRUE(window->findChild<QPlainTextEdit*>(QStringLiteral("txtDefinitions"))->toPlainText().isEmpty());
+
+    // Esc closes the window, from the list and from the text alike.
+    for (const char* name : {"cmbDefList", "txtDefinitions"}) {
+        window = Forms::Show(QStringLiteral("frmDefWin"));
+        auto* control = window->findChild<QWidget*>(QString::fromLatin1(name));
+        QWidget* target = control->focusProxy() ? control->focusProxy() : control;
+        if (auto* combo = qobject_cast<QComboBox*>(control))
+            target = combo->lineEdit();
+        QTest::keyClick(target, Qt::Key_Escape);
+        Settle();
+        EXPECT_EQ(Forms::Find(QStringLiteral("frmDefWin")), nullptr) << name;
+    }
 }
 
 TEST_F(ReferenceWindowsTest, DefinitionPositions)

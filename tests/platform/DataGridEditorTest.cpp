@@ -43,3 +43,38 @@ TEST(DataGridEditor, ColumnsShareTheWidthByWhatTheyShow)
     EXPECT_GT(grid.columnWidth(1), grid.columnWidth(2));
     EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2), grid.viewport()->width());
 }
+
+// Tab and Shift+Tab move between the editable cells only, with or without an open edit,
+// so typed text never lands in a locked label column.
+TEST(DataGridEditor, TabPassesLockedColumns)
+{
+    DataGrid grid;
+    grid.SetColumns({"Facility_Info", "Value"});
+    grid.AddItem("Facility Name\t");
+    grid.AddItem("City\t");
+    grid.SetColumnLocked(0, true);
+    grid.resize(400, 200);
+    grid.show();
+    grid.setFocus();
+    grid.setCurrentCell(0, 1);
+
+    QTest::keyClick(&grid, Qt::Key_Tab);
+    EXPECT_EQ(grid.currentRow(), 1);
+    EXPECT_EQ(grid.currentColumn(), 1);
+    QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid.currentRow(), 0);
+    EXPECT_EQ(grid.currentColumn(), 1);
+    QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(grid.currentRow(), 1) << "wraps to the last editable cell";
+    EXPECT_EQ(grid.currentColumn(), 1);
+
+    grid.setCurrentCell(0, 1);
+    grid.editItem(grid.item(0, 1));
+    auto* editor = grid.viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "Acme");
+    QTest::keyClick(editor, Qt::Key_Tab);
+    EXPECT_EQ(grid.CellText(0, 1), "Acme");
+    EXPECT_EQ(grid.currentRow(), 1);
+    EXPECT_EQ(grid.currentColumn(), 1);
+}

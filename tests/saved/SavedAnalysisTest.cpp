@@ -206,6 +206,19 @@ TEST_F(SavedAnalysisTest, ANewAnalysisWithoutConstituentsSavesTwelveLinesAndEigh
     EXPECT_EQ(AnalysisState::Get().wmuTypeCode, "WP");
 }
 
+TEST_F(SavedAnalysisTest, AWmuTypeChosenBeforeNextIsSavedWithItsOwnCodeAndOpensAgain)
+{
+    // The Tier 1 page sets only the index on a choice; the code still names the type before.
+    AnalysisState::Get().wmuTypeIndex = 1;
+    AnalysisState::Get().wmuTypeCode = "LF";
+    Save(Path("chosen.zlk"));
+    EXPECT_EQ(FileLines(Path("chosen.zlk")).at(2), "SI");
+    AnalysisState::Get().wmuTypeIndex = 0;
+    Open(Path("chosen.zlk"));
+    EXPECT_EQ(AnalysisState::Get().wmuTypeIndex, 1);
+    EXPECT_EQ(AnalysisState::Get().wmuTypeCode, "SI");
+}
+
 TEST_F(SavedAnalysisTest, OpenChecksEveryFieldLine)
 {
     Save(Path("good.zlk"));
@@ -225,7 +238,7 @@ TEST_F(SavedAnalysisTest, OpenChecksEveryFieldLine)
         {"identifier in other letter case", header(1, "ZELK project file")},
         {"eleven lines", ValidHeader().mid(0, 11)},
         {"WMU index out of range", header(2, " 4 ")},
-        {"WMU code not matching its index", header(3, "LF")},
+        {"unknown WMU code without a WMU type", [&] { auto l = header(2, " -1 "); l[2] = "XX"; return l; }()},
         {"distance choice out of range", header(5, " 3 ")},
         {"subsurface position out of range", header(6, " 13 ")},
         {"soil type out of range", header(7, " 0 ")},
@@ -265,6 +278,9 @@ TEST_F(SavedAnalysisTest, OpenChecksEveryFieldLine)
          -5.0},
         {"a fraction rounds half to even", [&] { auto l = header(2, " 2.5 "); l[2] = "WP"; return l; }(), 2, 2,
          -5.0},
+        // Saved between a WMU choice and the Next that sets the code: the index gives it.
+        {"WMU code not matching its index", header(3, "LF"), 1, 2, -5.0},
+        {"WMU code empty", header(3, ""), 1, 2, -5.0},
     };
     for (const auto& c : accepted) {
         AnalysisState::Get().surfaceWaterDistance = -5.0;
@@ -273,6 +289,8 @@ TEST_F(SavedAnalysisTest, OpenChecksEveryFieldLine)
         TextFile::WriteLines(Path("case.zlk"), resultLines ? c.lines + QStringList{"", "50000_SINL.sat  1"} : c.lines);
         Open(Path("case.zlk"));
         EXPECT_EQ(AnalysisState::Get().wmuTypeIndex, c.wmuTypeIndex) << c.what;
+        EXPECT_EQ(AnalysisState::Get().wmuTypeCode, QStringList({"LF", "SI", "WP", "LAU"}).at(c.wmuTypeIndex))
+            << c.what;
         EXPECT_EQ(AnalysisState::Get().surfaceWaterDistanceChoice, c.choice) << c.what;
         EXPECT_EQ(AnalysisState::Get().surfaceWaterDistance, c.distance) << c.what;
     }

@@ -6,6 +6,7 @@
 
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -102,9 +103,12 @@ TEST_F(TierChoiceTest, TheDialogOpensOnTier1AndCannotBeClosedWithoutAChoice)
         EXPECT_EQ(dialog->Caption(), "Open File For...");
         EXPECT_TRUE(dialog->findChild<QRadioButton*>("optOpen_0")->isChecked());
         EXPECT_EQ(dialog->findChild<QRadioButton*>("optOpen_1")->text(), "Tier 2 Analysis");
+        // Wide enough for its title beside the title bar's icon and buttons.
+        EXPECT_GE(dialog->width(), QFontMetrics(dialog->font()).horizontalAdvance(dialog->Caption()) + 80);
         dialog->close();
         ASSERT_EQ(Forms::Find("frmOpen"), dialog) << "closing without a choice is refused";
-        dialog->findChild<QPushButton*>("btnOpen")->click();
+        // Enter presses the default button wherever the focus is.
+        QTest::keyClick(dialog->findChild<QRadioButton*>("optOpen_0"), Qt::Key_Return);
     });
     Forms::Show("frmOpen");
     EXPECT_EQ(AnalysisState::Get().currentTier, "Tier 1");

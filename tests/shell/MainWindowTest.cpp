@@ -14,6 +14,9 @@
 #include "support/TestProgramFolder.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QIcon>
+#include <QImage>
 #include <QDir>
 #include <QFile>
 #include <QMenu>
@@ -91,6 +94,22 @@ TEST_F(MainWindowTest, MenusAndToolbar)
     EXPECT_FALSE(toolbar->isVisible());
     Command("mnuToolBar")->trigger();
     EXPECT_TRUE(toolbar->isVisible());
+}
+
+TEST_F(MainWindowTest, EveryWindowShowsTheProgramsIcon)
+{
+    const QImage expected =
+        QImage(QStringLiteral(":/zelk/zelk.png")).convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    ASSERT_FALSE(expected.isNull()) << "the icon is built into the program";
+    const auto same = [&expected](const QIcon& icon) {
+        return icon.pixmap(expected.size()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+               expected;
+    };
+    EXPECT_TRUE(same(QApplication::windowIcon()));
+    EXPECT_TRUE(same(main_->windowIcon()));
+    ChildForm* page = Forms::Show(QStringLiteral("frmNEWMUType"));
+    ASSERT_NE(page, nullptr);
+    EXPECT_TRUE(same(page->FrameWindow()->windowIcon())) << "child windows too";
 }
 
 TEST_F(MainWindowTest, FirstRunDisablesTheCommandsUntilTheLastIntroductionPage)

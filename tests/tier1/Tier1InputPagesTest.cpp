@@ -4,6 +4,7 @@
 #include "platform/DataGrid.h"
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
+#include "shell/AnalysisCommands.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -340,6 +341,29 @@ TEST_F(ConcPage, EqualToSolubilityPassesAndPreviousStoresFilledCellsOnly)
     EXPECT_EQ(Stored(7440382), 0.25);
     EXPECT_TRUE(Db::Scalar("Select Leachateconc from [SelChems] where CASNumber=108883").isNull());
     EXPECT_NE(Forms::Find("frmNEChemList"), nullptr);
+}
+
+TEST_F(Tier1PageTest, ASaveKeepsTheConstituentListThePageShows)
+{
+    AnalysisState::Get().wmuTypeIndex = 0;
+    AnalysisState::Get().wmuTypeCode = "LF";
+    Forms::Show("frmNEChemList");
+    auto* master = Child<QListWidget>("frmNEChemList", "lstMaster");
+    const auto found = master->findItems("71-43-2 Benzene", Qt::MatchExactly);
+    ASSERT_EQ(found.size(), 1);
+    master->clearSelection();
+    found.first()->setSelected(true);
+    Child<QPushButton>("frmNEChemList", "cmdAdd")->click();
+    ASSERT_TRUE(AnalysisState::Get().analysisFile.modified);
+
+    ASSERT_TRUE(Analysis::SaveAnalysis(folder_->File("list.zlk")));
+    EXPECT_FALSE(AnalysisState::Get().analysisFile.modified);
+    {
+        const QSqlDatabase companion = Db::OpenFile(folder_->File("list.mdb"), "companion");
+        EXPECT_EQ(Db::Scalar(companion, "Select ChemicalName from [SelChems] where CASNumber = 71432").toString(),
+                  "Benzene");
+    }
+    Db::CloseFile("companion");
 }
 
 } // namespace

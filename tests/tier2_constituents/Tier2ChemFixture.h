@@ -2,6 +2,8 @@
 
 #include "core/AnalysisState.h"
 #include "core/Database.h"
+#include "platform/Forms.h"
+#include "platform/MessageBox.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 
@@ -89,4 +91,30 @@ protected:
     }
 
     std::unique_ptr<TestProgramFolder> folder_;
+};
+
+// The same with a main window, for the pages.
+class Tier2PageTest : public Tier2ChemTest {
+protected:
+    void SetUp() override
+    {
+        Tier2ChemTest::SetUp();
+        OpenMainWindow();
+    }
+
+    template <typename T> static T* Child(const QString& form, const QString& name)
+    {
+        ChildForm* page = Forms::Find(form);
+        return page ? page->findChild<T*>(name) : nullptr;
+    }
+
+    // "title: text" of the boxes shown since the last call.
+    static QStringList TakeBoxes()
+    {
+        QStringList boxes;
+        for (const auto& shown : MessageBox::Testing::ShownBoxes())
+            boxes << shown.title + QStringLiteral(": ") + shown.text;
+        MessageBox::Testing::Clear();
+        return boxes;
+    }
 };

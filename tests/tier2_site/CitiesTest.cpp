@@ -76,7 +76,7 @@ TEST_F(CitiesTest, EntriesLineTheStatesUp)
     }
 }
 
-TEST_F(CitiesTest, SortingRefillsTheListWithoutASelection)
+TEST_F(CitiesTest, SortingKeepsTheChosenCityAndEnterChoosesIt)
 {
     ChildForm* dialog = OpenList();
     EXPECT_EQ(Entries(), QStringList({frmCities2::EntryText("Anchorage", "AK"), frmCities2::EntryText("Atlanta", "GA"),
@@ -86,6 +86,14 @@ TEST_F(CitiesTest, SortingRefillsTheListWithoutASelection)
     EXPECT_TRUE(list_->selectedItems().isEmpty());
     EXPECT_TRUE(Control<QRadioButton>(dialog, "CitySortOption")->isChecked());
 
+    // OK without a choice is refused.
+    QueueAnswer(Answer::Ok);
+    Click(dialog, "OKButton");
+    EXPECT_EQ(ShownBoxes().last().title, "No Climate Center Selected");
+    EXPECT_EQ(ShownBoxes().last().text,
+              "If you want to exit this form without making a selection, please click the <Cancel> button.");
+    EXPECT_NE(Forms::Find("frmCities2"), nullptr);
+
     Pick("Mobile");
     auto* selection = Control<QLineEdit>(dialog, "lblSelect");
     EXPECT_EQ(selection->text(), "You selected Mobile, AL");
@@ -93,16 +101,19 @@ TEST_F(CitiesTest, SortingRefillsTheListWithoutASelection)
     EXPECT_EQ(list_->item(0)->text(), frmCities2::EntryText("Anchorage", "AK"));
     EXPECT_EQ(list_->item(2)->text(), frmCities2::EntryText("Birmingham", "AL"));
     EXPECT_EQ(list_->item(4)->text(), frmCities2::EntryText("Atlanta", "GA"));
-    EXPECT_TRUE(list_->selectedItems().isEmpty());
+    ASSERT_EQ(list_->selectedItems().size(), 1);
+    EXPECT_EQ(list_->selectedItems().first()->text(), frmCities2::EntryText("Mobile", "AL"));
+    EXPECT_EQ(list_->currentRow(), 3);
     EXPECT_EQ(selection->text(), "You selected Mobile, AL");
 
-    QueueAnswer(Answer::Ok);
-    Click(dialog, "OKButton");
-    EXPECT_EQ(ShownBoxes().last().title, "No Climate Center Selected");
-    EXPECT_EQ(ShownBoxes().last().text,
-              "If you want to exit this form without making a selection, please click the <Cancel> button.");
-    EXPECT_NE(Forms::Find("frmCities2"), nullptr);
-    EXPECT_TRUE(AnalysisState::Get().climateCenterName.isEmpty());
+    // Enter on the sort option chooses the city shown as selected.
+    auto* byState = Control<QRadioButton>(dialog, "StateSortOption");
+    byState->setFocus();
+    QTest::keyClick(byState, Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Forms::Find("frmCities2"), nullptr);
+    EXPECT_EQ(AnalysisState::Get().climateCenterName, frmCities2::EntryText("Mobile", "AL"));
+    EXPECT_EQ(AnalysisState::Get().climateCenterId, 2);
 }
 
 TEST_F(CitiesTest, OpensOnTheChosenCentreAndOkKeepsIt)

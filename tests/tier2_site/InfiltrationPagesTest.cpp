@@ -199,6 +199,27 @@ TEST_F(InfiltrationPages, MissingTableRatesAreReportedAndStopNext)
     EXPECT_EQ(InfiltrationFixture::Cell("SELECT Soil_Type FROM [Infiltration Controls]"), "") << "nothing stored";
 }
 
+TEST_F(InfiltrationPages, AnUnknownSoilChosenAfterAWarningSkipsTheTransmissivityCheck)
+{
+    Site("LF", "SANDY LOAM", 1);
+    auto* page = qobject_cast<frmLAEInfiltLF*>(Forms::Show("frmLAEInfiltLF"));
+    ASSERT_NE(page, nullptr);
+    AnalysisState& state = AnalysisState::Get();
+    state.aquiferThickness = 10;
+    state.aquiferConductivity = 1;
+    MessageBox::Testing::QueueAnswer(Answer::No);
+    Child<QPushButton>(page, "NextButton")->click();
+    EXPECT_EQ(Shown(0), "Transmissivity Check Warning");
+
+    // The model draws the recharge of an unknown soil: the known soil's rate is gone.
+    Child<QListWidget>(page, "SoilTypeList")->setCurrentRow(3);
+    ASSERT_TRUE(Db::Exec("UPDATE LocationParameters SET ent_value = 7 WHERE ID = 13"));
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Child<QPushButton>(page, "NextButton")->click();
+    EXPECT_DOUBLE_EQ(state.rechargeRate, -1.0);
+    EXPECT_EQ(Shown(1), "ZELK") << "the screen runs without the warning";
+}
+
 TEST_F(InfiltrationPages, NextChecksInOrderThenWarnsThenScreens)
 {
     // No soil entry contains the stored name, and no centre is chosen: the soil comes first.

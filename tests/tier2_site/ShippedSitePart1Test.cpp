@@ -6,6 +6,7 @@
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
+#include "core/AnalysisOps.h"
 #include "tier2_site/SiteChecks.h"
 #include "tier2_site/frmCities2.h"
 

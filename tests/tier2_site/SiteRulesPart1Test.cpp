@@ -1,3 +1,4 @@
+#include "core/AnalysisOps.h"
 #include "tier2_site/SiteChecks.h"
 #include "tier2_site/SiteGridEditing.h"
 

@@ -1,6 +1,7 @@
 #include "SitePart1Fixture.h"
 
 #include "platform/MessageBox.h"
+#include "core/AnalysisOps.h"
 #include "tier2_site/SiteChecks.h"
 
 #include <QComboBox>
@@ -217,11 +218,17 @@ TEST_F(SubsurfacePageTest, EditsReachTheTableAsTheCursorMovesAndPreviousKeepsSou
     EXPECT_TRUE(Modified());
     grid_->setCurrentCell(Row(kPh), 2);
     EXPECT_DOUBLE_EQ(StoredValue(kThickness).toDouble(), 25.0) << "the row left is written";
-    EXPECT_TRUE(StoredValue(kThickness, "Justification").isNull());
+    EXPECT_EQ(grid_->CellText(thickness, 3), "Survey") << "a corrected value of the user's keeps the user's source";
+    EXPECT_EQ(StoredValue(kThickness, "Justification").toString(), "Survey");
+
+    // A value typed where the default stood drops the default's source.
+    grid_->setCurrentCell(Row(kDepth), 2);
+    grid_->EditCell(Row(kDepth), 2, "8");
+    EXPECT_EQ(grid_->CellText(Row(kDepth), 3), "");
 
     grid_->setCurrentCell(thickness, 2);
     grid_->EditCell(thickness, 2, "30");
-    Db::Exec("Update [Subsurface Parameters] set Justification = 'Survey' where ID = 17");
+    grid_->EditCell(thickness, 3, "");
     Click(page_, "BackButton");
     Settle();
     EXPECT_NE(Forms::Find("frmLAEWMUParams"), nullptr);

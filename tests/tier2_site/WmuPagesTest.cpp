@@ -78,14 +78,18 @@ TEST_F(WmuPagesTest, TypePageShowsAnOpenedChoiceUnmarkedAndItsTabActsAsNext)
     EXPECT_TRUE(Control<QRadioButton>(page, "optLAU")->isChecked());
     EXPECT_FALSE(Modified());
 
-    // The facility identification goes to its table and is no unsaved change.
+    // The facility identification goes to its table and is an unsaved change; an unchanged
+    // value is none.
     auto* facility = Control<DataGrid>(page, "FacInfoGrid");
     ASSERT_EQ(facility->Rows(), 3);
     EXPECT_EQ(facility->CellText(2, 1), "OH");
+    facility->EditCell(2, 1, "OH");
+    EXPECT_FALSE(Modified());
     facility->EditCell(0, 1, "Acme Landfill");
     EXPECT_EQ(Stored("Select Value from [Facility] where Facility_Info = ?", {"Facility Name"}).toString(),
               "Acme Landfill");
-    EXPECT_FALSE(Modified());
+    EXPECT_TRUE(Modified());
+    AnalysisState::Get().analysisFile.modified = false;
 
     Control<QRadioButton>(page, "optWP")->click();
     EXPECT_EQ(AnalysisState::Get().wmuTypeIndex, 2);
@@ -249,6 +253,48 @@ TEST_F(WmuPagesTest, EnterChecksTheValueBeingTypedAndKeepsOnlyNumberCharacters)
     EXPECT_EQ(grid_->CellText(r, 1), "5");
     EXPECT_EQ(grid_->currentRow(), r);
     (void)page;
+}
+
+TEST_F(WmuPagesTest, ACorrectedValueIsAcceptedAtTheFirstEnter)
+{
+    OpenParams("LF");
+    const QString label = QStringLiteral("Area of landfill (m^2)");
+    const int r = Row(label);
+    // A refused value stays in the cell once its editor has closed (the message box took the focus).
+    grid_->setCurrentCell(r, 1);
+    grid_->EditCell(r, 1, "5");
+    const qsizetype shown = ShownBoxes().size();
+
+    grid_->editItem(grid_->item(r, 1));
+    auto* editor = grid_->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QCoreApplication::processEvents();
+    editor->selectAll();
+    QTest::keyClicks(editor, "50");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ShownBoxes().size(), shown) << "no range message for the corrected value";
+    EXPECT_EQ(grid_->CellText(r, 1), "50");
+}
+
+TEST_F(WmuPagesTest, TheFocusIsInTheCellThePagePointsAt)
+{
+    ChildForm* page = OpenParams("LF");
+    EXPECT_EQ(page->focusWidget(), grid_) << "typing goes into the page's first value cell";
+    EXPECT_EQ(grid_->currentRow(), 0);
+    EXPECT_EQ(grid_->currentColumn(), 1);
+
+    const int depth = Row("Depth of landfill (waste thickness) (m)");
+    for (int r = 0; r < grid_->Rows(); ++r)
+        if (r != depth)
+            grid_->EditCell(r, 1, r == Row("Area of landfill (m^2)") ? "5000" : "1");
+    Control<QPushButton>(page, "NextButton")->setFocus();
+    QueueAnswer(Answer::Ok);
+    Click(page, "NextButton");
+    EXPECT_EQ(ShownBoxes().last().title, "Missing Data");
+    EXPECT_EQ(page->focusWidget(), grid_) << "after the message the missing value is typed at once";
+    EXPECT_EQ(grid_->currentRow(), depth);
+    EXPECT_EQ(grid_->currentColumn(), 1);
 }
 
 TEST_F(WmuPagesTest, DefaultsFillEmptyRowsAndADefaultChangedNeedsItsOwnSource)

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// The report template format (reports/README.md): a main report and named subreports,
+// each a list of printed items, read from a line-oriented text file. Reading shows
+// nothing; it gives the template or the reason it could not be read.
+namespace Report {
+
+struct Item;
+using Items = std::vector<Item>;
+
+struct Column {
+    double width = 0.0;   // share of the page's text width, in percent
+    QString title;
+};
+
+// Rows of a fixed statement on the data file; "?" marks are bound, in order, to the
+// values of the formulas named in binds.
+struct Table {
+    QString query;
+    QStringList binds;
+    QList<Column> columns;
+    QString empty;        // printed instead of the table when the statement gives no rows
+};
+
+struct Item {
+    enum class Kind { Heading, Text, Blank, Insert, When, Table };
+    Kind kind = Kind::Text;
+    int line = 0;         // where the item starts, for messages
+    QString text;         // Heading and Text: the line with its {formula} marks; Insert: the subreport name
+
+    // When: the items of `then` print when the formula's value equals (or, with equal
+    // false, differs from) value; the items of `otherwise` print in the other case.
+    QString formula;
+    bool equal = true;
+    QString value;
+    Items then;
+    Items otherwise;
+
+    Report::Table table;
+};
+
+struct Section {
+    QString name;         // empty for the main report
+    QStringList formulas; // the formula names the section defines, in their order
+    Items items;
+};
+
+struct Template {
+    Section main;
+    std::vector<Section> subreports;   // in the order the file defines them
+
+    // The subreport of that name, compared with case; null when there is none.
+    const Section* Subreport(const QString& name) const;
+};
+
+// Reads the template file at path, with the files it includes from the same folder.
+bool LoadTemplate(const QString& path, Template* result, QString* error);
+
+// Reads template text; includes are looked up in folder.
+bool ParseTemplate(const QString& text, const QString& folder, Template* result, QString* error);
+
+// The pieces of a text line: literal text and formula names, alternating, literal first
+// ("Site: {Description}" -> "Site: ", "Description", ""). "{{" and "}}" stand for "{" and "}".
+QStringList SplitMarks(const QString& line, QString* error);
+
+} // namespace Report

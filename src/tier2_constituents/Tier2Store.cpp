@@ -1,0 +1,314 @@
+#include "tier2_constituents/Tier2Store.h"
+
+#include "core/AnalysisState.h"
+#include "core/ConstituentCopy.h"
+#include "core/Display.h"
+
+#include <QSet>
+#include <QSqlError>
+
+#include <cmath>
+#include <string>
+
+namespace {
+
+struct Scan {
+    double value = 0.0;
+    int length = 0;
+};
+
+bool IsBlank(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
+}
+
+Scan ScanNumber(const QString& text)
+{
+    const int n = static_cast<int>(text.size());
+    int i = 0;
+    auto skip = [&] {
+        while (i < n && IsBlank(text.at(i)))
+            ++i;
+    };
+    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    skip();
+    if (i + 1 < n && text.at(i) == QLatin1Char('&')) {
+        const QChar kind = text.at(i + 1).toUpper();
+        const int base = kind == QLatin1Char('H') ? 16 : kind == QLatin1Char('O') ? 8 : 0;
+        if (base) {
+            i += 2;
+            double value = 0.0;
+            bool any = false;
+            int end = i;
+            for (; i < n; ++i) {
+                if (IsBlank(text.at(i)))
+                    continue;
+                const char16_t c = text.at(i).toUpper().unicode();
+                const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10 : 99;
+                if (digit >= base)
+                    break;
+                value = value * base + digit;
+                any = true;
+                end = i + 1;
+            }
+            return any ? Scan{value, end} : Scan{};
+        }
+    }
+    std::string number;
+    int end = 0;
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
+        number.push_back(static_cast<char>(text.at(i).unicode()));
+        ++i;
+    }
+    bool anyDigit = false;
+    bool seenPoint = false;
+    for (; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (IsBlank(c))
+            continue;
+        if (isDigit(c)) {
+            number.push_back(static_cast<char>(c.unicode()));
+            anyDigit = true;
+            end = i + 1;
+        } else if (c == QLatin1Char('.') && !seenPoint) {
+            number.push_back('.');
+            seenPoint = true;
+            if (anyDigit)
+                end = i + 1;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit)
+        return {};
+    if (i < n && QStringLiteral("eEdD").contains(text.at(i))) {
+        int j = i + 1;
+        std::string exponent = "e";
+        auto skipFrom = [&] {
+            while (j < n && IsBlank(text.at(j)))
+                ++j;
+        };
+        skipFrom();
+        if (j < n && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-')))
+            exponent.push_back(static_cast<char>(text.at(j++).unicode()));
+        bool expDigit = false;
+        for (; j < n; ++j) {
+            if (IsBlank(text.at(j)))
+                continue;
+            if (!isDigit(text.at(j)))
+                break;
+            exponent.push_back(static_cast<char>(text.at(j).unicode()));
+            expDigit = true;
+            end = j + 1;
+        }
+        if (expDigit)
+            number += exponent;
+    }
+    const double value = std::strtod(number.c_str(), nullptr);
+    return {std::isfinite(value) ? value : 0.0, end};
+}
+
+} // namespace
+
+double LeadingNumber(const QString& text)
+{
+    return ScanNumber(text).value;
+}
+
+int LeadingNumberLength(const QString& text)
+{
+    return ScanNumber(text).length;
+}
+
+namespace {
+
+// The statements of one store, prepared once.
+class Store {
+public:
+    explicit Store(const QSqlDatabase& db) : db_(db), copier_(db)
+    {
+        QStringList names, marks;
+        for (const QString& column : ConstituentCopyColumns()) {
+            names << Db::Quoted(column);
+            marks << QStringLiteral("?");
+        }
+        Prepare(insertParent_, QStringLiteral("INSERT INTO [LocChems] ([CAS], [Leachateconc], %1) VALUES (?, ?, %2)")
+                                   .arg(names.join(','), marks.join(',')));
+        Prepare(insertDaughter_, QStringLiteral("INSERT INTO [LocDChems] ([Parent_CAS], [Parent_Name], [CAS], "
+                                                "[Leachateconc], %1) VALUES (?, ?, ?, ?, %2)")
+                                     .arg(names.join(','), marks.join(',')));
+        Prepare(findParent_, QStringLiteral("SELECT [ChemicalType] FROM [LocChems] WHERE [CAS] = ? LIMIT 1"));
+        Prepare(updateParent_, QStringLiteral("UPDATE [LocChems] SET [Leachateconc] = ? WHERE [CAS] = ?"));
+        Prepare(daughtersOf_, QStringLiteral("SELECT [CAS], [LeachateFactor] FROM [DChemicals] "
+                                             "WHERE [ParentCAS] = ? ORDER BY rowid"));
+        Prepare(storedDaughters_, QStringLiteral("SELECT rowid, [CAS] FROM [LocDChems] WHERE [Parent_CAS] = ?"));
+        Prepare(updateDaughter_, QStringLiteral("UPDATE [LocDChems] SET [Leachateconc] = ? WHERE rowid = ?"));
+    }
+
+    bool Run(const QList<ChemListRow>& rows, bool refreshDaughters, bool* metal)
+    {
+        *metal = false;
+        QSet<QString> listed;
+        for (const ChemListRow& row : rows) {
+            listed.insert(row.casText);
+            const int cas = zelk::Display::ParseCAS(row.casText);
+            const double conc = LeadingNumber(row.concentration);
+            if (!Exec(findParent_, {cas}))
+                return false;
+            if (!findParent_.next()) {
+                findParent_.finish();
+                std::optional<QVariantList> data = copier_.Copy(cas);
+                QVariantList values{cas, conc};
+                if (data)
+                    values << *data;
+                else
+                    values << row.name << Nulls(ConstituentCopyColumns().size() - 1);
+                if (!Exec(insertParent_, values) || !AddDaughters(cas, row.name, conc, {}))
+                    return false;
+                if (data && data->at(TypeColumn()).toString() == QLatin1String("M"))
+                    *metal = true;
+                continue;
+            }
+            const bool isMetal = findParent_.value(0).toString() == QLatin1String("M");
+            findParent_.finish();
+            if (!Exec(updateParent_, {conc, cas}))
+                return false;
+            if (refreshDaughters && !RefreshDaughters(cas, row.name, conc))
+                return false;
+            *metal = *metal || isMetal;
+        }
+
+        QList<qint64> dropped;
+        QSqlQuery parents(db_);
+        if (!parents.exec(QStringLiteral("SELECT rowid, [CAS] FROM [LocChems]")))
+            return Fail(parents);
+        while (parents.next())
+            if (!listed.contains(zelk::Display::FormatCAS(parents.value(1).toInt())))
+                dropped << parents.value(0).toLongLong();
+        parents.finish();
+        QSqlQuery remove(db_);
+        remove.prepare(QStringLiteral("DELETE FROM [LocChems] WHERE rowid = ?"));
+        for (const qint64 rowid : dropped)
+            if (!Exec(remove, {rowid}))
+                return false;
+        QSqlQuery orphans(db_);
+        if (!orphans.exec(QStringLiteral("DELETE FROM [LocDChems] WHERE NOT EXISTS "
+                                         "(SELECT 1 FROM [LocChems] WHERE [LocChems].[CAS] = [LocDChems].[Parent_CAS])")))
+            return Fail(orphans);
+        return true;
+    }
+
+    QString error;
+
+private:
+    static int TypeColumn()
+    {
+        static const int column = static_cast<int>(ConstituentCopyColumns().indexOf(QStringLiteral("ChemicalType")));
+        return column;
+    }
+
+    static QVariantList Nulls(qsizetype count) { return QVariantList(count, QVariant()); }
+
+    void Prepare(QSqlQuery& query, const QString& sql)
+    {
+        query = QSqlQuery(db_);
+        query.setForwardOnly(true);
+        if (!query.prepare(sql) && error.isEmpty())
+            error = query.lastError().text();
+    }
+
+    bool Fail(const QSqlQuery& query)
+    {
+        error = query.lastError().text();
+        return false;
+    }
+
+    bool Exec(QSqlQuery& query, const QVariantList& values)
+    {
+        for (int i = 0; i < values.size(); ++i)
+            query.bindValue(i, values.at(i));
+        return query.exec() || Fail(query);
+    }
+
+    // Appends the daughter rows of a parent from [DChemicals], leaving out those in have.
+    bool AddDaughters(int parent, const QString& parentName, double conc, const QSet<int>& have)
+    {
+        if (!Exec(daughtersOf_, {parent}))
+            return false;
+        QList<QPair<int, QVariant>> daughters;
+        while (daughtersOf_.next())
+            daughters.append({daughtersOf_.value(0).toInt(), daughtersOf_.value(1)});
+        daughtersOf_.finish();
+        for (const auto& [cas, factor] : daughters) {
+            if (have.contains(cas))
+                continue;
+            const QVariant leachate = factor.isNull() ? QVariant() : QVariant(factor.toDouble() * conc);
+            const std::optional<QVariantList> data = copier_.Copy(cas);
+            QVariantList values{parent, parentName, cas, leachate};
+            values << (data ? *data : Nulls(ConstituentCopyColumns().size()));
+            if (!Exec(insertDaughter_, values))
+                return false;
+        }
+        return true;
+    }
+
+    bool RefreshDaughters(int parent, const QString& parentName, double conc)
+    {
+        if (!Exec(daughtersOf_, {parent}))
+            return false;
+        QHash<int, QVariant> factors;
+        while (daughtersOf_.next())
+            if (!factors.contains(daughtersOf_.value(0).toInt()))
+                factors.insert(daughtersOf_.value(0).toInt(), daughtersOf_.value(1));
+        daughtersOf_.finish();
+        if (!Exec(storedDaughters_, {parent}))
+            return false;
+        QList<QPair<qint64, int>> stored;
+        while (storedDaughters_.next())
+            stored.append({storedDaughters_.value(0).toLongLong(), storedDaughters_.value(1).toInt()});
+        storedDaughters_.finish();
+        QSet<int> have;
+        for (const auto& [rowid, cas] : stored) {
+            have.insert(cas);
+            if (!factors.contains(cas))
+                continue;
+            const QVariant factor = factors.value(cas);
+            if (!Exec(updateDaughter_, {factor.isNull() ? QVariant() : QVariant(factor.toDouble() * conc), rowid}))
+                return false;
+        }
+        // Constituents carried over from Tier 1 arrive without their daughter products.
+        return AddDaughters(parent, parentName, conc, have);
+    }
+
+    QSqlDatabase db_;
+    ConstituentCopier copier_;
+    QSqlQuery insertParent_, insertDaughter_, findParent_, updateParent_, daughtersOf_, storedDaughters_,
+        updateDaughter_;
+};
+
+} // namespace
+
+bool StoreTier2Constituents(const QList<ChemListRow>& rows, bool refreshDaughters, QString* error,
+                            const QSqlDatabase& db)
+{
+    Db::Transaction transaction(db);
+    bool metal = false;
+    bool stored = false;
+    QString reason;
+    {
+        Store store(db);
+        stored = store.error.isEmpty() && store.Run(rows, refreshDaughters, &metal);
+        reason = store.error;
+    }
+    if (stored && !transaction.Commit()) {
+        stored = false;
+        reason = db.lastError().text();
+    }
+    if (!stored) {
+        if (error)
+            *error = reason;
+        return false;
+    }
+    AnalysisState::Get().metalSelected = metal;
+    return true;
+}

@@ -1,0 +1,134 @@
+#include "tier2_constituents/ToxicityStandards.h"
+
+#include "core/Database.h"
+#include "tier2_constituents/Tier2Store.h"
+
+#include <QSqlError>
+
+namespace ToxStds {
+
+const QList<Standard>& Standards()
+{
+    static const QList<Standard> standards = {
+        {QStringLiteral("MCLOption"), QStringLiteral("MCL"), QStringLiteral("MCL"), QStringLiteral("MCL"),
+         QStringLiteral("1")},
+        {QStringLiteral("HBN1Option"), QStringLiteral("HBN - Inhalation, Cancer"),
+         QStringLiteral("HBN - Inhalation, Cancer"), QStringLiteral("C_Inhale_HBN"), QStringLiteral("30")},
+        {QStringLiteral("HBN2Option"), QStringLiteral("HBN - Inhalation, Non-Cancer"),
+         QStringLiteral("HBN - Inhalation, NonCancer"), QStringLiteral("NC_Inhale_HBN"), QStringLiteral("7")},
+        {QStringLiteral("HBN3Option"), QStringLiteral("HBN - Ingestion, Cancer"),
+         QStringLiteral("HBN - Ingestion, Cancer"), QStringLiteral("C_Ingest_HBN"), QStringLiteral("30")},
+        {QStringLiteral("HBN4Option"), QStringLiteral("HBN - Ingestion, Non-Cancer"),
+         QStringLiteral("HBN - Ingestion, NonCancer"), QStringLiteral("NC_Ingest_HBN"), QStringLiteral("7")},
+        {QStringLiteral("UDOption"), QStringLiteral("User-Defined"), QStringLiteral("User Defined"), QString(),
+         QString()},
+        {QStringLiteral("AllOption"), QStringLiteral("Compare to all available standards"),
+         QStringLiteral("All Available"), QString(), QString()},
+    };
+    return standards;
+}
+
+namespace {
+
+Message Incorrect(const QString& text)
+{
+    return {text, QStringLiteral("Incorrect Input"), false};
+}
+
+// A number written with a comma right after its digits ("1,000", "2,5") would be read
+// only up to the comma.
+bool CommaAfterNumber(const QString& text)
+{
+    const int length = LeadingNumberLength(text);
+    return length > 0 && length < text.size() && text.at(length) == QLatin1Char(',');
+}
+
+// The range checks of a user-defined standard; nothing when both numbers pass.
+std::optional<Message> CheckUserDefined(const Entries& entries)
+{
+    if (CommaAfterNumber(entries.rgc))
+        return Incorrect(QStringLiteral("The user-defined standard must be typed without a comma "
+                                        "(for example 1000 or 2.5)"));
+    const double rgc = LeadingNumber(entries.rgc);
+    if (!(rgc > 0.0 && rgc <= 10000.0))
+        return Incorrect(QStringLiteral("The user-defined standard must be between 0 and 10,000"));
+    if (CommaAfterNumber(entries.duration))
+        return Incorrect(QStringLiteral("The user-defined exposure duration must be typed without a comma "
+                                        "(for example 30 or 2.5)"));
+    const double duration = LeadingNumber(entries.duration);
+    if (!(duration > 0.0 && duration <= 100.0))
+        return Incorrect(QStringLiteral("The user-defined exposure duration must be between 0 and 100"));
+    return std::nullopt;
+}
+
+StoredStandard UserDefinedColumns(const QString& name, const Entries& entries)
+{
+    return {name, LeadingNumber(entries.rgc), entries.justification, LeadingNumber(entries.duration)};
+}
+
+} // namespace
+
+Decision Decide(const Entries& entries, const QVariant& referenceValue)
+{
+    Decision decision;
+    if (!entries.option) {
+        decision.refusal = Message{QStringLiteral("Please select a standard before attempting to save the selection."),
+                                   QStringLiteral("No Selection")};
+        return decision;
+    }
+    const Option option = *entries.option;
+    const QString name = Standards().at(static_cast<int>(option)).storedName;
+    const int filled = int(!entries.rgc.isEmpty()) + int(!entries.duration.isEmpty()) +
+                       int(!entries.justification.isEmpty());
+    if (option == Option::UserDefined) {
+        if (filled < 3) {
+            decision.refusal = Message{
+                QStringLiteral("When supplying a user-defined standard, you must specify the RGC, the exposure "
+                               "duration, and a justification."),
+                QStringLiteral("Insufficient Input")};
+            return decision;
+        }
+        decision.refusal = CheckUserDefined(entries);
+        decision.standard = UserDefinedColumns(name, entries);
+        return decision;
+    }
+    if (option == Option::AllAvailable) {
+        if (filled == 3) {
+            decision.refusal = CheckUserDefined(entries);
+            decision.standard = UserDefinedColumns(name, entries);
+            return decision;
+        }
+        if (filled > 0)
+            decision.note = Message{
+                QStringLiteral("You have indicated that you want to compare to all available standards, "
+                               "and you have entered partial information for a user-defined standard.  "
+                               "In order to compare to a user-defined standard, you MUST supply information "
+                               "in all three of the entries on the user-defined standard row.\r\n\r\n"
+                               "Your user-defined standard WILL NOT be saved at this time."),
+                QStringLiteral("Note")};
+        decision.standard = {name, QVariant(), QVariant(), QVariant()};
+        return decision;
+    }
+    decision.standard = {name, referenceValue, QVariant(), QVariant()};
+    return decision;
+}
+
+bool StoreStandard(int cas, const StoredStandard& standard, QString* error)
+{
+    Db::Transaction transaction;
+    for (const QString& table : {QStringLiteral("LocChems"), QStringLiteral("LocDChems")}) {
+        if (!Db::Exec(QStringLiteral("UPDATE [%1] SET [Standard_Name] = ?, [Standard_Value] = ?, "
+                                     "[Standard_Justification] = ?, [Exposure_Duration] = ? WHERE [CAS] = ?")
+                          .arg(table),
+                      {standard.name, standard.value, standard.justification, standard.duration, cas}, error))
+            return false;
+    }
+    if (!transaction.Commit()) {
+        if (error)
+            *error = Db::Connection().lastError().text();
+        return false;
+    }
+    return true;
+}
+
+} // namespace ToxStds

@@ -1,0 +1,479 @@
+#include "tier2_constituents/frmLAEChemList.h"
+
+#include "core/AnalysisOps.h"
+#include "core/AnalysisState.h"
+#include "core/Database.h"
+#include "core/Display.h"
+#include "platform/BusyPointer.h"
+#include "platform/DataGrid.h"
+#include "platform/GridEditing.h"
+#include "platform/MessageBox.h"
+#include "platform/PageKit.h"
+#include "platform/TabStrip.h"
+#include "platform/Twips.h"
+#include "tier2_constituents/ChemListRules.h"
+#include "tier2_constituents/Tier2Store.h"
+
+#include <QApplication>
+#include <QChildEvent>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QVBoxLayout>
+
+ZELK_REGISTER_FORM(frmLAEChemList)
+
+namespace {
+
+constexpr int kConcCol = 2;
+
+QRadioButton* MakeOption(QGroupBox* frame, const QString& objectName, const QString& caption)
+{
+    auto* option = new QRadioButton(caption, frame);
+    option->setObjectName(objectName);
+    frame->layout()->addWidget(option);
+    return option;
+}
+
+} // namespace
+
+frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), Placement::FollowPage)
+{
+    SetCaption(QStringLiteral("Tier 2 Input"));
+    SetHelpContextId(109);
+
+    SSTab1 = new TabStrip(this);
+    SSTab1->setObjectName(QStringLiteral("SSTab1"));
+    SSTab1->AddTab(QStringLiteral("Subsurface Parameters (18)"));
+    SSTab1->AddTab(QStringLiteral("Infiltration (19)"));
+    SSTab1->AddTab(QStringLiteral("Constituent List (20)"));
+    SSTab1->AddTab(QStringLiteral("Constituent Properties (21)"));
+    SSTab1->SetCurrentTabSilently(2);
+    QWidget* tab = SSTab1->TabPage(2);
+
+    Frame1 = new QGroupBox(QStringLiteral("Search By"), tab);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    auto* searchLayout = new QFormLayout(Frame1);
+    searchLayout->setContentsMargins(6, 2, 6, 2);
+    txtChemical = new QLineEdit(Frame1);
+    txtChemical->setObjectName(QStringLiteral("txtChemical"));
+    txtChemical->setAccessibleName(QStringLiteral("Constituent Name:"));
+    txtCAS = new QLineEdit(Frame1);
+    txtCAS->setObjectName(QStringLiteral("txtCAS"));
+    txtCAS->setAccessibleName(QStringLiteral("CAS Number:"));
+    searchLayout->addRow(QStringLiteral("Constituent Name:"), txtChemical);
+    searchLayout->addRow(QStringLiteral("CAS Number:"), txtCAS);
+
+    Frame2 = new QGroupBox(QStringLiteral("Sort By"), tab);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    (new QVBoxLayout(Frame2))->setContentsMargins(6, 2, 2, 2);
+    optSortChem = MakeOption(Frame2, QStringLiteral("optSortChem"), QStringLiteral("Constituent Name"));
+    optSortCas = MakeOption(Frame2, QStringLiteral("optSortCas"), QStringLiteral("CAS Number"));
+
+    Frame3 = new QGroupBox(QStringLiteral("Type of Constituent"), tab);
+    Frame3->setObjectName(QStringLiteral("Frame3"));
+    (new QVBoxLayout(Frame3))->setContentsMargins(6, 2, 2, 2);
+    optAll = MakeOption(Frame3, QStringLiteral("optAll"), QStringLiteral("All constituents"));
+    optOrganic = MakeOption(Frame3, QStringLiteral("optOrganic"), QStringLiteral("Organics"));
+    optMetal = MakeOption(Frame3, QStringLiteral("optMetal"), QStringLiteral("Metals"));
+    optSortChem->setChecked(true);
+    optAll->setChecked(true);
+
+    lstMaster = new QListWidget(tab);
+    lstMaster->setObjectName(QStringLiteral("lstMaster"));
+    lstMaster->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstMaster->setAccessibleName(QStringLiteral("All Constituents"));
+    Label3 = new QLabel(QStringLiteral("All Constituents"), tab);
+    Label3->setObjectName(QStringLiteral("Label3"));
+    Label3->setBuddy(lstMaster);
+
+    cmdAdd = PageKit::MakeButton(tab, QStringLiteral("cmdAdd"), QString());
+    cmdAdd->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
+    cmdAdd->setToolTip(QStringLiteral("Add Constituent"));
+    cmdAdd->setAccessibleName(QStringLiteral("Add Constituent"));
+    cmdRemove = PageKit::MakeButton(tab, QStringLiteral("cmdRemove"), QString());
+    cmdRemove->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
+    cmdRemove->setToolTip(QStringLiteral("Delete Constituent"));
+    cmdRemove->setAccessibleName(QStringLiteral("Delete Constituent"));
+
+    ChemGrid = new DataGrid(tab);
+    ChemGrid->setObjectName(QStringLiteral("ChemGrid"));
+    ChemGrid->SetColumns({QStringLiteral("CAS Number"), QStringLiteral("Constituent Name"),
+                          QStringLiteral("Leachate Concentration (mg/L)")});
+    ChemGrid->SetColumnLocked(0, true);
+    ChemGrid->SetColumnLocked(1, true);
+    ChemGrid->SetRecordSelectors(true);
+    ChemGrid->horizontalHeader()->setStretchLastSection(true);
+    ChemGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    gridCaption_ = PageKit::MakeGridCaption(tab, ChemGrid, QStringLiteral("Selected Constituents"));
+    new GridEditing(ChemGrid, [](int col, QChar c) { return col == kConcCol && AcceptsNumberChar(c); });
+    ChemGrid->installEventFilter(this);
+    ChemGrid->viewport()->installEventFilter(this);
+    connect(ChemGrid, &DataGrid::BeforeUpdate, this, &frmLAEChemList::ChemGrid_BeforeUpdate);
+
+    cmdAddNew = PageKit::MakeButton(tab, QStringLiteral("cmdAddNew"), QStringLiteral("&Add New Constituent"));
+    NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
+    BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    // Tab follows the screen: search, options, the master list, the arrows, the grid,
+    // the new-constituent button, then Previous and Next.
+    QWidget::setTabOrder(txtChemical, txtCAS);
+    QWidget::setTabOrder(txtCAS, optSortChem);
+    QWidget::setTabOrder(optSortChem, optSortCas);
+    QWidget::setTabOrder(optSortCas, optAll);
+    QWidget::setTabOrder(optAll, optOrganic);
+    QWidget::setTabOrder(optOrganic, optMetal);
+    QWidget::setTabOrder(optMetal, lstMaster);
+    QWidget::setTabOrder(lstMaster, cmdAdd);
+    QWidget::setTabOrder(cmdAdd, cmdRemove);
+    QWidget::setTabOrder(cmdRemove, ChemGrid);
+    QWidget::setTabOrder(ChemGrid, cmdAddNew);
+    QWidget::setTabOrder(cmdAddNew, BackButton);
+    QWidget::setTabOrder(BackButton, NextButton);
+
+    // Add is the page's default button; in the grid Enter ends the edit instead.
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), this);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(shortcut, &QShortcut::activated, this, [this] {
+            QWidget* focus = QApplication::focusWidget();
+            if (focus && (focus == ChemGrid || ChemGrid->isAncestorOf(focus)))
+                ChemGrid->CommitPendingEdit();
+            else if (!focus || !qobject_cast<QPushButton*>(focus) || focus == cmdAdd)
+                cmdAdd->click();
+            else
+                qobject_cast<QPushButton*>(focus)->click();
+        });
+    }
+
+    connect(cmdAdd, &QPushButton::clicked, this, &frmLAEChemList::Add);
+    connect(lstMaster, &QListWidget::itemDoubleClicked, this, &frmLAEChemList::Add);
+    connect(cmdRemove, &QPushButton::clicked, this, &frmLAEChemList::Remove);
+    connect(cmdAddNew, &QPushButton::clicked, this, [] { Forms::Show(QStringLiteral("frmValidateConstituent")); });
+    connect(txtCAS, &QLineEdit::textChanged, this, [this] { Search(txtCAS, false); });
+    connect(txtChemical, &QLineEdit::textChanged, this, [this] { Search(txtChemical, true); });
+
+    const auto onFilter = [this](QRadioButton* option, const QString& filter) {
+        connect(option, &QRadioButton::toggled, this, [this, filter](bool checked) {
+            if (!checked || !optionsArmed_)
+                return;
+            ShowMasterEntries(ChemList::MasterEntries(filter, SelectedSortOrder()));
+            AnalysisState::Get().constituentFilter = filter;
+        });
+    };
+    onFilter(optAll, QStringLiteral("All"));
+    onFilter(optOrganic, QStringLiteral("Organics"));
+    onFilter(optMetal, QStringLiteral("Metals"));
+    const auto onSort = [this](QRadioButton* option, const QString& order) {
+        connect(option, &QRadioButton::toggled, this, [this, order](bool checked) {
+            if (!checked || !optionsArmed_)
+                return;
+            ShowMasterEntries(ChemList::MasterEntries(SelectedFilter(), order));
+            AnalysisState::Get().constituentSortOrder = order;
+        });
+    };
+    onSort(optSortChem, QStringLiteral("Name"));
+    onSort(optSortCas, QStringLiteral("CAS"));
+
+    connect(NextButton, &QPushButton::clicked, this, &frmLAEChemList::Next);
+    connect(BackButton, &QPushButton::clicked, this, &frmLAEChemList::Previous);
+    connect(SSTab1, &TabStrip::TabClicked, this, [this](int previous) {
+        const int target = SSTab1->CurrentTab();
+        SSTab1->SetCurrentTabSilently(previous);
+        if (target == 1)
+            Previous();
+        else if (target == 3)
+            Next();
+    });
+    PageKit::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
+}
+
+frmLAEChemList::~frmLAEChemList()
+{
+    SSTab1->blockSignals(true);
+}
+
+void frmLAEChemList::FormLoad()
+{
+    BusyPointer busy;
+    loaded_ = false;
+    ApplyLayout();
+    SSTab1->SetTabEnabled(0, false);
+
+    const AnalysisState& state = AnalysisState::Get();
+    if (state.constituentFilter == QLatin1String("All"))
+        optAll->setChecked(true);
+    else if (state.constituentFilter == QLatin1String("Organics"))
+        optOrganic->setChecked(true);
+    else
+        optMetal->setChecked(true);
+    optionsArmed_ = true;
+    const QString order = state.constituentSortOrder == QLatin1String("Name") ? QStringLiteral("Name")
+                                                                               : QStringLiteral("CAS");
+    (order == QLatin1String("Name") ? optSortChem : optSortCas)->setChecked(true);
+    ShowMasterEntries(ChemList::MasterEntries(SelectedFilter(), order));
+    AnalysisState::Get().constituentSortOrder = order;
+
+    // Rows carried over from Tier 1 may lack a name or a concentration.
+    QSqlQuery rows = Db::Run(QStringLiteral("SELECT [CAS], [ChemicalName], [Leachateconc] FROM [LocChems]"));
+    while (rows.next()) {
+        const QString conc = rows.value(2).isNull() ? QString() : zelk::Display::GeneralNumber(rows.value(2).toDouble());
+        ChemGrid->AddItem(zelk::Display::FormatCAS(rows.value(0).toInt()) + QLatin1Char('\t') +
+                          rows.value(1).toString() + QLatin1Char('\t') + conc);
+    }
+    ChemGrid->clearSelection();
+    loaded_ = true;
+}
+
+QString frmLAEChemList::SelectedFilter() const
+{
+    if (optAll->isChecked())
+        return QStringLiteral("All");
+    if (optOrganic->isChecked())
+        return QStringLiteral("Organics");
+    return QStringLiteral("Metals");
+}
+
+QString frmLAEChemList::SelectedSortOrder() const
+{
+    return optSortChem->isChecked() ? QStringLiteral("Name") : QStringLiteral("CAS");
+}
+
+void frmLAEChemList::ShowMasterEntries(const QStringList& entries)
+{
+    lstMaster->clear();
+    lstMaster->addItems(entries);
+}
+
+void frmLAEChemList::RebuildMasterList()
+{
+    ShowMasterEntries(ChemList::MasterEntries(QStringLiteral("All"), QStringLiteral("CAS")));
+}
+
+void frmLAEChemList::Search(QLineEdit* box, bool byName)
+{
+    lstMaster->clearSelection();
+    QStringList entries;
+    entries.reserve(lstMaster->count());
+    for (int i = 0; i < lstMaster->count(); ++i)
+        entries.append(lstMaster->item(i)->text());
+    const int found = ChemList::FindEntry(entries, box->text(), byName);
+    if (found < 0)
+        return;
+    QListWidgetItem* item = lstMaster->item(found);
+    item->setSelected(true);
+    lstMaster->scrollToItem(item);
+}
+
+bool frmLAEChemList::AppendChemGridRow(const QString& casText, const QString& name)
+{
+    for (int row = 0; row < ChemGrid->Rows(); ++row)
+        if (ChemGrid->CellText(row, 0) == casText)
+            return false;
+    ChemGrid->AddItem(casText + QLatin1Char('\t') + name);
+    return true;
+}
+
+void frmLAEChemList::Add()
+{
+    if (loaded_)
+        Analysis::MarkAnalysisChanged();
+    for (int i = 0; i < lstMaster->count(); ++i) {
+        const QListWidgetItem* item = lstMaster->item(i);
+        if (item->isSelected())
+            AppendChemGridRow(ChemList::EntryCasText(item->text()), ChemList::EntryName(item->text()));
+    }
+}
+
+void frmLAEChemList::Remove()
+{
+    const QList<int> rows = ChemGrid->SelectedRows();
+    if (rows.isEmpty()) {
+        MessageBox::Show(QStringLiteral("In order to remove chemicals, please select the row(s) to be deleted by "
+                                        "clicking the selector column (just left of the CAS number column) in the "
+                                        "grid.  The entire row will be highlighted when the row is selected."),
+                         MessageBox::Buttons::Ok, QStringLiteral("Nothing Selected"), MessageBox::Icon::Information);
+        return;
+    }
+    if (loaded_)
+        Analysis::MarkAnalysisChanged();
+    for (auto row = rows.crbegin(); row != rows.crend(); ++row)
+        ChemGrid->removeRow(*row);
+}
+
+void frmLAEChemList::ChemGrid_BeforeUpdate(int, int col, const QString& oldText, const QString& newText,
+                                           bool* cancel)
+{
+    if (col != kConcCol || newText.isEmpty())
+        return;
+    if (!ChemList::IsConcentrationText(newText)) {
+        MessageBox::Show(QStringLiteral("Your entry cannot be interpreted as a number."), MessageBox::Buttons::Ok,
+                         QStringLiteral("Data Entry Error"), MessageBox::Icon::Warning);
+        editRefused_ = true;
+        *cancel = true;
+        return;
+    }
+    editRefused_ = false;
+    if (newText != oldText)
+        Analysis::MarkAnalysisChanged();
+}
+
+bool frmLAEChemList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ChemGrid->viewport() && event->type() == QEvent::ChildPolished) {
+        if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
+            editor->installEventFilter(this);
+    } else if (event->type() == QEvent::KeyPress && (watched == ChemGrid || qobject_cast<QLineEdit*>(watched))) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+            ChemGrid->currentRow() == ChemGrid->Rows() - 1) {
+            cmdAddNew->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return WizardPage::eventFilter(watched, event);
+}
+
+QList<ChemListRow> frmLAEChemList::ListRows() const
+{
+    QList<ChemListRow> rows;
+    for (int row = 0; row < ChemGrid->Rows(); ++row)
+        rows.append({ChemGrid->CellText(row, 0), ChemGrid->CellText(row, 1), ChemGrid->CellText(row, kConcCol)});
+    return rows;
+}
+
+bool frmLAEChemList::Store(bool refreshDaughters)
+{
+    QString error;
+    if (StoreTier2Constituents(ListRows(), refreshDaughters, &error))
+        return true;
+    MessageBox::Show(QStringLiteral("The constituent list could not be stored in the analysis database; "
+                                    "nothing of it was changed.\r\n\r\n") + error,
+                     MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+    return false;
+}
+
+bool frmLAEChemList::StoreBeforeSave()
+{
+    if (ChemGrid->Rows() == 0)
+        return true;
+    return Store(false);
+}
+
+void frmLAEChemList::Next()
+{
+    SSTab1->SetCurrentTabSilently(2);
+    editRefused_ = false;
+    ChemGrid->CommitPendingEdit();
+    if (editRefused_) {
+        editRefused_ = false;
+        return;
+    }
+    if (ChemGrid->Rows() == 0) {
+        MessageBox::Show(QStringLiteral("You must select at least one constituent before proceeding."),
+                         MessageBox::Buttons::Ok, QStringLiteral("No Chemicals Selected"),
+                         MessageBox::Icon::Information);
+        return;
+    }
+    if (MarkEmptyCells(ChemGrid, kConcCol)) {
+        MessageBox::Show(QStringLiteral("You must specify the leachate concentration for all the selected chemicals."),
+                         MessageBox::Buttons::Ok, QStringLiteral("Missing Data"), MessageBox::Icon::Information);
+        ChemGrid->setFocus();
+        return;
+    }
+    for (int row = 0; row < ChemGrid->Rows(); ++row) {
+        const double conc = LeadingNumber(ChemGrid->CellText(row, kConcCol));
+        if (conc <= 0.0 || conc > 1000.0) {
+            ChemGrid->SetCellStyle(row, kConcCol, QStringLiteral("Missing"));
+            MessageBox::Show(QStringLiteral("KRUVASK cannot process contaminants with leachate concentrations "
+                                            "greater than 1000 mg/L.or less than or equal to 0"),
+                             MessageBox::Buttons::Ok, QStringLiteral("Bad Data"), MessageBox::Icon::Information);
+            return;
+        }
+        const QList<QSqlRecord> chemical =
+            Db::Rows(QStringLiteral("SELECT [ChemicalName], [Solubility_Value] FROM [Chemical Data] WHERE [CAS] = ?"),
+                     {zelk::Display::ParseCAS(ChemGrid->CellText(row, 0))});
+        if (chemical.isEmpty() || Db::IsNull(chemical.first(), QStringLiteral("Solubility_Value")))
+            continue;
+        const double solubility = Db::Number(chemical.first(), QStringLiteral("Solubility_Value"));
+        if (conc <= solubility)
+            continue;
+        const MessageBox::Answer answer = MessageBox::Show(
+            QStringLiteral("The leachate concentration specified for ") +
+                Db::Text(chemical.first(), QStringLiteral("ChemicalName")) +
+                QStringLiteral(" is greater than the cited solubility value in the database of ") +
+                zelk::Display::GeneralNumber(solubility) +
+                QStringLiteral(" mg/l.\r\nDo you want to change the leachate concentration ?"),
+            MessageBox::Buttons::YesNo);
+        if (answer == MessageBox::Answer::Yes) {
+            ChemGrid->SetCellStyle(row, kConcCol, QStringLiteral("Missing"));
+            return;
+        }
+    }
+    {
+        BusyPointer busy;
+        if (!Store(true))
+            return;
+    }
+    NavigateTo(QStringLiteral("frmLAEChemProps"));
+}
+
+void frmLAEChemList::Previous()
+{
+    ChemGrid->CommitPendingEdit();
+    editRefused_ = false;
+    if (ChemGrid->Rows() > 0 && !Store(false))
+        return;
+    const AnalysisState& state = AnalysisState::Get();
+    NavigateTo(Analysis::InfiltrationPageName(state.infiltrationMode, state.wmuTypeCode));
+}
+
+void frmLAEChemList::LayoutControls()
+{
+    PageKit::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton);
+    const QWidget* tab = SSTab1->TabPage(2);
+    const int margin = Twips::ToPixels(60);
+    const int width = std::max(tab->width() - 2 * margin, 1);
+    const int frameHeight = Twips::ToPixels(1500);
+    // The option frames keep room for their captions; the search frame gives way.
+    const int typeWidth = std::max(width / 4, Frame3->minimumSizeHint().width());
+    const int sortWidth = std::max(width - width / 2 - width / 4, Frame2->minimumSizeHint().width());
+    const int searchWidth = std::max(width - sortWidth - typeWidth, 1);
+    Frame1->setGeometry(margin, margin, searchWidth, frameHeight);
+    Frame2->setGeometry(margin + searchWidth, margin, sortWidth, frameHeight);
+    Frame3->setGeometry(margin + width - typeWidth, margin, typeWidth, frameHeight);
+
+    const int labelTop = margin + frameHeight + margin;
+    const int labelHeight = Twips::ToPixels(255);
+    const int listTop = labelTop + labelHeight;
+    const int buttonHeight = Twips::ToPixels(420);
+    const int listHeight = std::max(tab->height() - listTop - buttonHeight - 3 * margin, 1);
+    const int listWidth = static_cast<int>(width * 0.33);
+    lstMaster->setGeometry(margin, listTop, listWidth, listHeight);
+    Label3->setGeometry(margin, labelTop, listWidth, labelHeight);
+
+    const int arrowSize = Twips::ToPixels(495);
+    const int arrowLeft = margin + listWidth + Twips::ToPixels(90);
+    cmdAdd->setGeometry(arrowLeft, listTop + arrowSize * 3 / 2, arrowSize, arrowSize);
+    cmdRemove->setGeometry(arrowLeft, cmdAdd->y() + arrowSize + Twips::ToPixels(150), arrowSize, arrowSize);
+
+    const int gridLeft = arrowLeft + arrowSize + Twips::ToPixels(90);
+    const int gridWidth = std::max(margin + width - gridLeft, 1);
+    gridCaption_->setGeometry(gridLeft, labelTop, gridWidth, labelHeight);
+    ChemGrid->setGeometry(gridLeft, listTop, gridWidth, listHeight);
+    ChemGrid->setColumnWidth(0, std::max(gridWidth / 5, ChemGrid->fontMetrics().horizontalAdvance(
+                                                            QStringLiteral("CAS Number")) + 16));
+    ChemGrid->setColumnWidth(1, gridWidth * 2 / 5);
+    PageKit::SetHeaderLines(ChemGrid, false);
+
+    const int addNewWidth = std::max(Twips::ToPixels(2200), cmdAddNew->sizeHint().width());
+    cmdAddNew->setGeometry(margin + listWidth / 2 - addNewWidth / 2, listTop + listHeight + margin, addNewWidth,
+                           buttonHeight);
+}

@@ -1,0 +1,386 @@
+#include "core/AnalysisState.h"
+#include "core/Database.h"
+#include "final/ReportSetup.h"
+#include "platform/FileDialog.h"
+#include "platform/Forms.h"
+#include "platform/MessageBox.h"
+#include "platform/ReportEngine.h"
+#include "support/MainWindowFixture.h"
+#include "support/TestProgramFolder.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kFacility = QStringLiteral("Harbour's Edge & <North> Works");
+
+// Two selected constituents with thresholds for every WMU type, their Tier 2 rows, a
+// daughter product, model results for two liners and one facility name with blanks around.
+const char* const kFixture = R"SQL(
+INSERT INTO [Facility] VALUES ('Facility Name', '  Harbour''s Edge & <North> Works  ');
+INSERT INTO [Facility] VALUES ('City', 'Northfield');
+INSERT INTO [Chemical Data] ([CAS], [CAS_Str], [ChemicalName], [ChemicalType], [MWt_Value]) VALUES (71432, '71-43-2', 'Benzene', 'O', 78.1);
+INSERT INTO [Chemical Data] ([CAS], [CAS_Str], [ChemicalName], [ChemicalType], [MWt_Value]) VALUES (7440439, '7440-43-9', 'Cadmium', 'M', 112.4);
+INSERT INTO [Source_Ref] VALUES (1, 'Handbook 2014', 'A Handbook of Constants, 2014 edition', 1);
+INSERT INTO [SourceBridge] VALUES (71432, 'Molwt_Source', 1);
+INSERT INTO [SelChems] VALUES (71432, '71-43-2', 'Benzene', 0.5);
+INSERT INTO [SelChems] VALUES (7440439, '7440-43-9', 'Cadmium', 2.0);
+INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], [Leachateconc], [Standard_Name], [Standard_Value]) VALUES (71432, 'Benzene', 'O', 0.5, 'MCL', 0.005);
+INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], [Leachateconc], [Standard_Name], [Standard_Value]) VALUES (7440439, 'Cadmium', 'M', 2.0, 'MCL', 0.005);
+INSERT INTO [LocDChems] ([CAS], [ChemicalName], [Leachateconc], [Parent_CAS], [Parent_Name]) VALUES (75014, 'Vinyl chloride', 0.05, 71432, 'Benzene');
+INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective], [DAF], [LCTV]) VALUES (71432, 0, 'MCL', 0.01, 'No', 10, 0.05);
+INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective], [DAF], [LCTV]) VALUES (7440439, 0, 'MCL', 0.2, 'No', 10, 0.05);
+INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective], [DAF], [LCTV]) VALUES (71432, 1, 'MCL', 0.001, 'Yes', 500, 2.5);
+INSERT INTO [Daughter Results] ([CAS], [Parent_CAS], [Liner], [Standard], [result], [Protective]) VALUES (75014, 71432, 0, 'MCL', 0.001, 'Yes');
+INSERT INTO [LocationParameters] VALUES (8, 'LF', 'Area of landfill (m^2)', NULL, 40000, 'Site survey');
+)SQL";
+
+QString LctvRows()
+{
+    QString sql;
+    for (int wmu = 0; wmu < 4; ++wmu)
+        for (int liner = 0; liner < 3; ++liner)
+            for (const auto& [cas, factor] : {std::pair{71432, 1.0}, std::pair{7440439, 0.5}})
+                sql += QStringLiteral("INSERT INTO [LCTV] ([CAS], [WMUType], [Liner], [MCLLCTV], [HBNLCTV]) "
+                                      "VALUES (%1, %2, %3, %4, %5);\n")
+                           .arg(cas).arg(wmu).arg(liner)
+                           .arg(0.1 * factor * (liner + 1) * (liner + 1) * 4)
+                           .arg(0.2 * factor * (liner + 1) * (liner + 1) * 4);
+    return sql;
+}
+
+QList<QWidget*> Previews()
+{
+    QList<QWidget*> previews;
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (widget->objectName() == QLatin1String("ReportPreview") && widget->isVisible())
+            previews << widget;
+    return previews;
+}
+
+class ReportFixture : public MainWindowFixture {
+protected:
+    void SetUp() override
+    {
+        folder_.CreateShippedTables();
+        folder_.ExecuteSql(QString::fromUtf8(kFixture) + LctvRows());
+        const QDir templates(QStringLiteral(ZELK_SOURCE_DIR "/reports"));
+        for (const QString& name : templates.entryList(QDir::Files))
+            QFile::copy(templates.filePath(name), folder_.File("Reports/" + name));
+        OpenMainWindow();
+    }
+    void TearDown() override
+    {
+        for (QWidget* preview : Previews())
+            preview->close();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        MainWindowFixture::TearDown();
+    }
+
+    // The final screen of the tier with its recommendation on show.
+    ChildForm* OpenFinalScreen(const QString& tier, int wmuTypeIndex, int infiltrationMode = 0)
+    {
+        AnalysisState& state = AnalysisState::Get();
+        state.currentTier = tier;
+        state.wmuTypeIndex = wmuTypeIndex;
+        state.infiltrationMode = infiltrationMode;
+        state.tier1MclRecommendation = "Composite Liner Not Protective*";
+        state.tier1HbnRecommendation = "Single Liner";
+        state.tier2Recommendation = "Single Liner";
+        return Forms::Show("frmFinal");
+    }
+    ReportEngine* Engine(const char* name) { return Forms::Find("frmFinal")->findChild<ReportEngine*>(name); }
+    void ClickReport() { Forms::Find("frmFinal")->findChild<QPushButton*>("btnReport")->click(); }
+
+    TestProgramFolder folder_;
+};
+
+QString Db0()
+{
+    return QDir(qEnvironmentVariable("ZELK_HOME")).filePath("zelk.mdb");
+}
+
+QStringList Names(const ReportEngine& engine)
+{
+    QStringList names;
+    for (const ReportEngine::Section& section : engine.Subreports())
+        names << section.name;
+    return names;
+}
+
+using ReportCommand = ReportFixture;
+
+TEST_F(ReportCommand, OnlyTier1ExactlyBuildsTheTier1Report)
+{
+    struct Case {
+        const char* tier;
+        bool tier1;
+    };
+    for (const Case& c : {Case{"Tier 1", true}, Case{"None", false}, Case{"Tier 2", false}, Case{"tier 1", false}}) {
+        OpenFinalScreen(c.tier, 0);
+        if (c.tier1)
+            MessageBox::Testing::QueueAnswer(MessageBox::Answer::No);
+        ClickReport();
+        ReportEngine* built = Engine(c.tier1 ? "rptNatEval" : "rptLocEval");
+        ReportEngine* other = Engine(c.tier1 ? "rptLocEval" : "rptNatEval");
+        EXPECT_EQ(built->WindowTitle(), c.tier1 ? "Tier 1 Evaluation Results" : "Tier 2 Evaluation Results") << c.tier;
+        EXPECT_TRUE(other->WindowTitle().isEmpty()) << c.tier;
+        ASSERT_NE(built->PreviewWindow(), nullptr) << c.tier << ": " << built->LastError().toStdString();
+        EXPECT_TRUE(built->PreviewWindow()->isVisible());
+        EXPECT_EQ(built->PreviewWindow()->windowTitle(), built->WindowTitle());
+        EXPECT_TRUE(built->PreviewWindow()->windowState() & Qt::WindowMaximized);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        Forms::Unload("frmFinal");
+    }
+}
+
+TEST_F(ReportCommand, Tier1AsksForTheDetailsAndSetsUpItsEngine)
+{
+    OpenFinalScreen("Tier 1", 0);
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::Yes);
+    ClickReport();
+    const auto& shown = MessageBox::Testing::ShownBoxes();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(shown.at(0).title, "Report Details");
+    EXPECT_EQ(shown.at(0).text, "Do you want to show the details?");
+    EXPECT_EQ(shown.at(0).buttons, MessageBox::Buttons::YesNo);
+
+    ReportEngine* engine = Engine("rptNatEval");
+    EXPECT_EQ(engine->MainReport().formulas.value(4), "Show = '6'");
+    EXPECT_EQ(engine->MainReport().formulas.value(2), "Description = 'Harbour''s Edge & <North> Works'");
+    EXPECT_EQ(engine->MainReport().formulas.value(3), "Result = 'Composite Liner Not Protective'");
+    const QString text = engine->PlainText();
+    for (const QString& expected : {kFacility, QStringLiteral("Composite Liner Not Protective"), QStringLiteral("Benzene"),
+                                    QStringLiteral("Cadmium"), QStringLiteral("A Handbook of Constants, 2014 edition")})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString();
+
+    // No hides the details; a second press starts from a reset engine.
+    Db::Exec("UPDATE [Facility] SET [Value] = NULL WHERE [Facility_Info] = 'Facility Name'");
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::No);
+    ClickReport();
+    EXPECT_EQ(engine->MainReport().formulas.value(4), "Show = '7'");
+    EXPECT_EQ(engine->MainReport().formulas.value(2), "Description = ''");
+    EXPECT_EQ(engine->Subreports().size(), 12);
+    EXPECT_FALSE(engine->PlainText().contains("A Handbook of Constants"));
+    EXPECT_EQ(Previews().size(), 1) << "the second preview replaces the first";
+}
+
+TEST_F(ReportCommand, Tier1SlotsTemplatesAndSubreportsByWmuType)
+{
+    struct Case {
+        int wmu;
+        const char* file;
+        const char* wmuName;
+        QStringList subreports;
+    };
+    const QStringList lfSi = {"HBNNL", "HBNSL", "HBNCL", "MCLNL", "MCLSL", "MCLCL", "ChemicalDetail", "FullSource"};
+    const Case cases[] = {
+        {0, "lf.rpt", "Landfill", QStringList{"Facility Info", "Selected Chemicals", "Summary Results", "SumMCL"} + lfSi},
+        {1, "si.rpt", "Surface Impoundment", QStringList{"Facility Info", "Selected Chemicals", "Summary HBN", "SumMCL"} + lfSi},
+        {2, "wp.rpt", "Waste Pile",
+         {"Facility Info", "Selected Chemicals", "HBNSUM", "MCLSUM", "WPHBNNL", "WPHBNSL", "WPHBNCL", "WPMCLNL", "WPMCLSL",
+          "WPMCLCL", "ChemicalDetail", "FullSource"}},
+        {3, "lt.rpt", "Land Application Unit",
+         {"Facility Info", "Selected Chemicals", "Summary Results", "SumMCL", "SUMHBN", "SUMMCL", "ChemicalDetail", "FullSource"}},
+    };
+    for (const Case& c : cases) {
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(Final::SetUpTier1Report(engine, {c.wmu, 0, "No Liner", "7"}, &error)) << error.toStdString();
+        EXPECT_EQ(engine.ReportFile(), folder_.File(QString("Reports/") + c.file));
+        EXPECT_EQ(engine.WindowState(), Qt::WindowMaximized);
+        EXPECT_EQ(engine.MainReport().dataFiles, (QMap<int, QString>{{0, Db0()}}));
+        const QMap<int, QString>& formulas = engine.MainReport().formulas;
+        const QList<int> expectedSlots = c.wmu == 3 ? QList<int>{0, 2, 3, 4, 6, 7} : QList<int>{0, 2, 3, 4, 6, 7, 8, 9, 10, 11};
+        EXPECT_EQ(formulas.keys(), expectedSlots) << c.file;
+        EXPECT_EQ(formulas.value(0), "Title = 'National Evaluation Report'");
+        // The counts of the saved queries, in decimal digits.
+        const QStringList heads = c.wmu == 3 ? QStringList{"mcl", "hbn"}
+                                             : QStringList{"mclnl", "mclsl", "mclcl", "hbnnl", "hbnsl", "hbncl"};
+        for (int i = 0; i < heads.size(); ++i)
+            EXPECT_TRUE(QRegularExpression("^" + heads.at(i) + " = '\\d+'$").match(formulas.value(6 + i)).hasMatch())
+                << formulas.value(6 + i).toStdString();
+        EXPECT_EQ(Names(engine), c.subreports) << c.file;
+        for (const ReportEngine::Section& section : engine.Subreports()) {
+            EXPECT_EQ(section.dataFiles, (QMap<int, QString>{{0, Db0()}})) << section.name.toStdString();
+            const QMap<int, QString> expected = section.name == "Facility Info"
+                                                    ? QMap<int, QString>{{0, QString("WMU = '%1'").arg(c.wmuName)}}
+                                                    : QMap<int, QString>{};
+            EXPECT_EQ(section.formulas, expected) << section.name.toStdString();
+        }
+        // The template defines every formula and subreport the set-up names.
+        EXPECT_TRUE(engine.Build()) << c.file << ": " << engine.LastError().toStdString();
+        EXPECT_TRUE(engine.PlainText().contains("Cadmium")) << c.file;
+    }
+    ReportEngine engine;
+    QString error;
+    ASSERT_TRUE(Final::SetUpTier1Report(engine, {0, 0, "No Liner", "7"}, &error));
+    // MCL thresholds: Benzene (0.5 mg/L) 0.4, 1.6 and 3.6, so a single liner; Cadmium (2.0) 0.2, 0.8
+    // and 1.8, so no liner protects.
+    EXPECT_EQ(engine.MainReport().formulas.value(6), "mclnl = '0'");
+    EXPECT_EQ(engine.MainReport().formulas.value(7), "mclsl = '1'");
+}
+
+TEST_F(ReportCommand, Tier2SlotsCountsAndRptType)
+{
+    struct Case {
+        int wmu;
+        int infiltration;
+        const char* file;
+        int subreports;
+    };
+    for (const Case& c : {Case{0, 1, "LFT2.rpt", 15}, Case{1, 0, "SIT2.rpt", 15}, Case{2, 0, "WPT2.rpt", 15},
+                          Case{3, 0, "LTT2.rpt", 11}}) {
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(Final::SetUpTier2Report(engine, {c.wmu, c.infiltration, "User-defined Liner", ""}, &error));
+        EXPECT_EQ(engine.WindowTitle(), "Tier 2 Evaluation Results");
+        EXPECT_EQ(engine.ReportFile(), folder_.File(QString("Reports/") + c.file));
+        const QString rptType = QString("RptType = '%1'").arg(c.infiltration);
+        EXPECT_EQ(engine.MainReport().formulas,
+                  (QMap<int, QString>{{0, "Description = 'Harbour''s Edge & <North> Works'"},
+                                      {1, "Result = 'User-defined Liner'"},
+                                      {2, rptType},
+                                      {3, "Title = 'National Evaluation Report'"},
+                                      {4, "DChems = '1'"},
+                                      {5, "P0 = '2'"},
+                                      {6, "P1 = '1'"},
+                                      {7, "P2 = '0'"},
+                                      {8, "D0 = '1'"},
+                                      {9, "D1 = '0'"},
+                                      {10, "D2 = '0'"}}));
+        const QStringList names = Names(engine);
+        EXPECT_EQ(names.size(), c.subreports);
+        EXPECT_EQ(names.first(), "Facility Info");
+        // A land application unit has no single or composite liner: its D_NoLiner follows
+        // Noliner directly and ChemicalDetail follows D_NoLiner.
+        EXPECT_EQ(names.mid(names.indexOf("Noliner") + (c.wmu == 3 ? 1 : 3), 2),
+                  (QStringList{"D_NoLiner", c.wmu == 3 ? "ChemicalDetail" : "D_SingleLiner"}));
+        for (const ReportEngine::Section& section : engine.Subreports()) {
+            EXPECT_EQ(section.dataFiles, (QMap<int, QString>{{0, Db0()}}));
+            if (section.name == "Noliner" || section.name == "D_NoLiner") {
+                EXPECT_EQ(section.formulas, (QMap<int, QString>{{0, rptType}}));
+            }
+        }
+        ASSERT_TRUE(engine.Build()) << c.file << ": " << engine.LastError().toStdString();
+        const QString text = engine.PlainText();
+        EXPECT_TRUE(text.startsWith("Tier 2 (Location-Adjusted) Evaluation Report")) << c.file;
+        EXPECT_FALSE(text.contains("National Evaluation Report")) << c.file;
+        for (const QString& expected : {kFacility, QStringLiteral("User-defined Liner"), QStringLiteral("Benzene"),
+                                        QStringLiteral("Cadmium"), QStringLiteral("Vinyl chloride")})
+            EXPECT_TRUE(text.contains(expected)) << c.file << ": " << expected.toStdString();
+        EXPECT_EQ(text.contains("Parent Constituents - User-Defined Liner"), c.infiltration == 1) << c.file;
+        EXPECT_EQ(text.contains("Parent Constituents - No Liner"), c.infiltration == 0) << c.file;
+    }
+}
+
+TEST_F(ReportCommand, TheExportedPdfHoldsTheFacilityNameAsText)
+{
+    OpenFinalScreen("Tier 2", 0);
+    ClickReport();
+    QWidget* preview = Engine("rptLocEval")->PreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    const QString pdf = folder_.File("report.pdf");
+    FileDialog::Testing::QueueFileName(pdf);
+    preview->findChild<QAction*>("actExport")->trigger();
+    EXPECT_EQ(FileDialog::Testing::ShownDialogs().last().filter, "PDF Files (*.pdf)|*.pdf");
+
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_TRUE(text.contains(kFacility)) << text.left(600).toStdString();
+    EXPECT_TRUE(text.contains("Tier 2 Evaluation Results"));
+    EXPECT_TRUE(text.contains("Single Liner"));
+    EXPECT_TRUE(text.contains("Landfill")) << "letters print without ligatures";
+    EXPECT_TRUE(text.contains("Page 1 of "));
+}
+
+TEST_F(ReportCommand, AReportThatCannotBeBuiltIsReportedAndNotShown)
+{
+    struct Case {
+        const char* name;
+        const char* tier;
+        int wmu;
+        std::function<void()> change;
+        const char* reason;
+    };
+    const auto writeTemplate = [this](const char* name, const QByteArray& text) {
+        QFile::remove(folder_.File(QString("Reports/") + name));
+        folder_.WriteFile(QString("Reports/") + name, text);
+    };
+    const Case cases[] = {
+        {"template missing", "Tier 2", 0, [this] { QFile::remove(folder_.File("Reports/LFT2.rpt")); }, "cannot be read"},
+        {"formula the template lacks", "Tier 2", 1,
+         [&] { writeTemplate("SIT2.rpt", "report\nformula Description\nend\n"); }, "has no formula \"Result\""},
+        {"subreport the template lacks", "Tier 1", 2,
+         [&] {
+             QFile file(folder_.File("Reports/wp.rpt"));
+             file.open(QIODevice::ReadOnly);
+             QByteArray text = file.readAll();
+             file.close();
+             writeTemplate("wp.rpt", text.replace("subreport WPMCLCL", "subreport WPMCLCL2"));
+         },
+         "WPMCLCL"},
+        {"count query missing", "Tier 1", 0, [] { Db::Exec("DROP VIEW [LF_HBN_CL_C]"); }, "SELECT * from LF_HBN_CL_C"},
+        {"count without a row", "Tier 1", 3,
+         [] {
+             Db::Exec("DROP VIEW [LAU_HBN_NL_C]");
+             Db::Exec("CREATE VIEW [LAU_HBN_NL_C] AS SELECT 1 WHERE 0");
+         },
+         "gives no row"},
+        {"count query fails", "Tier 2", 0, [] { Db::Exec("DROP TABLE [Daughter Results]"); }, "cannot be read"},
+        {"count Null", "Tier 1", 1,
+         [] {
+             Db::Exec("DROP VIEW [SI_MCL_NL_C]");
+             Db::Exec("CREATE VIEW [SI_MCL_NL_C] AS SELECT NULL");
+         },
+         "gives no whole number"},
+        {"WMU type none", "Tier 1", -1, [] {}, "No WMU type"},
+        {"WMU type beyond", "Tier 2", 4, [] {}, "No WMU type"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.change();
+        OpenFinalScreen(c.tier, c.wmu);
+        if (QString(c.tier) == "Tier 1" && c.wmu >= 0 && c.wmu <= 3)
+            MessageBox::Testing::QueueAnswer(MessageBox::Answer::Yes);
+        MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+        const qsizetype before = MessageBox::Testing::ShownBoxes().size();
+        ClickReport();
+        const auto& shown = MessageBox::Testing::ShownBoxes();
+        ASSERT_GT(shown.size(), before);
+        EXPECT_EQ(shown.last().title, "Report");
+        EXPECT_TRUE(shown.last().text.startsWith("The report could not be produced.\n"));
+        EXPECT_TRUE(shown.last().text.contains(c.reason)) << shown.last().text.toStdString();
+        EXPECT_TRUE(Previews().isEmpty());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        Forms::Unload("frmFinal");
+    }
+}
+
+TEST_F(ReportCommand, AFailedExportIsReported)
+{
+    OpenFinalScreen("Tier 2", 0);
+    ClickReport();
+    QWidget* preview = Engine("rptLocEval")->PreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    FileDialog::Testing::QueueFileName(folder_.File("no such folder/report.pdf"));
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+    preview->findChild<QAction*>("actExport")->trigger();
+    ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+    EXPECT_EQ(MessageBox::Testing::ShownBoxes().at(0).title, "Report");
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.startsWith("The report could not be produced.\n"));
+}
+
+} // namespace

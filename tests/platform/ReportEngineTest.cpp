@@ -1,0 +1,290 @@
+#include "platform/ReportEngine.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const char* const kTemplate = R"(# A main report and a subreport from an included file.
+include parts.inc
+
+report
+formula Title
+formula Choice
+heading {Title}
+when Choice = yes
+text Chosen {{literally}}
+else
+text Not chosen
+end
+insert Rows
+end
+)";
+
+const char* const kParts = R"(subreport Rows
+formula Filter
+text Filter: {Filter}
+table
+  query SELECT [name], [amount]
+  query FROM [items] WHERE [kind] = ? ORDER BY rowid
+  bind Filter
+  column 60 Name
+  column 40 Amount
+  empty No items.
+end
+end
+)";
+
+class ReportEngineTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Write("test.rpt", kTemplate);
+        Write("parts.inc", kParts);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-test");
+            db.setDatabaseName(DataFile());
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            query.exec("CREATE TABLE [items] ([name] TEXT, [kind] TEXT, [amount] REAL)");
+            query.exec("INSERT INTO [items] VALUES ('Harbour''s Edge & <North> Works', 'a', 1.5)");
+            query.exec("INSERT INTO [items] VALUES ('Second', 'b', 2)");
+        }
+        QSqlDatabase::removeDatabase("report-engine-test");
+    }
+    void TearDown() override
+    {
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (widget->objectName() == "ReportPreview")
+                delete widget;
+    }
+
+    void Write(const QString& name, const QByteArray& text)
+    {
+        QFile file(dir_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+    }
+    QString DataFile() const { return dir_.filePath("data.db"); }
+
+    // A complete set-up of the test template.
+    void SetUpEngine(ReportEngine& engine, const QString& filter = "a")
+    {
+        engine.Reset();
+        engine.SetWindowState(Qt::WindowMaximized);
+        engine.SetWindowTitle("Test Results");
+        engine.SetDataFile(0, DataFile());
+        engine.SetFormula(0, "Title = 'A & <b>Title</b>'");
+        engine.SetFormula(1, "Choice = 'yes'");
+        engine.SetReportFile(dir_.filePath("test.rpt"));
+        engine.SetSubreportToChange("Rows");
+        engine.SetDataFile(0, DataFile());
+        QString quoted = filter;
+        engine.SetFormula(0, "Filter = '" + quoted.replace("'", "''") + "'");
+    }
+
+    QTemporaryDir dir_;
+};
+
+TEST(ReportFormula, TextsAreReadBackIntoNameAndValue)
+{
+    struct Case {
+        const char* text;
+        bool valid;
+        const char* name;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"Title = 'National Evaluation Report'", true, "Title", "National Evaluation Report"},
+        {"Description = 'Harbour''s Edge'", true, "Description", "Harbour's Edge"},
+        {"Description = ''", true, "Description", ""},
+        {"Count = ''''''", true, "Count", "''"},
+        {"Description = 'Harbour's Edge'", false, "", ""},   // a lone apostrophe
+        {"Description='x'", false, "", ""},
+        {"Description = 'x", false, "", ""},
+        {" = 'x'", false, "", ""},
+        {"Two words = 'x'", false, "", ""},
+        {"Description = 'x''", false, "", ""},
+    };
+    for (const Case& c : cases) {
+        QString name, value;
+        EXPECT_EQ(ReportEngine::ParseFormula(c.text, &name, &value), c.valid) << c.text;
+        if (c.valid) {
+            EXPECT_EQ(name, c.name) << c.text;
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+TEST_F(ReportEngineTest, KeepsEverySettingUntilReset)
+{
+    ReportEngine engine;
+    SetUpEngine(engine);
+    engine.SetSubreportToChange("SumMCL");
+    engine.SetFormula(2, "A = '1'");
+    engine.SetSubreportToChange("SUMMCL");
+    engine.SetSubreportToChange("SumMCL");
+    engine.SetFormula(3, "B = '2'");
+
+    EXPECT_EQ(engine.WindowTitle(), "Test Results");
+    EXPECT_EQ(engine.WindowState(), Qt::WindowMaximized);
+    EXPECT_EQ(engine.ReportFile(), dir_.filePath("test.rpt"));
+    EXPECT_EQ(engine.MainReport().formulas, (QMap<int, QString>{{0, "Title = 'A & <b>Title</b>'"}, {1, "Choice = 'yes'"}}));
+    EXPECT_EQ(engine.MainReport().dataFiles, (QMap<int, QString>{{0, DataFile()}}));
+    ASSERT_EQ(engine.Subreports().size(), 3) << "names compare with case";
+    EXPECT_EQ(engine.Subreports().at(1).name, "SumMCL");
+    EXPECT_EQ(engine.Subreports().at(1).formulas, (QMap<int, QString>{{2, "A = '1'"}, {3, "B = '2'"}}));
+    EXPECT_EQ(engine.Subreports().at(2).name, "SUMMCL");
+
+    engine.Reset();
+    EXPECT_TRUE(engine.WindowTitle().isEmpty());
+    EXPECT_EQ(engine.WindowState(), Qt::WindowNoState);
+    EXPECT_TRUE(engine.ReportFile().isEmpty());
+    EXPECT_TRUE(engine.MainReport().formulas.isEmpty());
+    EXPECT_TRUE(engine.MainReport().dataFiles.isEmpty());
+    EXPECT_TRUE(engine.Subreports().isEmpty());
+    engine.SetFormula(0, "C = '3'");
+    EXPECT_EQ(engine.MainReport().formulas.size(), 1) << "after a reset the main report is the one changed";
+}
+
+TEST_F(ReportEngineTest, PrintsFormulasLiterallyAndFiltersOnlyByBoundValues)
+{
+    ReportEngine engine;
+    SetUpEngine(engine);
+    ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+    EXPECT_EQ(engine.PlainText().toStdString(), "A & <b>Title</b>\n"
+                                  "Chosen {literally}\n"
+                                  "Filter: a\n"
+                                  "Name\tAmount\n"
+                                  "Harbour's Edge & <North> Works\t1.5");
+    EXPECT_EQ(engine.PageCount(), 1);
+
+    // A formula that would change the statement if it were joined in finds nothing.
+    SetUpEngine(engine, "x' OR 'x' = 'x");
+    ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+    EXPECT_TRUE(engine.PlainText().endsWith("Filter: x' OR 'x' = 'x\nNo items.")) << engine.PlainText().toStdString();
+}
+
+TEST_F(ReportEngineTest, WhenShowsTheOtherBranchForAnyOtherValue)
+{
+    ReportEngine engine;
+    SetUpEngine(engine, "b");
+    ASSERT_TRUE(engine.Build());
+    EXPECT_TRUE(engine.PlainText().contains("Chosen"));
+    EXPECT_TRUE(engine.PlainText().contains("Second\t2"));
+
+    engine.Reset();
+    engine.SetWindowTitle("Test Results");
+    engine.SetDataFile(0, DataFile());
+    engine.SetFormula(1, "Choice = 'Yes'");
+    engine.SetReportFile(dir_.filePath("test.rpt"));
+    ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+    EXPECT_TRUE(engine.PlainText().contains("Not chosen")) << "values compare with case";
+    EXPECT_TRUE(engine.PlainText().contains("No items.")) << "an unset formula is empty; the subreport reads the main report's data file";
+}
+
+TEST_F(ReportEngineTest, AReportThatCannotBeBuiltIsNotShown)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ReportEngine&)> change;
+        const char* reason;
+    };
+    const QString folder = dir_.path();
+    const Case cases[] = {
+        {"missing template", [&](ReportEngine& e) { e.SetReportFile(folder + "/none.rpt"); }, "cannot be read"},
+        {"no template", [&](ReportEngine& e) { e.SetReportFile(QString()); }, "No report template"},
+        {"malformed formula", [](ReportEngine& e) { e.SetFormula(0, "Filter = 'a'b'"); }, "is not valid"},
+        {"formula the section lacks", [](ReportEngine& e) { e.SetFormula(1, "Title = 'x'"); }, "has no formula \"Title\""},
+        {"subreport the template lacks", [](ReportEngine& e) { e.SetSubreportToChange("rows"); }, "has no subreport \"rows\""},
+        {"data file missing", [&](ReportEngine& e) { e.SetDataFile(0, folder + "/none.db"); }, "cannot be opened"},
+        {"template not valid",
+         [&](ReportEngine& e) {
+             QFile file(folder + "/bad.rpt");
+             file.open(QIODevice::WriteOnly);
+             file.write("report\nformula Title\ntext {Other}\nend\n");
+             file.close();
+             e.SetReportFile(folder + "/bad.rpt");
+             e.SetSubreportToChange("Rows");
+         },
+         "line 3: formula \"Other\" is not declared"},
+        {"include outside the folder",
+         [&](ReportEngine& e) {
+             QFile file(folder + "/escape.rpt");
+             file.open(QIODevice::WriteOnly);
+             file.write("include ../parts.inc\nreport\nend\n");
+             file.close();
+             e.SetReportFile(folder + "/escape.rpt");
+         },
+         "an include names a file of the template's folder"},
+    };
+    for (const Case& c : cases) {
+        ReportEngine engine;
+        SetUpEngine(engine);
+        c.change(engine);
+        EXPECT_FALSE(engine.PrintToWindow()) << c.name;
+        EXPECT_TRUE(engine.LastError().contains(c.reason)) << c.name << ": " << engine.LastError().toStdString();
+        EXPECT_EQ(engine.PreviewWindow(), nullptr) << c.name;
+    }
+
+    // A statement that fails is an error too: the data file lacks the table.
+    ReportEngine engine;
+    SetUpEngine(engine);
+    Write("parts.inc", QByteArray(kParts).replace("[items]", "[nothing]"));
+    EXPECT_FALSE(engine.Build());
+    EXPECT_TRUE(engine.LastError().contains("cannot be read: ")) << engine.LastError().toStdString();
+}
+
+TEST_F(ReportEngineTest, ThePreviewIsMaximisedTitledReplacedAndOutlivesTheEngine)
+{
+    auto engine = std::make_unique<ReportEngine>();
+    SetUpEngine(*engine);
+    ASSERT_TRUE(engine->PrintToWindow());
+    QPointer<QWidget> first = engine->PreviewWindow();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_TRUE(first->isWindow());
+    EXPECT_EQ(first->windowTitle(), "Test Results");
+    EXPECT_TRUE(first->windowState() & Qt::WindowMaximized);
+    EXPECT_FALSE(first->isModal());
+
+    ASSERT_TRUE(engine->PrintToWindow());
+    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(first.isNull()) << "the next print action replaces the preview";
+    QPointer<QWidget> second = engine->PreviewWindow();
+    engine.reset();
+    ASSERT_FALSE(second.isNull());
+    EXPECT_TRUE(second->isVisible());
+}
+
+TEST_F(ReportEngineTest, LongTablesRunOnOverPages)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-rows");
+        db.setDatabaseName(DataFile());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        query.exec("BEGIN");
+        for (int i = 0; i < 300; ++i)
+            query.exec(QString("INSERT INTO [items] VALUES ('Row %1 with a name long enough to wrap in its column "
+                               "of the table, so the row takes two lines', 'a', %1)")
+                           .arg(i));
+        query.exec("COMMIT");
+    }
+    QSqlDatabase::removeDatabase("report-engine-rows");
+    ReportEngine engine;
+    SetUpEngine(engine);
+    ASSERT_TRUE(engine.Build());
+    EXPECT_GT(engine.PageCount(), 5);
+    EXPECT_EQ(engine.PlainText().count("Name\tAmount"), 1) << "plain text holds the column titles once";
+}
+
+} // namespace

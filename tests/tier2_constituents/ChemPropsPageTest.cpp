@@ -1,0 +1,244 @@
+#include "Tier2ChemFixture.h"
+
+#include "platform/DataGrid.h"
+#include "platform/FlexGrid.h"
+#include "platform/GridEditing.h"
+#include "platform/TabStrip.h"
+#include "tier2_constituents/ConstituentProperties.h"
+#include "tier2_constituents/Tier2Store.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+using MessageBox::Answer;
+
+const QString kPage = QStringLiteral("frmLAEChemProps");
+
+class ChemPropsPage : public Tier2PageTest {
+protected:
+    void SetUp() override
+    {
+        Tier2PageTest::SetUp();
+        // PCE forms TCE and vinyl chloride; TCE, also listed, forms vinyl chloride too.
+        ASSERT_TRUE(StoreTier2Constituents({{"71-43-2", "Benzene", "2"},
+                                            {"127-18-4", "Tetrachloroethylene", "10"},
+                                            {"79-01-6", "Trichloroethylene", "4"},
+                                            {"7440-38-2", "Arsenic", "1"}},
+                                           true));
+        ASSERT_NE(Forms::Show(kPage), nullptr);
+    }
+    static QComboBox* List(const char* name) { return Child<QComboBox>(kPage, name); }
+    static DataGrid* User() { return Child<DataGrid>(kPage, "UDPropsGrid"); }
+    static FlexGrid* Grid(const char* name) { return Child<FlexGrid>(kPage, name); }
+    static QStringList Row(FlexGrid* grid, int row)
+    {
+        return {grid->TextMatrix(row, 0), grid->TextMatrix(row, 1), grid->TextMatrix(row, 2)};
+    }
+    static QStringList UserRow(int row)
+    {
+        return {User()->CellText(row, 0), User()->CellText(row, 1), User()->CellText(row, 2)};
+    }
+    // A typed edit: the key that starts it and the text stored.
+    static void Type(int row, int col, const QString& text)
+    {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+        QCoreApplication::sendEvent(User(), &key);
+        User()->EditCell(row, col, text);
+    }
+    static QStringList Overrides(const char* table)
+    {
+        QStringList out;
+        for (const QSqlRecord& row : Db::Rows(QStringLiteral("SELECT * FROM [%1] ORDER BY rowid").arg(table)))
+            out << Db::Text(row, "CAS") + ":" + Db::Text(row, "Kd") + "/" + Db::Text(row, "Kd_Justification") + "/" +
+                       Db::Text(row, "Decay_Coeff") + "/" + Db::Text(row, "Decay_Coeff_Justification");
+        return out;
+    }
+};
+
+TEST_F(ChemPropsPage, OrganicMetalAndDaughterLayouts)
+{
+    EXPECT_EQ(Child<QLabel>(kPage, "ChemLabel")->text(), "71-43-2 Benzene");
+    EXPECT_EQ(Row(Grid("StdPropsGrid"), 1), QStringList({"Koc (L/kg)", "6.31E+01", "Survey"}));
+    EXPECT_EQ(Row(Grid("DecayGrid"), 2), QStringList({"Neutral hydrolysis - Kn (/yr)", "0.00E+00", "Review"}));
+    EXPECT_FALSE(Grid("DecayGrid")->isHidden());
+    EXPECT_EQ(User()->Rows(), 2);
+    EXPECT_EQ(UserRow(1), QStringList({"Overall decay rate (/yr)", "", ""}));
+    EXPECT_FALSE(List("DChemList")->isEnabled()) << "benzene forms nothing";
+    EXPECT_FALSE(Child<QPushButton>(kPage, "SaveButton")->isEnabled());
+
+    List("ChemList")->setCurrentIndex(3);
+    EXPECT_EQ(Row(Grid("StdPropsGrid"), 1),
+              QStringList({"Partitioning Coefficient - Kd (L/kg)", "Distribution", "Quennat2"}));
+    EXPECT_TRUE(Grid("DecayGrid")->isHidden());
+    EXPECT_EQ(User()->Rows(), 1);
+    EXPECT_EQ(UserRow(0), QStringList({"Partitioning coefficient - Kd (L/kg)", "", ""}));
+
+    List("ChemList")->setCurrentIndex(1);
+    ASSERT_TRUE(List("DChemList")->isEnabled());
+    ASSERT_EQ(List("DChemList")->count(), 2);
+    EXPECT_EQ(List("DChemList")->itemText(1), "75-01-4 Vinyl chloride");
+    EXPECT_EQ(List("DChemList")->currentIndex(), -1);
+    List("DChemList")->setCurrentIndex(1);
+    EXPECT_EQ(Child<QLabel>(kPage, "ChemLabel")->text(), "75-01-4 Vinyl chloride");
+    EXPECT_EQ(Row(Grid("StdPropsGrid"), 1), QStringList({"Koc (L/kg)", "1.26E+01", "Handbook"}));
+    EXPECT_EQ(Row(Grid("DecayGrid"), 1)[1], "");
+}
+
+TEST_F(ChemPropsPage, TypedValuesAreCheckedShownFormattedAndKeptWhole)
+{
+    const struct {
+        int row;
+        const char* typed;
+        const char* shown;
+        const char* box;
+    } cases[] = {
+        {0, "2000", "2.00E+03", ""},
+        {0, "1234.5", "1.23E+03", ""},
+        {0, "1000004", "1.23E+03", "Outside Allowable Bounds: Values of Kd must be in the range of 0 to 1.0E+06."},
+        {0, "-1", "1.23E+03", "Outside Allowable Bounds: Values of Kd must be in the range of 0 to 1.0E+06."},
+        {0, "1,000", "1,000", "Invalid Entry: Only numeric values may be entered for user-defined properties."},
+        {1, "0.0005", "5.00E-04", ""},
+        {1, "10", "10", ""},
+        {1, "10.001", "10",
+         "Outside Allowable Bounds: Values for the overall decay rate must be in the range of 0 to 10."},
+    };
+    for (const auto& c : cases) {
+        if (*c.box)
+            MessageBox::Testing::QueueAnswer(Answer::Ok);
+        Type(c.row, 1, c.typed);
+        EXPECT_EQ(User()->CellText(c.row, 1), c.shown) << c.typed;
+        EXPECT_EQ(TakeBoxes(), *c.box ? QStringList({c.box}) : QStringList()) << c.typed;
+    }
+    EXPECT_EQ(CellValue(User(), 1, 1), 10.0);
+
+    // The save refuses the text that is not a number, then stores the whole number behind 1234.5.
+    User()->SetCellText(0, 2, "field test");
+    User()->SetCellText(1, 2, "lab");
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Child<QPushButton>(kPage, "SaveButton")->click();
+    EXPECT_EQ(TakeBoxes(), QStringList({"Invalid Entry: Only numeric values may be entered for user-defined properties."}));
+    Type(0, 1, "1234.5");
+    Child<QPushButton>(kPage, "SaveButton")->click();
+    EXPECT_EQ(Overrides("LocChems").first(), "71432:1234.5/field test/10/lab");
+    EXPECT_TRUE(AnalysisState::Get().analysisFile.modified) << "an override is a change to save";
+}
+
+TEST_F(ChemPropsPage, SaveChecksInTheirOrder)
+{
+    const struct {
+        const char* kd;
+        const char* kdSource;
+        const char* decay;
+        const char* decaySource;
+        const char* box;
+    } cases[] = {
+        {"5", "", "", "", "Cannot Save: You must supply a Data Source for any values entered in the grid."},
+        {"", "", "1", "", "Cannot Save: You must supply a Data Source for any values entered in the grid."},
+        {"-5", "a", "", "", "Invalid Entry: Negative Kd values are not allowed."},
+        {"2000000", "a", "", "", "Invalid Entry: Kd values greater than 1.0E+06 are not allowed."},
+        {"", "", "-1", "b", "Invalid Entry: Negative values for the overall decay coefficient (lambda) are not "
+                            "allowed."},
+        {"", "", "11", "b", "Invalid Entry: Values greater than 10 are not allowed for the overall decay "
+                            "coefficient (lambda)."},
+        {"x", "a", "", "", "Invalid Entry: Only numeric values may be entered for user-defined properties."},
+    };
+    for (const auto& c : cases) {
+        const ChemProps::UserValue kd{c.kd, ChemProps::IsValueText(c.kd) ? std::optional<double>(QString(c.kd).toDouble())
+                                                                          : std::nullopt,
+                                      c.kdSource};
+        const ChemProps::UserValue decay{c.decay,
+                                         ChemProps::IsValueText(c.decay)
+                                             ? std::optional<double>(QString(c.decay).toDouble())
+                                             : std::nullopt,
+                                         c.decaySource};
+        const auto refusal = ChemProps::CheckSave(kd, decay);
+        ASSERT_TRUE(refusal) << c.box;
+        EXPECT_EQ(refusal->title + ": " + refusal->text, c.box);
+    }
+    EXPECT_FALSE(ChemProps::CheckSave({"", std::nullopt, "source only"}, std::nullopt));
+}
+
+TEST_F(ChemPropsPage, AnOverrideLandsOnEveryRowOfItsCasInBothTables)
+{
+    List("ChemList")->setCurrentIndex(1);
+    List("DChemList")->setCurrentIndex(1);
+    Type(0, 1, "3.5");
+    User()->SetCellText(0, 2, "column test");
+    Child<QPushButton>(kPage, "SaveButton")->click();
+    EXPECT_EQ(Overrides("LocDChems"), QStringList({"79016:///", "75014:3.5/column test//", "75014:3.5/column test//"}));
+
+    // Emptying the value stores Null with the source kept as text; a metal keeps its decay columns.
+    Type(0, 1, "");
+    Child<QPushButton>(kPage, "SaveButton")->click();
+    EXPECT_EQ(Overrides("LocDChems")[1], "75014:/column test//");
+    Db::Exec("UPDATE [LocChems] SET [Decay_Coeff] = 0.5 WHERE [CAS] = 7440382");
+    List("ChemList")->setCurrentIndex(3);
+    Type(0, 1, "40");
+    User()->SetCellText(0, 2, "batch test");
+    Child<QPushButton>(kPage, "SaveButton")->click();
+    EXPECT_EQ(Overrides("LocChems")[3], "7440382:40/batch test/0.5/");
+}
+
+TEST_F(ChemPropsPage, AnswersToTheTwoQuestions)
+{
+    // "Save Changes?": Cancel keeps benzene shown, and the list shows it again.
+    Type(0, 1, "7");
+    MessageBox::Testing::QueueAnswer(Answer::Cancel);
+    List("ChemList")->setCurrentIndex(1);
+    EXPECT_EQ(List("ChemList")->currentIndex(), 0);
+    EXPECT_EQ(User()->CellText(0, 1), "7");
+    // Yes with a save that stops (no source) stays too, with what was typed.
+    MessageBox::Testing::QueueAnswer(Answer::Yes);
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    List("ChemList")->setCurrentIndex(1);
+    EXPECT_EQ(List("ChemList")->currentIndex(), 0);
+    EXPECT_EQ(User()->CellText(0, 1), "7");
+    EXPECT_EQ(TakeBoxes().last(), "Cannot Save: You must supply a Data Source for any values entered in the grid.");
+    // No shows the other constituent and stores nothing.
+    MessageBox::Testing::QueueAnswer(Answer::No);
+    List("ChemList")->setCurrentIndex(1);
+    EXPECT_EQ(Child<QLabel>(kPage, "ChemLabel")->text(), "127-18-4 Tetrachloroethylene");
+    EXPECT_EQ(Overrides("LocChems").first(), "71432:///");
+    TakeBoxes();
+
+    // "Save Data?" on leaving: Cancel stays, Yes with a stopped save stays, No leaves unsaved.
+    Type(0, 1, "8");
+    MessageBox::Testing::QueueAnswer(Answer::Cancel);
+    Child<QPushButton>(kPage, "NextButton")->click();
+    MessageBox::Testing::QueueAnswer(Answer::Yes);
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Child<TabStrip>(kPage, "SSTab1")->SetCurrentTab(3);
+    EXPECT_EQ(Child<TabStrip>(kPage, "SSTab1")->CurrentTab(), 2);
+    ASSERT_NE(Forms::Find(kPage), nullptr);
+    EXPECT_EQ(TakeBoxes().size(), 3);
+    MessageBox::Testing::QueueAnswer(Answer::No);
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Child<QPushButton>(kPage, "NextButton")->click();
+    Settle();
+    EXPECT_EQ(Forms::Find(kPage), nullptr);
+    EXPECT_NE(Forms::Find("frmLAEToxStds3"), nullptr);
+    EXPECT_EQ(Overrides("LocChems")[1], "127184:///");
+    // TCE is both a parent and a daughter, vinyl chloride a daughter of two: Next warns and goes on.
+    const QStringList boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes.last(), "ZELK: " + ChemProps::DuplicateWarning());
+    EXPECT_EQ(ChemProps::DuplicateWarning().split("\r\n").size(), 8);
+}
+
+TEST_F(ChemPropsPage, PreviousReturnsToTheListAndWarnsOfNothing)
+{
+    Child<TabStrip>(kPage, "SSTab1")->SetCurrentTab(1);
+    Settle();
+    EXPECT_NE(Forms::Find("frmLAEChemList"), nullptr);
+    EXPECT_TRUE(TakeBoxes().isEmpty());
+    ASSERT_TRUE(Db::Exec("DELETE FROM [LocChems] WHERE [CAS] = 79016"));
+    ASSERT_TRUE(Db::Exec("DELETE FROM [LocDChems] WHERE [Parent_CAS] = 79016"));
+    EXPECT_FALSE(ChemProps::ListedMoreThanOnce());
+}
+
+} // namespace
