@@ -100,8 +100,9 @@ frmLAEToxStds3::frmLAEToxStds3() : WizardPage(QStringLiteral("frmLAEToxStds3"), 
     PageKit::MakeReadOnly(StdGrid);
     StdGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     StdGrid->installEventFilter(this);
-    connect(StdGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
-        if (row >= 0 && row != previousRow)
+    // A move to another cell, even in the same row, drops what was chosen and not applied.
+    connect(StdGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0)
             FillPanel();
     });
 
