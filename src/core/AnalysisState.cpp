@@ -16,6 +16,7 @@ void AnalysisState::ResetFields()
     constituentFilter = QStringLiteral("All");
     constituentSortOrder = QStringLiteral("Name");
     metalSelected = false;
+    voidedResults.clear();
 }
 
 AnalysisState& AnalysisState::Get()

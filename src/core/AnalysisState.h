@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -56,6 +57,10 @@ struct AnalysisState {
     QList<int> removedConstituents;
     QList<int> addedConstituents;
     bool runAborted = false;
+    // Model result files (names in upper case) whose earlier result a started run
+    // voided: true once a later run of it succeeded. A voided file's saved result
+    // line no longer counts; until its run succeeds the file gives no result.
+    QHash<QString, bool> voidedResults;
 
     // The fields a new analysis starts from; the others keep their values.
     void ResetFields();

@@ -200,8 +200,18 @@ QList<ResultSource> ResultSources(const QString& table)
     return sources;
 }
 
+// A result file whose earlier result a run voided, and no later run replaced.
+bool IsVoidedResult(const QString& name)
+{
+    const auto& voided = AnalysisState::Get().voidedResults;
+    const auto it = voided.find(name.toUpper());
+    return it != voided.end() && !it.value();
+}
+
 QStringList ResultLines(const QStringList& carriedOver)
 {
+    // A voided result's saved line is older than the run that voided it.
+    const auto& voided = AnalysisState::Get().voidedResults;
     const QString runFolder = ProgramFolder::RunFolder();
     QStringList resultFiles =
         QDir(runFolder).entryList({QStringLiteral("*.sat")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
@@ -216,7 +226,7 @@ QStringList ResultLines(const QStringList& carriedOver)
         for (const ResultSource& source : ResultSources(table)) {
             bool fromFiles = false;
             for (const QString& name : filesByCas.value(source.casDigits)) {
-                if (!BelongsTo(name, source.casDigits, kind))
+                if (!BelongsTo(name, source.casDigits, kind) || IsVoidedResult(name))
                     continue;
                 fromFiles = true;
                 // One read of the file serves all its results; a file that cannot be
@@ -235,7 +245,8 @@ QStringList ResultLines(const QStringList& carriedOver)
             if (fromFiles)
                 continue;
             for (const QString& line : carriedOver)
-                if (BelongsTo(line, source.casDigits, kind))
+                if (BelongsTo(line, source.casDigits, kind) &&
+                    !voided.contains(line.left(kResultNameWidth).trimmed().toUpper()))
                     lines.append(line);
         }
     };
@@ -680,6 +691,7 @@ bool LoadCompanion(const QString& companion)
 
 void ApplySavedFields(const SavedFields& fields, AnalysisState& state)
 {
+    state.voidedResults.clear();
     state.wmuTypeIndex = fields.wmuTypeIndex;
     state.wmuTypeCode = fields.wmuTypeCode;
     if (fields.distanceTyped) {

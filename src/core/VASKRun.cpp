@@ -75,7 +75,9 @@ double ReadSatResult(const QStringList& lines, const QString& standardName)
     const QString& line = lines.at(static_cast<qsizetype>(valueLine));
     if (line.size() < column)
         return kFailedRead;
-    return FieldNumber(line.mid(column - 1, 12)).value_or(kFailedRead);
+    // A concentration below 0 is no result the model can have meant.
+    const std::optional<double> value = FieldNumber(line.mid(column - 1, 12));
+    return value && *value >= 0.0 ? *value : kFailedRead;
 }
 
 } // namespace VASKRun

@@ -8,7 +8,7 @@ namespace VASKRun {
 
 // One result from a model result file, chosen by the standard's name ("MCL",
 // "NonCancer", "Cancer", "User", tested in that order); -999 when the file is
-// missing or cannot be read.
+// missing or cannot be read, or holds a value below 0.
 double ReadSatResult(const QString& path, const QString& standardName);
 // The same from the lines of a result file read before (several results of one file).
 double ReadSatResult(const QStringList& lines, const QString& standardName);

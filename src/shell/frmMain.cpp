@@ -270,6 +270,17 @@ void frmMain::SetStartCommandsEnabled(bool enabled)
     findChild<QMenu*>(QStringLiteral("mnuEvaluation"))->menuAction()->setEnabled(enabled);
 }
 
+void frmMain::SetRunCommandsEnabled(bool enabled)
+{
+    for (const char* name : {"mnuFileNew", "mnuFileOpen", "mnuFileClose", "mnuFileSave", "mnuFileSaveAs"})
+        Command(QString::fromLatin1(name))->setEnabled(enabled);
+    for (const char* name : {"mnuEvaluation", "mnuOptions"})
+        findChild<QMenu*>(QString::fromLatin1(name))->menuAction()->setEnabled(enabled);
+    toolbar_->setEnabled(enabled);
+    for (QAction* item : std::as_const(mruItems_))
+        item->setEnabled(enabled);
+}
+
 ChildForm* frmMain::ActiveChildForm() const
 {
     QMdiSubWindow* current = mdiArea_->currentSubWindow();

@@ -42,6 +42,11 @@ public:
     // The whole toolbar and the File and Evaluation menus, as the analysis options dialog needs.
     void SetStartCommandsEnabled(bool enabled);
 
+    // "&New", "&Open", "&Close", "&Save", "Save &As...", the Evaluation and Options menus,
+    // the toolbar and every recent-file item, as model runs need: File "E&xit", the Help
+    // menu and the close box stay available.
+    void SetRunCommandsEnabled(bool enabled);
+
     // The active child window, also while another top-level window has the focus.
     ChildForm* ActiveChildForm() const;
 

@@ -112,6 +112,7 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     ChemGrid->SetColumnLocked(1, true);
     ChemGrid->SetRecordSelectors(true);
     ChemGrid->horizontalHeader()->setStretchLastSection(true);
+    ChemGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     gridCaption_ = PageKit::MakeGridCaption(tab, ChemGrid, QStringLiteral("Selected Constituents"));
     new GridEditing(ChemGrid, [](int col, QChar c) { return col == kConcCol && AcceptsNumberChar(c); });
     ChemGrid->installEventFilter(this);
@@ -470,6 +471,7 @@ void frmLAEChemList::LayoutControls()
     ChemGrid->setColumnWidth(0, std::max(gridWidth / 5, ChemGrid->fontMetrics().horizontalAdvance(
                                                             QStringLiteral("CAS Number")) + 16));
     ChemGrid->setColumnWidth(1, gridWidth * 2 / 5);
+    PageKit::SetHeaderLines(ChemGrid, false);
 
     const int addNewWidth = std::max(Twips::ToPixels(2200), cmdAddNew->sizeHint().width());
     cmdAddNew->setGeometry(margin + listWidth / 2 - addNewWidth / 2, listTop + listHeight + margin, addNewWidth,

@@ -60,6 +60,12 @@ FlexGrid* MakeDefaultsGrid(QWidget* parent, const QString& objectName, int rows,
     return grid;
 }
 
+// Three lines of text: the property rows, whose captions wrap.
+int TallRowHeight(const QWidget* grid)
+{
+    return 3 * grid->fontMetrics().height() + 8;
+}
+
 } // namespace
 
 frmLAEChemProps::frmLAEChemProps() : WizardPage(QStringLiteral("frmLAEChemProps"), Placement::FollowPage)
@@ -295,7 +301,7 @@ void frmLAEChemProps::ChemList_Click(int index)
         UDPropsGrid->AddItem(kDecayRow);
     }
     for (int r = 0; r < UDPropsGrid->Rows(); ++r)
-        UDPropsGrid->setRowHeight(r, 3 * UDPropsGrid->verticalHeader()->defaultSectionSize());
+        UDPropsGrid->setRowHeight(r, TallRowHeight(UDPropsGrid));
     FillDefaults(row, !metal);
     FillUserValue(0, row.value(QStringLiteral("Kd")), row.value(QStringLiteral("Kd_Justification")));
     if (!metal)
@@ -479,7 +485,7 @@ void frmLAEChemProps::LayoutControls()
     }
     UDPropsGrid->setColumnWidth(0, half * 25 / 100);
     UDPropsGrid->setColumnWidth(1, half * 20 / 100);
-    const int rowHeight = 3 * StdPropsGrid->verticalHeader()->defaultSectionSize();
+    const int rowHeight = TallRowHeight(StdPropsGrid);
     StdPropsGrid->setRowHeight(1, rowHeight);
     for (int row = 1; row < DecayGrid->Rows(); ++row)
         DecayGrid->setRowHeight(row, rowHeight);

@@ -100,8 +100,9 @@ frmLAEToxStds3::frmLAEToxStds3() : WizardPage(QStringLiteral("frmLAEToxStds3"), 
     PageKit::MakeReadOnly(StdGrid);
     StdGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     StdGrid->installEventFilter(this);
-    connect(StdGrid, &QTableWidget::currentCellChanged, this, [this](int row, int, int previousRow, int) {
-        if (row >= 0 && row != previousRow)
+    // A move to another cell, even in the same row, drops what was chosen and not applied.
+    connect(StdGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0)
             FillPanel();
     });
 
@@ -417,5 +418,7 @@ void frmLAEToxStds3::LayoutControls()
     StdGrid->setGeometry(margin, gridTop, width, std::max(titleTop - gridTop - Twips::ToPixels(60), 1));
     StdGrid->setColumnWidth(kRelatedCol, width * 2143 / 15293);
     StdGrid->setColumnWidth(kConstituentCol, width * 7594 / 15293);
+    // Narrow windows still show the first caption whole.
+    StdGrid->WidenColumnToContents(kRelatedCol);
     StdGrid->horizontalHeader()->setStretchLastSection(true);
 }

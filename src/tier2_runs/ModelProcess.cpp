@@ -73,4 +73,13 @@ int32_t WaitForRunEnd()
     return GetRunExitCode();
 }
 
+void EndRun()
+{
+    RunProcess& run = Current();
+    if (run.process && run.process->state() != QProcess::NotRunning) {
+        run.process->kill();
+        run.process->waitForFinished();
+    }
+}
+
 } // namespace VASKRun

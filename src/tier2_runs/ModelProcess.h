@@ -28,4 +28,8 @@ int16_t LaunchVask(const QString& inputPath, const QString& label);
 // (without spinning); returns GetRunExitCode().
 int32_t WaitForRunEnd();
 
+// Ends the process started last, if it still runs, and waits until it is gone;
+// the wait of WaitForRunEnd then returns.
+void EndRun();
+
 } // namespace VASKRun

@@ -3,6 +3,7 @@
 #include "core/AnalysisState.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 #include "tier2_runs/InputSummary.h"
@@ -52,14 +53,6 @@ QPlainTextEdit* MakeTextBox(QWidget* parent, const QString& name, QLabel* headin
     return box;
 }
 
-QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& caption)
-{
-    auto* button = new QPushButton(caption, parent);
-    button->setObjectName(name);
-    button->setAutoDefault(false);
-    return button;
-}
-
 } // namespace
 
 frmLAEInSum::frmLAEInSum() : WizardPage(QStringLiteral("frmLAEInSum"), Placement::FollowPage)
@@ -83,31 +76,23 @@ frmLAEInSum::frmLAEInSum() : WizardPage(QStringLiteral("frmLAEInSum"), Placement
                             QStringLiteral("Kn (/yr)"), QStringLiteral("Kb (/mol/yr)"), QStringLiteral("Kd (L/kg)"),
                             QStringLiteral("Overall Decay Coefficient (/yr)")});
     ParentGrid->SetColumnVisible(1, false);
-    for (int col = 0; col < ParentGrid->Cols(); ++col)
-        ParentGrid->SetColumnLocked(col, true);
-    ParentGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    PageKit::MakeReadOnly(ParentGrid);
     ParentGrid->setWordWrap(false);
-    ParentGrid->verticalHeader()->setDefaultSectionSize(ParentGrid->fontMetrics().height() + 6);
     ParentGrid->horizontalHeader()->setFixedHeight(ParentGrid->fontMetrics().lineSpacing() * 3 + 8);
     ParentGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     ParentGrid->AddStyleSet(kUnused, QColor(192, 192, 192), ParentGrid->palette().color(QPalette::Base));
     connect(ParentGrid, &DataGrid::RowLoaded, this, &frmLAEInSum::StyleRow);
 
-    gridCaption_ = MakeHeading(page, QStringLiteral("ParentGridCaption"), QStringLiteral("Constituent Properties"));
-    QPalette captionPalette = gridCaption_->palette();
-    captionPalette.setColor(QPalette::Window, captionPalette.color(QPalette::Active, QPalette::Highlight));
-    captionPalette.setColor(QPalette::WindowText, captionPalette.color(QPalette::Active, QPalette::HighlightedText));
-    gridCaption_->setPalette(captionPalette);
-    gridCaption_->setBuddy(ParentGrid);
-    ParentGrid->setAccessibleName(gridCaption_->text());
+    gridCaption_ = PageKit::MakeGridCaption(page, ParentGrid, QStringLiteral("Constituent Properties"));
+    gridCaption_->setObjectName(QStringLiteral("ParentGridCaption"));
 
     lblEvaluationType = MakeHeading(page, QStringLiteral("lblEvaluationType"), QStringLiteral("Source and Unsaturated Zone"));
     Label1 = MakeHeading(page, QStringLiteral("Label1"), QStringLiteral("Saturated Zone"));
     txtUnSatResults = MakeTextBox(page, QStringLiteral("txtUnSatResults"), lblEvaluationType);
     txtSatResults = MakeTextBox(page, QStringLiteral("txtSatResults"), Label1);
 
-    BackButton = MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
-    NextButton = MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
+    BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
+    NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     connect(BackButton, &QPushButton::clicked, this, [this] { NavigateTo(QStringLiteral("frmLAEToxStds3")); });
     connect(NextButton, &QPushButton::clicked, this, [this] { NavigateTo(QStringLiteral("frmLAERunManager")); });
     connect(SSTab1, &TabStrip::TabClicked, this, &frmLAEInSum::TabChanged);

@@ -6,6 +6,14 @@
 
 #include <QString>
 
+#include <ostream>
+
+// Test failures show texts as texts.
+inline void PrintTo(const QString& text, std::ostream* os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 // Site and constituent rows for the input summary and the run manager, over the
 // shipped tables (the built database, so the model file templates are there too).
 namespace RunsFixture {

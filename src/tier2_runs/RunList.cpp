@@ -1,0 +1,447 @@
+#include "tier2_runs/RunList.h"
+
+#include "core/AnalysisState.h"
+#include "core/Database.h"
+#include "core/ProgramFolder.h"
+#include "core/SavedAnalysis.h"
+#include "core/TextFile.h"
+#include "core/VASKRun.h"
+
+#include <QSqlRecord>
+
+namespace RunList {
+
+const QString kAllAvailable = QStringLiteral("All Available");
+const QString kProtective = QStringLiteral("Protective");
+const QString kNotProtective = QStringLiteral("Not Protective");
+const QString kAbortedOrInvalid = QStringLiteral("Aborted or Invalid");
+const QString kFailedRun = QStringLiteral("N/A");
+const QString kRerunRequired = QStringLiteral("Rerun Req'd");
+const QString kCompleted = QStringLiteral("Completed");
+const QString kNotCompleted = QStringLiteral("Not Completed");
+const QString kRunning = QStringLiteral("Running");
+const QString kCurrent = QStringLiteral("Current");
+
+namespace {
+
+constexpr double kNoResult = -999.0;
+constexpr int kResultNameWidth = 40;
+// The field of a saved result line that holds each standard: 1 MCL, 2 cancer,
+// 3 non-cancer, 4 user-defined.
+constexpr std::array<int, kStandardCount> kSavedField = {1, 2, 3, 2, 3, 4};
+
+const QStringList kChemicalColumns = {QStringLiteral("MCL"), QStringLiteral("C_Inhale_HBN"),
+                                      QStringLiteral("NC_Inhale_HBN"), QStringLiteral("C_Ingest_HBN"),
+                                      QStringLiteral("NC_Ingest_HBN")};
+
+std::optional<double> NumberOf(const QVariant& value)
+{
+    if (value.isNull())
+        return std::nullopt;
+    bool ok = false;
+    const double number = value.toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+std::optional<double> AsResult(double value)
+{
+    return value == kNoResult ? std::nullopt : std::optional<double>(value);
+}
+
+Constituent FromRow(const QSqlRecord& row, bool daughter)
+{
+    Constituent c;
+    c.cas = row.value(QStringLiteral("CAS")).toLongLong();
+    c.daughter = daughter;
+    if (daughter)
+        c.parentCas = row.value(QStringLiteral("Parent_CAS")).toLongLong();
+    c.name = Db::Text(row, QStringLiteral("ChemicalName"));
+    c.standardName = Db::Text(row, QStringLiteral("Standard_Name"));
+    c.standardValue = row.value(QStringLiteral("Standard_Value"));
+    const QList<QSqlRecord> chemical =
+        Db::Rows(QStringLiteral("SELECT [MCL], [C_Inhale_HBN], [NC_Inhale_HBN], [C_Ingest_HBN], [NC_Ingest_HBN] "
+                                "FROM [Chemical Data] WHERE [CAS] = ? ORDER BY rowid LIMIT 1"),
+                 {c.cas});
+    if (!chemical.isEmpty())
+        for (int k = 0; k < kStandardCount - 1; ++k)
+            c.chemicalStandards[k] = chemical.first().value(k);
+    return c;
+}
+
+QString FileStem(const Constituent& c, const RunSetup& setup, int liner)
+{
+    QString stem = QString::number(c.cas) + QLatin1Char('_');
+    if (c.daughter)
+        stem += QString::number(c.parentCas) + QLatin1Char('_');
+    return stem + setup.wmuCode + setup.linerCodes.value(liner);
+}
+
+// Marks a liner and every thicker one protective for a standard.
+using Marks = std::array<std::array<QString, kStandardCount>, kMaxLiners>;
+void MarkFrom(Marks& marks, int liner, int k, int linerCount, double result, double threshold)
+{
+    // Strictly below the standard protects; the comparison keeps double precision.
+    if (result < threshold) {
+        for (int j = liner; j < linerCount; ++j)
+            marks[j][k] = kProtective;
+    } else {
+        marks[liner][k] = kNotProtective;
+    }
+}
+
+} // namespace
+
+const QStringList& StandardNames()
+{
+    static const QStringList names = {QStringLiteral("MCL"),
+                                      QStringLiteral("HBN - Inhalation, Cancer"),
+                                      QStringLiteral("HBN - Inhalation, NonCancer"),
+                                      QStringLiteral("HBN - Ingestion, Cancer"),
+                                      QStringLiteral("HBN - Ingestion, NonCancer"),
+                                      QStringLiteral("User Defined")};
+    return names;
+}
+
+int StandardIndex(const QString& standardName)
+{
+    return static_cast<int>(StandardNames().indexOf(standardName));
+}
+
+QList<Constituent> LoadConstituents()
+{
+    QList<Constituent> list;
+    for (const QSqlRecord& row : Db::Rows(QStringLiteral("SELECT * FROM [LocChems] ORDER BY rowid"))) {
+        Constituent parent = FromRow(row, false);
+        parent.listsDaughters =
+            Db::Scalar(QStringLiteral("SELECT 1 FROM [DChemicals] WHERE [ParentCAS] = ? LIMIT 1"), {parent.cas})
+                .isValid();
+        const qlonglong cas = parent.cas;
+        list.append(std::move(parent));
+        for (const QSqlRecord& daughter :
+             Db::Rows(QStringLiteral("SELECT * FROM [LocDChems] WHERE [Parent_CAS] = ? ORDER BY rowid"), {cas}))
+            list.append(FromRow(daughter, true));
+    }
+    return list;
+}
+
+Thresholds ThresholdsOf(const Constituent& c)
+{
+    Thresholds thresholds;
+    if (c.standardName == kAllAvailable) {
+        for (int k = 0; k < kStandardCount - 1; ++k)
+            thresholds[k] = NumberOf(c.chemicalStandards[k]);
+        thresholds[kStandardCount - 1] = NumberOf(c.standardValue);
+    } else if (const int k = StandardIndex(c.standardName); k >= 0) {
+        thresholds[k] = NumberOf(c.standardValue);
+    }
+    return thresholds;
+}
+
+RunSetup RunSetup::For(const AnalysisState& state)
+{
+    RunSetup setup;
+    setup.wmuCode = state.wmuTypeCode;
+    setup.userDefinedInfiltration = state.infiltrationMode == 1;
+    setup.linerCodes = {setup.userDefinedInfiltration ? QStringLiteral("UD") : QStringLiteral("NL"),
+                        QStringLiteral("CL"), QStringLiteral("GM")};
+    setup.linerCount = setup.userDefinedInfiltration || setup.wmuCode == QLatin1String("LAU") ? 1 : kMaxLiners;
+    return setup;
+}
+
+QString InputFileName(const Constituent& c, const RunSetup& setup, int liner)
+{
+    return FileStem(c, setup, liner) + QStringLiteral(".in");
+}
+
+QString ResultFileName(const Constituent& c, const RunSetup& setup, int liner)
+{
+    return FileStem(c, setup, liner) +
+           (setup.wmuCode == QLatin1String("LF") ? QStringLiteral("1.sat") : QStringLiteral(".sat"));
+}
+
+std::optional<double> SavedLineValue(const QString& line, int standard)
+{
+    // The values stand in the fields after the name, separated by blanks; a negative
+    // value is one character wider and moves the later ones, so fields are split, not cut.
+    const QStringList fields = line.mid(kResultNameWidth).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QString field = fields.value(kSavedField.at(standard) - 1);
+    bool ok = false;
+    const double value = field.toDouble(&ok);
+    if (!ok || value < 0.0)
+        return std::nullopt;
+    return value;
+}
+
+ResultSources ResultSources::For(const AnalysisState& state)
+{
+    ResultSources sources;
+    const QString& path = state.analysisFile.path;
+    if (!path.isEmpty() && path.compare(QLatin1String("UNTITLED.ZLK"), Qt::CaseInsensitive) != 0)
+        sources.savedLines = Analysis::ReadSavedResultLines(path);
+    sources.runFolder = ProgramFolder::RunFolder();
+    sources.voided = state.voidedResults;
+    return sources;
+}
+
+StandardResults ResultSources::Find(const QString& resultFileName, const Thresholds& thresholds) const
+{
+    StandardResults results;
+    const auto voidedIt = voided.find(resultFileName.toUpper());
+    const bool isVoided = voidedIt != voided.end();
+    if (isVoided && !voidedIt.value())
+        return results;
+
+    if (!isVoided) {
+        const QString* match = nullptr;
+        for (const QString& line : savedLines)
+            if (line.startsWith(resultFileName, Qt::CaseInsensitive))
+                match = &line;
+        bool anyThreshold = false;
+        if (match) {
+            for (int k = 0; k < kStandardCount; ++k) {
+                if (!thresholds[k])
+                    continue;
+                anyThreshold = true;
+                results[k] = SavedLineValue(*match, k);
+            }
+        }
+        if (anyThreshold)
+            return results;
+    }
+
+    bool readable = false;
+    const QStringList lines = TextFile::ReadLines(runFolder + QLatin1Char('/') + resultFileName, &readable);
+    if (!readable)
+        return results;
+    for (int k = 0; k < kStandardCount; ++k)
+        if (thresholds[k])
+            results[k] = AsResult(VASKRun::ReadSatResult(lines, StandardNames().at(k)));
+    return results;
+}
+
+bool Listing::Complete(int linerCount) const
+{
+    for (int i = 0; i < linerCount; ++i)
+        if (summaries[i].isEmpty())
+            return false;
+    return true;
+}
+
+Listing Evaluate(const Constituent& c, const Thresholds& thresholds, const LinerResults& results,
+                 const RunSetup& setup)
+{
+    Listing listing;
+    Marks marks;
+    const int n = setup.linerCount;
+    const bool all = c.standardName == kAllAvailable;
+    const int chosen = StandardIndex(c.standardName);
+
+    for (int i = 0; i < n; ++i) {
+        if (!all) {
+            if (chosen < 0 || !thresholds[chosen])
+                continue;
+            if (marks[i][chosen].isEmpty() && results[i][chosen])
+                MarkFrom(marks, i, chosen, n, *results[i][chosen], *thresholds[chosen]);
+            listing.summaries[i] = marks[i][chosen];
+            continue;
+        }
+        bool unjudged = false;
+        for (int k = 0; k < kStandardCount; ++k) {
+            if (!thresholds[k])
+                continue;
+            if (marks[i][k].isEmpty() && results[i][k])
+                MarkFrom(marks, i, k, n, *results[i][k], *thresholds[k]);
+            if (marks[i][k].isEmpty())
+                unjudged = true;
+        }
+        QString summary;
+        for (int k = 0; k < kStandardCount; ++k) {
+            const QString& mark = marks[i][k];
+            if (mark.isEmpty() && thresholds[k] &&
+                (marks[0][k] == kNotProtective || (n > 1 && marks[1][k] == kNotProtective))) {
+                summary.clear();
+                break;
+            }
+            if (mark == kNotProtective) {
+                summary = kNotProtective;
+                break;
+            }
+            if (mark == kProtective)
+                summary = kProtective;
+        }
+        // A standard that could not be judged never lets the liner read as protective.
+        if (summary == kProtective && unjudged)
+            summary.clear();
+        listing.summaries[i] = summary;
+    }
+
+    for (int i = 0; i < n; ++i) {
+        const QString& summary = listing.summaries[i];
+        if (summary.isEmpty() || (i > 0 && summary == kProtective && listing.summaries[i - 1] == kProtective))
+            continue;
+        if (!all) {
+            listing.rows.append({setup.LinerValue(i), c.standardName, results[i][chosen].value_or(kNoResult),
+                                 summary == kProtective ? QStringLiteral("Yes") : QStringLiteral("No")});
+            continue;
+        }
+        for (int k = 0; k < kStandardCount; ++k) {
+            // A standard without a result at this liner gets no row: no row ever holds -999.
+            if (!thresholds[k] || !results[i][k])
+                continue;
+            const QString& mark = marks[i][k];
+            listing.rows.append({setup.LinerValue(i), StandardNames().at(k), *results[i][k],
+                                 mark == kProtective      ? QStringLiteral("Yes")
+                                 : mark == kNotProtective ? QStringLiteral("No")
+                                                          : QString()});
+        }
+    }
+    return listing;
+}
+
+Arrival ArrivalOf(const Constituent& c, int changeStatus, const AnalysisState& state)
+{
+    switch (changeStatus) {
+    case 0:
+        return Arrival::NeverRun;
+    case 3:
+        return Arrival::Rerun;
+    case 2:
+    case 5:
+        // The lists are searched whole: they are filled from their first entry.
+        if (state.addedConstituents.contains(static_cast<int>(c.daughter ? c.parentCas : c.cas)))
+            return Arrival::NeverRun;
+        if (c.daughter) {
+            if (state.changedDaughters.contains(
+                    qMakePair(static_cast<int>(c.cas), static_cast<int>(c.parentCas))))
+                return Arrival::Rerun;
+        } else if (state.changedConstituents.contains(static_cast<int>(c.cas))) {
+            return Arrival::Rerun;
+        }
+        return Arrival::Listed;
+    default:
+        return Arrival::Listed;
+    }
+}
+
+RunListing Rebuild(const RunSetup& setup, int changeStatus, const AnalysisState& state)
+{
+    RunListing listing;
+    const ResultSources sources = ResultSources::For(state);
+    Db::Transaction transaction;
+    Db::Exec(QStringLiteral("DELETE FROM [Parent Results]"));
+    Db::Exec(QStringLiteral("DELETE FROM [Daughter Results]"));
+    for (const Constituent& c : LoadConstituents()) {
+        ListedRow row;
+        row.constituent = c;
+        switch (ArrivalOf(c, changeStatus, state)) {
+        case Arrival::NeverRun:
+            listing.runNeeded = true;
+            break;
+        case Arrival::Rerun:
+            row.status = kRerunRequired;
+            listing.runNeeded = true;
+            break;
+        case Arrival::Listed: {
+            const Thresholds thresholds = ThresholdsOf(c);
+            LinerResults results;
+            for (int i = 0; i < setup.linerCount; ++i)
+                results[i] = sources.Find(ResultFileName(c, setup, i), thresholds);
+            const Listing evaluated = Evaluate(c, thresholds, results, setup);
+            row.cells = evaluated.summaries;
+            AppendResultRows(c, evaluated.rows);
+            if (evaluated.Complete(setup.linerCount)) {
+                row.status = kCompleted;
+            } else {
+                row.status = kRerunRequired;
+                listing.runNeeded = true;
+            }
+            break;
+        }
+        }
+        listing.rows.append(std::move(row));
+    }
+    transaction.Commit();
+    return listing;
+}
+
+LinerVerdict Judge(const Constituent& c, const Thresholds& thresholds, const QStringList& resultLines,
+                   int linerValue)
+{
+    LinerVerdict verdict;
+    auto aborted = [&verdict] {
+        verdict.cellText = kAbortedOrInvalid;
+        verdict.abortRow = true;
+        verdict.runAborted = true;
+    };
+    auto row = [&](const QString& standard, double result, bool yes) {
+        verdict.rows.append({linerValue, standard, result, yes ? QStringLiteral("Yes") : QStringLiteral("No")});
+    };
+
+    if (c.standardName != kAllAvailable) {
+        const int k = StandardIndex(c.standardName);
+        const double result = VASKRun::ReadSatResult(resultLines, c.standardName);
+        // Without a readable result or a value to compare with there is nothing to judge.
+        if (result == kNoResult || k < 0 || !thresholds[k]) {
+            aborted();
+            return verdict;
+        }
+        verdict.protective = result < *thresholds[k];
+        verdict.cellText = verdict.protective ? kProtective : kNotProtective;
+        row(c.standardName, result, verdict.protective);
+        return verdict;
+    }
+
+    bool anyNo = false;
+    bool anyUnreadable = false;
+    bool anyJudged = false;
+    for (int k = 0; k < kStandardCount; ++k) {
+        if (!thresholds[k])
+            continue;
+        const double result = VASKRun::ReadSatResult(resultLines, StandardNames().at(k));
+        if (result == kNoResult) {
+            anyUnreadable = true;
+            continue;
+        }
+        anyJudged = true;
+        const bool yes = result < *thresholds[k];
+        anyNo = anyNo || !yes;
+        row(StandardNames().at(k), result, yes);
+    }
+    if (anyNo) {
+        verdict.cellText = kNotProtective;
+    } else if (anyUnreadable || !anyJudged) {
+        // An unreadable standard, or none to judge, is no evidence of protection.
+        aborted();
+    } else {
+        verdict.cellText = kProtective;
+        verdict.protective = true;
+    }
+    return verdict;
+}
+
+LinerVerdict FailedRun(const Constituent& c, int linerValue)
+{
+    LinerVerdict verdict;
+    verdict.cellText = kFailedRun;
+    verdict.abortRow = true;
+    verdict.runAborted = true;
+    verdict.rows.append({linerValue, c.standardName, -1.0, kFailedRun});
+    return verdict;
+}
+
+void AppendResultRows(const Constituent& c, const QList<ResultRow>& rows)
+{
+    for (const ResultRow& r : rows) {
+        const QVariant protective = r.protective.isEmpty() ? QVariant() : QVariant(r.protective);
+        if (c.daughter)
+            Db::Exec(QStringLiteral("INSERT INTO [Daughter Results] ([CAS], [Parent_CAS], [Liner], [Standard], "
+                                    "[result], [Protective]) VALUES (?, ?, ?, ?, ?, ?)"),
+                     {c.cas, c.parentCas, r.liner, r.standard, r.result, protective});
+        else
+            Db::Exec(QStringLiteral("INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], "
+                                    "[Protective]) VALUES (?, ?, ?, ?, ?)"),
+                     {c.cas, r.liner, r.standard, r.result, protective});
+    }
+}
+
+} // namespace RunList

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "shell/WizardPage.h"
+#include "tier2_runs/RunList.h"
+
+#include <QPointer>
+
+class DataGrid;
+class QLabel;
+class QMdiSubWindow;
+class QPushButton;
+
+// "Tier 2 Evaluation - Run Manager (24)": lists every constituent and daughter product
+// with what earlier runs still justify, each time the page becomes the active child
+// window, and runs the groundwater model for what is left open.
+class frmLAERunManager : public WizardPage {
+    Q_OBJECT
+
+public:
+    frmLAERunManager();
+
+    void FormLoad() override;
+    bool FormQueryUnload() override;
+
+    // The liner cells in use: 3, or 1 for a land application unit or user-defined infiltration.
+    int nLiner = 3;
+    // The name of the constituent whose model run was started last.
+    QString chemTemp;
+
+    // The run-list columns.
+    enum Column { Index, Cas, ChemicalName, Type, ParentCas, RunStatus, FirstLiner };
+
+    // Rebuilds the site files, the run list and the results tables (nothing while runs are under way).
+    void Activate();
+    // Runs the model for every row and liner left open.
+    void cmd_StartVASK_Click();
+    bool IsRunning() const { return running_; }
+
+protected:
+    void LayoutControls() override;
+
+private:
+    enum class RunEnd { Judged, Abandoned };
+
+    void SubWindowActivated(QMdiSubWindow* window);
+    void StyleLinerCells(int row);
+    void SetLinerCell(int row, int liner, const QString& text);
+    RunEnd RunLiner(int row, int liner, bool* protective, bool* abortRow);
+    void EndRuns();
+    void Next();
+
+    QLabel* gridCaption_;
+    DataGrid* VaskRunGrid;
+    QPushButton* Previous_Button;
+    QPushButton* cmd_StartVASK;
+    QPushButton* Next_Button;
+
+    RunList::RunSetup setup_;
+    QList<RunList::Constituent> rows_;
+    QPointer<QMdiSubWindow> lastActive_;
+    bool running_ = false;
+    bool abandoned_ = false;
+};
