@@ -3,11 +3,13 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/Display.h"
+#include "core/DurableFile.h"
 #include "core/ProgramFolder.h"
 #include "core/RunInputs.h"
 #include "core/TextFile.h"
 #include "core/VASKRun.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +36,18 @@ constexpr int kResultNameWidth = 40;
 
 const QString kCompanionSaveConnection = QStringLiteral("zelk_companion_save");
 const QString kCompanionOpenConnection = QStringLiteral("zelk_companion_open");
+
+// The save identity: a table of the program's own beside the 18 analysis tables,
+// holding the hash of the ".zlk" bytes written with it, so that Open knows a pair
+// that was not saved together.
+const QString kIdentityTable = QStringLiteral("SaveIdentity");
+const QString kIdentityColumn = QStringLiteral("ProjectFileHash");
+
+// Temporary files of a save lie beside its target under the target's name and one of
+// these marks, so that those left by a killed save are known for this program's own.
+const QString kTemporaryMark = QStringLiteral(".zelk-");
+const QString kNewMark = QStringLiteral("new");
+const QString kPreviousMark = QStringLiteral("old");
 
 const QStringList kWmuCodes = {QStringLiteral("LF"), QStringLiteral("SI"), QStringLiteral("WP"),
                                QStringLiteral("LAU")};
@@ -389,7 +403,19 @@ bool CopyTablesInto(const QSqlDatabase& from, const QSqlDatabase& to, QString* e
     return true;
 }
 
-bool WriteCompanion(const QString& path, QString* error)
+bool WriteIdentity(const QSqlDatabase& companion, const QString& identity, QString* error)
+{
+    return Db::Exec(companion,
+                    QStringLiteral("CREATE TABLE %1 (%2 TEXT NOT NULL)")
+                        .arg(Db::Quoted(kIdentityTable), Db::Quoted(kIdentityColumn)),
+                    {}, error) &&
+           Db::Exec(companion,
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                        .arg(Db::Quoted(kIdentityTable), Db::Quoted(kIdentityColumn)),
+                    {identity}, error);
+}
+
+bool WriteCompanion(const QString& path, const QString& identity, QString* error)
 {
     bool written = false;
     {
@@ -397,20 +423,105 @@ bool WriteCompanion(const QString& path, QString* error)
         // The file is new and takes the companion's place only once complete, so a
         // rollback journal would only cost time.
         if (companion.isOpen() && Db::Exec(companion, QStringLiteral("PRAGMA journal_mode = OFF"), {}, error))
-            written = CopyTablesInto(Db::Connection(), companion, error);
+            written = CopyTablesInto(Db::Connection(), companion, error) && WriteIdentity(companion, identity, error);
     }
     Db::CloseFile(kCompanionSaveConnection);
-    return written;
+    // Synced before it takes the companion's place, so that a power loss cannot leave
+    // an empty file there.
+    return written && DurableFile::Sync(path, error);
+}
+
+QString IdentityOf(const QByteArray& savedFileBytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(savedFileBytes, QCryptographicHash::Sha256).toHex());
+}
+
+// The identity a companion was saved with: nothing for a companion from before
+// identities were written (or one that is no database); an empty text for an
+// identity table without its value, which matches no file.
+std::optional<QString> CompanionIdentity(const QString& companion)
+{
+    std::optional<QString> identity;
+    {
+        const QSqlDatabase db = Db::OpenFile(companion, kCompanionOpenConnection);
+        bool ok = false;
+        if (db.isOpen() && !TableDefinition(db, kIdentityTable, &ok).isEmpty() && ok) {
+            QSqlQuery query(db);
+            query.setForwardOnly(true);
+            identity = QString();
+            if (query.exec(QStringLiteral("SELECT %1 FROM %2").arg(Db::Quoted(kIdentityColumn), Db::Quoted(kIdentityTable))) &&
+                query.next())
+                identity = query.value(0).toString();
+        }
+    }
+    Db::CloseFile(kCompanionOpenConnection);
+    return identity;
+}
+
+std::optional<QByteArray> FileBytes(const QString& path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// Whether a ".zlk" and a companion were saved together: a companion without an
+// identity (an earlier save) goes with any file.
+bool BelongTogether(const QByteArray& savedFileBytes, const QString& companion)
+{
+    const std::optional<QString> identity = CompanionIdentity(companion);
+    return !identity || *identity == IdentityOf(savedFileBytes);
 }
 
 struct SavedTable {
     QString table;
-    QStringList columns;   // the analysis database's columns that receive the saved ones
+    QStringList columns;   // the analysis database's columns, read by name from the companion
     QList<QSqlRecord> rows;
 };
 
-// Reads the 18 tables of a companion database; false when one is missing, unreadable
-// or has more columns than the analysis table it goes back into.
+// Whether a column of this declared type holds numbers (SQLite's rule of type affinity:
+// integer, real or numeric).
+bool IsNumberType(const QString& declaredType)
+{
+    const QString type = declaredType.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return true;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+        type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("BLOB")) || type.isEmpty())
+        return false;
+    return true;
+}
+
+// A value that a number column may take from a saved file: nothing, a finite number,
+// or a text that is one whole finite number.
+bool IsSavedNumber(const QVariant& value)
+{
+    if (value.isNull())
+        return true;
+    switch (value.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return true;
+    case QMetaType::Double:
+        return std::isfinite(value.toDouble());
+    case QMetaType::QString: {
+        const QString text = value.toString().trimmed();
+        bool ok = false;
+        const double number = text.toDouble(&ok);
+        return ok && std::isfinite(number);
+    }
+    default:
+        return false;
+    }
+}
+
+// Reads the 18 tables of a companion database; false when one is missing or unreadable,
+// when its columns are not those of the analysis table it goes back into (compared by
+// name, as SQLite compares them), or when a number column holds anything but a finite
+// number.
 bool ReadCompanion(const QString& path, QList<SavedTable>* tables)
 {
     bool complete = true;
@@ -421,26 +532,46 @@ bool ReadCompanion(const QString& path, QList<SavedTable>* tables)
             if (!complete)
                 break;
             bool ok = false;
-            const qsizetype count = TableDefinition(companion, table, &ok).size();
-            const QStringList live = Db::Columns(Db::Connection(), table);
-            if (!ok || count == 0 || count > live.size()) {
+            const QList<ColumnDefinition> saved = TableDefinition(companion, table, &ok);
+            bool liveOk = false;
+            const QList<ColumnDefinition> live = TableDefinition(Db::Connection(), table, &liveOk);
+            QSet<QString> savedNames;
+            for (const ColumnDefinition& column : saved)
+                savedNames.insert(column.name.toLower());
+            QStringList names;
+            QList<int> numberColumns;
+            for (const ColumnDefinition& column : live) {
+                if (savedNames.remove(column.name.toLower()))
+                    names << column.name;
+                if (IsNumberType(column.type))
+                    numberColumns << static_cast<int>(names.size()) - 1;
+            }
+            if (!ok || !liveOk || live.isEmpty() || names.size() != live.size() || !savedNames.isEmpty()) {
                 complete = false;
                 break;
             }
+            QStringList quoted;
+            for (const QString& name : std::as_const(names))
+                quoted << Db::Quoted(name);
             QSqlQuery query(companion);
             query.setForwardOnly(true);
-            if (!query.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Db::Quoted(table)))) {
+            if (!query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(quoted.join(','), Db::Quoted(table)))) {
                 complete = false;
                 break;
             }
-            SavedTable saved{table, live.mid(0, count), {}};
-            while (query.next())
-                saved.rows.append(query.record());
-            if (query.lastError().isValid()) {
+            SavedTable rows{table, names, {}};
+            while (complete && query.next()) {
+                const QSqlRecord record = query.record();
+                for (const int column : std::as_const(numberColumns))
+                    if (!IsSavedNumber(record.value(column)))
+                        complete = false;
+                rows.rows.append(record);
+            }
+            if (!complete || query.lastError().isValid()) {
                 complete = false;
                 break;
             }
-            tables->append(std::move(saved));
+            tables->append(std::move(rows));
         }
     }
     Db::CloseFile(kCompanionOpenConnection);
@@ -473,6 +604,25 @@ bool LoadTables(const QList<SavedTable>& tables)
 // ---------------------------------------------------------------------------------------
 // Writing both files so that they replace the previous save only together
 
+QString FolderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// This program's temporary files of one kind ("new", "old", or any kind when empty)
+// beside a saved file.
+QStringList TemporariesBeside(const QString& finalPath, const QString& kind = QString())
+{
+    const QFileInfo info(finalPath);
+    const QString prefix = info.fileName() + kTemporaryMark + kind;
+    QStringList paths;
+    const QStringList names = QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names)
+        if (name.startsWith(prefix) && name.size() > prefix.size())
+            paths << info.absoluteDir().filePath(name);
+    return paths;
+}
+
 // Temporary files beside the target, removed unless moved into place.
 class TemporaryFiles {
 public:
@@ -481,9 +631,9 @@ public:
         for (const QString& path : std::as_const(paths_))
             QFile::remove(path);
     }
-    QString Beside(const QString& finalPath)
+    QString Beside(const QString& finalPath, const QString& kind)
     {
-        QTemporaryFile file(finalPath + QStringLiteral(".XXXXXX"));
+        QTemporaryFile file(finalPath + kTemporaryMark + kind + QStringLiteral("-XXXXXX"));
         file.setAutoRemove(false);
         if (!file.open())
             return QString();
@@ -502,14 +652,6 @@ private:
     QStringList paths_;
 };
 
-bool MoveOver(const QString& from, const QString& to)
-{
-    std::error_code error;
-    std::filesystem::rename(std::filesystem::path(QFile::encodeName(from).toStdString()),
-                            std::filesystem::path(QFile::encodeName(to).toStdString()), error);
-    return !error;
-}
-
 // Keeps the previous companion under a second name until the new save is in place.
 bool KeepCopy(const QString& from, const QString& to)
 {
@@ -522,37 +664,82 @@ bool KeepCopy(const QString& from, const QString& to)
         return true;
     error.clear();
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
-    return !error;
+    return !error && DurableFile::Sync(to);
 }
 
+// A save killed between its two renames leaves the new companion beside the previous
+// ".zlk"; both halves of each pair are still there under temporary names. Completes
+// the new pair when its ".zlk" is whole, else puts the previous companion back. A
+// pair that belongs together is left alone.
+void RecoverInterruptedSave(const QString& target, const QString& companion)
+{
+    const std::optional<QByteArray> bytes = FileBytes(target);
+    if (!bytes || !QFileInfo(companion).isFile() || BelongTogether(*bytes, companion))
+        return;
+    const std::optional<QString> identity = CompanionIdentity(companion);
+    for (const QString& text : TemporariesBeside(target, kNewMark)) {
+        const std::optional<QByteArray> newBytes = FileBytes(text);
+        if (identity && newBytes && IdentityOf(*newBytes) == *identity && DurableFile::Replace(text, target))
+            return;
+    }
+    for (const QString& previous : TemporariesBeside(companion, kPreviousMark)) {
+        if (BelongTogether(*bytes, previous) && DurableFile::Replace(previous, companion))
+            return;
+    }
+}
+
+// Removes what killed saves left beside the target; run once the pair is whole again.
+void RemoveStaleTemporaries(const QString& target, const QString& companion)
+{
+    bool removed = false;
+    for (const QString& path : TemporariesBeside(target) + TemporariesBeside(companion))
+        removed = QFile::remove(path) || removed;
+    if (removed)
+        DurableFile::SyncFolder(FolderOf(target));
+}
+
+// Brings the pair at target back to one complete save and clears what killed saves left.
+void TidyBeforeUse(const QString& target, const QString& companion)
+{
+    RecoverInterruptedSave(target, companion);
+    RemoveStaleTemporaries(target, companion);
+}
+
+// Both new files are written and synced under temporary names first; the companion
+// then takes its place, then the ".zlk". A kill between the two renames is undone by
+// the next open or save (RecoverInterruptedSave), and the previous companion is kept
+// until the new ".zlk" is in place.
 bool WriteSave(const QString& target, const QString& companion, const QStringList& lines, QString* error)
 {
+    TidyBeforeUse(target, companion);
     TemporaryFiles temporary;
-    const QString textFile = temporary.Beside(target);
-    const QString databaseFile = temporary.Beside(companion);
+    const QString textFile = temporary.Beside(target, kNewMark);
+    const QString databaseFile = temporary.Beside(companion, kNewMark);
     if (textFile.isEmpty() || databaseFile.isEmpty()) {
         *error = QStringLiteral("The folder cannot be written.");
         return false;
     }
-    if (!TextFile::WriteLines(textFile, lines, error) || !WriteCompanion(databaseFile, error))
+    const QByteArray bytes = TextFile::Encode(lines);
+    if (!DurableFile::WriteAll(textFile, bytes, error) || !WriteCompanion(databaseFile, IdentityOf(bytes), error))
         return false;
 
     const bool hadCompanion = QFileInfo::exists(companion);
     QString previousCompanion;
     if (hadCompanion) {
-        previousCompanion = temporary.Beside(companion);
+        previousCompanion = temporary.Beside(companion, kPreviousMark);
         if (previousCompanion.isEmpty() || !KeepCopy(companion, previousCompanion)) {
             *error = QStringLiteral("The database file %1 cannot be replaced.").arg(companion);
             return false;
         }
     }
-    if (!MoveOver(databaseFile, companion)) {
+    DurableFile::SyncFolder(FolderOf(target));
+    if (!DurableFile::Replace(databaseFile, companion)) {
         *error = QStringLiteral("The database file %1 cannot be replaced.").arg(companion);
         return false;
     }
     temporary.Forget(databaseFile);
-    if (!MoveOver(textFile, target)) {
-        if (hadCompanion && MoveOver(previousCompanion, companion))
+    if (!DurableFile::Replace(textFile, target)) {
+        if (hadCompanion && DurableFile::Replace(previousCompanion, companion))
             temporary.Forget(previousCompanion);
         else if (!hadCompanion)
             QFile::remove(companion);
@@ -666,17 +853,22 @@ SavedFile ReadSavedFile(const QString& path)
         file.problem = OpenProblem::UnrecognizedFormat;
         return file;
     }
+    TidyBeforeUse(path, file.companion);
 
-    bool readable = false;
-    const QStringList lines = TextFile::ReadLines(path, &readable);
-    if (!readable) {
+    const std::optional<QByteArray> bytes = FileBytes(path);
+    if (!bytes) {
         file.problem = OpenProblem::FileUnreadable;
         return file;
     }
+    const QStringList lines = TextFile::Decode(*bytes);
     const std::optional<SavedFields> fields =
         !lines.isEmpty() && lines.first() == kFileIdentifier ? ParseHeader(lines) : std::nullopt;
     if (!fields) {
         file.problem = OpenProblem::UnrecognizedFormat;
+        return file;
+    }
+    if (!BelongTogether(*bytes, file.companion)) {
+        file.problem = OpenProblem::CompanionMismatch;
         return file;
     }
     file.fields = *fields;

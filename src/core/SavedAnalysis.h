@@ -32,7 +32,9 @@ QStringList ReadSavedResultLines(const QString& path);
 std::optional<QList<double>> FindSavedResult(const QStringList& resultLines, const QString& resultFileName);
 
 // Why opening a saved analysis stops before anything is loaded.
-enum class OpenProblem { None, CompanionMissing, UnrecognizedFormat, FileUnreadable };
+// CompanionMismatch: the companion was saved with another ".zlk" (a save that did not
+// finish and cannot be completed, or files put together by hand).
+enum class OpenProblem { None, CompanionMissing, UnrecognizedFormat, FileUnreadable, CompanionMismatch };
 
 // The analysis record's fields that lines 2 to 12 of a saved analysis hold.
 struct SavedFields {
@@ -57,10 +59,13 @@ struct SavedFile {
 };
 
 // Checks a saved analysis before anything is loaded: its companion exists and is
-// not the program's own database, the file reads and lines 1 to 12 are valid.
+// not the program's own database, the file reads, lines 1 to 12 are valid and the
+// companion was saved with this file. A save killed half-way at this path is first
+// brought back to one complete save, and what killed saves left beside it is removed.
 SavedFile ReadSavedFile(const QString& path);
 // Replaces the analysis tables' rows by the companion's, all or nothing; false when
-// a table is missing, unreadable or cannot be loaded.
+// a table is missing or unreadable, its columns differ from the analysis table's by
+// name, a number column holds anything but a finite number, or it cannot be loaded.
 bool LoadCompanion(const QString& companion);
 // Puts the saved fields into the analysis record.
 void ApplySavedFields(const SavedFields& fields, AnalysisState& state);
@@ -80,7 +85,8 @@ QStringList CarriedOverResults(const QString& openFile);
 void ReturnInputsToLastRun(int status);
 // Writes the ".zlk" lines (from state, then the result lines of the run folder's
 // result files or those carried over) and the companion database beside them; both
-// replace a previous save only together, so a failure leaves it unchanged.
+// replace a previous save only together, so a failure, or a kill at any moment, leaves
+// it (or the complete new save) in place.
 SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver);
 
 } // namespace Analysis

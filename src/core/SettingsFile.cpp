@@ -52,15 +52,20 @@ SettingsReadResult ReadSettingsInto(AppSettings& settings)
     return {SettingsReadResult::Read, 0, {}};
 }
 
-void WriteSettingsFile()
+bool WriteSettingsFile()
 {
     const AppSettings& settings = AppSettings::Get();
     QStringList lines;
     lines << (settings.introCompleted ? QStringLiteral("True") : QStringLiteral("False"));
     lines << (settings.showIntroAtStart || settings.showIntroChecked ? QStringLiteral("True") : QStringLiteral("False"));
-    for (int k = 0; k < AppSettings::RecentFileCount; ++k)
-        lines << settings.recentFiles.value(k);
-    TextFile::WriteLines(ProgramFolder::File(kSettingsFile), lines);
+    for (int k = 0; k < AppSettings::RecentFileCount; ++k) {
+        const QString entry = settings.recentFiles.value(k);
+        if (TextFile::CanEncode(entry))
+            lines << entry;
+    }
+    while (lines.size() < kSettingsLines)
+        lines << QString();
+    return TextFile::WriteLines(ProgramFolder::File(kSettingsFile), lines, nullptr, true);
 }
 
 QStringList WithRecentFile(const QStringList& entries, const QString& path)

@@ -22,8 +22,11 @@ struct SettingsReadResult {
 // was read before the end.
 SettingsReadResult ReadSettingsInto(AppSettings& settings);
 
-// Writes the seven lines from AppSettings; a file that cannot be written is passed over.
-void WriteSettingsFile();
+// Writes the seven lines from AppSettings; false when the file cannot be written
+// (the program passes over that). A recent file whose path the code page cannot
+// hold is left out, the later entries moving up: written, it would come back with
+// "?" in its name and name no file.
+bool WriteSettingsFile();
 
 // The five entries with path moved (or added) to the top, most recent first.
 QStringList WithRecentFile(const QStringList& entries, const QString& path);

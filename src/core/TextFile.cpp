@@ -1,5 +1,7 @@
 #include "core/TextFile.h"
 
+#include "core/DurableFile.h"
+
 #include <QFile>
 
 namespace TextFile {
@@ -14,24 +16,36 @@ constexpr char16_t kHighControls[32] = {
 
 } // namespace
 
+namespace {
+
+char Encoded(char16_t u)
+{
+    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
+        return static_cast<char>(u);
+    for (int i = 0; i < 32; ++i)
+        if (kHighControls[i] == u && u != 0)
+            return static_cast<char>(0x80 + i);
+    return 0;
+}
+
+} // namespace
+
+bool CanEncode(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() != 0 && Encoded(c.unicode()) == 0)
+            return false;
+    return true;
+}
+
 QByteArray ToCodePage(const QString& text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
-            bytes.append(static_cast<char>(u));
-            continue;
-        }
-        char mapped = '?';
-        for (int i = 0; i < 32; ++i) {
-            if (kHighControls[i] == u && u != 0) {
-                mapped = static_cast<char>(0x80 + i);
-                break;
-            }
-        }
-        bytes.append(mapped);
+        const char mapped = Encoded(u);
+        bytes.append(mapped != 0 || u == 0 ? mapped : '?');
     }
     return bytes;
 }
@@ -50,36 +64,18 @@ QString FromCodePage(const QByteArray& bytes)
     return text;
 }
 
-bool WriteLines(const QString& path, const QStringList& lines, QString* error)
+QByteArray Encode(const QStringList& lines)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
     QByteArray bytes;
     for (const QString& line : lines) {
         bytes += ToCodePage(line);
         bytes += "\r\n";
     }
-    if (file.write(bytes) != bytes.size()) {
-        if (error)
-            *error = file.errorString();
-        return false;
-    }
-    return true;
+    return bytes;
 }
 
-QStringList ReadLines(const QString& path, bool* ok)
+QStringList Decode(const QByteArray& bytes)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (ok)
-            *ok = false;
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
     QStringList lines;
     qsizetype start = 0;
     while (start < bytes.size()) {
@@ -92,9 +88,26 @@ QStringList ReadLines(const QString& path, bool* ok)
         lines.append(FromCodePage(bytes.mid(start, stop - start)));
         start = end + 1;
     }
+    return lines;
+}
+
+bool WriteLines(const QString& path, const QStringList& lines, QString* error, bool sync)
+{
+    return DurableFile::WriteAll(path, Encode(lines), error, sync);
+}
+
+QStringList ReadLines(const QString& path, bool* ok)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (ok)
+            *ok = false;
+        return {};
+    }
+    const QByteArray bytes = file.readAll();
     if (ok)
         *ok = true;
-    return lines;
+    return Decode(bytes);
 }
 
 } // namespace TextFile

@@ -48,10 +48,11 @@ bool AcceptsSourceChar(QChar c)
 }
 
 GridEditing::GridEditing(DataGrid* grid, CharRule accepts, EnterHandler onEnter)
-    : QObject(grid), grid_(grid), accepts_(std::move(accepts)), onEnter_(std::move(onEnter))
+    : QObject(grid), grid_(grid), viewport_(grid->viewport()), accepts_(std::move(accepts)),
+      onEnter_(std::move(onEnter))
 {
     grid_->installEventFilter(this);
-    grid_->viewport()->installEventFilter(this);
+    viewport_->installEventFilter(this);
     connect(grid_->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this](QWidget* editor) {
         if (editor == editor_)
             editor_ = nullptr;
@@ -60,7 +61,7 @@ GridEditing::GridEditing(DataGrid* grid, CharRule accepts, EnterHandler onEnter)
 
 bool GridEditing::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == grid_->viewport()) {
+    if (watched == viewport_) {
         // Taken up once polished: the editor is complete then, and the view has added its
         // own filter already, so ours comes first and sees Enter before the view does.
         if (event->type() == QEvent::ChildPolished) {

@@ -46,6 +46,9 @@ private:
     bool FilterKey(QObject* watched, QKeyEvent* key);
 
     DataGrid* grid_;
+    // Kept from the start: while the grid is destroyed its viewport still sends events,
+    // and the grid must not be called then.
+    QWidget* viewport_;
     CharRule accepts_;
     EnterHandler onEnter_;
     QPointer<QLineEdit> editor_;

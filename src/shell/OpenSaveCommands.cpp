@@ -37,6 +37,14 @@ void ShowFileUnreadable(const QString& path)
                      MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
 }
 
+void ShowCompanionMismatch(const QString& path, const QString& companion)
+{
+    MessageBox::Show(QStringLiteral("The Access database file (") + companion +
+                         QStringLiteral(") was not saved together with the file (") + path +
+                         QStringLiteral("), so the analysis cannot be opened from them."),
+                     MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
+}
+
 void ShowSaveFailed(const QString& path, const QString& reason)
 {
     MessageBox::Show(QStringLiteral("The analysis could not be saved as (") + path + QStringLiteral(").\r\n") +
@@ -103,6 +111,9 @@ bool OpenAnalysis(const QString& path)
         return false;
     case OpenProblem::FileUnreadable:
         ShowFileUnreadable(path);
+        return false;
+    case OpenProblem::CompanionMismatch:
+        ShowCompanionMismatch(path, file.companion);
         return false;
     }
 

@@ -1,6 +1,7 @@
 #include "core/TextFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -38,6 +39,20 @@ TEST(TextFile, MissingFileIsReported)
 TEST(TextFile, UnmappableCharactersBecomeQuestionMarks)
 {
     EXPECT_EQ(TextFile::ToCodePage(QStringLiteral("\u4e2d\u00fc")), QByteArray("?\xfc"));
+    EXPECT_TRUE(TextFile::CanEncode(QStringLiteral("/home/j\u00fcrgen/\u20ac.zlk")));
+    EXPECT_FALSE(TextFile::CanEncode(QStringLiteral("/home/\u4e2d/a.zlk")));
+}
+
+// The buffered write succeeds on a full device; the flush must not.
+TEST(TextFile, AFullDeviceIsReported)
+{
+    if (!QFileInfo::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    for (const bool sync : {false, true}) {
+        QString error;
+        EXPECT_FALSE(TextFile::WriteLines("/dev/full", {"x"}, &error, sync));
+        EXPECT_FALSE(error.isEmpty());
+    }
 }
 
 } // namespace

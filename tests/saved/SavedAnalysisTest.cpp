@@ -1,6 +1,7 @@
 #include "SavedFixture.h"
 
 #include "core/Database.h"
+#include "core/DurableFile.h"
 #include "core/RunInputs.h"
 #include "core/SavedAnalysis.h"
 #include "core/TextFile.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QSqlDatabase>
 
 namespace {
@@ -195,7 +197,7 @@ TEST_F(SavedAnalysisTest, ANewAnalysisWithoutConstituentsSavesTwelveLinesAndEigh
         const QSqlDatabase companion = Db::OpenFile(Path("new.mdb"), "check");
         QStringList tables = companion.tables();
         tables.sort();
-        QStringList expected = Analysis::AnalysisTables();
+        QStringList expected = Analysis::AnalysisTables() + QStringList{"SaveIdentity"};
         expected.sort();
         EXPECT_EQ(tables, expected);
         EXPECT_EQ(Db::Columns(companion, "LocDChems"), Db::Columns(Db::Connection(), "LocDChems"));
@@ -223,6 +225,7 @@ TEST_F(SavedAnalysisTest, OpenChecksEveryFieldLine)
 {
     Save(Path("good.zlk"));
     QFile::copy(Path("good.mdb"), Path("case.mdb"));
+    DropSaveIdentity(Path("case.mdb"));
     const QList<QList<QVariantList>> before = AllAnalysisRows();
 
     auto header = [](int line, const QString& text) {
@@ -582,3 +585,189 @@ TEST_F(SavedAnalysisTest, SavedResultLinesReadBack)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------------------
+// A save that survives a kill, write errors, and companions checked before loading
+
+namespace {
+
+void CompanionSql(const QString& companion, const QStringList& statements)
+{
+    {
+        const QSqlDatabase db = Db::OpenFile(companion, "edit_companion");
+        for (const QString& sql : statements)
+            ASSERT_TRUE(Db::Exec(db, sql)) << sql.toStdString();
+    }
+    Db::CloseFile("edit_companion");
+}
+
+QStringList FolderEntries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+} // namespace
+
+TEST_F(SavedAnalysisTest, ACompanionSavedWithAnotherFileIsRefusedNamingIt)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    AnalysisState::Get().aquiferIndex = 3;
+    Save(Path("other.zlk"));
+    QFile::remove(Path("site.mdb"));
+    QFile::copy(Path("other.mdb"), Path("site.mdb"));
+    Sql("UPDATE [Facility] SET [Value] = 'Open before' WHERE [Facility_Info] = 'Facility Name'");
+    const QList<QList<QVariantList>> before = AllAnalysisRows();
+
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
+    ExpectBox(0, "Cannot Open File",
+              "The Access database file (" + Path("site.mdb") + ") was not saved together with the file (" +
+                  Path("site.zlk") + "), so the analysis cannot be opened from them.");
+    EXPECT_EQ(AllAnalysisRows(), before);
+    EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("other.zlk"));
+
+    // A companion from before the save identity goes with its file as it always did.
+    DropSaveIdentity(Path("site.mdb"));
+    Open(Path("site.zlk"));
+    EXPECT_EQ(AnalysisState::Get().aquiferIndex, 12);
+}
+
+// The state a kill between the two renames leaves: the new companion in place beside
+// the previous ".zlk", the new ".zlk" and the previous companion under temporary names.
+TEST_F(SavedAnalysisTest, OpenFinishesOrUndoesASaveKilledBetweenItsRenames)
+{
+    FillAnalysis();
+    const struct {
+        const char* what;
+        bool newTextLeft;
+        bool previousCompanionLeft;
+        int expectedAquifer;   // -1: refused
+    } cases[] = {
+        {"the new pair is completed", true, true, 3},
+        {"the previous pair comes back", false, true, 12},
+        {"nothing to recover from", false, false, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageBox::Testing::Clear();
+        for (const QString& name : FolderEntries(folder_->Path()))
+            if (name.startsWith("site.") || name.startsWith("new."))
+                QFile::remove(Path(name));
+        AnalysisState::Get().aquiferIndex = 12;
+        Save(Path("site.zlk"));
+        AnalysisState::Get().aquiferIndex = 3;
+        Save(Path("new.zlk"));
+        const QByteArray previousText = Bytes(Path("site.zlk"));
+        if (c.previousCompanionLeft)
+            QFile::copy(Path("site.mdb"), Path("site.mdb.zelk-old-a1B2c3"));
+        if (c.newTextLeft)
+            QFile::copy(Path("new.zlk"), Path("site.zlk.zelk-new-d4E5f6"));
+        QFile::remove(Path("site.mdb"));
+        QFile::copy(Path("new.mdb"), Path("site.mdb"));
+
+        if (c.expectedAquifer < 0) {
+            MessageBox::Testing::QueueAnswer(Answer::Ok);
+            EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
+            ExpectBox(0, "Cannot Open File");
+            EXPECT_EQ(Bytes(Path("site.zlk")), previousText);
+            continue;
+        }
+        Open(Path("site.zlk"));
+        EXPECT_EQ(AnalysisState::Get().aquiferIndex, c.expectedAquifer);
+        EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}))
+            << "the temporary files are gone";
+    }
+}
+
+TEST_F(SavedAnalysisTest, AFailedWriteShowsCannotSaveAndKeepsThePreviousPair)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    const QByteArray text = Bytes(Path("site.zlk"));
+    const QByteArray companion = Bytes(Path("site.mdb"));
+    AnalysisState::Get().aquiferIndex = 3;
+    AnalysisState::Get().analysisFile.modified = true;
+
+    DurableFile::Testing::SetWriteFault([](const QString& path) { return path.contains(".zlk.zelk-"); });
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    DurableFile::Testing::SetWriteFault({});
+    ExpectBox(0, "Cannot Save File");
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.contains("No space left on device"));
+    EXPECT_EQ(Bytes(Path("site.zlk")), text);
+    EXPECT_EQ(Bytes(Path("site.mdb")), companion);
+    EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
+    EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}));
+}
+
+TEST_F(SavedAnalysisTest, TemporaryFilesOfKilledSavesAreRemovedAtTheNextSaveOrOpen)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    const QStringList stale = {"site.zlk.zelk-new-Ab12Cd", "site.mdb.zelk-new-Ef34Gh", "site.mdb.zelk-old-Ij56Kl"};
+    const QStringList others = {"site.zlk.bak", "site.zlk.zelk-", "other.zlk.zelk-new-Mn78Op"};
+    for (const bool byOpen : {false, true}) {
+        SCOPED_TRACE(byOpen ? "open" : "save");
+        for (const QString& name : stale + others)
+            folder_->WriteFile(name, "left over");
+        if (byOpen)
+            Open(Path("site.zlk"));
+        else
+            Save(Path("site.zlk"));
+        QStringList expected = others + QStringList{"site.mdb", "site.zlk"};
+        expected.sort();
+        EXPECT_EQ(FolderEntries(folder_->Path()).filter(QRegularExpression("^(site|other)\\.")), expected);
+    }
+}
+
+TEST_F(SavedAnalysisTest, CompanionColumnsAreMatchedByNameAndNumberColumnsHoldFiniteNumbers)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    QFile::copy(Path("site.mdb"), Path("pristine.mdb"));
+    const QList<QVariantList> siteSpecific = Rows("SiteSpecific");
+    const QList<QList<QVariantList>> before = AllAnalysisRows();
+
+    const struct {
+        const char* what;
+        QStringList sql;
+    } refused[] = {
+        {"a column missing", {"ALTER TABLE [SiteSpecific] DROP COLUMN [Justification]"}},
+        {"a column renamed", {"ALTER TABLE [SiteSpecific] RENAME COLUMN [Value] TO [Rate]"}},
+        {"a column too many", {"ALTER TABLE [Facility] ADD COLUMN [Extra] TEXT"}},
+        {"nan in a number column", {"UPDATE [SiteSpecific] SET [Value] = 'nan'"}},
+        {"inf in a number column", {"UPDATE [Subsurface Parameters] SET [ent_value] = 'inf' WHERE [ID] = 15"}},
+        {"an infinite real", {"UPDATE [SiteSpecific] SET [Value] = 9e999"}},
+        {"letters in an integer column", {"UPDATE [SelChems] SET [CASNumber] = 'fifty' WHERE [CASNumber] = 50000"}},
+    };
+    int boxes = 0;
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(Path("site.mdb"));
+        QFile::copy(Path("pristine.mdb"), Path("site.mdb"));
+        CompanionSql(Path("site.mdb"), c.sql);
+        if (HasFatalFailure())
+            return;
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
+        ExpectBox(boxes++, "Cannot Open File",
+                  "Unable to locate and open the Access database file (" + Path("site.mdb") + ").");
+        EXPECT_EQ(AllAnalysisRows(), before);
+    }
+
+    // The same columns in another order load into their own columns.
+    QFile::remove(Path("site.mdb"));
+    QFile::copy(Path("pristine.mdb"), Path("site.mdb"));
+    CompanionSql(Path("site.mdb"),
+                 {"CREATE TABLE [Reordered] ([ParameterID] INTEGER, [Justification] TEXT, [Value] REAL, "
+                  "[Default] REAL, [Caption] TEXT)",
+                  "INSERT INTO [Reordered] SELECT [ParameterID], [Justification], [Value], [Default], [Caption] "
+                  "FROM [SiteSpecific]",
+                  "DROP TABLE [SiteSpecific]", "ALTER TABLE [Reordered] RENAME TO [SiteSpecific]"});
+    Sql("DELETE FROM [SiteSpecific]");
+    Open(Path("site.zlk"));
+    EXPECT_EQ(Rows("SiteSpecific"), siteSpecific);
+}

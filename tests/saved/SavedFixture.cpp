@@ -105,3 +105,12 @@ QStringList SavedFixture::FileLines(const QString& path)
 {
     return TextFile::ReadLines(path);
 }
+
+void SavedFixture::DropSaveIdentity(const QString& companion)
+{
+    {
+        const QSqlDatabase db = Db::OpenFile(companion, QStringLiteral("drop_identity"));
+        ASSERT_TRUE(Db::Exec(db, QStringLiteral("DROP TABLE [SaveIdentity]")));
+    }
+    Db::CloseFile(QStringLiteral("drop_identity"));
+}

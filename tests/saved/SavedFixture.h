@@ -50,5 +50,9 @@ protected:
 
     static QStringList FileLines(const QString& path);
 
+    // Makes a companion one of the saves from before the save identity: it then goes
+    // with a ".zlk" written by hand.
+    static void DropSaveIdentity(const QString& companion);
+
     std::unique_ptr<TestProgramFolder> folder_;
 };

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,6 +169,29 @@ TEST_F(SettingsFileTest, WritingTheFile)
         WriteSettingsFile();
         EXPECT_EQ(SettingsBytes(), QByteArray(c.expected));
     }
+}
+
+// A path the code page cannot hold would come back with "?" and name no file: it is
+// left out and the entries after it move up. A full device is reported.
+TEST_F(SettingsFileTest, PathsOutsideTheCodePageAndWriteErrors)
+{
+    AppSettings& settings = AppSettings::Get();
+    settings.introCompleted = true;
+    settings.showIntroAtStart = true;
+    settings.recentFiles = {QStringLiteral("/w/\u4e2d\u6587.zlk"), QStringLiteral("/w/caf\u00e9 \u20ac.zlk"), "",
+                            QStringLiteral("/w/\u0141\u00f3d\u017a.zlk"), "/w/e.zlk"};
+    EXPECT_TRUE(WriteSettingsFile());
+    EXPECT_EQ(SettingsBytes(), QByteArray("True\r\nTrue\r\n/w/caf\xe9 \x80.zlk\r\n\r\n/w/e.zlk\r\n\r\n\r\n"));
+    AppSettings::Get() = AppSettings{};
+    ReadSettingsFile();
+    EXPECT_EQ(AppSettings::Get().recentFiles,
+              QStringList({QStringLiteral("/w/caf\u00e9 \u20ac.zlk"), "", "/w/e.zlk", "", ""}));
+
+    if (!QFileInfo::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    QFile::remove(folder_.File(QStringLiteral("tarnevod.ini")));
+    ASSERT_TRUE(QFile::link("/dev/full", folder_.File(QStringLiteral("tarnevod.ini"))));
+    EXPECT_FALSE(WriteSettingsFile());
 }
 
 TEST_F(SettingsFileTest, CommandLineSwitches)

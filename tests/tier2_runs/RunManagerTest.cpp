@@ -383,4 +383,46 @@ TEST_F(RunManager, AStartVoidsEarlierResultsOfWhatItRuns)
     EXPECT_EQ(after.size(), 12) << after.join('|').toStdString();
 }
 
+TEST_F(RunManager, RealModelRunsAgreeWithTheirResultFiles)
+{
+    ASSERT_TRUE(QFile::remove(RunFile(QStringLiteral("KRUVASK_V2.EXE"))));
+    ASSERT_TRUE(QFile::copy(TestProgramFolder::BuiltProgramFolder() + QStringLiteral("/Run/KRUVASK_V2.EXE"),
+                            RunFile(QStringLiteral("KRUVASK_V2.EXE"))));
+    RunsFixture::ResetState(QStringLiteral("LF"));
+    const double benzeneMcl = Db::Scalar(QStringLiteral("SELECT [MCL] FROM [Chemical Data] WHERE [CAS] = 71432")).toDouble();
+    AddShippedConstituent(71432, 0.5, QStringLiteral("MCL"), benzeneMcl);
+    AddShippedConstituent(79016, 2.0, QStringLiteral("All Available"), QVariant());
+    frmLAERunManager* page = Open();
+    page->cmd_StartVASK_Click();
+
+    DataGrid* grid = Grid(page);
+    ASSERT_EQ(grid->Rows(), 2);
+    const RunList::RunSetup setup = RunList::RunSetup::For(AnalysisState::Get());
+    const QList<RunList::Constituent> constituents = RunList::LoadConstituents();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(grid->CellText(row, frmLAERunManager::RunStatus), QStringLiteral("Completed"));
+        const RunList::Constituent& c = constituents.at(row);
+        const RunList::Thresholds thresholds = RunList::ThresholdsOf(c);
+        bool protectiveBelow = false;
+        for (int i = 0; i < 3; ++i) {
+            const QString cell = grid->CellText(row, frmLAERunManager::FirstLiner + i);
+            if (protectiveBelow) {
+                EXPECT_EQ(cell, QStringLiteral("Protective"));
+                continue;
+            }
+            // Each judged liner agrees with its own result file.
+            bool readable = false;
+            const QStringList lines = TextFile::ReadLines(RunFile(RunList::ResultFileName(c, setup, i)), &readable);
+            ASSERT_TRUE(readable) << i;
+            const RunList::LinerVerdict verdict = RunList::Judge(c, thresholds, lines, i);
+            EXPECT_EQ(cell, verdict.cellText) << i;
+            EXPECT_FALSE(verdict.abortRow);
+            protectiveBelow = verdict.protective;
+        }
+    }
+    EXPECT_FALSE(AnalysisState::Get().runAborted);
+    EXPECT_FALSE(Results().isEmpty());
+}
+
 } // namespace

@@ -90,6 +90,20 @@ TEST_F(FeasibilityLibrary, StatusesOnSmallSiteTables)
         {"no depth to the water table at all", "LF", {"DELETE FROM [Subsurface Parameters] WHERE ID = 15"}, -18},
         {"zero conductivity", "LF", {"UPDATE [Subsurface Parameters] SET ent_value = 0 WHERE ID = 16"}, -30},
         {"a site table missing", "LF", {"DROP TABLE CalInfRate"}, -16},
+        // Values that are no finite, non-negative number stop the screen: NaN in the
+        // mound height would pass every comparison.
+        {"table rate nan", "LF", {"UPDATE CalInfRate SET NoLiner = 'nan'", lowAquifer, thinAquifer}, -18},
+        {"table rate inf", "LF", {"UPDATE CalInfRate SET NoLiner = 'inf'"}, -18},
+        {"table rate beyond range", "LF", {"UPDATE CalInfRate SET NoLiner = '1e999'"}, -18},
+        {"table rate negative", "LF", {"UPDATE CalInfRate SET NoLiner = '-1'", lowAquifer, thinAquifer}, -18},
+        {"user rate negative", "LF",
+         {"UPDATE SiteSpecific SET Value = -1", "UPDATE LocationParameters SET ent_value = 1000000 WHERE ID = 8"}, -18},
+        {"user rate nan text", "LF", {"UPDATE SiteSpecific SET Value = 'nan'"}, -18},
+        {"user rate infinite", "LF", {"UPDATE SiteSpecific SET Value = 9e999"}, -18},
+        {"water table depth nan", "LF", {"UPDATE [Subsurface Parameters] SET ent_value = 'nan' WHERE ID = 15"}, -18},
+        {"conductivity infinite", "LF", {"UPDATE [Subsurface Parameters] SET ent_value = 9e999 WHERE ID = 16"}, -18},
+        {"a word in a value falls back to the default", "LF",
+         {"UPDATE [Subsurface Parameters] SET ent_value = 'unknown' WHERE ID = 15"}, 0},
         {"unknown WMU code", "XX", {}, -1},
     };
     for (const ScreenCase& c : cases) {

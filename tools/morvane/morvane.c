@@ -180,26 +180,44 @@ static char* ResolveDataSource(Screen* screen, const char* name)
     return database;
 }
 
-/* Reads a number column that may hold a number or a number text. */
+/* Reads a number text: 1 with the value, 0 when the text holds no number (blank, or
+ * words such as "Monte Carlo"), -1 when it holds no finite number ("nan", "inf", a value
+ * out of range): such a value must stop the screen, not pass it. */
+static int NumberFromText(const char* text, double* value)
+{
+    if (!text)
+        return 0;
+    char* end = NULL;
+    errno = 0;
+    double parsed = strtod(text, &end);
+    if (end == text)
+        return 0;
+    while (*end && isspace((unsigned char)*end))
+        ++end;
+    if (*end)
+        return 0;
+    if (errno == ERANGE && fabs(parsed) > 1.0)
+        return -1;
+    if (!isfinite(parsed))
+        return -1;
+    *value = parsed;
+    return 1;
+}
+
+/* Reads a number column that may hold a number or a number text; the same answers. */
 static int ColumnNumber(sqlite3_stmt* statement, int column, double* value)
 {
     switch (sqlite3_column_type(statement, column)) {
     case SQLITE_INTEGER:
-    case SQLITE_FLOAT:
-        *value = sqlite3_column_double(statement, column);
-        return 1;
-    case SQLITE_TEXT: {
-        const char* text = (const char*)sqlite3_column_text(statement, column);
-        char* end = NULL;
-        errno = 0;
-        double parsed = strtod(text, &end);
-        while (end && *end && isspace((unsigned char)*end))
-            ++end;
-        if (end == text || (end && *end) || errno != 0)
-            return 0;
-        *value = parsed;
+    case SQLITE_FLOAT: {
+        double number = sqlite3_column_double(statement, column);
+        if (!isfinite(number))
+            return -1;
+        *value = number;
         return 1;
     }
+    case SQLITE_TEXT:
+        return NumberFromText((const char*)sqlite3_column_text(statement, column), value);
     default:
         return 0;
     }
@@ -219,15 +237,24 @@ static int ReadSiteValue(Screen* screen, const char* sql, int id, const char* wm
     if (wmuCode)
         sqlite3_bind_text(statement, 2, wmuCode, -1, SQLITE_TRANSIENT);
     int rc = sqlite3_step(statement);
+    int invalid = 0;
     if (rc == SQLITE_ROW) {
-        if (ColumnNumber(statement, 0, &out->value)) {
+        int entered = ColumnNumber(statement, 0, &out->value);
+        int shipped = entered > 0 ? 0 : ColumnNumber(statement, 1, &out->value);
+        if (entered > 0) {
             out->found = 1;
             out->byUser = 1;
-        } else if (ColumnNumber(statement, 1, &out->value)) {
+        } else if (entered < 0 || shipped < 0) {
+            invalid = 1;
+        } else if (shipped > 0) {
             out->found = 1;
         }
     }
     sqlite3_finalize(statement);
+    if (invalid) {
+        LogLine(screen, "Not a finite number: %s (ID %d).", sql, id);
+        return STATUS_FETCH;
+    }
     if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
         LogLine(screen, "Reading failed: %s (%s)", sql, sqlite3_errmsg(screen->db));
         return STATUS_FETCH;
@@ -269,22 +296,17 @@ static int ReadText(Screen* screen, const char* sql, char** text)
     return 0;
 }
 
-/* A rate text of the analysis tables ("Monte Carlo", "N/A" and empty hold no number). */
+/* A rate text of the analysis tables: 1 with the rate, 0 when it holds none ("Monte
+ * Carlo", "N/A", empty), -1 when it is no finite number or is negative. */
 static int RateFromText(const char* text, double* rate)
 {
-    if (!text)
-        return 0;
-    char* end = NULL;
-    errno = 0;
-    double value = strtod(text, &end);
-    if (end == text || errno != 0)
-        return 0;
-    while (*end && isspace((unsigned char)*end))
-        ++end;
-    if (*end)
-        return 0;
-    *rate = value;
-    return 1;
+    double value = 0.0;
+    int read = NumberFromText(text, &value);
+    if (read > 0 && value < 0.0)
+        return -1;
+    if (read > 0)
+        *rate = value;
+    return read;
 }
 
 /* Steady rise of the water table under the unit's centre: a circular source of the unit's
@@ -393,10 +415,17 @@ static int Evaluate(Screen* screen, const char* wmu)
         return status;
     }
     double userRate = 0.0, tableRate = 0.0;
-    int haveUser = SiteSpecificInForce() && RateFromText(userText, &userRate);
-    int haveTable = RateFromText(tableText, &tableRate);
+    int haveUser = SiteSpecificInForce() ? RateFromText(userText, &userRate) : 0;
+    int haveTable = haveUser > 0 ? 0 : RateFromText(tableText, &tableRate);
     free(userText);
     free(tableText);
+    /* A rate that is not a finite, non-negative number would make the mound height NaN,
+     * and every comparison with NaN would pass the site. */
+    if (haveUser < 0 || haveTable < 0) {
+        LogLine(screen, "The %s infiltration rate is not a finite, non-negative number.",
+                haveUser < 0 ? "site-specific" : "no-liner");
+        return STATUS_FETCH;
+    }
 
     if (haveUser) {
         /* Check 3: the mound under the user's rate must stay below what the unit holds. */

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+
+// Files that must be whole on disk before anything points at them: every step is
+// checked (write, flush, sync, close), so a full device or an I/O error is reported
+// instead of leaving a short or empty file behind a successful answer.
+namespace DurableFile {
+
+// Writes bytes to path (replacing its content) and flushes it; with sync it also waits
+// until the device holds it.
+bool WriteAll(const QString& path, const QByteArray& bytes, QString* error = nullptr, bool sync = true);
+// Syncs a file that was written by other means (a database closed by its driver).
+bool Sync(const QString& path, QString* error = nullptr);
+// Syncs the folder's entries, so that a rename or removal in it survives a power loss.
+bool SyncFolder(const QString& folder);
+// Renames from over to (an atomic replacement on one file system) and syncs the folder.
+bool Replace(const QString& from, const QString& to);
+
+namespace Testing {
+// While set, a write to a path for which fault returns true fails as on a full
+// device (null restores normal writing).
+void SetWriteFault(std::function<bool(const QString& path)> fault);
+} // namespace Testing
+
+} // namespace DurableFile
