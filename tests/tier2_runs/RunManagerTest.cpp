@@ -264,7 +264,7 @@ TEST_F(RunManager, AllAvailableAndDaughterProducts)
 TEST_F(RunManager, UserDefinedInfiltrationRunsOneLinerUnderUD)
 {
     RunsFixture::ResetState(QStringLiteral("SI"), 1);
-    AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
+    AddShippedConstituent(71432, 1, QStringLiteral("MCL"), 0.005);
     Fake({Spec("71432_SIUD", 0, "1.0E-02")});
     frmLAERunManager* page = Open();
     page->cmd_StartVASK_Click();
@@ -275,6 +275,8 @@ TEST_F(RunManager, UserDefinedInfiltrationRunsOneLinerUnderUD)
     bool ok = false;
     const QStringList input = TextFile::ReadLines(RunFile(QStringLiteral("71432_SIUD.in")), &ok);
     ASSERT_TRUE(ok);
+    EXPECT_TRUE(std::any_of(input.begin(), input.end(),
+                            [](const QString& line) { return line.mid(15, 10) == QStringLiteral("      0.15"); }));
 }
 
 TEST_F(RunManager, CommandsAreDisabledWhileTheModelRuns)
@@ -423,6 +425,35 @@ TEST_F(RunManager, RealModelRunsAgreeWithTheirResultFiles)
     }
     EXPECT_FALSE(AnalysisState::Get().runAborted);
     EXPECT_FALSE(Results().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RunManagerFixture, Screenshot)
+{
+    if (qEnvironmentVariableIsEmpty("ZELK_SHOTS"))
+        GTEST_SKIP();
+    WindowLayout& layout = WindowLayout::Get();
+    layout.formWidth[1] = 13000;
+    layout.formHeight[1] = 8000;
+    RunsFixture::ResetState(QStringLiteral("LF"));
+    AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
+    AddConstituent(75014, QStringLiteral("Vinyl chloride"), QStringLiteral("MCL"), 0.002);
+    AddDaughter(75014, 71432, QStringLiteral("Vinyl chloride"), QStringLiteral("MCL"), 0.002);
+    AddConstituent(79016, QStringLiteral("Trichloroethylene"), QStringLiteral("MCL"), 0.005);
+    Fake({Spec("71432_LFNL", 0, "1.0E-03"), Spec("75014_LFNL", 0, "2.0E-03", "1.0E+00 1.0E+00 1.0E+00", 1),
+          Spec("75014_LFCL", 0, "1.0E-03"), Spec("75014_71432_LFNL", 3, "1.0E-03"),
+          Spec("75014_71432_LFCL", 0, "1.0E-04"), Spec("79016_LFNL", 0, "1.0E-01"), Spec("79016_LFCL", 0, "1.0E-01"),
+          Spec("79016_LFGM", 0, "1.0E-01")});
+    frmLAERunManager* page = Open();
+    main_->grab().save(qEnvironmentVariable("ZELK_SHOTS") + QStringLiteral("/runs-arrival.png"));
+    QTimer::singleShot(500, [this] {
+        main_->grab().save(qEnvironmentVariable("ZELK_SHOTS") + QStringLiteral("/runs-during.png"));
+    });
+    page->cmd_StartVASK_Click();
+    main_->grab().save(qEnvironmentVariable("ZELK_SHOTS") + QStringLiteral("/runs-after.png"));
 }
 
 } // namespace
