@@ -457,3 +457,43 @@ TEST_F(RunManagerFixture, Screenshot)
 }
 
 } // namespace
+
+namespace {
+
+// From the toxicity standard page through the input summary and the run manager to the
+// output summary, every step by its button.
+TEST_F(RunManager, AWalkFromTheStandardsToTheOutputSummary)
+{
+    RunsFixture::ResetState(QStringLiteral("SI"));
+    AnalysisState::Get().currentTier = QStringLiteral("Tier 2");
+    AddShippedConstituent(71432, 1, QStringLiteral("MCL"),
+                          Db::Scalar(QStringLiteral("SELECT [MCL] FROM [Chemical Data] WHERE [CAS] = 71432")));
+    Fake({Spec("71432_SINL", 0, "1.0E-02"), Spec("71432_SICL", 0, "1.0E-05")});
+    auto click = [](const char* form, const char* button) {
+        ChildForm* page = Forms::Find(QString::fromLatin1(form));
+        ASSERT_NE(page, nullptr) << form;
+        QPushButton* b = page->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        ASSERT_TRUE(b->isEnabled()) << form << " " << button;
+        b->click();
+        QApplication::processEvents();
+        Settle();
+    };
+    ASSERT_NE(Forms::Show(QStringLiteral("frmLAEToxStds3")), nullptr);
+    click("frmLAEToxStds3", "NextButton");
+    click("frmLAEInSum", "NextButton");
+    ChildForm* manager = Forms::Find(QStringLiteral("frmLAERunManager"));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(Rows(manager), QStringList({" |  |  | "}));
+    click("frmLAERunManager", "Previous_Button");
+    click("frmLAEInSum", "NextButton");
+    click("frmLAERunManager", "cmd_StartVASK");
+    manager = Forms::Find(QStringLiteral("frmLAERunManager"));
+    EXPECT_EQ(Rows(manager), QStringList({"Completed | Not Protective | Protective | Protective"}));
+    click("frmLAERunManager", "Next_Button");
+    EXPECT_EQ(Forms::Find(QStringLiteral("frmLAERunManager")), nullptr);
+    EXPECT_NE(Forms::Find(QStringLiteral("frmLAEOutSum")), nullptr);
+    EXPECT_EQ(Results(), QStringList({"71432 0 MCL 0.01 No", "71432 1 MCL 1e-05 Yes"}));
+}
+
+} // namespace
