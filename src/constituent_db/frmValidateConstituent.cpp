@@ -39,6 +39,9 @@ frmValidateConstituent::frmValidateConstituent() : ChildForm(QStringLiteral("frm
     cmdValidate->setDefault(true);
     connect(cmdValidate, &QPushButton::clicked, this, &frmValidateConstituent::cmdValidate_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { Unload(); });
+    // Enter in either box is "&OK", as in a dialog.
+    connect(txtCAS, &QLineEdit::returnPressed, cmdValidate, &QPushButton::click);
+    connect(txtConstituentName, &QLineEdit::returnPressed, cmdValidate, &QPushButton::click);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(casLabel, 0, 0);

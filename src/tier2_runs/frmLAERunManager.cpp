@@ -242,6 +242,7 @@ void frmLAERunManager::cmd_StartVASK_Click()
                 state.voidedResults.insert(RunList::ResultFileName(rows_.at(row), setup_, i).toUpper(), false);
     }
     Analysis::SnapshotRunInputs();
+    resultRows_ = std::make_unique<Db::Transaction>();
 
     cmd_StartVASK->setEnabled(false);
     Previous_Button->setEnabled(false);
@@ -339,6 +340,10 @@ frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* pr
 
 void frmLAERunManager::EndRuns()
 {
+    if (resultRows_) {
+        resultRows_->Commit();
+        resultRows_.reset();
+    }
     Next_Button->setEnabled(true);
     Previous_Button->setEnabled(true);
     SetMainCommandsEnabled(true);
@@ -396,4 +401,5 @@ void frmLAERunManager::LayoutControls()
     for (int col = 0; col < VaskRunGrid->Cols(); ++col)
         if (VaskRunGrid->ColumnVisible(col))
             VaskRunGrid->setColumnWidth(col, available * kColumnWidths[col] / std::max(designTotal, 1));
+    PageKit::SetHeaderLines(VaskRunGrid, true);
 }

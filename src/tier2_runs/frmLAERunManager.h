@@ -3,7 +3,11 @@
 #include "shell/WizardPage.h"
 #include "tier2_runs/RunList.h"
 
+#include "core/Database.h"
+
 #include <QPointer>
+
+#include <memory>
 
 class DataGrid;
 class QLabel;
@@ -58,6 +62,8 @@ private:
     RunList::RunSetup setup_;
     QList<RunList::Constituent> rows_;
     QPointer<QMdiSubWindow> lastActive_;
+    // The result rows of a Start reach the database together when its runs end.
+    std::unique_ptr<Db::Transaction> resultRows_;
     bool running_ = false;
     bool abandoned_ = false;
 };

@@ -183,6 +183,11 @@ TEST_F(NewConstituent, CasBoxTakesDigitsOnlyTypedOrPasted)
     QApplication::clipboard()->setText("71-43-2");
     cas->paste();
     EXPECT_EQ(cas->text(), "");
+
+    QTest::keyClicks(cas, "49999");
+    Boxes::QueueAnswer(Answer::Ok);
+    QTest::keyClick(cas, Qt::Key_Return);
+    EXPECT_EQ(LastTitle(), "Allowable CASID") << "Enter is OK";
 }
 
 TEST_F(NewConstituent, AcceptedIdentityOpensTheDataPageAndHidesTheList)

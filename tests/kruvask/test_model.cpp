@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <set>
 #include <numbers>
 
 #include "model.h"
@@ -158,7 +159,7 @@ TEST(KruvaskPhysics, LinerOrderNoLinerAboveClayAboveComposite) {
       s.aquifer = 13;
       ModelInput in = kvtest::modelInput(c, s);
       in.realizations = 300;
-      result[l] = percentiles(in, seedFromInputName(std::string("71432_") + k.wmu + liners[l] + ".in"));
+      result[l] = percentiles(in, 7);  // the liners of one site share their draws
     }
     for (int m = 0; m < 4; ++m) {
       EXPECT_GT(result[0][m], 0.0);
@@ -217,12 +218,20 @@ TEST(KruvaskPhysics, MoreInfiltrationLessSorptionOrLessDecayNeverLowersTheResult
   }
 }
 
-TEST(KruvaskPhysics, RunsAreReproducibleAndShareDrawsAcrossLiners) {
-  EXPECT_EQ(seedFromInputName("/opt/zelk/Run/71432_LFNL.in"), seedFromInputName("C:\\Apps\\Run\\71432_LFGM.in"));
-  EXPECT_EQ(seedFromInputName("71432_SICL.in"), seedFromInputName("71432_SIUD.in"));
-  EXPECT_NE(seedFromInputName("71432_LFNL.in"), seedFromInputName("71433_LFNL.in"));
-  EXPECT_NE(seedFromInputName("71432_LFNL.in"), seedFromInputName("71432_WPNL.in"));
-  EXPECT_NE(seedFromInputName("108883_71432_LFNL.in"), seedFromInputName("71432_LFNL.in"));
+TEST(KruvaskPhysics, RunsAreReproducibleAndShareDrawsAcrossLinersAndConstituents) {
+  // The seed comes from the site: the clay-liner site file differs only in its
+  // rates and shares it; another WMU type or another site does not.
+  SiteSpec site;
+  site.aquifer = 13;
+  SiteSpec clay = site;
+  clay.liner = "CL";
+  clay.infiltration = {0.01, 0.02, 0.005};
+  SiteSpec larger = site;
+  larger.area = 20000;
+  const auto seed = seedFromSite(kvtest::siteLines(site), Wmu::LF);
+  EXPECT_EQ(seed, seedFromSite(kvtest::siteLines(clay), Wmu::LF));
+  EXPECT_NE(seed, seedFromSite(kvtest::siteLines(site), Wmu::WP));
+  EXPECT_NE(seed, seedFromSite(kvtest::siteLines(larger), Wmu::LF));
 
   ChemSpec c = organic("WP");
   c.soilType = 4;
@@ -230,10 +239,45 @@ TEST(KruvaskPhysics, RunsAreReproducibleAndShareDrawsAcrossLiners) {
   s.wmu = "WP";
   s.aquifer = 13;
   ModelInput in = kvtest::modelInput(c, s);
-  in.realizations = 100;
-  const auto a = run(in, 99), b = run(in, 99), other = run(in, 100);
-  EXPECT_EQ(a.percentile, b.percentile);
+  in.realizations = 300;
+  const auto a = run(in, 99, 1), b = run(in, 99, 5), other = run(in, 100);
   EXPECT_NE(a.percentile, other.percentile);
+  // The same for any number of threads, realization by realization.
+  EXPECT_EQ(a.percentile, b.percentile);
+  for (int r = 0; r < in.realizations; ++r) EXPECT_EQ(a.realizations[r].measures, b.realizations[r].measures) << r;
+}
+
+TEST(KruvaskPhysics, MetalResultsFollowTheDrawnPh) {
+  // Lead, a cation, on a site whose ground-water pH varies: a spread lets low
+  // pH draws (less sorption) raise the percentile; a higher centre lowers it;
+  // a user's Kd holds in every draw.
+  ChemSpec c = organic("SI");
+  c.type = "M";
+  c.metalId = 10;
+  c.ph = 6.2;
+  c.soilType = 4;
+  SiteSpec s;
+  s.wmu = "SI";
+  s.aquifer = 13;
+  ModelInput in = kvtest::modelInput(c, s);
+  in.realizations = 400;
+  ASSERT_TRUE(in.phStat.present);
+  ModelInput fixedPh = in;
+  fixedPh.phStat.sd = 0;
+  ModelInput alkaline = in;
+  alkaline.ph = 7.5;
+  const auto spread = percentiles(in), fixed = percentiles(fixedPh), higher = percentiles(alkaline);
+  EXPECT_GT(spread[0], fixed[0] * 1.05);
+  EXPECT_LT(higher[0], spread[0] * 0.95);
+  const RunResult detail = run(in, 42);
+  std::set<double> kds;
+  for (const auto& r : detail.realizations) kds.insert(r.derived.satKd);
+  EXPECT_GT(kds.size(), 100u);
+  ModelInput user = in;
+  user.unsatKd = user.satKd = {Mode::Constant, 3.0};
+  for (const auto& r : run(user, 42).realizations) ASSERT_EQ(r.derived.satKd, 3.0);
+  // Mercury and silver change faster with pH than the generic cation slope.
+  for (int metal : {11, 15}) EXPECT_GT(metalKd(metal, 6.8) / metalKd(metal, 5.8), std::pow(10.0, 0.4)) << metal;
 }
 
 TEST(KruvaskPhysics, PartitionAndDecayFromConstituentProperties) {
@@ -249,17 +293,21 @@ TEST(KruvaskPhysics, PartitionAndDecayFromConstituentProperties) {
   in.temperature = 10;
   EXPECT_LT(hydrolysisRate(in), 0.1);  // colder water hydrolyses more slowly
 
-  // Organic: Kd = Koc x foc of the drawn soil; metal: its own Kd; user: as given.
+  // Organic: Kd = Koc x the drawn foc of the drawn soil; metal: its own Kd at
+  // the drawn pH; user: as given.
   const Draw d = drawRealization(in, 3, 0);
-  EXPECT_NEAR(derive(in, d).unsatKd, 80 * in.soils[d.soil].foc, 1e-12);
-  EXPECT_NEAR(derive(in, d).satKd, 80 * in.aquiferFoc, 1e-12);
+  EXPECT_NE(d.soilFoc, in.soils[d.soil].foc);  // the site file spreads it
+  EXPECT_NEAR(derive(in, d).unsatKd, 80 * d.soilFoc, 1e-12);
+  EXPECT_NEAR(derive(in, d).satKd, 80 * d.aquiferFoc, 1e-12);
   ChemSpec m = c;
   m.type = "M";
   m.metalId = 10;
   ModelInput metal = kvtest::modelInput(m, s);
-  EXPECT_EQ(derive(metal, d).unsatKd, metalKd(10, 7.0));
+  EXPECT_EQ(derive(metal, d).unsatKd, metalKd(10, d.ph));
   EXPECT_GT(metalKd(10, 8.0), metalKd(10, 6.0));  // lead, a cation
-  EXPECT_LT(metalKd(2, 8.0), metalKd(2, 6.0));    // arsenic, an oxyanion
+  EXPECT_LT(metalKd(14, 8.0), metalKd(14, 6.0));  // selenium, an oxyanion
+  EXPECT_NEAR(metalKd(5, 6.8), 75, 1e-9);         // cadmium at the middle point of its relation
+  EXPECT_EQ(metalKd(5, 3.0), metalKd(5, 4.9));    // held outside the relation's range
   EXPECT_EQ(derive(metal, d).decayUnsat, 0.0);
   m.kd = 3.5;  // a metal with the user's Kd is written as an organic
   ModelInput overridden = kvtest::modelInput(m, s);
@@ -317,6 +365,39 @@ TEST(KruvaskPhysics, SurfaceImpoundmentInfiltrationFromItsDepths) {
     EXPECT_NEAR(derive(in, drawRealization(in, 1, 0)).infiltration, expected, 1e-4) << liner;
   }
   EXPECT_NEAR(sludgeConductivity(1.0 / 2 + 2, 0.5, 0.5), 0.12052, 1e-4);
+}
+
+TEST(KruvaskPhysics, PeakMovingAverageIsFoundBetweenGridPoints) {
+  // Against a dense scan of the moving average, on series of several shapes,
+  // windows shorter and longer than a step, ending before or at the horizon.
+  const std::vector<std::vector<double>> shapes = {
+      {0, 0, 1, 0.2, 0.9, 0, 0, 0}, {0, 3, 3, 3, 3, 3, 3, 3}, {0, 1, 2, 3, 4, 5, 6, 7}, {0, 0, 0, 5, 0, 0, 0, 0}};
+  for (const auto& shape : shapes) {
+    for (double window : {0.3, 1.0, 2.5, 7.0}) {
+      for (double horizon : {8.0 * 1.5, 100.0}) {
+        Series s;
+        s.dt = 1.5;
+        s.conc = shape;
+        const double exact = peakMovingAverage(s, window, horizon);
+        // Dense scan: the average of the series (zero beyond its end) over [t - w, t].
+        const double end = 7 * 1.5, last = horizon <= end + 1e-9 ? end : std::min(horizon, end + window);
+        auto conc = [&](double t) {
+          if (t < 0 || t > end) return 0.0;
+          const int i = std::min(6, static_cast<int>(t / 1.5));
+          return shape[i] + (shape[i + 1] - shape[i]) * (t / 1.5 - i);
+        };
+        double scan = 0;
+        for (int k = 0; k <= 20000; ++k) {
+          const double t = window + (last - window) * k / 20000.0;
+          double sum = 0;
+          for (int q = 0; q < 400; ++q) sum += conc(t - window + window * (q + 0.5) / 400);
+          scan = std::max(scan, sum / 400);
+        }
+        EXPECT_NEAR(exact, scan, 2e-3 * std::max(1.0, scan)) << window << " " << horizon;
+        EXPECT_GE(exact, scan * (1 - 2e-3));  // the scan cannot beat the exact peak beyond its own error
+      }
+    }
+  }
 }
 
 TEST(KruvaskPhysics, TimeGridErrorAgainstARefinedRunIsSmall) {

@@ -65,8 +65,8 @@ TEST_F(KruvaskProgram, WritesResultFileReadableAtTheFixedColumns) {
     EXPECT_LE(v, 0.5);
   }
   const auto lines = fileLines(sat);
-  EXPECT_EQ(std::stoi(lines[0].substr(24, 6)), 1000);  // realizations: the block the reader skips
-  EXPECT_EQ(lines.size(), 1000u + 14u);
+  EXPECT_EQ(std::stoi(lines[0].substr(24, 6)), 5000);  // realizations: the block the reader skips
+  EXPECT_EQ(lines.size(), 5000u + 14u);
   for (const auto& l : lines) EXPECT_EQ(l.back(), '\r');
   EXPECT_NE(lines[1].find("1,1-Dichloro ethane (total)"), std::string::npos);
 }
@@ -255,6 +255,23 @@ TEST_F(KruvaskProgram, ControlCharactersInTheNameKeepTheResultLayout) {
   }
   EXPECT_NE(lines[1].find("Two  lines and more"), std::string::npos) << lines[1];
   EXPECT_TRUE(kvtest::readResult(run_ / "71432_LFNL1.sat").has_value());
+}
+
+TEST_F(KruvaskProgram, ConstituentsWithTheSamePropertiesGiveTheSameResult) {
+  // Common random numbers: the draws come from the site, not the file name.
+  ChemSpec c;
+  c.soilType = 4;
+  SiteSpec s;
+  s.soilType = 4;
+  s.aquifer = 13;
+  prepare(c, s, "71432_LFNL.in");
+  c.name = "Another name";
+  prepare(c, s, "108883_LFNL.in");
+  for (const char* name : {"71432_LFNL.in", "108883_LFNL.in"})
+    ASSERT_EQ(kvtest::runProgram({"0", (run_ / name).string(), run_.string(), "x"}).exitCode, 0);
+  const auto a = kvtest::readResult(run_ / "71432_LFNL1.sat"), b = kvtest::readResult(run_ / "108883_LFNL1.sat");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(*a, *b);
 }
 
 TEST(KruvaskFiles, CommandLinePathsAndNames) {

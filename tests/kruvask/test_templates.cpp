@@ -67,7 +67,7 @@ TEST(KruvaskTemplates, SiteTemplatesAndAquiferRowsAreComplete) {
     }
     EXPECT_GE(samples, 1) << env;
     EXPECT_LE(samples, 99) << env;  // the count field has two columns
-    EXPECT_EQ(statistics, 5) << env;
+    EXPECT_EQ(statistics, 8) << env;  // four aquifer, three chemistry statistics and the end
   }
 
   const auto metals = kvtest::templateTable("Metals");

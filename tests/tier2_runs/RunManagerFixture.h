@@ -86,6 +86,19 @@ exit "$2"
                              {cas, parent, name, standard, value}));
     }
 
+    // A constituent of the shipped database with its properties, as the constituent pages store it.
+    void AddShippedConstituent(int cas, double leachate, const QString& standard, const QVariant& value)
+    {
+        ASSERT_TRUE(Db::Exec(
+            QStringLiteral("INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], [Carcinogen], [MWt_Value], "
+                           "[Solubility_Value], [Log Koc], [Ka], [Kn], [Kb], [DA], [DW], [HLC], [Leachateconc], "
+                           "[Standard_Name], [Standard_Value], [Exposure_Duration]) "
+                           "SELECT [CAS], [ChemicalName], [ChemicalType], [Carcinogen], [MWt_Value], "
+                           "[Solubility_Value], [Log Koc], [Ka], [Kn], [Kb], [DA], [DW], [HLC], ?, ?, ?, 30 "
+                           "FROM [Chemical Data] WHERE [CAS] = ?"),
+            {leachate, standard, value, cas}));
+    }
+
     frmLAERunManager* Open()
     {
         auto* page = qobject_cast<frmLAERunManager*>(Forms::Show(QStringLiteral("frmLAERunManager")));

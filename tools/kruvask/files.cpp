@@ -301,6 +301,8 @@ const std::vector<FieldLimit>& fieldLimits() {
       {"site", "KQ", 36, 45, "the aquifer thickness (m)", 0.01, 3000},
       {"site", "KS", 14, 15, "the aquifer statistic number", 1, 4},
       {"site", "KS", 26, 35, "the log10 standard deviation", 0, 5},
+      {"site", "KC", 14, 15, "the chemistry statistic number", 1, 3},
+      {"site", "KC", 26, 35, "the spread of the chemistry statistic", 0, 3},
   };
   return limits;
 }
@@ -519,6 +521,21 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
       checkWithin(r, s.geoMean, l.least, l.greatest, "the geometric mean");
       checkWithin(r, s.min, l.least, l.greatest, "the least value");
       checkWithin(r, s.max, s.min, l.greatest, "the greatest value");
+      continue;
+    }
+    if (tag == "KC") {
+      // 1 ground-water pH (standard deviation), 2 aquifer and 3 soil organic
+      // carbon (log10 standard deviation), each around the constituent file's value.
+      const int k = r.wholeValue(14, 15);
+      SpreadStat& s = k == 1 ? in.phStat : k == 2 ? in.aquiferFocStat : in.soilFocStat;
+      if (s.present) r.fail("the statistic appears twice");
+      s.present = true;
+      s.sd = r.value(26, 35);
+      s.min = r.number(36, 45, "the least value");
+      s.max = r.number(46, 55, "the greatest value");
+      const double top = k == 1 ? 14 : 1;
+      checkWithin(r, s.min, 0, top, "the least value");
+      checkWithin(r, s.max, s.min, top, "the greatest value");
       continue;
     }
     if (tag != "CM" && !seen.insert(tag).second) r.fail("the record appears twice");
@@ -742,13 +759,14 @@ void runFiles(const std::string& inputPath, const std::string& runFolder, const 
   parseConstituentFile(readLines(input), in, fs::path(input).filename().string());
   const std::string siteName = siteFileName(in.wmu, in.liner);
   const std::string sitePath = (fs::path(folder) / siteName).string();
-  parseSiteFile(readLines(sitePath), in, siteName);
+  const std::vector<std::string> siteLines = readLines(sitePath);
+  parseSiteFile(siteLines, in, siteName);
   try {
     validate(in);
   } catch (const std::invalid_argument& e) {
     throw InputError(std::string("the input cannot be run: ") + e.what());
   }
-  const RunResult result = run(in, seedFromInputName(input));
+  const RunResult result = run(in, seedFromSite(siteLines, in.wmu));
   const std::string inputName = fs::path(input).filename().string();
   const std::string satPath = resultFilePath(input, in.wmu);
   writeFile(satPath, formatResultFile(in, result, label, inputName, siteName));

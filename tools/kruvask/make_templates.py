@@ -74,7 +74,7 @@ def model_file_lines():
                        "unit type (cols 16-25) and liner (cols 26-35)"), wmu=wmu, liner=liner)
     add(8, rec("OP", [(6, 10, "0"), (11, 15, "F")],
                "diagnostic listing level (cols 6-10); well time series T/F (cols 11-15)"))
-    add(10, rec("RC", [(16, 25, "1000"), (26, 35, "90.0"), (36, 45, "10000.0"), (46, 55, "256"), (59, 60, "2")],
+    add(10, rec("RC", [(16, 25, "5000"), (26, 35, "90.0"), (36, 45, "10000.0"), (46, 55, "256"), (59, 60, "2")],
                 "realizations, percentile, horizon (yr), time steps; last measure (59-60): 2, or 3 with user standard",
                 note_col=62))
     add(11, rec("EX", [(16, 25, "1.0"), (26, 35, "7.0"), (36, 45, "30.0")],
@@ -215,6 +215,18 @@ SPREAD_UNKNOWN = (0.8, 0.45, 0.5, 0.4)     # wider for the national mix
 BOUNDS = ((0.01, 1e5), (0.1, 300.0), (1e-5, 0.5), (0.3, 600.0))
 SAMPLES = 24            # per environment
 
+# Chemistry spreads per environment, around the constituent file's values (the
+# site's pH, the aquifer's and each soil's organic carbon): pH standard
+# deviation, log10 standard deviations of the organic carbon fractions. Our
+# estimates (see data/README.md): carbonate aquifers are buffered, the
+# national mix ("Unknown") spreads widest.
+PH_SD = (0.6, 0.5, 0.5, 0.6, 0.4, 0.5, 0.5, 0.5, 0.5, 0.6, 0.6, 0.3, 0.7)
+PH_BOUNDS = (4.0, 9.5)
+AQUIFER_FOC_SD = (0.5,) * 12 + (0.6,)
+AQUIFER_FOC_BOUNDS = (1e-5, 0.02)
+SOIL_FOC_SD = (0.3,) * 12 + (0.4,)
+SOIL_FOC_BOUNDS = (1e-4, 0.05)
+
 
 def num(v):
     text = f"{v:.4g}"
@@ -283,12 +295,25 @@ def aquiferal_model_inputs():
     return rows
 
 
+def kc(index, sd, lo, hi, what):
+    return rec("KC", [(14, 15, str(index)), (26, 35, num(sd)), (36, 45, num(lo)), (46, 55, num(hi))],
+               what, note_col=57)
+
+
 def env_rows(aq, samples, means, spread):
     rows = [(aq, "Sample", i + 1, kq(s)) for i, s in enumerate(samples)]
     seq = len(samples)
     for k in range(4):
         seq += 1
         rows.append((aq, "Statistic", seq, ks(k + 1, means[k], spread[k], *BOUNDS[k])))
+    for k, (sd, bounds, what) in enumerate((
+            (PH_SD[aq - 1], PH_BOUNDS, "normal around the PH record: sd, least, greatest: ground-water pH"),
+            (AQUIFER_FOC_SD[aq - 1], AQUIFER_FOC_BOUNDS,
+             "log-normal around AT's f_oc: log10 sd, least, greatest: aquifer organic carbon"),
+            (SOIL_FOC_SD[aq - 1], SOIL_FOC_BOUNDS,
+             "log-normal around SP's f_oc: log10 sd, least, greatest: soil organic carbon"))):
+        seq += 1
+        rows.append((aq, "Statistic", seq, kc(k + 1, sd, *bounds, what)))
     rows.append((aq, "Statistic", seq + 1, rec("EN", note="end of the site file", note_col=10)))
     return rows
 

@@ -3,11 +3,13 @@
 #include "model.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <functional>
 #include <numbers>
 #include <stdexcept>
+#include <thread>
 
 namespace kruvask {
 namespace {
@@ -32,11 +34,6 @@ class Rng {
     for (auto& w : s_) w = splitmix(seed);
   }
   double uniform() { return static_cast<double>(next() >> 11) * 0x1.0p-53; }  // [0, 1)
-  double normal() {
-    const double u1 = 1.0 - uniform();  // (0, 1]
-    const double u2 = uniform();
-    return std::sqrt(-2.0 * std::log(u1)) * std::cos(2.0 * std::numbers::pi * u2);
-  }
 
  private:
   static std::uint64_t rotl(std::uint64_t x, int k) { return (x << k) | (x >> (64 - k)); }
@@ -53,6 +50,29 @@ class Rng {
   }
   std::array<std::uint64_t, 4> s_{};
 };
+
+// The standard normal quantile of p in (0, 1) (Acklam's rational
+// approximation, relative error below 1.2e-9); p = 0 is taken just above 0.
+double normalQuantile(double p) {
+  static constexpr double a[] = {-3.969683028665376e+01, 2.209460984245205e+02, -2.759285104469687e+02,
+                                 1.383577518672690e+02,  -3.066479806614716e+01, 2.506628277459239e+00};
+  static constexpr double b[] = {-5.447609879822406e+01, 1.615858368580409e+02, -1.556989798598866e+02,
+                                 6.680131188771972e+01,  -1.328068155288572e+01};
+  static constexpr double c[] = {-7.784894002430293e-03, -3.223964580411365e-01, -2.400758277161838e+00,
+                                 -2.549732539343734e+00, 4.374664141464968e+00,  2.938163982698783e+00};
+  static constexpr double d[] = {7.784695709041462e-03, 3.224671290700398e-01, 2.445134137142996e+00,
+                                 3.754408661907416e+00};
+  p = std::clamp(p, 1e-300, 1 - 1e-16);
+  if (p < 0.02425) {
+    const double q = std::sqrt(-2 * std::log(p));
+    return (((((c[0] * q + c[1]) * q + c[2]) * q + c[3]) * q + c[4]) * q + c[5]) /
+           ((((d[0] * q + d[1]) * q + d[2]) * q + d[3]) * q + 1);
+  }
+  if (p > 1 - 0.02425) return -normalQuantile(1 - p);
+  const double q = p - 0.5, r = q * q;
+  return (((((a[0] * r + a[1]) * r + a[2]) * r + a[3]) * r + a[4]) * r + a[5]) * q /
+         (((((b[0] * r + b[1]) * r + b[2]) * r + b[3]) * r + b[4]) * r + 1);
+}
 
 int pickWeighted(const std::array<double, 3>& w, double u) {
   const double total = w[0] + w[1] + w[2];
@@ -80,15 +100,47 @@ double erfIntegral(double u) {
 
 bool isMetal(const ModelInput& in) { return in.metalId > 0; }
 
-double kdOf(const ModelInput& in, const Partition& p, double foc) {
+// The user's value holds in every draw; otherwise from the draw's pH and
+// organic carbon.
+double kdOf(const ModelInput& in, const Partition& p, double foc, double ph) {
   if (p.mode == Mode::Constant) return p.value;
-  if (isMetal(in)) return metalKd(in.metalId, in.ph);
+  if (isMetal(in)) return metalKd(in.metalId, ph);
   return in.hasKoc ? in.koc * foc : 0.0;
 }
 
-double decayOf(const ModelInput& in, const Partition& p) {
+double decayOf(const ModelInput& in, const Partition& p, double ph) {
   if (p.mode == Mode::Constant) return p.value;
-  return in.hydrolysis ? hydrolysisRate(in) : 0.0;
+  return in.hydrolysis ? hydrolysisRate(in, ph) : 0.0;
+}
+
+// A draw of a normal or log-normal statistic, kept within its bounds widened
+// to the centre (a site's own value may lie outside the environment's range).
+double drawAround(double centre, const SpreadStat& s, double z, bool logNormal) {
+  if (!s.present || !(s.sd > 0)) return centre;
+  const double v = logNormal ? centre * std::pow(10.0, s.sd * z) : centre + s.sd * z;
+  return std::clamp(v, std::min(s.min, centre), std::max(s.max, centre));
+}
+
+// out[i] = sum over j < i of a[j] b[i - j], for i = 1..K (b has K + 1 values).
+// Both runs are walked forwards (b reversed) with four partial sums, which
+// the processor overlaps.
+void convolve(const std::vector<double>& a, const std::vector<double>& b, std::vector<double>& out) {
+  const int k = static_cast<int>(b.size()) - 1;
+  std::vector<double> reversed(b.rbegin(), b.rend());  // reversed[m] = b[k - m]
+  for (int i = 1; i <= k; ++i) {
+    const double* x = a.data();
+    const double* y = reversed.data() + (k - i);  // y[j] = b[i - j]
+    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    int j = 0;
+    for (; j + 4 <= i; j += 4) {
+      s0 += x[j] * y[j];
+      s1 += x[j + 1] * y[j + 1];
+      s2 += x[j + 2] * y[j + 2];
+      s3 += x[j + 3] * y[j + 3];
+    }
+    for (; j < i; ++j) s0 += x[j] * y[j];
+    out[i] = (s0 + s1) + (s2 + s3);
+  }
 }
 
 // Average over the screen [z0, z1] of the concentration that a source slab
@@ -176,9 +228,11 @@ double waterContent(const SoilProperties& soil, double infiltration) {
   return soil.thetaR + 0.5 * (lo + hi) * (soil.thetaS - soil.thetaR);
 }
 
-double hydrolysisRate(const ModelInput& in) {
-  const double h = std::pow(10.0, -in.ph);
-  const double oh = std::pow(10.0, in.ph - 14.0);
+double hydrolysisRate(const ModelInput& in) { return hydrolysisRate(in, in.ph); }
+
+double hydrolysisRate(const ModelInput& in, double ph) {
+  const double h = std::pow(10.0, -ph);
+  const double oh = std::pow(10.0, ph - 14.0);
   const double atReference = in.ka * h + in.kn + in.kb * oh;
   const double gas = 8.314e-3;  // kJ/mol/K
   const double factor = std::exp(in.activationEnergy / gas *
@@ -188,37 +242,45 @@ double hydrolysisRate(const ModelInput& in) {
 }
 
 double metalKd(int metalId, double ph) {
-  // Partition coefficients (L/kg) at pH 6.8 and their change per pH unit in
-  // log10: cations sorb more as the pH rises, oxyanions less. See README.md.
+  // Partition coefficients (L/kg) at pH 4.9, 6.8 and 8.0, log-linear in
+  // between and held outside; README.md gives their sources.
   struct Metal {
-    double kd, slope;
+    double low, mid, high;
+  };
+  // Metals without a published pH relation of their own: the value at 6.8
+  // with a generic change of log10 Kd per pH unit (cations sorb more as the pH
+  // rises, oxyanions less).
+  constexpr auto generic = [](double kd, double slope) {
+    return Metal{kd * std::pow(10.0, -1.9 * slope), kd, kd * std::pow(10.0, 1.2 * slope)};
   };
   constexpr double cation = 0.4, anion = -0.2;
-  static constexpr Metal metals[] = {
-      {-1, 0},           // 0: none
-      {45, anion},       // 1 antimony
-      {29, anion},       // 2 arsenic
-      {41, cation},      // 3 barium
-      {790, cation},     // 4 beryllium
-      {75, cation},      // 5 cadmium
-      {19, anion},       // 6 chromium (total, taken as hexavalent)
-      {19, anion},       // 7 chromium (hexavalent)
-      {45, cation},      // 8 cobalt
-      {35, cation},      // 9 copper
-      {900, cation},     // 10 lead
-      {52, cation},      // 11 mercury
-      {20, anion},       // 12 molybdenum
-      {65, cation},      // 13 nickel
-      {5, anion},        // 14 selenium
-      {8.3, cation},     // 15 silver
-      {71, cation},      // 16 thallium
-      {1000, anion},     // 17 vanadium
-      {62, cation},      // 18 zinc
-      {50, cation},      // 19 manganese
+  static const Metal metals[] = {
+      {-1, -1, -1},               // 0: none
+      generic(45, anion),         // 1 antimony
+      {25, 29, 31},               // 2 arsenic
+      {11, 41, 52},               // 3 barium
+      {23, 790, 1e5},             // 4 beryllium
+      {15, 75, 4300},             // 5 cadmium
+      {31, 19, 14},               // 6 chromium (total, taken as hexavalent)
+      {31, 19, 14},               // 7 chromium (hexavalent)
+      generic(45, cation),        // 8 cobalt
+      generic(35, cation),        // 9 copper
+      generic(900, cation),       // 10 lead
+      {0.04, 52, 200},            // 11 mercury
+      generic(20, anion),         // 12 molybdenum
+      {16, 65, 1900},             // 13 nickel
+      {18, 5, 2.2},               // 14 selenium
+      {0.1, 8.3, 110},            // 15 silver
+      {44, 71, 96},               // 16 thallium
+      generic(1000, anion),       // 17 vanadium
+      {16, 62, 530},              // 18 zinc
+      generic(50, cation),        // 19 manganese
   };
   if (metalId <= 0 || metalId >= static_cast<int>(std::size(metals))) return -1;
   const Metal& m = metals[metalId];
-  return m.kd * std::pow(10.0, m.slope * (std::clamp(ph, 4.5, 9.0) - 6.8));
+  const double p = std::clamp(ph, 4.9, 8.0);
+  auto between = [](double a, double b, double f) { return a * std::pow(b / a, f); };
+  return p <= 6.8 ? between(m.low, m.mid, (p - 4.9) / 1.9) : between(m.mid, m.high, (p - 6.8) / 1.2);
 }
 
 double sludgeConductivity(double a, double b, double c) {
@@ -329,42 +391,71 @@ void validate(const ModelInput& in) {
     need(!s.present || (s.geoMean > 0 && s.min > 0 && s.min <= s.max), "an aquifer statistic holds impossible values");
 }
 
-std::uint64_t seedFromInputName(const std::string& inputPath) {
-  // The file name without folder, extension and liner code: the runs of one
-  // constituent for every liner then share their draws, so they compare fairly.
-  std::string name = inputPath;
-  const auto slash = name.find_last_of("/\\");
-  if (slash != std::string::npos) name = name.substr(slash + 1);
-  const auto dot = name.rfind('.');
-  if (dot != std::string::npos) name = name.substr(0, dot);
-  for (const char* code : {"NL", "CL", "GM", "UD"}) {
-    if (name.size() > 2 && name.compare(name.size() - 2, 2, code) == 0) {
-      name.resize(name.size() - 2);
-      break;
-    }
-  }
+std::uint64_t seedFromText(const std::string& text) {
   std::uint64_t h = 0xcbf29ce484222325ULL;  // FNV-1a
-  for (unsigned char ch : name) {
-    h ^= static_cast<unsigned char>(std::toupper(ch));
+  for (unsigned char ch : text) {
+    h ^= ch;
     h *= 0x100000001b3ULL;
   }
   return h;
 }
 
+std::uint64_t seedFromSite(const std::vector<std::string>& siteLines, Wmu wmu) {
+  // The site's records without notes, comments and infiltration rates: the
+  // liner's site files differ only in those rates, so every constituent and
+  // liner of one analysis sees the same site draws.
+  static const char* const codes[] = {"LF", "SI", "WP", "LAU"};
+  std::string text = codes[static_cast<int>(wmu)];
+  for (const std::string& line : siteLines) {
+    std::string record = line.substr(0, line.find('!'));
+    while (!record.empty() && (record.back() == ' ' || record.back() == '\t' || record.back() == '\r'))
+      record.pop_back();
+    if (record.empty()) continue;
+    std::string tag = record.substr(0, std::min<std::size_t>(5, record.size()));
+    for (char& c : tag) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (tag == "   CM" || tag == "   IR") continue;
+    text += '\n' + record;
+  }
+  return seedFromText(text);
+}
+
 // --- One realization -----------------------------------------------------------
 
-Draw drawRealization(const ModelInput& in, std::uint64_t seed, int index) {
+Strata makeStrata(std::uint64_t seed, int realizations) {
+  Strata strata;
+  strata.realizations = realizations;
+  for (int k = 0; k < kDrawDimensions; ++k) {
+    auto& order = strata.order[k];
+    order.resize(realizations);
+    for (int r = 0; r < realizations; ++r) order[r] = r;
+    std::uint64_t mix = seed ^ (0x9E6C63D0676A9A99ULL * static_cast<std::uint64_t>(k + 1));
+    Rng rng(splitmix(mix));
+    for (int r = realizations - 1; r > 0; --r) {  // Fisher-Yates
+      const int other = std::min(r, static_cast<int>(rng.uniform() * (r + 1)));
+      std::swap(order[r], order[other]);
+    }
+  }
+  return strata;
+}
+
+Draw drawRealization(const ModelInput& in, std::uint64_t seed, int index, const Strata* strata) {
   std::uint64_t mix = seed ^ (0xD1B54A32D192ED03ULL * static_cast<std::uint64_t>(index + 1));
   Rng rng(splitmix(mix));
   // Every realization consumes the same numbers in the same order whatever the
-  // options, so that runs that differ in one input stay comparable.
-  const double uSoil = rng.uniform();
-  const double uSlot = rng.uniform();
-  const double uRecord = rng.uniform();
+  // options, so that runs that differ in one input stay comparable. With
+  // strata (Latin hypercube) each number falls into its own one of n equal
+  // slices of [0, 1), so that the realizations cover each distribution evenly.
+  std::array<double, kDrawDimensions> u{};
+  for (int k = 0; k < kDrawDimensions; ++k) {
+    u[k] = rng.uniform();
+    if (strata && index < strata->realizations)
+      u[k] = (strata->order[k][index] + u[k]) / strata->realizations;
+  }
+  const double uSoil = u[0], uSlot = u[1], uRecord = u[2];
   std::array<double, 4> z{};
-  for (double& v : z) v = rng.normal();
-  const double uAngle = rng.uniform();
-  const double uHoles = rng.uniform();
+  for (int k = 0; k < 4; ++k) z[k] = normalQuantile(u[3 + k]);
+  const double uAngle = u[7], uHoles = u[8];
+  const double zPh = normalQuantile(u[9]), zAquiferFoc = normalQuantile(u[10]), zSoilFoc = normalQuantile(u[11]);
 
   Draw d;
   if (in.wmu == Wmu::SI && in.siteSoilCode >= 1 && in.siteSoilCode <= 3) {
@@ -408,6 +499,11 @@ Draw drawRealization(const ModelInput& in, std::uint64_t seed, int index) {
   }
   d.wellX = std::max(d.wellX, kMinDistance);
 
+  d.ph = drawAround(in.ph, in.phStat, zPh, false);
+  d.aquiferFoc = in.aquiferFoc > 0 ? drawAround(in.aquiferFoc, in.aquiferFocStat, zAquiferFoc, true) : 0.0;
+  const double soilFoc = in.soils[d.soil].foc;
+  d.soilFoc = soilFoc > 0 ? drawAround(soilFoc, in.soilFocStat, zSoilFoc, true) : 0.0;
+
   if (in.holesMax > in.holesMin && in.holesMin > 0)
     d.holes = in.holesMin * std::pow(in.holesMax / in.holesMin, uHoles);
   else
@@ -439,11 +535,11 @@ Derived derive(const ModelInput& in, const Draw& d) {
   const SoilProperties& soil = in.soils[d.soil];
   x.unsatDepth = std::max(0.0, d.depthToWater - in.baseDepth);
   x.waterContent = waterContent(soil, x.infiltration);
-  x.unsatKd = kdOf(in, in.unsatKd, soil.foc);
+  x.unsatKd = kdOf(in, in.unsatKd, d.soilFoc, d.ph);
   x.unsatRetardation = 1 + kSolidDensity * (1 - soil.thetaS) * x.unsatKd / x.waterContent;
-  x.decayUnsat = decayOf(in, in.unsatDecay);
-  x.decaySat = decayOf(in, in.satDecay);
-  x.satKd = kdOf(in, in.satKd, in.aquiferFoc) * in.sorptionFactor;
+  x.decayUnsat = decayOf(in, in.unsatDecay, d.ph);
+  x.decaySat = decayOf(in, in.satDecay, d.ph);
+  x.satKd = kdOf(in, in.satKd, d.aquiferFoc, d.ph) * in.sorptionFactor;
   x.satRetardation = 1 + kSolidDensity * (1 - in.porosity) * x.satKd / in.porosity;
   x.darcyFlux = d.conductivity * d.gradient;
 
@@ -536,11 +632,7 @@ Series simulate(const ModelInput& in, const Draw& d, Derived* derivedOut) {
     stepU[k] = stepResponse(x.unsatDepth, vu, du, x.unsatRetardation, x.decayUnsat, k * dt);
   for (int k = 1; k <= steps; ++k) riseU[k] = stepU[k] - stepU[k - 1];
   std::vector<double> water(steps + 1, 0.0);
-  for (int i = 1; i <= steps; ++i) {
-    double sum = 0;
-    for (int k = 1; k <= i; ++k) sum += source[i - k] * riseU[k];
-    water[i] = sum;
-  }
+  convolve(source, riseU, water);
   // Saturated zone: each change of the water-table concentration, placed at
   // the middle of its step, starts a step response towards the well. Without
   // an unsaturated zone the water table sees the source's steps themselves,
@@ -550,86 +642,114 @@ Series simulate(const ModelInput& in, const Draw& d, Derived* derivedOut) {
   std::vector<double> stepS(steps + 1, 0.0);
   for (int k = 1; k <= steps; ++k)
     stepS[k] = stepResponse(d.wellX, vs, ds, x.satRetardation, x.decaySat, (direct ? k : k - 0.5) * dt);
-  for (int i = 1; i <= steps; ++i) {
-    double sum = 0;
-    if (direct) {
-      for (int j = 0; j < i; ++j) sum += (source[j] - (j > 0 ? source[j - 1] : 0.0)) * stepS[i - j];
-    } else {
-      for (int j = 0; j < i; ++j) sum += (water[j + 1] - water[j]) * stepS[i - j];
-    }
-    s.conc[i] = std::max(factor * sum, 0.0);  // rounding can dip below zero
-  }
+  std::vector<double> change(steps);
+  for (int j = 0; j < steps; ++j)
+    change[j] = direct ? source[j] - (j > 0 ? source[j - 1] : 0.0) : water[j + 1] - water[j];
+  std::vector<double> well(steps + 1, 0.0);
+  convolve(change, stepS, well);
+  for (int i = 1; i <= steps; ++i) s.conc[i] = std::max(factor * well[i], 0.0);  // rounding can dip below zero
   return s;
 }
 
-double peakMovingAverage(const Series& s, double window, double horizon) {
+std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::array<double, kMeasures>& windows,
+                                                 double horizon) {
+  std::array<double, kMeasures> peaks{};
   const int steps = static_cast<int>(s.conc.size()) - 1;
-  if (steps < 1) return 0.0;
+  if (steps < 1) return peaks;
   const double dt = s.dt;
-  const double end = steps * dt;
-  if (!(window > 0)) return *std::max_element(s.conc.begin(), s.conc.end());
-  // Cumulative integral of the piecewise-linear series; zero beyond its end
-  // unless the series already reaches the horizon.
+  const double* c = s.conc.data();
+  // Cumulative integral of the piecewise-linear series, in step units; zero
+  // beyond its end unless the series already reaches the horizon.
   std::vector<double> cum(steps + 1, 0.0);
-  for (int i = 1; i <= steps; ++i) cum[i] = cum[i - 1] + 0.5 * dt * (s.conc[i - 1] + s.conc[i]);
-  auto integral = [&](double t) {
-    if (t <= 0) return 0.0;
-    if (t >= end) return cum[steps];
-    const int i = std::min(steps - 1, static_cast<int>(t / dt));
-    const double f = (t - i * dt) / dt;
-    return cum[i] + dt * (s.conc[i] * f + 0.5 * (s.conc[i + 1] - s.conc[i]) * f * f);
+  for (int i = 1; i <= steps; ++i) cum[i] = cum[i - 1] + 0.5 * (c[i - 1] + c[i]);
+  const bool reachesHorizon = steps * dt >= horizon * (1 - 1e-12);
+  auto integral = [&](double u) {  // u in steps
+    if (u <= 0) return 0.0;
+    if (u >= steps) return cum[steps];
+    const int i = std::min(steps - 1, static_cast<int>(u));
+    const double f = u - i;
+    return cum[i] + c[i] * f + 0.5 * (c[i + 1] - c[i]) * f * f;
   };
-  auto conc = [&](double t) {
-    if (t < 0 || t > end) return 0.0;
-    const int i = std::min(steps - 1, static_cast<int>(t / dt));
-    const double f = std::clamp((t - i * dt) / dt, 0.0, 1.0);
-    return s.conc[i] + (s.conc[i + 1] - s.conc[i]) * f;
+  // The concentration at u, its value just after u (the series falls to zero
+  // right after its end) and just before.
+  auto at = [&](double u) {
+    if (u < 0 || u > steps) return 0.0;
+    const int i = std::min(steps - 1, static_cast<int>(u));
+    return c[i] + (c[i + 1] - c[i]) * (u - i);
   };
-  const bool reachesHorizon = end >= horizon * (1 - 1e-12);
-  const double w = std::min(window, horizon);
-  const double last = reachesHorizon ? end : std::min(horizon, end + w);
-  if (last < w) return 0.0;
-  auto average = [&](double t) { return (integral(t) - integral(t - w)) / w; };
-  // Breakpoints: where the window's front or back crosses a grid point. In
-  // between, the average is quadratic in time; its maximum lies where the
-  // concentrations entering and leaving the window are equal.
-  std::vector<double> points;
-  points.reserve(2 * steps + 4);
-  points.push_back(w);
-  points.push_back(last);
-  for (int i = 0; i <= steps; ++i) {
-    for (double t : {i * dt, i * dt + w})
-      if (t > w && t < last) points.push_back(t);
+  auto after = [&](double u) { return u >= steps && !reachesHorizon ? 0.0 : at(u); };
+  const double maxConc = *std::max_element(s.conc.begin(), s.conc.end());
+
+  for (int m = 0; m < kMeasures; ++m) {
+    const double window = windows[m];
+    if (!(window > 0)) {
+      peaks[m] = maxConc;
+      continue;
+    }
+    const double w = std::min(window, horizon) / dt;  // in steps
+    const double last = reachesHorizon ? steps : std::min(horizon / dt, steps + w);
+    if (last < w) continue;
+    auto average = [&](double u) { return (integral(u) - integral(u - w)) / w; };
+    // Breakpoints: where the window's front or back passes a grid point. In
+    // between, the average is quadratic; its maxima lie where the concentration
+    // entering the window equals the one leaving it (a root of their
+    // difference, found exactly since both are linear there), at a breakpoint
+    // where the difference turns from positive to not positive, or at the ends.
+    double best = std::max(average(w), average(last));
+    int front = static_cast<int>(std::floor(w)) + 1;  // next grid point for the front
+    int back = 1;                                      // next grid point for the back (u - w)
+    double u = w;
+    double before = 0;  // difference just before u
+    bool first = true;
+    while (u < last) {
+      const double nextFront = front, nextBack = back + w;
+      const double next = std::min({nextFront, nextBack, last});
+      const double fa = after(u) - after(u - w);
+      if (!first && before > 0 && fa <= 0) best = std::max(best, average(u));
+      const double fb = at(next) - at(next - w);
+      if (fa > 0 && fb <= 0) best = std::max(best, average(u + (next - u) * fa / (fa - fb)));
+      before = fb;
+      first = false;
+      if (next == nextFront) ++front;
+      if (next == nextBack) ++back;
+      u = next;
+    }
+    peaks[m] = best;
   }
-  std::sort(points.begin(), points.end());
-  double best = 0;
-  for (std::size_t k = 0; k < points.size(); ++k) {
-    best = std::max(best, average(points[k]));
-    if (k + 1 == points.size()) break;
-    const double a = points[k], b = points[k + 1];
-    if (!(b - a > 1e-12 * std::max(1.0, b))) continue;
-    // One-sided values just inside the interval, so that the fall to zero at
-    // the series' end is seen from the correct side.
-    const double inset = 1e-9 * (b - a);
-    const double fa = conc(a + inset) - conc(a + inset - w);
-    const double fb = conc(b - inset) - conc(b - inset - w);
-    if (fa > 0 && fb < 0) best = std::max(best, average(a + (b - a) * fa / (fa - fb)));
-  }
-  return best;
+  return peaks;
 }
 
-RunResult run(const ModelInput& in, std::uint64_t seed) {
+double peakMovingAverage(const Series& s, double window, double horizon) {
+  return peakMovingAverages(s, {window, 0, 0, 0}, horizon)[0];
+}
+
+RunResult run(const ModelInput& in, std::uint64_t seed, int threads) {
   validate(in);
   RunResult result;
   result.seed = seed;
   result.realizations.resize(in.realizations);
   const auto windows = measureWindows(in);
-  for (int r = 0; r < in.realizations; ++r) {
-    RealizationResult& rr = result.realizations[r];
-    rr.draw = drawRealization(in, seed, r);
-    const Series s = simulate(in, rr.draw, &rr.derived);
-    for (int m = 0; m < kMeasures; ++m) rr.measures[m] = peakMovingAverage(s, windows[m], in.horizon);
-  }
+  // Every realization has its own random stream and its own slot, so the
+  // threads share only the index of the next block: the results are the same
+  // for any number of them.
+  constexpr int kBlock = 64;
+  const Strata strata = makeStrata(seed, in.realizations);
+  std::atomic<int> next{0};
+  auto work = [&] {
+    for (int first = next.fetch_add(kBlock); first < in.realizations; first = next.fetch_add(kBlock)) {
+      for (int r = first; r < std::min(in.realizations, first + kBlock); ++r) {
+        RealizationResult& rr = result.realizations[r];
+        rr.draw = drawRealization(in, seed, r, &strata);
+        rr.measures = peakMovingAverages(simulate(in, rr.draw, &rr.derived), windows, in.horizon);
+      }
+    }
+  };
+  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  threads = std::min(threads, (in.realizations + kBlock - 1) / kBlock);
+  std::vector<std::thread> pool;
+  for (int t = 1; t < threads; ++t) pool.emplace_back(work);
+  work();
+  for (std::thread& t : pool) t.join();
   // Nearest-rank percentile of each measure.
   const int n = in.realizations;
   const int rank = std::clamp(static_cast<int>(std::ceil(in.percentile / 100.0 * n)), 1, n);

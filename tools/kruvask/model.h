@@ -49,6 +49,14 @@ struct LogNormalStat {
   double geoMean = 0, log10Sd = 0, min = 0, max = 0;
 };
 
+// Spread of a chemistry value around its centre from the constituent file:
+// a standard deviation (pH) or log10 standard deviation (organic carbon), and
+// the bounds of the draws.
+struct SpreadStat {
+  bool present = false;
+  double sd = 0, min = 0, max = 0;
+};
+
 struct Partition {  // a partition coefficient (L/kg) or a decay rate (1/yr)
   Mode mode = Mode::Derived;
   double value = 0;
@@ -122,6 +130,7 @@ struct ModelInput {
   std::array<double, 3> rechargeSlots{};  // m/yr
   std::vector<AquiferRecord> aquiferRecords;
   std::array<LogNormalStat, 4> aquiferStats{};
+  SpreadStat phStat, aquiferFocStat, soilFocStat;  // the environment's chemistry spreads
 };
 
 // The values one Monte Carlo realization draws.
@@ -132,6 +141,8 @@ struct Draw {
   double thickness = 0, depthToWater = 0, conductivity = 0, gradient = 0;
   double wellX = 0, wellY = 0;  // m
   double holes = 0;             // defects per hectare (composite liner)
+  double ph = 7;                // ground water
+  double aquiferFoc = 0, soilFoc = 0;  // organic carbon fractions
 };
 
 // Everything derived for one realization: the values the listing shows.
@@ -167,10 +178,26 @@ struct RunResult {
 // Throws std::invalid_argument when the input cannot be run.
 void validate(const ModelInput& in);
 
-std::uint64_t seedFromInputName(const std::string& inputPath);
+// The Monte Carlo seed of a run: from the site file's records (its rates
+// aside) and the WMU type, so that every constituent and liner of one analysis
+// sees the same site draws.
+std::uint64_t seedFromSite(const std::vector<std::string>& siteLines, Wmu wmu);
+std::uint64_t seedFromText(const std::string& text);  // FNV-1a
 
-// One realization's draw (deterministic for seed and index).
-Draw drawRealization(const ModelInput& in, std::uint64_t seed, int index);
+// The random numbers of a realization: soil, class, aquifer record, the four
+// aquifer values, well angle, defect density, pH, aquifer and soil organic carbon.
+constexpr int kDrawDimensions = 12;
+// Latin-hypercube strata of a run: for each random number, the slice of
+// [0, 1) that each realization's value falls into.
+struct Strata {
+  int realizations = 0;
+  std::array<std::vector<int>, kDrawDimensions> order;
+};
+Strata makeStrata(std::uint64_t seed, int realizations);
+
+// One realization's draw (deterministic for seed and index); stratified when
+// strata are given, else plain Monte Carlo.
+Draw drawRealization(const ModelInput& in, std::uint64_t seed, int index, const Strata* strata = nullptr);
 
 // Infiltration and the other derived values of one draw.
 Derived derive(const ModelInput& in, const Draw& d);
@@ -180,17 +207,23 @@ Series simulate(const ModelInput& in, const Draw& d, Derived* derivedOut = nullp
 
 // Peak of the moving average over `window` years (0: the peak itself).
 double peakMovingAverage(const Series& s, double window, double horizon);
+// The same for the four measures' windows at once.
+std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::array<double, kMeasures>& windows,
+                                                 double horizon);
 
 // The averaging windows of the four measures (MCL, non-cancer, cancer, user).
 std::array<double, kMeasures> measureWindows(const ModelInput& in);
 
-RunResult run(const ModelInput& in, std::uint64_t seed);
+// All realizations, on `threads` threads (0: every core); the result does not
+// depend on their number.
+RunResult run(const ModelInput& in, std::uint64_t seed, int threads = 0);
 
 // Building blocks, exposed for the tests.
 double stepResponse(double length, double velocity, double dispersion, double retardation,
                     double decay, double t);
 double waterContent(const SoilProperties& soil, double infiltration);
-double hydrolysisRate(const ModelInput& in);
+double hydrolysisRate(const ModelInput& in);  // at the input's pH
+double hydrolysisRate(const ModelInput& in, double ph);
 double metalKd(int metalId, double ph);  // L/kg, < 0 when unknown
 double sludgeConductivity(double a, double b, double c);
 double compositeLeakage(double holesPerHectare, double holeArea, double head,

@@ -215,6 +215,7 @@ double dilution(const std::vector<std::string>& chemLines, const Combo& c) {
   in.realizations = kRealizations;
   std::vector<double> peaks;
   peaks.reserve(c.draws.size());
+  const Strata strata = makeStrata(c.seed, kRealizations);
   for (std::size_t r = 0; r < c.draws.size(); ++r) {
     const SiteDraw& s = c.draws[r];
     in.temperature = s.temperature;
@@ -224,7 +225,7 @@ double dilution(const std::vector<std::string>& chemLines, const Combo& c) {
     in.infiltrationSlots = s.slots;
     in.rechargeSlots = s.recharge;
     validate(in);
-    const Draw d = drawRealization(in, c.seed, static_cast<int>(r));
+    const Draw d = drawRealization(in, c.seed, static_cast<int>(r), &strata);
     peaks.push_back(peakMovingAverage(simulate(in, d), in.durations[0], in.horizon));
   }
   const auto rank = static_cast<std::size_t>(std::ceil(0.9 * static_cast<double>(peaks.size()))) - 1;
@@ -318,7 +319,7 @@ int main(int argc, char** argv) {
         c.unit = &u;
         c.liner = l;
         c.site = siteLines(siteTemplates, aquifer, u.code, kLinerCodes[l]);
-        c.seed = seedFromInputName(std::string("NATIONAL_") + u.code + kLinerCodes[l] + ".in");
+        c.seed = seedFromText(std::string("NATIONAL_") + u.code);  // the liners share their sites
         SiteRandom site{c.seed};
         const std::string slotLiner = l == 1 ? "CL" : "NL";  // the composite liner reads the no-liner file
         for (int r = 0; r < kRealizations; ++r) {
