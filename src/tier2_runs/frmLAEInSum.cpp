@@ -78,7 +78,6 @@ frmLAEInSum::frmLAEInSum() : WizardPage(QStringLiteral("frmLAEInSum"), Placement
     ParentGrid->SetColumnVisible(1, false);
     PageKit::MakeReadOnly(ParentGrid);
     ParentGrid->setWordWrap(false);
-    ParentGrid->horizontalHeader()->setFixedHeight(ParentGrid->fontMetrics().lineSpacing() * 3 + 8);
     ParentGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     ParentGrid->AddStyleSet(kUnused, QColor(192, 192, 192), ParentGrid->palette().color(QPalette::Base));
     connect(ParentGrid, &DataGrid::RowLoaded, this, &frmLAEInSum::StyleRow);
@@ -198,4 +197,5 @@ void frmLAEInSum::LayoutControls()
     for (int col = 0; col < ParentGrid->Cols(); ++col)
         if (ParentGrid->ColumnVisible(col))
             ParentGrid->setColumnWidth(col, total * kColumnWidths[col] / designTotal);
+    PageKit::SetHeaderLines(ParentGrid, false);
 }

@@ -401,4 +401,5 @@ void frmLAERunManager::LayoutControls()
     for (int col = 0; col < VaskRunGrid->Cols(); ++col)
         if (VaskRunGrid->ColumnVisible(col))
             VaskRunGrid->setColumnWidth(col, available * kColumnWidths[col] / std::max(designTotal, 1));
+    PageKit::SetHeaderLines(VaskRunGrid, true);
 }

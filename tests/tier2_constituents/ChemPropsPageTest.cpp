@@ -242,3 +242,23 @@ TEST_F(ChemPropsPage, PreviousReturnsToTheListAndWarnsOfNothing)
 }
 
 } // namespace
+
+namespace {
+
+// A stored override shows in the "Scientific" form; saved untouched, the stored number stays whole.
+TEST_F(ChemPropsPage, ShownTextAgainstStoredValue)
+{
+    ASSERT_TRUE(Db::Exec("UPDATE [LocChems] SET [Kd] = 1234.5678, [Kd_Justification] = 'field', "
+                         "[Decay_Coeff] = 0.000123456, [Decay_Coeff_Justification] = 'lab' WHERE [CAS] = 127184"));
+    List("ChemList")->setCurrentIndex(1);
+    EXPECT_EQ(UserRow(0), QStringList({"Partitioning coefficient - Kd (L/kg)", "1.23E+03", "field"}));
+    EXPECT_EQ(UserRow(1), QStringList({"Overall decay rate (/yr)", "1.23E-04", "lab"}));
+    Type(1, 2, "lab notes");
+    Child<QPushButton>(kPage, "SaveButton")->click();
+    EXPECT_EQ(Db::Scalar("SELECT [Kd] FROM [LocChems] WHERE [CAS] = 127184").toDouble(), 1234.5678);
+    EXPECT_EQ(Db::Scalar("SELECT [Decay_Coeff] FROM [LocChems] WHERE [CAS] = 127184").toDouble(), 0.000123456);
+    EXPECT_EQ(Db::Scalar("SELECT [Decay_Coeff_Justification] FROM [LocChems] WHERE [CAS] = 127184").toString(),
+              "lab notes");
+}
+
+} // namespace

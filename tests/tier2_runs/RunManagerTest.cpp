@@ -264,7 +264,7 @@ TEST_F(RunManager, AllAvailableAndDaughterProducts)
 TEST_F(RunManager, UserDefinedInfiltrationRunsOneLinerUnderUD)
 {
     RunsFixture::ResetState(QStringLiteral("SI"), 1);
-    AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
+    AddShippedConstituent(71432, 1, QStringLiteral("MCL"), 0.005);
     Fake({Spec("71432_SIUD", 0, "1.0E-02")});
     frmLAERunManager* page = Open();
     page->cmd_StartVASK_Click();
@@ -275,6 +275,8 @@ TEST_F(RunManager, UserDefinedInfiltrationRunsOneLinerUnderUD)
     bool ok = false;
     const QStringList input = TextFile::ReadLines(RunFile(QStringLiteral("71432_SIUD.in")), &ok);
     ASSERT_TRUE(ok);
+    EXPECT_TRUE(std::any_of(input.begin(), input.end(),
+                            [](const QString& line) { return line.mid(15, 10) == QStringLiteral("      0.15"); }));
 }
 
 TEST_F(RunManager, CommandsAreDisabledWhileTheModelRuns)
@@ -423,6 +425,75 @@ TEST_F(RunManager, RealModelRunsAgreeWithTheirResultFiles)
     }
     EXPECT_FALSE(AnalysisState::Get().runAborted);
     EXPECT_FALSE(Results().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(RunManagerFixture, Screenshot)
+{
+    if (qEnvironmentVariableIsEmpty("ZELK_SHOTS"))
+        GTEST_SKIP();
+    WindowLayout& layout = WindowLayout::Get();
+    layout.formWidth[1] = 13000;
+    layout.formHeight[1] = 8000;
+    RunsFixture::ResetState(QStringLiteral("LF"));
+    AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
+    AddConstituent(75014, QStringLiteral("Vinyl chloride"), QStringLiteral("MCL"), 0.002);
+    AddDaughter(75014, 71432, QStringLiteral("Vinyl chloride"), QStringLiteral("MCL"), 0.002);
+    AddConstituent(79016, QStringLiteral("Trichloroethylene"), QStringLiteral("MCL"), 0.005);
+    Fake({Spec("71432_LFNL", 0, "1.0E-03"), Spec("75014_LFNL", 0, "2.0E-03", "1.0E+00 1.0E+00 1.0E+00", 1),
+          Spec("75014_LFCL", 0, "1.0E-03"), Spec("75014_71432_LFNL", 3, "1.0E-03"),
+          Spec("75014_71432_LFCL", 0, "1.0E-04"), Spec("79016_LFNL", 0, "1.0E-01"), Spec("79016_LFCL", 0, "1.0E-01"),
+          Spec("79016_LFGM", 0, "1.0E-01")});
+    frmLAERunManager* page = Open();
+    main_->grab().save(qEnvironmentVariable("ZELK_SHOTS") + QStringLiteral("/runs-arrival.png"));
+    QTimer::singleShot(500, [this] {
+        main_->grab().save(qEnvironmentVariable("ZELK_SHOTS") + QStringLiteral("/runs-during.png"));
+    });
+    page->cmd_StartVASK_Click();
+    main_->grab().save(qEnvironmentVariable("ZELK_SHOTS") + QStringLiteral("/runs-after.png"));
+}
+
+} // namespace
+
+namespace {
+
+// From the toxicity standard page through the input summary and the run manager to the
+// output summary, every step by its button.
+TEST_F(RunManager, AWalkFromTheStandardsToTheOutputSummary)
+{
+    RunsFixture::ResetState(QStringLiteral("SI"));
+    AnalysisState::Get().currentTier = QStringLiteral("Tier 2");
+    AddShippedConstituent(71432, 1, QStringLiteral("MCL"),
+                          Db::Scalar(QStringLiteral("SELECT [MCL] FROM [Chemical Data] WHERE [CAS] = 71432")));
+    Fake({Spec("71432_SINL", 0, "1.0E-02"), Spec("71432_SICL", 0, "1.0E-05")});
+    auto click = [](const char* form, const char* button) {
+        ChildForm* page = Forms::Find(QString::fromLatin1(form));
+        ASSERT_NE(page, nullptr) << form;
+        QPushButton* b = page->findChild<QPushButton*>(QString::fromLatin1(button));
+        ASSERT_NE(b, nullptr) << button;
+        ASSERT_TRUE(b->isEnabled()) << form << " " << button;
+        b->click();
+        QApplication::processEvents();
+        Settle();
+    };
+    ASSERT_NE(Forms::Show(QStringLiteral("frmLAEToxStds3")), nullptr);
+    click("frmLAEToxStds3", "NextButton");
+    click("frmLAEInSum", "NextButton");
+    ChildForm* manager = Forms::Find(QStringLiteral("frmLAERunManager"));
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(Rows(manager), QStringList({" |  |  | "}));
+    click("frmLAERunManager", "Previous_Button");
+    click("frmLAEInSum", "NextButton");
+    click("frmLAERunManager", "cmd_StartVASK");
+    manager = Forms::Find(QStringLiteral("frmLAERunManager"));
+    EXPECT_EQ(Rows(manager), QStringList({"Completed | Not Protective | Protective | Protective"}));
+    click("frmLAERunManager", "Next_Button");
+    EXPECT_EQ(Forms::Find(QStringLiteral("frmLAERunManager")), nullptr);
+    EXPECT_NE(Forms::Find(QStringLiteral("frmLAEOutSum")), nullptr);
+    EXPECT_EQ(Results(), QStringList({"71432 0 MCL 0.01 No", "71432 1 MCL 1e-05 Yes"}));
 }
 
 } // namespace
