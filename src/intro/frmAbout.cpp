@@ -15,6 +15,8 @@
 #include <QProcess>
 #include <QPushButton>
 
+#include <algorithm>
+
 ZELK_REGISTER_FORM(frmAbout)
 
 namespace {
@@ -102,6 +104,24 @@ frmAbout::frmAbout() : ChildForm(QStringLiteral("frmAbout"), Kind::Modal, frmMai
 
     connect(cmdOK_, &QPushButton::clicked, this, [this] { Unload(); });
     connect(cmdSysInfo_, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
+    FitContents(disclaimer);
+}
+
+void frmAbout::FitContents(QLabel* disclaimer)
+{
+    // The box grows to the right until the warning reads whole in its place and both
+    // buttons show their captions, whatever the fonts on this screen.
+    const int buttonWidth = std::max({cmdOK_->width(), cmdOK_->sizeHint().width(), cmdSysInfo_->sizeHint().width()});
+    int textWidth = disclaimer->width();
+    while (disclaimer->heightForWidth(textWidth) > disclaimer->height() && textWidth < 3 * disclaimer->width())
+        textWidth += Twips::ToPixels(150);
+    const int extra = textWidth - disclaimer->width() + std::max(buttonWidth - cmdOK_->width(), 0);
+    disclaimer->resize(textWidth, disclaimer->height());
+    for (QPushButton* button : {cmdOK_, cmdSysInfo_}) {
+        button->resize(buttonWidth, button->height());
+        button->move(button->x() + textWidth - Twips::ToPixels(4455), button->y());
+    }
+    setFixedSize(Twips::ToPixels(6405) + extra, height());
 }
 
 void frmAbout::FormLoad()
@@ -160,7 +180,7 @@ void frmAbout::paintEvent(QPaintEvent* event)
     ChildForm::paintEvent(event);
     QPainter painter(this);
     painter.setPen(QPen(QColor(128, 128, 128), 1));
-    painter.drawLine(Twips::ToPixels(120), Twips::ToPixels(2160), Twips::ToPixels(6270), Twips::ToPixels(2160));
+    painter.drawLine(Twips::ToPixels(120), Twips::ToPixels(2160), width() - Twips::ToPixels(135), Twips::ToPixels(2160));
     painter.setPen(QPen(Qt::white, 2));
-    painter.drawLine(Twips::ToPixels(105), Twips::ToPixels(2460), Twips::ToPixels(6240), Twips::ToPixels(2460));
+    painter.drawLine(Twips::ToPixels(105), Twips::ToPixels(2460), width() - Twips::ToPixels(165), Twips::ToPixels(2460));
 }

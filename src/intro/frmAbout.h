@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class QLabel;
 class QPushButton;
 
 // The About box: the program's name and version, a pointer to the guidance on the
@@ -27,6 +28,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void FitContents(QLabel* disclaimer);
+
     QPushButton* cmdOK_;
     QPushButton* cmdSysInfo_;
 };

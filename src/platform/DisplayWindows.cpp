@@ -3,12 +3,15 @@
 #include "core/Display.h"
 #include "platform/Forms.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QScreen>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace zelk::Display {
 
@@ -22,6 +25,46 @@ void ShowDefinition(int position)
         return;
     QMetaObject::invokeMethod(window, "ShowPosition", Q_ARG(int, position));
     Forms::Show(QStringLiteral("frmDefWin"));
+}
+
+void PlaceBesideCaller(QWidget* window)
+{
+    if (!window)
+        return;
+    QMdiArea* area = Forms::MdiArea();
+    // The caller: another free window that has the focus, else the active page, else the workspace.
+    QRect caller;
+    QWidget* active = QApplication::activeWindow();
+    if (active && active != window && (!area || active != area->window())) {
+        caller = active->frameGeometry();
+    } else if (area) {
+        const QWidget* workspace = area->viewport();
+        caller = QRect(workspace->mapToGlobal(QPoint(0, 0)), workspace->size());
+        if (const QMdiSubWindow* page = area->currentSubWindow(); page && page->isVisible())
+            caller = QRect(workspace->mapToGlobal(page->pos()), page->frameGeometry().size());
+    }
+    QScreen* screen = caller.isValid() ? QGuiApplication::screenAt(caller.center()) : nullptr;
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen || !caller.isValid())
+        return;
+    QRect room = screen->availableGeometry();
+    // Below the menu bar and tool bar of the main window when it starts at the top of the room.
+    if (area && area->isVisible()) {
+        const int workspaceTop = area->viewport()->mapToGlobal(QPoint(0, 0)).y();
+        if (workspaceTop > room.top() && workspaceTop < room.bottom() - 200)
+            room.setTop(workspaceTop);
+    }
+    // The frame's decoration is not known before the first show; the title bar is allowed for.
+    const QSize frame = window->frameGeometry().size().expandedTo(window->size() + QSize(0, 30));
+    int left = caller.right() + 1;
+    if (left + frame.width() > room.right() + 1)
+        left = caller.left() - frame.width();
+    if (left < room.left())
+        left = room.right() + 1 - frame.width();
+    int top = std::clamp(caller.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height()));
+    left = std::max(left, room.left());
+    window->move(left, top);
 }
 
 void CenterForm(QWidget* form)

@@ -9,6 +9,11 @@ namespace zelk::Display {
 // window on its screen).
 void CenterForm(QWidget* form);
 
+// Places a free window (definitions, help) that is about to open beside the window
+// that called it: the active page, or another free window, else the workspace; on
+// the screen and clear of the main window's menu bar.
+void PlaceBesideCaller(QWidget* window);
+
 // Shows the definition at position (0 to 29) in the definitions window, loading it first.
 void ShowDefinition(int position);
 

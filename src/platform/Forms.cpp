@@ -1,5 +1,6 @@
 #include "platform/Forms.h"
 
+#include "platform/DisplayWindows.h"
 #include "platform/Twips.h"
 
 #include <QCloseEvent>
@@ -215,6 +216,8 @@ ChildForm* Show(const QString& formName)
         loop.exec(QEventLoop::DialogExec);
         return nullptr;
     }
+    if (form->FormKind() == ChildForm::Kind::Tool && !frame->isVisible())
+        zelk::Display::PlaceBesideCaller(frame);
     if (frame != form && maximise && !frame->isVisible())
         frame->showMaximized();
     else

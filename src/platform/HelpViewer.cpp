@@ -1,6 +1,7 @@
 #include "platform/HelpViewer.h"
 
 #include "core/TextFile.h"
+#include "platform/DisplayWindows.h"
 #include "platform/Forms.h"
 
 #include <QHBoxLayout>
@@ -97,6 +98,8 @@ bool Open(const QString& helpFile, int contextId)
     }
     window->SetFile(file);
     window->Show(contextId, true);
+    if (!window->isVisible())
+        zelk::Display::PlaceBesideCaller(window);
     window->show();
     window->raise();
     window->activateWindow();

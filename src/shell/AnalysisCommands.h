@@ -34,6 +34,8 @@ bool OpenAnalysis(const QString& path);
 // Saves the open analysis under path; false when nothing was saved. Every loaded
 // form first stores what it shows (ChildForm::StoreBeforeSave); one refusal stops it.
 bool SaveAnalysis(const QString& path);
+// Every loaded form stores what it shows (ChildForm::StoreBeforeSave); false when one cannot.
+bool StoreFormsBeforeSave();
 // Asks for a file name and saves under it; false when cancelled or not saved.
 bool SaveAnalysisAs();
 // The file name chosen last in the open or the save dialog; each starts with it.

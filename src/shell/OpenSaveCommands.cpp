@@ -64,15 +64,6 @@ bool AskToSaveWithLastRunInputs()
                             MessageBox::Icon::Question) == MessageBox::Answer::Yes;
 }
 
-// Every loaded form stores what it shows; the first that cannot stops the save.
-bool StoreFormsBeforeSave()
-{
-    for (ChildForm* form : Forms::Loaded())
-        if (!form->StoreBeforeSave())
-            return false;
-    return true;
-}
-
 void UpdateMainCaption()
 {
     if (frmMain* main = frmMain::Instance())
@@ -80,6 +71,14 @@ void UpdateMainCaption()
 }
 
 } // namespace
+
+bool StoreFormsBeforeSave()
+{
+    for (ChildForm* form : Forms::Loaded())
+        if (!form->StoreBeforeSave())
+            return false;
+    return true;
+}
 
 void CloseWindowsForOpen()
 {

@@ -7,6 +7,7 @@
 
 #include <QMdiArea>
 
+#include <algorithm>
 #include <cmath>
 
 WizardPage::WizardPage(const QString& formName, Placement placement, QWidget* parent)
@@ -54,8 +55,28 @@ void WizardPage::ApplyLayout()
             SetGeometryTwips(layout.formLeft[e], layout.formTop[e], layout.formWidth[e], layout.formHeight[e]);
         break;
     }
+    FitInWorkspace();
     // A zero size from an empty layout is raised to the minimum by the resize rule.
     FormResize();
+}
+
+void WizardPage::FitInWorkspace()
+{
+    // A place remembered in a larger main window would put Next and Previous out of reach.
+    QMdiArea* area = Forms::MdiArea();
+    QWidget* frame = FrameWindow();
+    if (!area || frame == this || IsMaximized())
+        return;
+    const QSize space = area->viewport()->size();
+    if (space.width() < 100 || space.height() < 100)
+        return;
+    QRect place = frame->geometry();
+    place.setWidth(std::min(place.width(), space.width()));
+    place.setHeight(std::min(place.height(), space.height()));
+    place.moveLeft(std::clamp(place.left(), 0, space.width() - place.width()));
+    place.moveTop(std::clamp(place.top(), 0, space.height() - place.height()));
+    if (place != frame->geometry())
+        frame->setGeometry(place);
 }
 
 void WizardPage::StoreLayout()

@@ -41,5 +41,8 @@ protected:
     virtual void LayoutControls() {}
 
 private:
+    // Keeps the page inside the main window's workspace.
+    void FitInWorkspace();
+
     Placement placement_;
 };

@@ -3,6 +3,7 @@
 #include "core/AnalysisState.h"
 #include "core/ProgramFolder.h"
 #include "core/SettingsFile.h"
+#include "platform/DataGrid.h"
 #include "platform/FileDialog.h"
 #include "platform/Forms.h"
 #include "platform/HelpViewer.h"
@@ -348,6 +349,10 @@ void frmMain::mnuFileExit_Click()
 
 void frmMain::closeEvent(QCloseEvent* event)
 {
+    // The pages close before the save prompt; what they show is stored first, so the
+    // prompt asks about it and its Yes saves it.
+    DataGrid::CommitAllPendingEdits();
+    Analysis::StoreFormsBeforeSave();
     if (!Forms::UnloadAllChildren()) {
         event->ignore();
         return;

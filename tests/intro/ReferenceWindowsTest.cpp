@@ -197,7 +197,16 @@ TEST_F(ReferenceWindowsTest, AboutBox)
     EXPECT_EQ(about->Caption(), QStringLiteral("About "));
     EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("lblTitle"))->text(), QStringLiteral("Zelkwerk (ZELK)"));
     EXPECT_EQ(about->findChild<QLabel*>(QStringLiteral("lblVersion"))->text(), QStringLiteral("Version 1.0"));
-    const QString warning = about->findChild<QLabel*>(QStringLiteral("lblDisclaimer"))->text();
+    // The warning reads whole and both buttons show their captions.
+    const auto* disclaimer = about->findChild<QLabel*>(QStringLiteral("lblDisclaimer"));
+    EXPECT_LE(disclaimer->heightForWidth(disclaimer->width()), disclaimer->height());
+    EXPECT_LE(disclaimer->geometry().right(), about->findChild<QPushButton*>(QStringLiteral("cmdOK"))->x());
+    for (const char* name : {"cmdOK", "cmdSysInfo"}) {
+        const auto* button = about->findChild<QPushButton*>(QString::fromLatin1(name));
+        EXPECT_GE(button->width(), button->sizeHint().width()) << name;
+        EXPECT_LE(button->geometry().right(), about->width()) << name;
+    }
+    const QString warning = disclaimer->text();
     EXPECT_TRUE(warning.startsWith(QStringLiteral("Warning: We strongly encourage users to review the")));
     EXPECT_TRUE(warning.endsWith(QStringLiteral("for a description of the model and a discussion of key parameters "
                                                 "and some critical issues that affect modeling results.")));
