@@ -7,6 +7,7 @@
 #include "BenchSupport.h"
 #include "core/AnalysisState.h"
 #include "core/Database.h"
+#include "core/ModelInputFiles.h"
 #include "core/ProgramFolder.h"
 #include "platform/Forms.h"
 #include "shell/frmMain.h"
@@ -21,6 +22,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
+#include <QSqlRecord>
 #include <benchmark/benchmark.h>
 
 namespace {
@@ -70,6 +72,28 @@ void StartAgainstBareRuns(benchmark::State& state)
         auto* start = page->findChild<QPushButton*>(QStringLiteral("cmd_StartVASK"));
         auto* next = page->findChild<QPushButton*>(QStringLiteral("Next_Button"));
 
+        // (b) The bare runs, once before and once after (a), so neither side gains from
+        // what the other left in the caches: the same 60 input files, written as Start writes them.
+        QStringList inputs;
+        const RunList::RunSetup setup = RunList::RunSetup::For(AnalysisState::Get());
+        for (const RunList::Constituent& c : RunList::LoadConstituents()) {
+            const QSqlRecord row =
+                Db::Rows(QStringLiteral("SELECT * FROM [LocChems] WHERE [CAS] = ?"), {c.cas}).value(0);
+            for (int i = 0; i < setup.linerCount; ++i) {
+                inputs << run + RunList::InputFileName(c, setup, i);
+                Analysis::WriteChemInputFile(inputs.last(), setup.wmuCode, setup.linerCodes.at(i), row);
+            }
+        }
+        auto bareRuns = [&inputs] {
+            QElapsedTimer bare;
+            bare.start();
+            for (const QString& input : inputs)
+                if (VASKRun::LaunchVask(input, QStringLiteral("constituent")) != 0)
+                    VASKRun::WaitForRunEnd();
+            return bare.nsecsElapsed() / 1e9;
+        };
+        const double bareBefore = bareRuns();
+
         // (a) Start through the page.
         QElapsedTimer timer;
         timer.start();
@@ -77,14 +101,8 @@ void StartAgainstBareRuns(benchmark::State& state)
         const double pageSeconds = timer.nsecsElapsed() / 1e9;
         const bool nextEnabled = next->isEnabled();
 
-        // (b) The same input files, run bare.
-        const QStringList inputs = QDir(run).entryList({QStringLiteral("*_LF??.in")}, QDir::Files, QDir::Name);
-        timer.restart();
-        for (const QString& input : inputs) {
-            if (VASKRun::LaunchVask(run + input, QStringLiteral("constituent")) != 0)
-                VASKRun::WaitForRunEnd();
-        }
-        const double bareSeconds = timer.nsecsElapsed() / 1e9;
+        const double bareAfter = bareRuns();
+        const double bareSeconds = (bareBefore + bareAfter) / 2;
 
         // (c) The next arrival with the 60 result files, then under "All Available".
         timer.restart();
@@ -96,14 +114,18 @@ void StartAgainstBareRuns(benchmark::State& state)
         const double allAvailableSeconds = timer.nsecsElapsed() / 1e9;
         Db::Exec(QStringLiteral("UPDATE [LocChems] SET [Standard_Name] = 'User Defined'"));
 
-        if (inputs.size() != 3 * kConstituents || !nextEnabled)
-            state.SkipWithError(QStringLiteral("Start made %1 runs, Next %2").arg(inputs.size()).arg(nextEnabled).toStdString().c_str());
+        const QStringList written = QDir(run).entryList({QStringLiteral("*_LF??1.sat")}, QDir::Files);
+        if (written.size() != 3 * kConstituents || !nextEnabled)
+            state.SkipWithError(
+                QStringLiteral("Start left %1 results, Next %2").arg(written.size()).arg(nextEnabled).toStdString().c_str());
         state.counters["a_page_s"] = pageSeconds;
         state.counters["b_bare_s"] = bareSeconds;
+        state.counters["b_before_s"] = bareBefore;
+        state.counters["b_after_s"] = bareAfter;
         state.counters["a_over_b"] = pageSeconds / bareSeconds;
         state.counters["c_arrival_s"] = arrivalSeconds;
         state.counters["c_all_available_s"] = allAvailableSeconds;
-        state.counters["runs"] = static_cast<double>(inputs.size());
+        state.counters["runs"] = static_cast<double>(written.size());
         page->Unload();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Db::Exec(QStringLiteral("DELETE FROM [Snapshot of LocChems]"));

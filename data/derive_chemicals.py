@@ -187,9 +187,9 @@ def derive():
         hydrolysis = refs[r["HydrolysisRef"]] if r["HydrolysisRef"] else None
         property_source = {
             "MWt_Value": refs["CRC Handbook 2014"],
-            "Solubility_Value": refs["Mackay et al. 2006"], "Log Koc": refs["Mackay et al. 2006"],
+            "Solubility_Value": refs["Mackay et al. 2006"], "Log Koc": refs["Soil screening guidance 1996"],
             "Ka": hydrolysis, "Kn": hydrolysis, "Kb": hydrolysis,
-            "DA": refs["Fuller correlation"], "DW": dw_source, "HLC": refs["Sander 2015"],
+            "DA": refs["Fuller correlation"], "DW": dw_source, "HLC": refs["Soil screening guidance 1996"],
             "MCL": refs["Drinking-water MCL"],
             "CSFo": refs["Toxicity assessments"], "RfD": refs["Toxicity assessments"],
             "CSFi": refs["Toxicity assessments"], "RfC": refs["Toxicity assessments"],

@@ -123,7 +123,7 @@ TEST_F(Browser, FullSourceButtonFollowsTheCurrentCellOfEitherGrid)
         int col;
         bool enabled;
     } moves[] = {
-        {Physical(), 11, 2, true},   // "Sander 2015"
+        {Physical(), 11, 2, true},   // "Soil screening guidance 1996"
         {Physical(), 11, 1, false},  // a value
         {Physical(), 1, 2, false},   // the empty source of the constituent type
         {Values(), 1, 2, true},
@@ -142,7 +142,8 @@ TEST_F(Browser, FullSourceButtonFollowsTheCurrentCellOfEitherGrid)
     RefButton()->click();
     ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
     EXPECT_EQ(MessageBox::Testing::ShownBoxes().last().title, "Full Source");
-    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().last().text.startsWith("Sander, R., Compilation of Henry's law"));
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().last().text.startsWith(
+        "U.S. Environmental Protection Agency, Soil Screening Guidance"));
 
     CasList()->setCurrentIndex(0);
     EXPECT_FALSE(RefButton()->isEnabled()) << "a new choice disables the button";

@@ -20,12 +20,12 @@ int Count(const QString& sql, const QVariantList& params = {})
 
 } // namespace
 
-TEST_F(ShippedConstituents, ShipsSeventySixConstituentsTenSourcesAndTheScratchLabels)
+TEST_F(ShippedConstituents, ShipsSeventySixConstituentsElevenSourcesAndTheScratchLabels)
 {
     EXPECT_EQ(Count("Select count(*) from [Chemical Data]"), 76);
     EXPECT_EQ(Count("Select count(*) from [Chemical Data] where NewChem = 'FALSE'"), 76);
     const QList<Source> sources = Sources();
-    ASSERT_EQ(sources.size(), 10);
+    ASSERT_EQ(sources.size(), 11);
     for (int i = 0; i < sources.size(); ++i)
         EXPECT_EQ(sources[i].index, i + 2) << "positions run 2, 3, ... without a gap";
     EXPECT_EQ(Db::Scalar("Select Parameter from [NewChem_PhysicalData] order by rowid").toString(), "CAS Number");
@@ -81,9 +81,9 @@ TEST_F(ShippedConstituents, NewSourceIsNumberedOneAboveTheHighest)
 {
     const auto added = AddSource("Smith 2020", "Smith, J., A study, 2020.");
     ASSERT_TRUE(added);
-    EXPECT_EQ(added->referenceNumber, 11);
-    EXPECT_EQ(added->index, 12);
-    const auto found = SourceAtIndex(12);
+    EXPECT_EQ(added->referenceNumber, 12);
+    EXPECT_EQ(added->index, 13);
+    const auto found = SourceAtIndex(13);
     ASSERT_TRUE(found);
     EXPECT_EQ(found->source, "Smith 2020");
     EXPECT_EQ(Sources().last().source, "Smith 2020");

@@ -212,7 +212,7 @@ TEST_F(NewConstituent, AcceptedIdentityOpensTheDataPageAndHidesTheList)
     EXPECT_EQ(Chemical()->CellText(8, 0), "RfC (mg/m3)");
     EXPECT_EQ(Db::Scalar("Select vals from [NewChem_PhysicalData] order by rowid").toString(), "0050000");
     EXPECT_EQ(Count("Select count(*) from [NewChem_ChemicalData] where vals is not null"), 0);
-    ASSERT_EQ(Sources()->Rows(), 12);
+    ASSERT_EQ(Sources()->Rows(), 13);
     EXPECT_EQ(Sources()->CellText(0, 1), "(No Source)");
     EXPECT_EQ(Sources()->CellText(1, 0), "New Source");
     EXPECT_EQ(Sources()->CellText(2, 0), "CRC Handbook 2014");
@@ -467,7 +467,7 @@ TEST_F(NewConstituent, AddedSourceIsUsedAtOnce)
         EXPECT_EQ(grid->CellStyle(0, 0), r.sourceStyle) << r.message;
         EXPECT_EQ(grid->CellStyle(0, 1), r.fullStyle) << r.message;
     }
-    EXPECT_EQ(Count("Select count(*) from [Source_Ref]"), 10);
+    EXPECT_EQ(Count("Select count(*) from [Source_Ref]"), 11);
 
     grid->SetCellText(0, 0, "sander 2015");   // differs in case only: a source of its own
     grid->SetCellText(0, 1, "Sander, lower case.");
@@ -475,13 +475,13 @@ TEST_F(NewConstituent, AddedSourceIsUsedAtOnce)
     EXPECT_EQ(Forms::Find("frmSelSource"), nullptr);
     EXPECT_TRUE(page->FrameWindow()->isVisible());
     EXPECT_EQ(Chemical()->CellText(0, 2), "Sander, lower case.");
-    EXPECT_EQ(SourceChoices::Get().chemicalSourceIndex[0], 12);
-    ASSERT_EQ(Sources()->Rows(), 13);
-    EXPECT_EQ(Sources()->CellText(12, 0), "sander 2015") << "its position in the list is its Index";
+    EXPECT_EQ(SourceChoices::Get().chemicalSourceIndex[0], 13);
+    ASSERT_EQ(Sources()->Rows(), 14);
+    EXPECT_EQ(Sources()->CellText(13, 0), "sander 2015") << "its position in the list is its Index";
 
     Add({Answer::No});
     EXPECT_EQ(Db::Scalar("Select RefNumber from [SourceBridge] where CAS = 50000 and SourceRef = 'MCL_Source'").toInt(),
-              11);
+              12);
 }
 
 TEST_F(NewConstituent, LeavingTheSourceDialogOtherwiseLeavesNoSource)

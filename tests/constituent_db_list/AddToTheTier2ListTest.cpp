@@ -98,7 +98,7 @@ TEST_F(AddToTheTier2List, NewConstituentWithANewSourceReachesTheListAndTheBrowse
     EXPECT_EQ(master->item(0)->text(), "50-00-0 Testium");
     EXPECT_TRUE(list->findChild<QRadioButton*>("optMetal")->isChecked());
     EXPECT_EQ(Db::Scalar("Select RefNumber from [SourceBridge] where CAS = 50000 and SourceRef = 'MCL_Source'").toInt(),
-              11);
+              12);
     EXPECT_EQ(Db::Scalar("Select count(*) from [Chemical Data] where NewChem <> 'TRUE' and CAS = 50000").toInt(), 0)
         << "Tier 1 offers only constituents not added by a user";
 

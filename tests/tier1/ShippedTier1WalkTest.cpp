@@ -63,9 +63,9 @@ TEST(ShippedTier1Walk, LandfillWithFourConstituentsNeedsACompositeLiner)
         EXPECT_TRUE(grid->EditCell(row, 2, concentrations.value(grid->CellText(row, 1))));
     click("frmNEConc", "NextButton");
 
-    // Landfill thresholds (no / single / composite liner): arsenic MCL 0.073 / 0.23 / 5 and
-    // HBN 0.0042 / 0.013 / 5; benzene MCL 0.0085 / 0.014 / 0.5 and HBN 0.011 / 0.018 / 0.5;
-    // lead MCL 5 with no HBN; trichloroethylene MCL 0.0085 / 0.014 / 0.5, HBN 0.0071 / 0.012 / 0.5.
+    // Landfill thresholds (no / single / composite liner): arsenic MCL 0.06 / 0.14 / 5 and
+    // HBN 0.0034 / 0.0082 / 5; benzene MCL 0.0085 / 0.015 / 0.5 and HBN 0.011 / 0.019 / 0.5;
+    // lead MCL 4.1 with no HBN; trichloroethylene MCL 0.0085 / 0.015 / 0.5, HBN 0.0071 / 0.013 / 0.5.
     auto* mcl = qobject_cast<DataGrid*>(child("frmNEOutSum", "MCLGrid"));
     auto* hbn = qobject_cast<DataGrid*>(child("frmNEOutSum", "HBNGrid"));
     ASSERT_NE(mcl, nullptr);

@@ -137,8 +137,10 @@ std::vector<std::string> siteLines(const std::vector<Row>& templates, const std:
     if (!contains(r, "WMU_Type", wmu) || !contains(r, "Liner", clayFile ? "CL" : "NL")) continue;
     const int seq = std::stoi(r.at("Sequence"));
     std::string item = r.at("Item");
+    // Placeholders that the reader accepts; every realization sets its own.
+    if (seq == 5) item = put(item, "10000", 11, 20);
+    if (seq == 5 && wmu == "LF") item = put(item, "5", 21, 30);
     if (seq == 5 && wmu == "SI") {
-      item = put(item, "1", 11, 20);
       item = put(item, "0.2", 41, 50);
       item = put(item, "360", 61, 70);
       item = put(item, "50", 71, 80);
