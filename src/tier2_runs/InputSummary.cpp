@@ -3,6 +3,7 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/Display.h"
+#include "tier2_runs/RunList.h"
 
 #include <QLocale>
 #include <QSqlRecord>
@@ -71,23 +72,15 @@ QString FormatColumn(const QSqlRecord& row, const QString& column)
     return zelk::Display::FormatValue(static_cast<float>(Db::Number(row, column)));
 }
 
-const QStringList kNamedStandards = {QStringLiteral("MCL"), QStringLiteral("HBN - Inhalation, Cancer"),
-                                     QStringLiteral("HBN - Inhalation, NonCancer"),
-                                     QStringLiteral("HBN - Ingestion, Cancer"),
-                                     QStringLiteral("HBN - Ingestion, NonCancer")};
-const QStringList kStandardColumns = {QStringLiteral("MCL"), QStringLiteral("C_Inhale_HBN"),
-                                      QStringLiteral("NC_Inhale_HBN"), QStringLiteral("C_Ingest_HBN"),
-                                      QStringLiteral("NC_Ingest_HBN")};
-
 // The reference ground-water concentration of the row's chosen standard.
 QString ReferenceConcentration(const QSqlRecord& row, qlonglong cas)
 {
     const QString standard = Db::Text(row, QStringLiteral("Standard_Name"));
-    const qsizetype named = kNamedStandards.indexOf(standard);
-    if (named >= 0) {
+    const int named = RunList::StandardIndex(standard);
+    if (named >= 0 && named < RunList::ChemicalStandardColumns().size()) {
         const QList<QSqlRecord> chemical = Db::Rows(
             QStringLiteral("SELECT * FROM [Chemical Data] WHERE [CAS] = ? ORDER BY rowid LIMIT 1"), {cas});
-        return chemical.isEmpty() ? QString() : FormatColumn(chemical.first(), kStandardColumns.at(named));
+        return chemical.isEmpty() ? QString() : FormatColumn(chemical.first(), RunList::ChemicalStandardColumns().at(named));
     }
     if (standard == QLatin1String("User Defined"))
         return FormatColumn(row, QStringLiteral("Standard_Value"));

@@ -30,10 +30,6 @@ constexpr int kResultNameWidth = 40;
 // 3 non-cancer, 4 user-defined.
 constexpr std::array<int, kStandardCount> kSavedField = {1, 2, 3, 2, 3, 4};
 
-const QStringList kChemicalColumns = {QStringLiteral("MCL"), QStringLiteral("C_Inhale_HBN"),
-                                      QStringLiteral("NC_Inhale_HBN"), QStringLiteral("C_Ingest_HBN"),
-                                      QStringLiteral("NC_Ingest_HBN")};
-
 std::optional<double> NumberOf(const QVariant& value)
 {
     if (value.isNull())
@@ -100,6 +96,14 @@ const QStringList& StandardNames()
                                       QStringLiteral("HBN - Ingestion, NonCancer"),
                                       QStringLiteral("User Defined")};
     return names;
+}
+
+const QStringList& ChemicalStandardColumns()
+{
+    static const QStringList columns = {QStringLiteral("MCL"), QStringLiteral("C_Inhale_HBN"),
+                                        QStringLiteral("NC_Inhale_HBN"), QStringLiteral("C_Ingest_HBN"),
+                                        QStringLiteral("NC_Ingest_HBN")};
+    return columns;
 }
 
 int StandardIndex(const QString& standardName)

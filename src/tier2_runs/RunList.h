@@ -21,6 +21,8 @@ constexpr int kMaxLiners = 3;
 
 // "MCL", the four HBN standards and "User Defined", in the order every judging uses.
 const QStringList& StandardNames();
+// The `Chemical Data` columns of the first five standards, in the same order.
+const QStringList& ChemicalStandardColumns();
 extern const QString kAllAvailable;
 
 // The run-list texts of a liner cell and a row's status.

@@ -226,7 +226,6 @@ void frmLAERunManager::cmd_StartVASK_Click()
     if (running_ || abandoned_ || !cmd_StartVASK->isEnabled())
         return;
     running_ = true;
-    QPointer<frmLAERunManager> guard(this);
     RunPointer pointer;
     currentPointer = &pointer;
     AnalysisState& state = AnalysisState::Get();
