@@ -259,6 +259,20 @@ TEST_F(RunManager, AllAvailableAndDaughterProducts)
     EXPECT_EQ(Results(true), QStringList({"33333/11111 0 MCL 0.1 Yes", "33333/22222 0 User Defined 0.001 No",
                                           "33333/22222 1 User Defined 0.0001 Yes"}));
     EXPECT_TRUE(AnalysisState::Get().runAborted);
+
+    // The next arrival rebuilds the same verdicts and rows from the result files; only the
+    // row without any threshold is left to run again.
+    const QStringList parents = Results();
+    const QStringList daughters = Results(true);
+    Forms::Show(QStringLiteral("TestOtherWindow"));
+    Forms::MdiArea()->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(page->FrameWindow()));
+    QApplication::processEvents();
+    EXPECT_EQ(Rows(page), QStringList({"Completed | Not Protective | Protective | Protective",
+                                       "Completed | Protective | Protective | Protective", "Rerun Req'd |  |  | ",
+                                       "Completed | Not Protective | Protective | Protective"}));
+    EXPECT_EQ(Results(), parents);
+    EXPECT_EQ(Results(true), daughters);
+    EXPECT_FALSE(AnalysisState::Get().runAborted);
 }
 
 TEST_F(RunManager, UserDefinedInfiltrationRunsOneLinerUnderUD)
