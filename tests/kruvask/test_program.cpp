@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 
 #include "files.h"
 #include "template_files.h"
@@ -236,6 +237,25 @@ TEST_F(KruvaskProgram, EveryValueOutsideItsLimitsIsRefusedNamingFileLineAndRecor
     const auto r = kvtest::runProgram({"0", input.string(), run_.string(), "x"});
     EXPECT_EQ(r.exitCode, 2);
     EXPECT_FALSE(fs::exists(run_ / "71432_LFNL1.sat"));
+  }
+}
+
+TEST(KruvaskFiles, TheReadmePrintsTheTableOfLimits) {
+  std::ifstream in(std::string(ZELK_SOURCE_DIR) + "/tools/kruvask/README.md");
+  const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  auto number = [](double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    std::string t = buf;
+    for (const auto& [from, to] : {std::pair{"e+0", "E+"}, {"e-0", "E-"}, {"e+", "E+"}})
+      if (const auto at = t.find(from); at != std::string::npos) t.replace(at, std::string(from).size(), to);
+    return t;
+  };
+  for (const kruvask::FieldLimit& l : kruvask::fieldLimits()) {
+    const std::string row = std::string("| ") + l.file + " | `" + l.tag + "` | " + std::to_string(l.first) + "-" +
+                            std::to_string(l.last) + " | " + l.what + " | " + number(l.least) + " | " +
+                            number(l.greatest) + " |";
+    EXPECT_NE(readme.find(row), std::string::npos) << row;
   }
 }
 
