@@ -22,7 +22,13 @@ public:
         auto* line = qobject_cast<QLineEdit*>(editor);
         if (!line)
             return;
+        const bool typing = editor->window()->focusWidget() == editor;
         grid_->EditCell(index.row(), index.column(), line->text());
+        // A check may have shown a modal message, and the window becomes active again
+        // only after the editor is gone: the keyboard must come back to the grid, not
+        // to the first widget of the window.
+        if (typing && !editor->hasFocus())
+            grid_->setFocus(Qt::OtherFocusReason);
     }
 
 private:

@@ -78,3 +78,46 @@ TEST(DataGridEditor, TabPassesLockedColumns)
     EXPECT_EQ(grid.currentRow(), 1);
     EXPECT_EQ(grid.currentColumn(), 1);
 }
+
+// A check that refuses an edit shows a modal message; the main window becomes active
+// again only after the editor has gone. The keyboard must then still be in the grid,
+// not on whatever widget comes first in the window.
+TEST(DataGridEditor, ARefusedEditLeavesTheFocusInTheGrid)
+{
+    QWidget window;
+    auto* before = new QLineEdit(&window);   // first in the focus chain
+    auto* grid = new DataGrid(&window);
+    grid->SetColumns({"Constituent", "Concentration"});
+    grid->AddItem("Benzene\t0.5");
+    grid->move(0, 40);
+    grid->resize(400, 200);
+    window.resize(420, 260);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget message;
+    QObject::connect(grid, &DataGrid::BeforeUpdate,
+                     [&](int, int, const QString&, const QString&, bool* cancel) {
+                         message.show();
+                         message.activateWindow();
+                         EXPECT_TRUE(QTest::qWaitForWindowActive(&message));
+                         message.hide();
+                         *cancel = true;
+                     });
+    grid->setFocus();
+    grid->setCurrentCell(0, 1);
+    grid->editItem(grid->item(0, 1));
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setFocus();
+    QTest::keyClicks(editor, "abc");
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QApplication::processEvents();
+    EXPECT_EQ(grid->CellText(0, 1), "0.5");
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_FALSE(before->hasFocus());
+}
