@@ -52,14 +52,10 @@ frmNEChemList::frmNEChemList() : WizardPage(QStringLiteral("frmNEChemList"), Pla
     lstMaster = MakeList(tab, QStringLiteral("lstMaster"), QStringLiteral("All Constituents"));
     lstSelected = MakeList(tab, QStringLiteral("lstSelected"), QStringLiteral("Selected Constituents"));
 
-    cmdAdd = PageKit::MakeButton(tab, QStringLiteral("cmdAdd"), QString());
-    cmdAdd->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    cmdAdd->setToolTip(QStringLiteral("Add Constituent"));
-    cmdAdd->setAccessibleName(QStringLiteral("Add Constituent"));
-    cmdRemove = PageKit::MakeButton(tab, QStringLiteral("cmdRemove"), QString());
-    cmdRemove->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    cmdRemove->setToolTip(QStringLiteral("Delete Constituent"));
-    cmdRemove->setAccessibleName(QStringLiteral("Delete Constituent"));
+    cmdAdd = PageKit::MakeIconButton(tab, QStringLiteral("cmdAdd"), style()->standardIcon(QStyle::SP_ArrowRight),
+                                     QStringLiteral("Add Constituent"));
+    cmdRemove = PageKit::MakeIconButton(tab, QStringLiteral("cmdRemove"), style()->standardIcon(QStyle::SP_ArrowLeft),
+                                        QStringLiteral("Delete Constituent"));
 
     NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
@@ -88,14 +84,7 @@ frmNEChemList::frmNEChemList() : WizardPage(QStringLiteral("frmNEChemList"), Pla
 
     connect(NextButton, &QPushButton::clicked, this, &frmNEChemList::Next);
     connect(BackButton, &QPushButton::clicked, this, &frmNEChemList::Previous);
-    connect(SSTab1, &TabStrip::TabClicked, this, [this](int previous) {
-        const int target = SSTab1->CurrentTab();
-        SSTab1->SetCurrentTabSilently(previous);
-        if (target == 2)
-            Next();
-        else if (target == 0)
-            Previous();
-    });
+    PageKit::StepOnTabClick(this, SSTab1, 1, [this] { Previous(); }, [this] { Next(); });
     PageKit::RelayoutOnResize(SSTab1->TabPage(1), [this] { LayoutControls(); });
 }
 

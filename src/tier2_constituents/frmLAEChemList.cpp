@@ -64,14 +64,10 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setBuddy(lstMaster);
 
-    cmdAdd = PageKit::MakeButton(tab, QStringLiteral("cmdAdd"), QString());
-    cmdAdd->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    cmdAdd->setToolTip(QStringLiteral("Add Constituent"));
-    cmdAdd->setAccessibleName(QStringLiteral("Add Constituent"));
-    cmdRemove = PageKit::MakeButton(tab, QStringLiteral("cmdRemove"), QString());
-    cmdRemove->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    cmdRemove->setToolTip(QStringLiteral("Delete Constituent"));
-    cmdRemove->setAccessibleName(QStringLiteral("Delete Constituent"));
+    cmdAdd = PageKit::MakeIconButton(tab, QStringLiteral("cmdAdd"), style()->standardIcon(QStyle::SP_ArrowRight),
+                                     QStringLiteral("Add Constituent"));
+    cmdRemove = PageKit::MakeIconButton(tab, QStringLiteral("cmdRemove"), style()->standardIcon(QStyle::SP_ArrowLeft),
+                                        QStringLiteral("Delete Constituent"));
 
     ChemGrid = new DataGrid(tab);
     ChemGrid->setObjectName(QStringLiteral("ChemGrid"));
@@ -134,14 +130,7 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
 
     connect(NextButton, &QPushButton::clicked, this, &frmLAEChemList::Next);
     connect(BackButton, &QPushButton::clicked, this, &frmLAEChemList::Previous);
-    connect(SSTab1, &TabStrip::TabClicked, this, [this](int previous) {
-        const int target = SSTab1->CurrentTab();
-        SSTab1->SetCurrentTabSilently(previous);
-        if (target == 1)
-            Previous();
-        else if (target == 3)
-            Next();
-    });
+    PageKit::StepOnTabClick(this, SSTab1, 2, [this] { Previous(); }, [this] { Next(); });
     PageKit::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
 }
 
