@@ -65,6 +65,17 @@ void PlaceBesideCaller(QWidget* window)
     int top = std::clamp(caller.top(), room.top(), std::max(room.top(), room.bottom() + 1 - frame.height()));
     left = std::max(left, room.left());
     window->move(left, top);
+    // Once shown, its frame and any minimum size it keeps are known: it stays on the screen.
+    QMetaObject::invokeMethod(
+        window,
+        [window, room] {
+            const QRect shown = window->frameGeometry();
+            const int x = std::max(room.left(), std::min(shown.left(), room.right() + 1 - shown.width()));
+            const int y = std::max(room.top(), std::min(shown.top(), room.bottom() + 1 - shown.height()));
+            if (x != shown.left() || y != shown.top())
+                window->move(x, y);
+        },
+        Qt::QueuedConnection);
 }
 
 void CenterForm(QWidget* form)

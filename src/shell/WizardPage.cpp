@@ -5,6 +5,7 @@
 #include "platform/DisplayWindows.h"
 #include "platform/Twips.h"
 
+#include <QEvent>
 #include <QMdiArea>
 
 #include <algorithm>
@@ -13,6 +14,23 @@
 WizardPage::WizardPage(const QString& formName, Placement placement, QWidget* parent)
     : ChildForm(formName, Kind::MdiChild, parent), placement_(placement)
 {
+    // A workspace that shrinks, or gets its size only after the page was placed, keeps the page inside.
+    if (QMdiArea* area = Forms::MdiArea())
+        area->viewport()->installEventFilter(this);
+}
+
+bool WizardPage::eventFilter(QObject* watched, QEvent* event)
+{
+    QMdiArea* area = Forms::MdiArea();
+    if (area && watched == area->viewport() && event->type() == QEvent::Resize && FrameWindow()->isVisible())
+        FitInWorkspace();
+    return ChildForm::eventFilter(watched, event);
+}
+
+void WizardPage::showEvent(QShowEvent* event)
+{
+    ChildForm::showEvent(event);
+    FitInWorkspace();
 }
 
 int WizardPage::LayoutElement() const

@@ -39,6 +39,8 @@ public:
 protected:
     // Lays out the page's controls for its new size (pixels of the form's inside).
     virtual void LayoutControls() {}
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // Keeps the page inside the main window's workspace.
