@@ -604,6 +604,18 @@ bool LoadTables(const QList<SavedTable>& tables)
 // ---------------------------------------------------------------------------------------
 // Writing both files so that they replace the previous save only together
 
+std::function<void(Testing::SaveStep)>& SaveStepHook()
+{
+    static std::function<void(Testing::SaveStep)> hook;
+    return hook;
+}
+
+void ReachSaveStep(Testing::SaveStep step)
+{
+    if (SaveStepHook())
+        SaveStepHook()(step);
+}
+
 QString FolderOf(const QString& path)
 {
     return QFileInfo(path).absolutePath();
@@ -733,11 +745,13 @@ bool WriteSave(const QString& target, const QString& companion, const QStringLis
         }
     }
     DurableFile::SyncFolder(FolderOf(target));
+    ReachSaveStep(Testing::SaveStep::BeforeRenames);
     if (!DurableFile::Replace(databaseFile, companion)) {
         *error = QStringLiteral("The database file %1 cannot be replaced.").arg(companion);
         return false;
     }
     temporary.Forget(databaseFile);
+    ReachSaveStep(Testing::SaveStep::BetweenRenames);
     if (!DurableFile::Replace(textFile, target)) {
         if (hadCompanion && DurableFile::Replace(previousCompanion, companion))
             temporary.Forget(previousCompanion);
@@ -747,6 +761,7 @@ bool WriteSave(const QString& target, const QString& companion, const QStringLis
         return false;
     }
     temporary.Forget(textFile);
+    ReachSaveStep(Testing::SaveStep::AfterRenames);
     return true;
 }
 
@@ -971,5 +986,14 @@ SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, c
     result.saved = WriteSave(path, CompanionPath(path), lines, &result.reason);
     return result;
 }
+
+namespace Testing {
+
+void SetSaveStepHook(std::function<void(SaveStep)> hook)
+{
+    SaveStepHook() = std::move(hook);
+}
+
+} // namespace Testing
 
 } // namespace Analysis

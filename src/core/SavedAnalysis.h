@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 struct AnalysisState;
@@ -88,5 +89,13 @@ void ReturnInputsToLastRun(int status);
 // replace a previous save only together, so a failure, or a kill at any moment, leaves
 // it (or the complete new save) in place.
 SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver);
+
+namespace Testing {
+// The moments of a save at which the kill test stops it: both new files written and
+// synced, the companion renamed into place, the ".zlk" renamed into place.
+enum class SaveStep { BeforeRenames, BetweenRenames, AfterRenames };
+// Called at each of those moments while set (null removes it).
+void SetSaveStepHook(std::function<void(SaveStep)> hook);
+} // namespace Testing
 
 } // namespace Analysis

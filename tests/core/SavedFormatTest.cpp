@@ -1,3 +1,5 @@
+#include "AnalysisFolderFixture.h"
+
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/SavedAnalysis.h"
@@ -16,27 +18,12 @@ namespace {
 using Analysis::OpenProblem;
 
 // The saved-analysis format on its own: no window, no message box.
-class SavedFormatTest : public ::testing::Test {
+class SavedFormatTest : public AnalysisFolderTest {
 protected:
-    void SetUp() override
-    {
-        folder_ = std::make_unique<TestProgramFolder>();
-        folder_->CreateShippedTables();
-        QFile fixture(QStringLiteral(ZELK_SOURCE_DIR "/tests/saved/AnalysisFixture.sql"));
-        ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-        folder_->ExecuteSql(QString::fromUtf8(fixture.readAll()));
-        AnalysisState::Get() = AnalysisState{};
-    }
-    void TearDown() override { AnalysisState::Get() = AnalysisState{}; }
-
-    QString Path(const QString& name) const { return folder_->File(name); }
-
     static QVariant FacilityName()
     {
         return Db::Rows(QStringLiteral("SELECT [Value] FROM [Facility] ORDER BY rowid")).first().value(0);
     }
-
-    std::unique_ptr<TestProgramFolder> folder_;
 };
 
 TEST_F(SavedFormatTest, WrittenFileReadsBackWithItsFieldsAndTables)

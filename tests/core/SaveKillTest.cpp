@@ -1,0 +1,124 @@
+#include "AnalysisFolderFixture.h"
+
+#include "core/AnalysisState.h"
+#include "core/Database.h"
+#include "core/SavedAnalysis.h"
+#include "support/TestProgramFolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+// Saves killed at random moments and at the moments around the two renames must
+// always leave one complete save at the target: the previous one or the new one.
+// ZELK_KILL_TRIALS sets the number of trials (100 by default).
+class SaveKill : public AnalysisFolderTest {
+protected:
+    QString Target() const { return Path(QStringLiteral("site.zlk")); }
+
+    // Every file beside the target that belongs to it: the pair and any temporary file.
+    QStringList SaveFiles() const
+    {
+        QStringList names =
+            QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files | QDir::Hidden);
+        names.sort();
+        return names;
+    }
+
+    // Starts the helper and waits until it announces line (or it ends).
+    static bool WaitFor(QProcess& helper, const QByteArray& line, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            while (helper.canReadLine())
+                if (helper.readLine().trimmed() == line)
+                    return true;
+            if (helper.state() == QProcess::NotRunning)
+                return false;
+            helper.waitForReadyRead(50);
+        }
+        return false;
+    }
+
+    // The facility name in the companion, as the save wrote it.
+    static QString CompanionMark(const QString& companion)
+    {
+        QString mark;
+        {
+            const QSqlDatabase db = Db::OpenFile(companion, QStringLiteral("kill_check"));
+            mark = Db::Scalar(db, QStringLiteral("SELECT [Value] FROM [Facility] WHERE [Facility_Info] = 'Facility Name'"))
+                       .toString();
+        }
+        Db::CloseFile(QStringLiteral("kill_check"));
+        return mark;
+    }
+
+};
+
+TEST_F(SaveKill, EveryKilledSaveLeavesOneCompleteSave)
+{
+    const int trials = qEnvironmentVariableIsSet("ZELK_KILL_TRIALS") ? qEnvironmentVariableIntValue("ZELK_KILL_TRIALS")
+                                                                      : 100;
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    QRandomGenerator random(seed);
+    const char* const steps[] = {"", "before", "between", "after"};
+    int killedSaving = 0;
+
+    for (int trial = 0; trial < trials; ++trial) {
+        const char* step = steps[trial % 4];
+        SCOPED_TRACE("trial " + std::to_string(trial) + (*step ? std::string(" at ") + step : " at random"));
+        QProcess helper;
+        QStringList arguments = {Target()};
+        if (*step)
+            arguments << QString::fromLatin1(step) << QString::number(1 + random.bounded(3));
+        helper.start(QStringLiteral(ZELK_SAVE_LOOP), arguments);
+        ASSERT_TRUE(WaitFor(helper, "ready", 10000)) << helper.readAllStandardError().toStdString();
+        if (*step) {
+            ASSERT_TRUE(WaitFor(helper, QByteArray("at ") + step, 10000))
+                << helper.readAllStandardError().toStdString();
+        } else {
+            // A save takes some milliseconds here: kill within the first few.
+            QThread::usleep(random.bounded(60000));
+        }
+        helper.kill();
+        helper.waitForFinished(10000);
+        const QByteArray said = helper.readAllStandardOutput();
+        if (!said.isEmpty() || *step)
+            ++killedSaving;
+
+        if (trial % 2 == 0) {
+            // Open: one complete save, the ".zlk" and its companion written together.
+            if (!QFile::exists(Target()))
+                continue;   // killed before its first save finished: nothing was there before either
+            const Analysis::SavedFile file = Analysis::ReadSavedFile(Target());
+            ASSERT_EQ(file.problem, Analysis::OpenProblem::None) << SaveFiles().join(' ').toStdString();
+            EXPECT_EQ(CompanionMark(file.companion), file.fields.climateCenterName);
+            EXPECT_TRUE(Analysis::LoadCompanion(file.companion));
+            EXPECT_EQ(SaveFiles(), QStringList({"site.mdb", "site.zlk"})) << "the open removed what the kill left";
+        } else {
+            // The next save starts from what the kill left and clears it.
+            AnalysisState state;
+            state.climateCenterName = QStringLiteral("checked");
+            Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'checked' WHERE [Facility_Info] = 'Facility Name'"));
+            const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Target(), state, {});
+            ASSERT_TRUE(saved.saved) << saved.reason.toStdString();
+            EXPECT_EQ(SaveFiles(), QStringList({"site.mdb", "site.zlk"})) << "no temporary file of the kill is left";
+            const Analysis::SavedFile file = Analysis::ReadSavedFile(Target());
+            ASSERT_EQ(file.problem, Analysis::OpenProblem::None);
+            EXPECT_EQ(CompanionMark(file.companion), QStringLiteral("checked"));
+        }
+    }
+    EXPECT_GT(killedSaving, trials / 2) << "most kills must land while saves run";
+}
+
+} // namespace

@@ -1,0 +1,67 @@
+// The kill test's helper: saves one analysis over and over until it is killed.
+//
+//   zelk_save_loop TARGET [STEP COUNT]
+//
+// ZELK_HOME names a program folder with the analysis database. Save number n writes
+// "save n" both into the ".zlk" (the climate centre's name) and into the companion
+// (the facility name), so the test can tell whether a pair belongs together. With
+// STEP ("before", "between" or "after" the renames) save number COUNT announces
+// "at STEP" on standard output at that moment and waits there to be killed.
+#include "core/AnalysisState.h"
+#include "core/Database.h"
+#include "core/SavedAnalysis.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 2) {
+        std::fprintf(stderr, "usage: zelk_save_loop TARGET [before|between|after COUNT]\n");
+        return 2;
+    }
+    const QString target = args.at(1);
+    const QString stopStep = args.value(2);
+    const int stopAt = args.value(3).toInt();
+    QString error;
+    if (!Db::OpenProgramDatabase(&error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+
+    using Analysis::Testing::SaveStep;
+    int saveNumber = 0;
+    Analysis::Testing::SetSaveStepHook([&](SaveStep step) {
+        const QString name = step == SaveStep::BeforeRenames    ? QStringLiteral("before")
+                             : step == SaveStep::BetweenRenames ? QStringLiteral("between")
+                                                                : QStringLiteral("after");
+        if (saveNumber != stopAt || name != stopStep)
+            return;
+        std::printf("at %s\n", qPrintable(name));
+        std::fflush(stdout);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    });
+
+    AnalysisState& state = AnalysisState::Get();
+    std::printf("ready\n");
+    std::fflush(stdout);
+    for (saveNumber = 1;; ++saveNumber) {
+        const QString mark = QStringLiteral("save %1").arg(saveNumber);
+        state.climateCenterName = mark;
+        Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = ? WHERE [Facility_Info] = 'Facility Name'"), {mark});
+        const Analysis::SaveResult result = Analysis::WriteSavedAnalysis(target, state, {});
+        if (!result.saved) {
+            std::fprintf(stderr, "save %d failed: %s\n", saveNumber, qPrintable(result.reason));
+            return 1;
+        }
+        std::printf("saved %d\n", saveNumber);
+        std::fflush(stdout);
+    }
+}
