@@ -86,12 +86,12 @@ BENCHMARK(BaselineStartOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WholeRun, landfill_benzene, kLandfill)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WholeRun, waste_pile_benzene, kWastePile)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WholeRun, impoundment_cadmium_clay, kImpoundment)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeRun, land_application_1_2_dichloropropane, kLandApplication)
+BENCHMARK_CAPTURE(WholeRun, land_application_tetrachloroethane, kLandApplication)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 BENCHMARK_CAPTURE(SamplingError, landfill_benzene, kLandfill)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(SamplingError, waste_pile_benzene, kWastePile)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(SamplingError, impoundment_cadmium_clay, kImpoundment)->Iterations(1)->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(SamplingError, land_application_1_2_dichloropropane, kLandApplication)
+BENCHMARK_CAPTURE(SamplingError, land_application_tetrachloroethane, kLandApplication)
     ->Iterations(1)
     ->Unit(benchmark::kSecond);

@@ -540,13 +540,14 @@ bool ReadCompanion(const QString& path, QList<SavedTable>* tables)
                 savedNames.insert(column.name.toLower());
             QStringList names;
             QList<int> numberColumns;
+            bool sameColumns = ok && liveOk && !live.isEmpty();
             for (const ColumnDefinition& column : live) {
-                if (savedNames.remove(column.name.toLower()))
-                    names << column.name;
+                sameColumns = sameColumns && savedNames.remove(column.name.toLower());
                 if (IsNumberType(column.type))
-                    numberColumns << static_cast<int>(names.size()) - 1;
+                    numberColumns << static_cast<int>(names.size());
+                names << column.name;
             }
-            if (!ok || !liveOk || live.isEmpty() || names.size() != live.size() || !savedNames.isEmpty()) {
+            if (!sameColumns || !savedNames.isEmpty()) {
                 complete = false;
                 break;
             }

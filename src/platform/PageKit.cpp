@@ -55,6 +55,28 @@ QPushButton* MakeButton(QWidget* parent, const QString& objectName, const QStrin
     return button;
 }
 
+QPushButton* MakeIconButton(QWidget* parent, const QString& objectName, const QIcon& icon, const QString& tip)
+{
+    QPushButton* button = MakeButton(parent, objectName, QString());
+    button->setIcon(icon);
+    button->setToolTip(tip);
+    button->setAccessibleName(tip);
+    return button;
+}
+
+void StepOnTabClick(QObject* page, TabStrip* strip, int ownTab, std::function<void()> back,
+                    std::function<void()> next)
+{
+    QObject::connect(strip, &TabStrip::TabClicked, page, [strip, ownTab, back, next](int previous) {
+        const int target = strip->CurrentTab();
+        strip->SetCurrentTabSilently(previous);
+        if (target == ownTab - 1 && back)
+            back();
+        else if (target == ownTab + 1 && next)
+            next();
+    });
+}
+
 int ButtonTop(const QWidget* page)
 {
     return page->height() - Twips::ToPixels(kButtonHeightTwips + kMarginTwips);

@@ -5,6 +5,8 @@
 #include <functional>
 
 class DataGrid;
+class QIcon;
+class QObject;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -21,6 +23,15 @@ QPushButton* MakeButton(QWidget* parent, const QString& objectName, const QStrin
 // the middle button, if any, between them. Any of the buttons may be null.
 void PlaceStripAndButtons(QWidget* page, TabStrip* strip, QPushButton* back, QPushButton* next,
                           QPushButton* middle = nullptr, int bottomTwips = 0);
+
+// A button that shows only an icon; its tip is also its accessible name.
+QPushButton* MakeIconButton(QWidget* parent, const QString& objectName, const QIcon& icon, const QString& tip);
+
+// A click on a tab of the strip leaves the strip showing the tab it showed; a click on the
+// tab just before ownTab then calls back, one on the tab just after it calls next. Either
+// may be empty.
+void StepOnTabClick(QObject* page, TabStrip* strip, int ownTab, std::function<void()> back,
+                    std::function<void()> next);
 
 // Top of the button row in pixels, as PlaceStripAndButtons placed it.
 int ButtonTop(const QWidget* page);

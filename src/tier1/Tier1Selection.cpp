@@ -1,5 +1,6 @@
 #include "tier1/Tier1Selection.h"
 
+#include "core/ConstituentEntry.h"
 #include "core/Database.h"
 #include "core/Display.h"
 
@@ -7,23 +8,6 @@
 #include <QSqlQuery>
 
 namespace Tier1Selection {
-
-QString EntryText(int32_t cas, const QString& name)
-{
-    return zelk::Display::FormatCAS(cas) + QLatin1Char(' ') + name;
-}
-
-QString EntryCasText(const QString& entry)
-{
-    const qsizetype blank = entry.indexOf(QLatin1Char(' '));
-    return blank < 0 ? entry : entry.left(blank);
-}
-
-QString EntryName(const QString& entry)
-{
-    const qsizetype blank = entry.indexOf(QLatin1Char(' '));
-    return blank < 0 ? QString() : entry.mid(blank + 1);
-}
 
 QStringList MasterEntries(const QString& filter, const QString& sortOrder)
 {
@@ -37,14 +21,14 @@ QStringList MasterEntries(const QString& filter, const QString& sortOrder)
     QStringList entries;
     QSqlQuery query = Db::Run(sql, params);
     while (query.next())
-        entries.append(EntryText(query.value(0).toInt(), query.value(1).toString()));
+        entries.append(ConstituentEntry::Text(query.value(0).toInt(), query.value(1).toString()));
     return entries;
 }
 
 int FindEntry(const QStringList& entries, const QString& typed, bool byName)
 {
     for (int i = 0; i < entries.size(); ++i) {
-        const QString compared = byName ? EntryName(entries.at(i)) : entries.at(i);
+        const QString compared = byName ? ConstituentEntry::Name(entries.at(i)) : entries.at(i);
         if (compared.startsWith(typed, Qt::CaseInsensitive))
             return i;
     }
@@ -56,7 +40,7 @@ QStringList StoredEntries()
     QStringList entries;
     QSqlQuery query = Db::Run(QStringLiteral("Select CASNumber, ChemicalName from [SelChems]"));
     while (query.next())
-        entries.append(EntryText(query.value(0).toInt(), query.value(1).toString().trimmed()));
+        entries.append(ConstituentEntry::Text(query.value(0).toInt(), query.value(1).toString().trimmed()));
     return entries;
 }
 
@@ -65,13 +49,13 @@ bool StoreSelection(const QStringList& entries)
     Db::Transaction transaction;
     QSet<QString> kept;
     for (const QString& entry : entries) {
-        const QString casText = EntryCasText(entry);
+        const QString casText = ConstituentEntry::CasText(entry);
         kept.insert(casText);
         const int32_t cas = zelk::Display::ParseCAS(casText);
         if (Db::Scalar(QStringLiteral("Select count(*) from [SelChems] where CASNumber=?"), {cas}).toInt() > 0)
             continue;
         if (!Db::Exec(QStringLiteral("Insert into [SelChems] (CASNumber, CAS_Str, ChemicalName) values (?, ?, ?)"),
-                      {cas, zelk::Display::FormatCAS(cas), EntryName(entry)}))
+                      {cas, zelk::Display::FormatCAS(cas), ConstituentEntry::Name(entry)}))
             return false;
     }
     QList<int32_t> removed;

@@ -3,16 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-#include <cstdint>
-
-// The Tier 1 constituent selection, kept in [SelChems]. List entries are the
-// hyphenated CAS number, one blank and the name.
+// The Tier 1 constituent selection, kept in [SelChems]. List entries are those of
+// ConstituentEntry.
 namespace Tier1Selection {
-
-QString EntryText(int32_t cas, const QString& name);
-// The text before the first blank, and the text after it.
-QString EntryCasText(const QString& entry);
-QString EntryName(const QString& entry);
 
 // The shipped constituents for the filter ("All", "Metals", "Organics") in the
 // order ("Name" or "CAS"); constituents the user added never appear.

@@ -3,34 +3,23 @@
 #include "core/AnalysisOps.h"
 #include "core/AnalysisState.h"
 #include "platform/BusyPointer.h"
+#include "platform/ConstituentOptions.h"
 #include "platform/MessageBox.h"
 #include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 #include "tier1/Tier1Selection.h"
 
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStyle>
-#include <QVBoxLayout>
 
 ZELK_REGISTER_FORM(frmNEChemList)
 
 namespace {
-
-QRadioButton* MakeOption(QGroupBox* frame, const QString& objectName, const QString& caption)
-{
-    auto* option = new QRadioButton(caption, frame);
-    option->setObjectName(objectName);
-    frame->layout()->addWidget(option);
-    return option;
-}
 
 QListWidget* MakeList(QWidget* parent, const QString& objectName, const QString& label)
 {
@@ -58,42 +47,15 @@ frmNEChemList::frmNEChemList() : WizardPage(QStringLiteral("frmNEChemList"), Pla
     SSTab1->SetCurrentTabSilently(1);
     QWidget* tab = SSTab1->TabPage(1);
 
-    frameSearch_ = new QGroupBox(QStringLiteral("Search By"), tab);
-    auto* searchLayout = new QFormLayout(frameSearch_);
-    searchLayout->setContentsMargins(6, 2, 6, 2);
-    txtChemical = new QLineEdit(frameSearch_);
-    txtChemical->setObjectName(QStringLiteral("txtChemical"));
-    txtChemical->setAccessibleName(QStringLiteral("Constituent Name:"));
-    txtCAS = new QLineEdit(frameSearch_);
-    txtCAS->setObjectName(QStringLiteral("txtCAS"));
-    txtCAS->setAccessibleName(QStringLiteral("CAS Number:"));
-    searchLayout->addRow(QStringLiteral("Constituent Name:"), txtChemical);
-    searchLayout->addRow(QStringLiteral("CAS Number:"), txtCAS);
-
-    frameSort_ = new QGroupBox(QStringLiteral("Sort By"), tab);
-    (new QVBoxLayout(frameSort_))->setContentsMargins(6, 2, 2, 2);
-    optSortChem = MakeOption(frameSort_, QStringLiteral("optSortChem"), QStringLiteral("Constituent Name"));
-    optSortCas = MakeOption(frameSort_, QStringLiteral("optSortCas"), QStringLiteral("CAS Number"));
-
-    frameType_ = new QGroupBox(QStringLiteral("Type of Constituent"), tab);
-    (new QVBoxLayout(frameType_))->setContentsMargins(6, 2, 2, 2);
-    optAll = MakeOption(frameType_, QStringLiteral("optAll"), QStringLiteral("All Constituents"));
-    optOrganic = MakeOption(frameType_, QStringLiteral("optOrganic"), QStringLiteral("Organics"));
-    optMetal = MakeOption(frameType_, QStringLiteral("optMetal"), QStringLiteral("Metals"));
-    optSortChem->setChecked(true);
-    optAll->setChecked(true);
+    options_ = new ConstituentOptions(this, tab, QStringLiteral("All Constituents"));
 
     lstMaster = MakeList(tab, QStringLiteral("lstMaster"), QStringLiteral("All Constituents"));
     lstSelected = MakeList(tab, QStringLiteral("lstSelected"), QStringLiteral("Selected Constituents"));
 
-    cmdAdd = PageKit::MakeButton(tab, QStringLiteral("cmdAdd"), QString());
-    cmdAdd->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    cmdAdd->setToolTip(QStringLiteral("Add Constituent"));
-    cmdAdd->setAccessibleName(QStringLiteral("Add Constituent"));
-    cmdRemove = PageKit::MakeButton(tab, QStringLiteral("cmdRemove"), QString());
-    cmdRemove->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    cmdRemove->setToolTip(QStringLiteral("Delete Constituent"));
-    cmdRemove->setAccessibleName(QStringLiteral("Delete Constituent"));
+    cmdAdd = PageKit::MakeIconButton(tab, QStringLiteral("cmdAdd"), style()->standardIcon(QStyle::SP_ArrowRight),
+                                     QStringLiteral("Add Constituent"));
+    cmdRemove = PageKit::MakeIconButton(tab, QStringLiteral("cmdRemove"), style()->standardIcon(QStyle::SP_ArrowLeft),
+                                        QStringLiteral("Delete Constituent"));
 
     NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
@@ -116,41 +78,13 @@ frmNEChemList::frmNEChemList() : WizardPage(QStringLiteral("frmNEChemList"), Pla
     connect(cmdRemove, &QPushButton::clicked, this, &frmNEChemList::Remove);
     connect(lstMaster, &QListWidget::itemDoubleClicked, this, &frmNEChemList::Add);
     connect(lstSelected, &QListWidget::itemDoubleClicked, this, &frmNEChemList::Remove);
-    connect(txtCAS, &QLineEdit::textChanged, this, [this] { Search(txtCAS, false); });
-    connect(txtChemical, &QLineEdit::textChanged, this, [this] { Search(txtChemical, true); });
-
-    const auto onFilter = [this](QRadioButton* option, const QString& filter) {
-        connect(option, &QRadioButton::toggled, this, [this, filter](bool checked) {
-            if (!checked || !filterReady_)
-                return;
-            BuildMasterList(filter, SelectedSortOrder());
-            AnalysisState::Get().constituentFilter = filter;
-        });
-    };
-    onFilter(optAll, QStringLiteral("All"));
-    onFilter(optMetal, QStringLiteral("Metals"));
-    onFilter(optOrganic, QStringLiteral("Organics"));
-    const auto onSort = [this](QRadioButton* option, const QString& order) {
-        connect(option, &QRadioButton::toggled, this, [this, order](bool checked) {
-            if (!checked || !filterReady_)
-                return;
-            BuildMasterList(SelectedFilter(), order);
-            AnalysisState::Get().constituentSortOrder = order;
-        });
-    };
-    onSort(optSortChem, QStringLiteral("Name"));
-    onSort(optSortCas, QStringLiteral("CAS"));
+    options_->SearchIn(lstMaster, Tier1Selection::FindEntry);
+    options_->ShowOnChange([this] { return filterReady_; },
+                           [this](const QString& filter, const QString& sortOrder) { BuildMasterList(filter, sortOrder); });
 
     connect(NextButton, &QPushButton::clicked, this, &frmNEChemList::Next);
     connect(BackButton, &QPushButton::clicked, this, &frmNEChemList::Previous);
-    connect(SSTab1, &TabStrip::TabClicked, this, [this](int previous) {
-        const int target = SSTab1->CurrentTab();
-        SSTab1->SetCurrentTabSilently(previous);
-        if (target == 2)
-            Next();
-        else if (target == 0)
-            Previous();
-    });
+    PageKit::StepOnTabClick(this, SSTab1, 1, [this] { Previous(); }, [this] { Next(); });
     PageKit::RelayoutOnResize(SSTab1->TabPage(1), [this] { LayoutControls(); });
 }
 
@@ -163,18 +97,12 @@ void frmNEChemList::FormLoad()
 {
     BusyPointer busy;
     ApplyLayout();
-    const AnalysisState& state = AnalysisState::Get();
-    if (state.constituentFilter == QLatin1String("All"))
-        optAll->setChecked(true);
-    else if (state.constituentFilter == QLatin1String("Organics"))
-        optOrganic->setChecked(true);
-    else
-        optMetal->setChecked(true);
+    options_->RestoreFilter();
     filterReady_ = true;
-    const bool byName = state.constituentSortOrder == QLatin1String("Name");
-    QRadioButton* sort = byName ? optSortChem : optSortCas;
+    const bool byName = AnalysisState::Get().constituentSortOrder == QLatin1String("Name");
+    QRadioButton* sort = byName ? options_->optSortChem : options_->optSortCas;
     if (sort->isChecked())
-        BuildMasterList(SelectedFilter(), SelectedSortOrder());
+        BuildMasterList(options_->SelectedFilter(), options_->SelectedSortOrder());
     else
         sort->setChecked(true);
     lstSelected->addItems(Tier1Selection::StoredEntries());
@@ -182,39 +110,10 @@ void frmNEChemList::FormLoad()
     loaded_ = true;
 }
 
-QString frmNEChemList::SelectedFilter() const
-{
-    if (optOrganic->isChecked())
-        return QStringLiteral("Organics");
-    if (optMetal->isChecked())
-        return QStringLiteral("Metals");
-    return QStringLiteral("All");
-}
-
-QString frmNEChemList::SelectedSortOrder() const
-{
-    return optSortCas->isChecked() ? QStringLiteral("CAS") : QStringLiteral("Name");
-}
-
 void frmNEChemList::BuildMasterList(const QString& filter, const QString& sortOrder)
 {
     lstMaster->clear();
     lstMaster->addItems(Tier1Selection::MasterEntries(filter, sortOrder));
-}
-
-void frmNEChemList::Search(QLineEdit* box, bool byName)
-{
-    lstMaster->clearSelection();
-    QStringList entries;
-    entries.reserve(lstMaster->count());
-    for (int i = 0; i < lstMaster->count(); ++i)
-        entries.append(lstMaster->item(i)->text());
-    const int found = Tier1Selection::FindEntry(entries, box->text(), byName);
-    if (found < 0)
-        return;
-    QListWidgetItem* item = lstMaster->item(found);
-    item->setSelected(true);
-    lstMaster->scrollToItem(item);
 }
 
 void frmNEChemList::Add()
@@ -288,13 +187,7 @@ void frmNEChemList::LayoutControls()
     const int margin = Twips::ToPixels(60);
     const int width = std::max(tab->width() - 2 * margin, 1);
     const int frameHeight = Twips::ToPixels(1500);
-    // The option frames keep room for their captions; the search frame gives way.
-    const int typeWidth = std::max(width / 4, frameType_->minimumSizeHint().width());
-    const int sortWidth = std::max(width - width / 2 - width / 4, frameSort_->minimumSizeHint().width());
-    const int searchWidth = std::max(width - sortWidth - typeWidth, 1);
-    frameSearch_->setGeometry(margin, margin, searchWidth, frameHeight);
-    frameSort_->setGeometry(margin + searchWidth, margin, sortWidth, frameHeight);
-    frameType_->setGeometry(margin + width - typeWidth, margin, typeWidth, frameHeight);
+    options_->Place(margin, margin, width, frameHeight);
 
     const int labelTop = margin + frameHeight + margin;
     const int labelHeight = Twips::ToPixels(255);

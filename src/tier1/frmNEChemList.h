@@ -2,11 +2,9 @@
 
 #include "shell/WizardPage.h"
 
-class QGroupBox;
-class QLineEdit;
+class ConstituentOptions;
 class QListWidget;
 class QPushButton;
-class QRadioButton;
 class TabStrip;
 
 // "Constituent List (7)": the Tier 1 constituents, chosen from the shipped ones.
@@ -25,10 +23,7 @@ protected:
     void LayoutControls() override;
 
 private:
-    QString SelectedFilter() const;
-    QString SelectedSortOrder() const;
     void BuildMasterList(const QString& filter, const QString& sortOrder);
-    void Search(QLineEdit* box, bool byName);
     void Add();
     void Remove();
     void UpdateNextEnabled();
@@ -37,16 +32,7 @@ private:
     void Previous();
 
     TabStrip* SSTab1;
-    QGroupBox* frameSearch_;
-    QGroupBox* frameSort_;
-    QGroupBox* frameType_;
-    QLineEdit* txtChemical;
-    QLineEdit* txtCAS;
-    QRadioButton* optSortChem;
-    QRadioButton* optSortCas;
-    QRadioButton* optAll;
-    QRadioButton* optOrganic;
-    QRadioButton* optMetal;
+    ConstituentOptions* options_;
     QListWidget* lstMaster;
     QListWidget* lstSelected;
     QPushButton* cmdAdd;

@@ -103,12 +103,7 @@ frmNEConc::frmNEConc() : WizardPage(QStringLiteral("frmNEConc"), Placement::Foll
     ChemGrid->setItemDelegateForColumn(kConcColumn, new ConcentrationDelegate(ChemGrid, BackButton));
     connect(NextButton, &QPushButton::clicked, this, &frmNEConc::Next);
     connect(BackButton, &QPushButton::clicked, this, &frmNEConc::Previous);
-    connect(SSTab1, &TabStrip::TabClicked, this, [this](int previous) {
-        const int target = SSTab1->CurrentTab();
-        SSTab1->SetCurrentTabSilently(previous);
-        if (target == 1)
-            Previous();
-    });
+    PageKit::StepOnTabClick(this, SSTab1, 2, [this] { Previous(); }, {});
     PageKit::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
 }
 

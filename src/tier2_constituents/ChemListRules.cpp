@@ -1,7 +1,7 @@
 #include "tier2_constituents/ChemListRules.h"
 
+#include "core/ConstituentEntry.h"
 #include "core/Database.h"
-#include "core/Display.h"
 
 #include <QList>
 #include <QRegularExpression>
@@ -122,7 +122,7 @@ int FindEntry(const QStringList& entries, const QString& typed, bool byName)
 {
     const QString pattern = typed.toUpper() + QLatin1Char('*');
     for (int i = 0; i < entries.size(); ++i) {
-        const QString compared = byName ? EntryName(entries.at(i)) : entries.at(i);
+        const QString compared = byName ? ConstituentEntry::Name(entries.at(i)) : entries.at(i);
         if (LikeMatch(compared.toUpper(), pattern))
             return i;
     }
@@ -148,21 +148,8 @@ QStringList MasterEntries(const QString& filter, const QString& sortOrder)
     QStringList entries;
     QSqlQuery query = Db::Run(sql, params);
     while (query.next())
-        entries.append(zelk::Display::FormatCAS(query.value(0).toInt()) + QLatin1Char(' ') +
-                       query.value(1).toString());
+        entries.append(ConstituentEntry::Text(query.value(0).toInt(), query.value(1).toString()));
     return entries;
-}
-
-QString EntryCasText(const QString& entry)
-{
-    const qsizetype blank = entry.indexOf(QLatin1Char(' '));
-    return blank < 0 ? entry : entry.left(blank);
-}
-
-QString EntryName(const QString& entry)
-{
-    const qsizetype blank = entry.indexOf(QLatin1Char(' '));
-    return blank < 0 ? QString() : entry.mid(blank + 1);
 }
 
 } // namespace ChemList

@@ -25,8 +25,4 @@ bool IsConcentrationText(const QString& text);
 // in an order ("Name" or "CAS"); constituents the user added included.
 QStringList MasterEntries(const QString& filter, const QString& sortOrder);
 
-// The text before the first blank, and the text after it.
-QString EntryCasText(const QString& entry);
-QString EntryName(const QString& entry);
-
 } // namespace ChemList

@@ -2,9 +2,11 @@
 
 #include "core/AnalysisOps.h"
 #include "core/AnalysisState.h"
+#include "core/ConstituentEntry.h"
 #include "core/Database.h"
 #include "core/Display.h"
 #include "platform/BusyPointer.h"
+#include "platform/ConstituentOptions.h"
 #include "platform/DataGrid.h"
 #include "platform/GridEditing.h"
 #include "platform/MessageBox.h"
@@ -16,7 +18,6 @@
 
 #include <QApplication>
 #include <QChildEvent>
-#include <QFormLayout>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -27,21 +28,12 @@
 #include <QRadioButton>
 #include <QShortcut>
 #include <QStyle>
-#include <QVBoxLayout>
 
 ZELK_REGISTER_FORM(frmLAEChemList)
 
 namespace {
 
 constexpr int kConcCol = 2;
-
-QRadioButton* MakeOption(QGroupBox* frame, const QString& objectName, const QString& caption)
-{
-    auto* option = new QRadioButton(caption, frame);
-    option->setObjectName(objectName);
-    frame->layout()->addWidget(option);
-    return option;
-}
 
 } // namespace
 
@@ -59,33 +51,10 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     SSTab1->SetCurrentTabSilently(2);
     QWidget* tab = SSTab1->TabPage(2);
 
-    Frame1 = new QGroupBox(QStringLiteral("Search By"), tab);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    auto* searchLayout = new QFormLayout(Frame1);
-    searchLayout->setContentsMargins(6, 2, 6, 2);
-    txtChemical = new QLineEdit(Frame1);
-    txtChemical->setObjectName(QStringLiteral("txtChemical"));
-    txtChemical->setAccessibleName(QStringLiteral("Constituent Name:"));
-    txtCAS = new QLineEdit(Frame1);
-    txtCAS->setObjectName(QStringLiteral("txtCAS"));
-    txtCAS->setAccessibleName(QStringLiteral("CAS Number:"));
-    searchLayout->addRow(QStringLiteral("Constituent Name:"), txtChemical);
-    searchLayout->addRow(QStringLiteral("CAS Number:"), txtCAS);
-
-    Frame2 = new QGroupBox(QStringLiteral("Sort By"), tab);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    (new QVBoxLayout(Frame2))->setContentsMargins(6, 2, 2, 2);
-    optSortChem = MakeOption(Frame2, QStringLiteral("optSortChem"), QStringLiteral("Constituent Name"));
-    optSortCas = MakeOption(Frame2, QStringLiteral("optSortCas"), QStringLiteral("CAS Number"));
-
-    Frame3 = new QGroupBox(QStringLiteral("Type of Constituent"), tab);
-    Frame3->setObjectName(QStringLiteral("Frame3"));
-    (new QVBoxLayout(Frame3))->setContentsMargins(6, 2, 2, 2);
-    optAll = MakeOption(Frame3, QStringLiteral("optAll"), QStringLiteral("All constituents"));
-    optOrganic = MakeOption(Frame3, QStringLiteral("optOrganic"), QStringLiteral("Organics"));
-    optMetal = MakeOption(Frame3, QStringLiteral("optMetal"), QStringLiteral("Metals"));
-    optSortChem->setChecked(true);
-    optAll->setChecked(true);
+    options_ = new ConstituentOptions(this, tab, QStringLiteral("All constituents"));
+    options_->searchFrame->setObjectName(QStringLiteral("Frame1"));
+    options_->sortFrame->setObjectName(QStringLiteral("Frame2"));
+    options_->typeFrame->setObjectName(QStringLiteral("Frame3"));
 
     lstMaster = new QListWidget(tab);
     lstMaster->setObjectName(QStringLiteral("lstMaster"));
@@ -95,14 +64,10 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     Label3->setObjectName(QStringLiteral("Label3"));
     Label3->setBuddy(lstMaster);
 
-    cmdAdd = PageKit::MakeButton(tab, QStringLiteral("cmdAdd"), QString());
-    cmdAdd->setIcon(style()->standardIcon(QStyle::SP_ArrowRight));
-    cmdAdd->setToolTip(QStringLiteral("Add Constituent"));
-    cmdAdd->setAccessibleName(QStringLiteral("Add Constituent"));
-    cmdRemove = PageKit::MakeButton(tab, QStringLiteral("cmdRemove"), QString());
-    cmdRemove->setIcon(style()->standardIcon(QStyle::SP_ArrowLeft));
-    cmdRemove->setToolTip(QStringLiteral("Delete Constituent"));
-    cmdRemove->setAccessibleName(QStringLiteral("Delete Constituent"));
+    cmdAdd = PageKit::MakeIconButton(tab, QStringLiteral("cmdAdd"), style()->standardIcon(QStyle::SP_ArrowRight),
+                                     QStringLiteral("Add Constituent"));
+    cmdRemove = PageKit::MakeIconButton(tab, QStringLiteral("cmdRemove"), style()->standardIcon(QStyle::SP_ArrowLeft),
+                                        QStringLiteral("Delete Constituent"));
 
     ChemGrid = new DataGrid(tab);
     ChemGrid->setObjectName(QStringLiteral("ChemGrid"));
@@ -124,13 +89,13 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
     // Tab follows the screen: search, options, the master list, the arrows, the grid,
     // the new-constituent button, then Previous and Next.
-    QWidget::setTabOrder(txtChemical, txtCAS);
-    QWidget::setTabOrder(txtCAS, optSortChem);
-    QWidget::setTabOrder(optSortChem, optSortCas);
-    QWidget::setTabOrder(optSortCas, optAll);
-    QWidget::setTabOrder(optAll, optOrganic);
-    QWidget::setTabOrder(optOrganic, optMetal);
-    QWidget::setTabOrder(optMetal, lstMaster);
+    QWidget::setTabOrder(options_->txtChemical, options_->txtCAS);
+    QWidget::setTabOrder(options_->txtCAS, options_->optSortChem);
+    QWidget::setTabOrder(options_->optSortChem, options_->optSortCas);
+    QWidget::setTabOrder(options_->optSortCas, options_->optAll);
+    QWidget::setTabOrder(options_->optAll, options_->optOrganic);
+    QWidget::setTabOrder(options_->optOrganic, options_->optMetal);
+    QWidget::setTabOrder(options_->optMetal, lstMaster);
     QWidget::setTabOrder(lstMaster, cmdAdd);
     QWidget::setTabOrder(cmdAdd, cmdRemove);
     QWidget::setTabOrder(cmdRemove, ChemGrid);
@@ -157,41 +122,15 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     connect(lstMaster, &QListWidget::itemDoubleClicked, this, &frmLAEChemList::Add);
     connect(cmdRemove, &QPushButton::clicked, this, &frmLAEChemList::Remove);
     connect(cmdAddNew, &QPushButton::clicked, this, [] { Forms::Show(QStringLiteral("frmValidateConstituent")); });
-    connect(txtCAS, &QLineEdit::textChanged, this, [this] { Search(txtCAS, false); });
-    connect(txtChemical, &QLineEdit::textChanged, this, [this] { Search(txtChemical, true); });
-
-    const auto onFilter = [this](QRadioButton* option, const QString& filter) {
-        connect(option, &QRadioButton::toggled, this, [this, filter](bool checked) {
-            if (!checked || !optionsArmed_)
-                return;
-            ShowMasterEntries(ChemList::MasterEntries(filter, SelectedSortOrder()));
-            AnalysisState::Get().constituentFilter = filter;
-        });
-    };
-    onFilter(optAll, QStringLiteral("All"));
-    onFilter(optOrganic, QStringLiteral("Organics"));
-    onFilter(optMetal, QStringLiteral("Metals"));
-    const auto onSort = [this](QRadioButton* option, const QString& order) {
-        connect(option, &QRadioButton::toggled, this, [this, order](bool checked) {
-            if (!checked || !optionsArmed_)
-                return;
-            ShowMasterEntries(ChemList::MasterEntries(SelectedFilter(), order));
-            AnalysisState::Get().constituentSortOrder = order;
-        });
-    };
-    onSort(optSortChem, QStringLiteral("Name"));
-    onSort(optSortCas, QStringLiteral("CAS"));
+    options_->SearchIn(lstMaster, ChemList::FindEntry);
+    options_->ShowOnChange([this] { return optionsArmed_; },
+                           [this](const QString& filter, const QString& sortOrder) {
+                               ShowMasterEntries(ChemList::MasterEntries(filter, sortOrder));
+                           });
 
     connect(NextButton, &QPushButton::clicked, this, &frmLAEChemList::Next);
     connect(BackButton, &QPushButton::clicked, this, &frmLAEChemList::Previous);
-    connect(SSTab1, &TabStrip::TabClicked, this, [this](int previous) {
-        const int target = SSTab1->CurrentTab();
-        SSTab1->SetCurrentTabSilently(previous);
-        if (target == 1)
-            Previous();
-        else if (target == 3)
-            Next();
-    });
+    PageKit::StepOnTabClick(this, SSTab1, 2, [this] { Previous(); }, [this] { Next(); });
     PageKit::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
 }
 
@@ -207,18 +146,12 @@ void frmLAEChemList::FormLoad()
     ApplyLayout();
     SSTab1->SetTabEnabled(0, false);
 
-    const AnalysisState& state = AnalysisState::Get();
-    if (state.constituentFilter == QLatin1String("All"))
-        optAll->setChecked(true);
-    else if (state.constituentFilter == QLatin1String("Organics"))
-        optOrganic->setChecked(true);
-    else
-        optMetal->setChecked(true);
+    options_->RestoreFilter();
     optionsArmed_ = true;
-    const QString order = state.constituentSortOrder == QLatin1String("Name") ? QStringLiteral("Name")
-                                                                               : QStringLiteral("CAS");
-    (order == QLatin1String("Name") ? optSortChem : optSortCas)->setChecked(true);
-    ShowMasterEntries(ChemList::MasterEntries(SelectedFilter(), order));
+    const QString order = AnalysisState::Get().constituentSortOrder == QLatin1String("Name") ? QStringLiteral("Name")
+                                                                                             : QStringLiteral("CAS");
+    (order == QLatin1String("Name") ? options_->optSortChem : options_->optSortCas)->setChecked(true);
+    ShowMasterEntries(ChemList::MasterEntries(options_->SelectedFilter(), order));
     AnalysisState::Get().constituentSortOrder = order;
 
     // Rows carried over from Tier 1 may lack a name or a concentration.
@@ -232,20 +165,6 @@ void frmLAEChemList::FormLoad()
     loaded_ = true;
 }
 
-QString frmLAEChemList::SelectedFilter() const
-{
-    if (optAll->isChecked())
-        return QStringLiteral("All");
-    if (optOrganic->isChecked())
-        return QStringLiteral("Organics");
-    return QStringLiteral("Metals");
-}
-
-QString frmLAEChemList::SelectedSortOrder() const
-{
-    return optSortChem->isChecked() ? QStringLiteral("Name") : QStringLiteral("CAS");
-}
-
 void frmLAEChemList::ShowMasterEntries(const QStringList& entries)
 {
     lstMaster->clear();
@@ -255,21 +174,6 @@ void frmLAEChemList::ShowMasterEntries(const QStringList& entries)
 void frmLAEChemList::RebuildMasterList()
 {
     ShowMasterEntries(ChemList::MasterEntries(QStringLiteral("All"), QStringLiteral("CAS")));
-}
-
-void frmLAEChemList::Search(QLineEdit* box, bool byName)
-{
-    lstMaster->clearSelection();
-    QStringList entries;
-    entries.reserve(lstMaster->count());
-    for (int i = 0; i < lstMaster->count(); ++i)
-        entries.append(lstMaster->item(i)->text());
-    const int found = ChemList::FindEntry(entries, box->text(), byName);
-    if (found < 0)
-        return;
-    QListWidgetItem* item = lstMaster->item(found);
-    item->setSelected(true);
-    lstMaster->scrollToItem(item);
 }
 
 bool frmLAEChemList::AppendChemGridRow(const QString& casText, const QString& name)
@@ -288,7 +192,7 @@ void frmLAEChemList::Add()
     for (int i = 0; i < lstMaster->count(); ++i) {
         const QListWidgetItem* item = lstMaster->item(i);
         if (item->isSelected())
-            AppendChemGridRow(ChemList::EntryCasText(item->text()), ChemList::EntryName(item->text()));
+            AppendChemGridRow(ConstituentEntry::CasText(item->text()), ConstituentEntry::Name(item->text()));
     }
 }
 
@@ -442,13 +346,7 @@ void frmLAEChemList::LayoutControls()
     const int margin = Twips::ToPixels(60);
     const int width = std::max(tab->width() - 2 * margin, 1);
     const int frameHeight = Twips::ToPixels(1500);
-    // The option frames keep room for their captions; the search frame gives way.
-    const int typeWidth = std::max(width / 4, Frame3->minimumSizeHint().width());
-    const int sortWidth = std::max(width - width / 2 - width / 4, Frame2->minimumSizeHint().width());
-    const int searchWidth = std::max(width - sortWidth - typeWidth, 1);
-    Frame1->setGeometry(margin, margin, searchWidth, frameHeight);
-    Frame2->setGeometry(margin + searchWidth, margin, sortWidth, frameHeight);
-    Frame3->setGeometry(margin + width - typeWidth, margin, typeWidth, frameHeight);
+    options_->Place(margin, margin, width, frameHeight);
 
     const int labelTop = margin + frameHeight + margin;
     const int labelHeight = Twips::ToPixels(255);

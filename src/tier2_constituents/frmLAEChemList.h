@@ -5,12 +5,10 @@
 #include <QList>
 
 class DataGrid;
-class QGroupBox;
+class ConstituentOptions;
 class QLabel;
-class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QRadioButton;
 class TabStrip;
 struct ChemListRow;
 
@@ -37,10 +35,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QString SelectedFilter() const;
-    QString SelectedSortOrder() const;
     void ShowMasterEntries(const QStringList& entries);
-    void Search(QLineEdit* box, bool byName);
     void Add();
     void Remove();
     void ChemGrid_BeforeUpdate(int row, int col, const QString& oldText, const QString& newText, bool* cancel);
@@ -50,16 +45,7 @@ private:
     void Previous();
 
     TabStrip* SSTab1;
-    QGroupBox* Frame1;
-    QGroupBox* Frame2;
-    QGroupBox* Frame3;
-    QLineEdit* txtChemical;
-    QLineEdit* txtCAS;
-    QRadioButton* optSortChem;
-    QRadioButton* optSortCas;
-    QRadioButton* optAll;
-    QRadioButton* optOrganic;
-    QRadioButton* optMetal;
+    ConstituentOptions* options_;
     QLabel* Label3;
     QListWidget* lstMaster;
     QPushButton* cmdAdd;

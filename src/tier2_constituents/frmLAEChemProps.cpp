@@ -153,14 +153,7 @@ frmLAEChemProps::frmLAEChemProps() : WizardPage(QStringLiteral("frmLAEChemProps"
     connect(SaveButton, &QPushButton::clicked, this, [this] { Save(); });
     connect(BackButton, &QPushButton::clicked, this, [this] { Leave(false); });
     connect(NextButton, &QPushButton::clicked, this, [this] { Leave(true); });
-    connect(SSTab1, &TabStrip::TabClicked, this, [this](int previous) {
-        const int target = SSTab1->CurrentTab();
-        SSTab1->SetCurrentTabSilently(previous);
-        if (target == 1)
-            Leave(false);
-        else if (target == 3)
-            Leave(true);
-    });
+    PageKit::StepOnTabClick(this, SSTab1, 2, [this] { Leave(false); }, [this] { Leave(true); });
     PageKit::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
 }
 

@@ -161,14 +161,7 @@ frmLAEToxStds3::frmLAEToxStds3() : WizardPage(QStringLiteral("frmLAEToxStds3"), 
     connect(SaveButton, &QPushButton::clicked, this, &frmLAEToxStds3::Apply);
     connect(BackButton, &QPushButton::clicked, this, &frmLAEToxStds3::Previous);
     connect(NextButton, &QPushButton::clicked, this, &frmLAEToxStds3::Next);
-    connect(SSTab1, &TabStrip::TabClicked, this, [this](int previous) {
-        const int target = SSTab1->CurrentTab();
-        SSTab1->SetCurrentTabSilently(previous);
-        if (target == 1)
-            Previous();
-        else if (target == 3)
-            Next();
-    });
+    PageKit::StepOnTabClick(this, SSTab1, 2, [this] { Previous(); }, [this] { Next(); });
     PageKit::RelayoutOnResize(SSTab1->TabPage(2), [this] { LayoutControls(); });
 }
 

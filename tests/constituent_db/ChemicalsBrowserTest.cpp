@@ -15,19 +15,6 @@ namespace {
 
 class Browser : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        OpenMainWindow();
-        MessageBox::Testing::Enable([](const MessageBox::Testing::Shown& shown) {
-            ADD_FAILURE() << "Unexpected message: " << shown.text.toStdString();
-        });
-    }
-    void TearDown() override
-    {
-        MessageBox::Testing::Disable();
-        MainWindowFixture::TearDown();
-    }
-
     Chemicals* Open()
     {
         main_->findChild<QAction*>("mnuChemList")->trigger();

@@ -35,16 +35,8 @@ protected:
     {
         Forms::Register(QStringLiteral("frmLAEChemList"), [] { return new ChemListStandIn; });
         OpenMainWindow();
-        Boxes::Enable([](const Boxes::Shown& shown) {
-            ADD_FAILURE() << "Unexpected message: " << shown.text.toStdString();
-        });
         list_ = qobject_cast<ChemListStandIn*>(Forms::Show(QStringLiteral("frmLAEChemList")));
         ASSERT_NE(list_, nullptr);
-    }
-    void TearDown() override
-    {
-        Boxes::Disable();
-        MainWindowFixture::TearDown();
     }
 
     ChildForm* OpenIdentityCheck() { return Forms::Show(QStringLiteral("frmValidateConstituent")); }

@@ -23,19 +23,6 @@ namespace {
 
 class AddToTheTier2List : public MainWindowFixture {
 protected:
-    void SetUp() override
-    {
-        OpenMainWindow();
-        MessageBox::Testing::Enable([](const MessageBox::Testing::Shown& shown) {
-            ADD_FAILURE() << "Unexpected message: " << shown.text.toStdString();
-        });
-    }
-    void TearDown() override
-    {
-        MessageBox::Testing::Disable();
-        MainWindowFixture::TearDown();
-    }
-
     TestProgramFolder folder_{TestProgramFolder::Database::Built};
 };
 

@@ -426,7 +426,7 @@ TEST(KruvaskPhysics, TimeGridErrorAgainstARefinedRunIsSmall) {
         const double error = coarse[m] / refined[m] - 1;
         // A landfill's well concentration rises within a step and then falls
         // with the slow depletion, a corner that 256 steps round off.
-        EXPECT_LT(std::fabs(error), std::string(wmu) == "LF" ? 0.015 : 0.0015);
+        EXPECT_LT(std::fabs(error), std::string(wmu) == "LF" ? 0.004 : 0.0015);
       }
     }
   }

@@ -1,4 +1,5 @@
 #include "platform/DataGrid.h"
+#include "platform/GridEditing.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -120,4 +121,29 @@ TEST(DataGridEditor, ARefusedEditLeavesTheFocusInTheGrid)
     EXPECT_EQ(grid->CellText(0, 1), "0.5");
     EXPECT_EQ(QApplication::focusWidget(), grid);
     EXPECT_FALSE(before->hasFocus());
+}
+
+// A grid with typing rules is destroyed with its edit open, as a page closing does: the
+// rules' event filter still sees the viewport's last events then and must not call the
+// grid, half destroyed by then (the sanitizer run reports such a call).
+TEST(DataGridEditor, AGridWithTypingRulesIsDestroyedWithItsEditOpen)
+{
+    auto* grid = new DataGrid;
+    grid->SetColumns({"Parameter", "Value"});
+    grid->AddItem("Depth (m)\t");
+    int typed = 0;
+    new GridEditing(grid, [&typed](int, QChar c) {
+        ++typed;
+        return AcceptsNumberChar(c);
+    });
+    grid->resize(400, 200);
+    grid->show();
+    grid->setCurrentCell(0, 1);
+    grid->editItem(grid->item(0, 1));
+    auto* editor = grid->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "1x2");
+    EXPECT_EQ(editor->text(), "12") << "the rules are in force";
+    EXPECT_EQ(typed, 3);
+    delete grid;
 }

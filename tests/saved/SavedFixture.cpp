@@ -27,9 +27,7 @@ QString FixtureSql()
 
 void SavedFixture::SetUp()
 {
-    folder_ = std::make_unique<TestProgramFolder>();
-    folder_->CreateShippedTables();
-    folder_->ExecuteSql(FixtureSql());
+    folder_ = TestProgramFolder::WithShippedTables(FixtureSql());
     OpenMainWindow(Visibility::Hidden);
 }
 

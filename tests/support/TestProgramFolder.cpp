@@ -63,6 +63,14 @@ void TestProgramFolder::CreateShippedTables()
     ExecuteSql(schema);
 }
 
+std::unique_ptr<TestProgramFolder> TestProgramFolder::WithShippedTables(const QString& script)
+{
+    auto folder = std::make_unique<TestProgramFolder>();
+    folder->CreateShippedTables();
+    folder->ExecuteSql(script);
+    return folder;
+}
+
 void TestProgramFolder::WriteFile(const QString& relative, const QByteArray& bytes) const
 {
     QFile file(File(relative));

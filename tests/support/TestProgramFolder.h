@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <memory>
+
 // A temporary program folder for one test: ZELK_HOME points at it while it lives,
 // with Run/ and Reports/ laid out, and optionally the built database copied in.
 class TestProgramFolder {
@@ -26,6 +28,8 @@ public:
     // Creates the shipped database's tables and views (data/schema.sql), empty, the same
     // way: fixtures that keep the shipped structures add only their rows.
     void CreateShippedTables();
+    // A new folder whose zelk.mdb has the shipped tables and then the rows of script.
+    static std::unique_ptr<TestProgramFolder> WithShippedTables(const QString& script);
 
     // Writes a text file relative to the folder.
     void WriteFile(const QString& relative, const QByteArray& bytes) const;

@@ -43,9 +43,7 @@ class Tier1PageTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        folder_ = std::make_unique<TestProgramFolder>();
-        folder_->CreateShippedTables();
-        folder_->ExecuteSql(QString::fromUtf8(kTier1Rows));
+        folder_ = TestProgramFolder::WithShippedTables(QString::fromUtf8(kTier1Rows));
         OpenMainWindow();
     }
 

@@ -60,9 +60,7 @@ class Tier2ChemTest : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        folder_ = std::make_unique<TestProgramFolder>();
-        folder_->CreateShippedTables();
-        folder_->ExecuteSql(QString::fromUtf8(kTier2ChemRows));
+        folder_ = TestProgramFolder::WithShippedTables(QString::fromUtf8(kTier2ChemRows));
         AnalysisState::Get() = AnalysisState();
     }
     void TearDown() override

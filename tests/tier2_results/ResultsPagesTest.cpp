@@ -21,9 +21,7 @@ class ResultsPages : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        folder_ = std::make_unique<TestProgramFolder>();
-        folder_->CreateShippedTables();
-        folder_->ExecuteSql(QString::fromUtf8(kResultsFixture));
+        folder_ = TestProgramFolder::WithShippedTables(QString::fromUtf8(kResultsFixture));
         OpenMainWindow();
         AnalysisState& state = AnalysisState::Get();
         state.currentTier = "Tier 2";

@@ -63,9 +63,7 @@ class SitePagesFixture : public MainWindowFixture {
 protected:
     void SetUp() override
     {
-        folder_ = std::make_unique<TestProgramFolder>();
-        folder_->CreateShippedTables();
-        folder_->ExecuteSql(QString::fromUtf8(kRows));
+        folder_ = TestProgramFolder::WithShippedTables(QString::fromUtf8(kRows));
         OpenMainWindow();
     }
 
