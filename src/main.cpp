@@ -1,4 +1,5 @@
 #include "core/Database.h"
+#include "core/Display.h"
 #include "core/ProgramFolder.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
@@ -10,6 +11,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZELK"));
+    zelk::Display::UsePeriodForCNumbers();
 
     // Every page works on the analysis database; without it there is nothing to show.
     QString error;

@@ -2,6 +2,7 @@
 
 #include "core/DecimalDigits.h"
 
+#include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -136,6 +137,11 @@ double ReadNumber(const QString& text, bool skipInnerBlanks)
     }
     const double value = std::strtod(number.c_str(), nullptr);
     return std::isfinite(value) ? value : 0.0;
+}
+
+void UsePeriodForCNumbers()
+{
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 int16_t MinOf(double a, double b)

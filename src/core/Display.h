@@ -22,6 +22,11 @@ QString FormatValue(float value);
 // With skipInnerBlanks, blanks anywhere in the number are passed over too.
 double ReadNumber(const QString& text, bool skipInnerBlanks = false);
 
+// Qt applications start in the user's locale, where the C library may read "0,5" and stop
+// at "0.5". Typed values, stored files and the feasibility library are read through the C
+// library with a period, so its number format is put back once the application exists.
+void UsePeriodForCNumbers();
+
 // The smaller of a and b (b when equal), rounded half to even, as a 16-bit integer.
 int16_t MinOf(double a, double b);
 

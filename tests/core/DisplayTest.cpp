@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace {
 
 struct FormatCase {
@@ -61,6 +63,21 @@ TEST(ReadNumber, TakesTheNumberTheTextBeginsWith)
     };
     for (const auto& c : cases)
         EXPECT_DOUBLE_EQ(zelk::Display::ReadNumber(QString::fromLatin1(c.text)), c.value) << c.text;
+}
+
+TEST(ReadNumber, APeriodIsTheDecimalSignInAnyLocale)
+{
+    // Qt applications start in the user's locale; a comma locale must not change the reading.
+    const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
+    bool switched = false;
+    for (const char* name : commaLocales)
+        switched = switched || std::setlocale(LC_NUMERIC, name) != nullptr;
+    if (!switched)
+        GTEST_SKIP() << "no decimal-comma locale installed";
+    zelk::Display::UsePeriodForCNumbers();
+    const double value = zelk::Display::ReadNumber(QStringLiteral("0.5"));
+    std::setlocale(LC_NUMERIC, "C");
+    EXPECT_DOUBLE_EQ(value, 0.5);
 }
 
 TEST(MinOf, SmallerRoundedHalfToEven)

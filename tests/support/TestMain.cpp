@@ -1,3 +1,4 @@
+#include "core/Display.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    zelk::Display::UsePeriodForCNumbers();
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ModalHooks);
     return RUN_ALL_TESTS();
