@@ -279,6 +279,10 @@ TEST_F(ReportCommand, Tier2SlotsCountsAndRptType)
         for (const QString& expected : {kFacility, QStringLiteral("User-defined Liner"), QStringLiteral("Benzene"),
                                         QStringLiteral("Cadmium"), QStringLiteral("Vinyl chloride")})
             EXPECT_TRUE(text.contains(expected)) << c.file << ": " << expected.toStdString();
+        // CAS numbers print as everywhere else in the program, with their hyphens.
+        EXPECT_TRUE(text.contains("71-43-2")) << c.file;
+        EXPECT_TRUE(text.contains("75-01-4")) << c.file;
+        EXPECT_FALSE(text.contains("71432")) << c.file;
         EXPECT_EQ(text.contains("Parent Constituents - User-Defined Liner"), c.infiltration == 1) << c.file;
         EXPECT_EQ(text.contains("Parent Constituents - No Liner"), c.infiltration == 0) << c.file;
     }
