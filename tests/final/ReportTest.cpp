@@ -25,7 +25,8 @@ namespace {
 const QString kFacility = QStringLiteral("Harbour's Edge & <North> Works");
 
 // Two selected constituents with thresholds for every WMU type, their Tier 2 rows, a
-// daughter product, model results for two liners and one facility name with blanks around.
+// daughter product, model results for two liners, a site parameter of every WMU type and one
+// facility name with blanks around.
 const char* const kFixture = R"SQL(
 INSERT INTO [Facility] VALUES ('Facility Name', '  Harbour''s Edge & <North> Works  ');
 INSERT INTO [Facility] VALUES ('City', 'Northfield');
@@ -43,6 +44,7 @@ INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective]
 INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective], [DAF], [LCTV]) VALUES (71432, 1, 'MCL', 0.001, 'Yes', 500, 2.5);
 INSERT INTO [Daughter Results] ([CAS], [Parent_CAS], [Liner], [Standard], [result], [Protective]) VALUES (75014, 71432, 0, 'MCL', 0.001, 'Yes');
 INSERT INTO [LocationParameters] VALUES (8, 'LF', 'Area of landfill (m^2)', NULL, 40000, 'Site survey');
+INSERT INTO [LocationParameters] VALUES (7, 'LF,SI,WP,LAU', 'Distance to downgradient well (m)', 150, 300, 'Well survey');
 )SQL";
 
 QString LctvRows()
@@ -279,6 +281,8 @@ TEST_F(ReportCommand, Tier2SlotsCountsAndRptType)
         for (const QString& expected : {kFacility, QStringLiteral("User-defined Liner"), QStringLiteral("Benzene"),
                                         QStringLiteral("Cadmium"), QStringLiteral("Vinyl chloride")})
             EXPECT_TRUE(text.contains(expected)) << c.file << ": " << expected.toStdString();
+        // A site parameter that every WMU type shares belongs to each type's report.
+        EXPECT_TRUE(text.contains("Distance to downgradient well (m)")) << c.file;
         // CAS numbers print as everywhere else in the program, with their hyphens.
         EXPECT_TRUE(text.contains("71-43-2")) << c.file;
         EXPECT_TRUE(text.contains("75-01-4")) << c.file;
