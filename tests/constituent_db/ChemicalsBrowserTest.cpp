@@ -130,7 +130,7 @@ TEST_F(Browser, FullSourceButtonFollowsTheCurrentCellOfEitherGrid)
     ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
     EXPECT_EQ(MessageBox::Testing::ShownBoxes().last().title, "Full Source");
     EXPECT_TRUE(MessageBox::Testing::ShownBoxes().last().text.startsWith(
-        "U.S. Environmental Protection Agency, Soil Screening Guidance"));
+        "Soil Screening Guidance: Technical Background Document"));
 
     CasList()->setCurrentIndex(0);
     EXPECT_FALSE(RefButton()->isEnabled()) << "a new choice disables the button";
