@@ -5,9 +5,14 @@
 #include "platform/ReportDocument.h"
 
 #include <QAction>
+#include <QEvent>
+#include <QGraphicsItem>
+#include <QGraphicsScene>
+#include <QGraphicsView>
 #include <QLabel>
 #include <QPrintDialog>
 #include <QPrintPreviewWidget>
+#include <QScrollBar>
 #include <QToolBar>
 
 #include <algorithm>
@@ -88,6 +93,37 @@ ReportPreview::ReportPreview(std::shared_ptr<const Report::Document> document, Q
     pages_->fitToWidth();
     pages_->updatePreview();
     UpdatePageLabel();
+    // Fitting the page to the width on every resize centres it, which opens the report
+    // in the middle of its first page; the top of the page is where reading starts.
+    if (auto* view = pages_->findChild<QGraphicsView*>())
+        view->installEventFilter(this);
+}
+
+bool ReportPreview::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::Resize)
+        QMetaObject::invokeMethod(this, &ReportPreview::ShowPageTop, Qt::QueuedConnection);
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void ReportPreview::ShowPageTop()
+{
+    auto* view = pages_->findChild<QGraphicsView*>();
+    if (!view || !view->scene())
+        return;
+    QList<QGraphicsItem*> pages;
+    for (QGraphicsItem* item : view->scene()->items())
+        if (!item->parentItem())
+            pages.append(item);
+    std::sort(pages.begin(), pages.end(), [](const QGraphicsItem* a, const QGraphicsItem* b) {
+        return a->sceneBoundingRect().top() < b->sceneBoundingRect().top();
+    });
+    const int page = CurrentPage() - 1;
+    if (page < 0 || page >= pages.size())
+        return;
+    // A small margin of the background above the page, as the page commands leave.
+    QScrollBar* bar = view->verticalScrollBar();
+    bar->setValue(bar->value() + view->mapFromScene(pages.at(page)->sceneBoundingRect().topLeft()).y() - 10);
 }
 
 int ReportPreview::CurrentPage() const

@@ -28,8 +28,12 @@ public:
     void PrintReport();
     void ExportPdf();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void UpdatePageLabel();
+    void ShowPageTop();
 
     std::shared_ptr<const Report::Document> document_;
     QPrinter printer_;

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGraphicsView>
+#include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -263,6 +265,27 @@ TEST_F(ReportEngineTest, ThePreviewIsMaximisedTitledReplacedAndOutlivesTheEngine
     engine.reset();
     ASSERT_FALSE(second.isNull());
     EXPECT_TRUE(second->isVisible());
+}
+
+TEST_F(ReportEngineTest, ThePreviewOpensAtTheTopOfTheFirstPage)
+{
+    ReportEngine engine;
+    SetUpEngine(engine);
+    ASSERT_TRUE(engine.PrintToWindow());
+    QWidget* preview = engine.PreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    QApplication::processEvents();
+    auto* view = preview->findChild<QGraphicsView*>();
+    ASSERT_NE(view, nullptr);
+    // Resizes come and go as the window manager places the window; each refits the page.
+    for (const QSize size : {QSize(900, 500), QSize(1200, 700)}) {
+        preview->showNormal();
+        preview->resize(size);
+        QApplication::processEvents();
+        QScrollBar* bar = view->verticalScrollBar();
+        ASSERT_GT(bar->maximum(), bar->minimum()) << "the page is taller than the window at full width";
+        EXPECT_EQ(bar->value(), bar->minimum()) << "the title, not the middle of the page";
+    }
 }
 
 TEST_F(ReportEngineTest, LongTablesRunOnOverPages)
