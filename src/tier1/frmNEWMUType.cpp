@@ -5,16 +5,15 @@
 #include "core/Database.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/FacilityGrid.h"
 #include "platform/MessageBox.h"
 #include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 
 #include <QGroupBox>
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSqlQuery>
 
 ZELK_REGISTER_FORM(frmNEWMUType)
 
@@ -57,12 +56,8 @@ frmNEWMUType::frmNEWMUType() : WizardPage(QStringLiteral("frmNEWMUType"), Placem
         options_.append(option);
     }
 
-    FacInfoGrid = new DataGrid(tab);
-    FacInfoGrid->setObjectName(QStringLiteral("FacInfoGrid"));
-    FacInfoGrid->SetColumns({QStringLiteral("Facility_Info"), QStringLiteral("Value")});
-    FacInfoGrid->SetColumnLocked(0, true);
-    PageKit::MakeGridCaption(tab, FacInfoGrid, QStringLiteral("Facility Identification Information"))
-        ->setObjectName(QStringLiteral("FacInfoGridCaption"));
+    facility_ = FacilityGrid::Make(tab);
+    FacInfoGrid = facility_.grid;
     connect(FacInfoGrid, &DataGrid::AfterUpdate, this, &frmNEWMUType::FacilityEdited);
 
     NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
@@ -83,7 +78,7 @@ frmNEWMUType::~frmNEWMUType()
 void frmNEWMUType::FormLoad()
 {
     BusyPointer busy;
-    LoadFacility();
+    FacilityGrid::Load(FacInfoGrid);
     ApplyLayout();
     const int index = AnalysisState::Get().wmuTypeIndex;
     if (index >= 0 && index < options_.size())
@@ -103,33 +98,10 @@ void frmNEWMUType::FormUnload()
     FacInfoGrid->CommitPendingEdit();
 }
 
-void frmNEWMUType::LoadFacility()
-{
-    FacInfoGrid->RemoveAll();
-    facilityRowIds_.clear();
-    facilityValues_.clear();
-    QSqlQuery query = Db::Run(QStringLiteral("Select rowid, Facility_Info, Value from [Facility] order by rowid"));
-    while (query.next()) {
-        facilityRowIds_.append(query.value(0).toLongLong());
-        facilityValues_.append(query.value(2).isNull() ? QString() : query.value(2).toString());
-        FacInfoGrid->AddItem(query.value(1).toString() + QLatin1Char('\t') + facilityValues_.last());
-        FacInfoGrid->SetCellStyle(FacInfoGrid->Rows() - 1, 0, QStringLiteral("Parameter"));
-    }
-}
-
 void frmNEWMUType::FacilityEdited(int row, int col)
 {
-    if (col != 1 || row < 0 || row >= facilityRowIds_.size())
-        return;
-    const QString text = FacInfoGrid->CellText(row, col);
-    if (text == facilityValues_.at(row))
-        return;
-    // An emptied entry is no entry at all.
-    const QVariant value = text.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(text);
-    if (!Db::Exec(QStringLiteral("Update [Facility] set Value=? where rowid=?"), {value, facilityRowIds_.at(row)}))
-        return;
-    facilityValues_[row] = text;
-    Analysis::MarkAnalysisChanged();
+    if (FacilityGrid::StoreEdit(FacInfoGrid, row, col))
+        Analysis::MarkAnalysisChanged();
 }
 
 void frmNEWMUType::OptionChosen(int index)
@@ -171,13 +143,10 @@ void frmNEWMUType::LayoutControls()
     for (int i = 0; i < options_.size(); ++i)
         options_[i]->setGeometry(Twips::ToPixels(120), Twips::ToPixels(270) + i * optionHeight,
                                  std::max(Frame1->width() - Twips::ToPixels(265), 1), optionHeight);
-    auto* caption = tab->findChild<QLabel*>(QStringLiteral("FacInfoGridCaption"));
     const int captionTop = Frame1->geometry().bottom() + margin;
     const int captionHeight = Twips::ToPixels(285);
-    caption->setGeometry(Frame1->x(), captionTop, Frame1->width(), captionHeight);
     const int gridHeight = std::max(SSTab1->height() - Twips::ToPixels(1965) - captionHeight, Twips::ToPixels(600));
-    FacInfoGrid->setGeometry(Frame1->x(), captionTop + captionHeight, Frame1->width(),
-                             std::min(gridHeight, std::max(tab->height() - captionTop - captionHeight - margin, 1)));
-    FacInfoGrid->setColumnWidth(0, FacInfoGrid->width() * 2 / 5);
-    FacInfoGrid->setColumnWidth(1, FacInfoGrid->width() * 3 / 5 - Twips::ToPixels(60));
+    const int roomLeft = std::max(tab->height() - captionTop - captionHeight - margin, 1);
+    FacilityGrid::Place(facility_, Frame1->x(), captionTop, Frame1->width(),
+                        captionHeight + std::min(gridHeight, roomLeft));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/FacilityGrid.h"
 #include "shell/WizardPage.h"
 
 #include <QList>
@@ -27,15 +28,13 @@ protected:
 private:
     void OptionChosen(int index);
     void Next();
-    void LoadFacility();
     void FacilityEdited(int row, int col);
 
     TabStrip* SSTab1;
     QGroupBox* Frame1;
     QList<QRadioButton*> options_;   // optLF, optSI, optWP, optLAU
+    FacilityGrid::Parts facility_;
     DataGrid* FacInfoGrid;
     QPushButton* NextButton;
-    QList<qint64> facilityRowIds_;
-    QList<QString> facilityValues_;  // as the table holds them
     bool loaded_ = false;
 };

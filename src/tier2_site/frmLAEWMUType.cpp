@@ -5,14 +5,13 @@
 #include "core/Database.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/FacilityGrid.h"
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 #include "tier2_site/SiteGridEditing.h"
 
 #include <QGroupBox>
-#include <QHeaderView>
-#include <QLabel>
 #include <QPushButton>
 #include <QTabBar>
 #include <QRadioButton>
@@ -47,15 +46,8 @@ frmLAEWMUType::frmLAEWMUType() : WizardPage(QStringLiteral("frmLAEWMUType"), Pla
         });
     }
 
-    facCaption_ = new QLabel(QStringLiteral("Facility Identification Information"), page);
-    facCaption_->setObjectName(QStringLiteral("FacInfoGridCaption"));
-    FacInfoGrid_ = new DataGrid(page);
-    FacInfoGrid_->setObjectName(QStringLiteral("FacInfoGrid"));
-    FacInfoGrid_->setAccessibleName(QStringLiteral("Facility Identification Information"));
-    FacInfoGrid_->SetColumns({QStringLiteral("Facility_Info"), QStringLiteral("Value")});
-    FacInfoGrid_->SetColumnLocked(0, true);
-    FacInfoGrid_->SetColumnWidthTwips(0, 3000);
-    FacInfoGrid_->horizontalHeader()->setStretchLastSection(true);
+    facility_ = FacilityGrid::Make(page);
+    FacInfoGrid_ = facility_.grid;
     connect(FacInfoGrid_, &DataGrid::AfterUpdate, this, &frmLAEWMUType::FacInfoGrid_AfterUpdate);
 
     NextButton_ = new QPushButton(QStringLiteral("&Next >>"), this);
@@ -70,7 +62,7 @@ void frmLAEWMUType::FormLoad()
     BusyPointer busy;
     loaded_ = false;
     ApplyLayout();
-    LoadFacilityGrid();
+    FacilityGrid::Load(FacInfoGrid_);
 
     const int index = AnalysisState::Get().wmuTypeIndex;
     if (index >= 0 && index < 4)
@@ -90,31 +82,10 @@ void frmLAEWMUType::FormUnload()
     FacInfoGrid_->CommitPendingEdit();
 }
 
-void frmLAEWMUType::LoadFacilityGrid()
-{
-    FacInfoGrid_->RemoveAll();
-    const auto rows = Db::Rows(QStringLiteral("Select rowid as RowKey, Facility_Info, Value from [Facility]"));
-    for (const QSqlRecord& row : rows) {
-        FacInfoGrid_->AddItem(QString());
-        const int r = FacInfoGrid_->Rows() - 1;
-        FacInfoGrid_->SetCellText(r, 0, Db::Text(row, QStringLiteral("Facility_Info")));
-        FacInfoGrid_->SetCellText(r, 1, Db::Text(row, QStringLiteral("Value")));
-        FacInfoGrid_->item(r, 0)->setData(Qt::UserRole, row.value(QStringLiteral("RowKey")));
-        FacInfoGrid_->SetCellStyle(r, 0, QStringLiteral("Parameter"));
-    }
-}
-
 void frmLAEWMUType::FacInfoGrid_AfterUpdate(int row, int col)
 {
-    if (col != 1)
-        return;
-    const QString text = FacInfoGrid_->CellText(row, 1);
-    const QVariant key = FacInfoGrid_->item(row, 0)->data(Qt::UserRole);
-    if (Db::Scalar(QStringLiteral("Select Value from [Facility] where rowid = ?"), {key}).toString() == text)
-        return;
     // The facility identification is saved with the analysis, so an edit is an unsaved change.
-    if (Db::Exec(QStringLiteral("Update [Facility] set [Value] = ? where rowid = ?"),
-                 {text.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(text), key}))
+    if (FacilityGrid::StoreEdit(FacInfoGrid_, row, col))
         Analysis::MarkAnalysisChanged();
 }
 
@@ -164,11 +135,10 @@ void frmLAEWMUType::LayoutControls()
     for (int i = 0; i < 4; ++i)
         options_[i]->setGeometry(Twips::ToPixels(240), Twips::ToPixels(300 + i * 270),
                                  Twips::ToPixels(std::max(frameWidth - 265, 500)), Twips::ToPixels(255));
-    facCaption_->setGeometry(Twips::ToPixels(105), Twips::ToPixels(1600), Twips::ToPixels(frameWidth),
-                             Twips::ToPixels(255));
     // The page's own height lags behind while the strip is being resized.
     const int pageHeight = stripHeight - Twips::FromPixels(SSTab1_->tabBar()->sizeHint().height()) - 60;
-    const int gridHeight = std::max(pageHeight - 1870 - 105, 600);
-    FacInfoGrid_->setGeometry(Twips::ToPixels(105), Twips::ToPixels(1870), Twips::ToPixels(frameWidth),
-                              Twips::ToPixels(gridHeight));
+    const int captionTop = 1600;
+    const int facilityHeight = std::max(pageHeight - captionTop - 105, 885);
+    FacilityGrid::Place(facility_, Twips::ToPixels(105), Twips::ToPixels(captionTop), Twips::ToPixels(frameWidth),
+                        Twips::ToPixels(facilityHeight));
 }

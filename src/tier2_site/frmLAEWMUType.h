@@ -1,12 +1,12 @@
 #pragma once
 
+#include "platform/FacilityGrid.h"
 #include "shell/WizardPage.h"
 
 #include <array>
 
 class DataGrid;
 class QGroupBox;
-class QLabel;
 class QPushButton;
 class QRadioButton;
 class TabStrip;
@@ -28,13 +28,12 @@ protected:
 private:
     void OptionChosen(int index);
     void NextButton_Click();
-    void LoadFacilityGrid();
     void FacInfoGrid_AfterUpdate(int row, int col);
 
     TabStrip* SSTab1_;
     QGroupBox* Frame1_;
     std::array<QRadioButton*, 4> options_{};
-    QLabel* facCaption_;
+    FacilityGrid::Parts facility_;
     DataGrid* FacInfoGrid_;
     QPushButton* NextButton_;
     bool loaded_ = false;

@@ -4,6 +4,7 @@
 #include "tier2_site/SiteChecks.h"
 
 #include <QComboBox>
+#include <QColor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -111,6 +112,69 @@ TEST_F(WmuPagesTest, TypePageShowsAnOpenedChoiceUnmarkedAndItsTabActsAsNext)
     EXPECT_EQ(Control<QLabel>(params, "Label7")->text(),
               "This screen allows you to enter or change waste pile parameters.  Justifications for parameters are "
               "required.");
+}
+
+// How a WMU type page shows its facility grid, in figures that do not depend on the page's size.
+struct FacilityLook {
+    QString caption;
+    bool captionFilled;
+    QColor captionBackground;
+    Qt::Alignment captionAlignment;
+    int captionHeight;
+    bool captionSitsOnGrid;
+    int firstColumnPermille;
+    int bothColumnsPermille;
+    bool operator==(const FacilityLook&) const = default;
+};
+
+void PrintTo(const FacilityLook& look, std::ostream* os)
+{
+    *os << look.caption.toStdString() << " filled " << look.captionFilled << " "
+        << look.captionBackground.name().toStdString() << " align " << int(look.captionAlignment) << " height "
+        << look.captionHeight << " on grid " << look.captionSitsOnGrid << " columns " << look.firstColumnPermille
+        << "/" << look.bothColumnsPermille;
+}
+
+FacilityLook LookOf(ChildForm* page)
+{
+    auto* caption = page->findChild<QLabel*>("FacInfoGridCaption");
+    auto* grid = page->findChild<DataGrid*>("FacInfoGrid");
+    if (!caption || !grid)
+        return {};
+    const int width = std::max(grid->width(), 1);
+    return {caption->text(),
+            caption->autoFillBackground(),
+            caption->palette().color(QPalette::Window),
+            caption->alignment(),
+            caption->height(),
+            caption->x() == grid->x() && caption->width() == grid->width() &&
+                caption->geometry().bottom() + 1 == grid->y(),
+            // Rounded to whole tenths of a percent, as the two pages' grids differ by a few pixels.
+            (grid->columnWidth(0) * 1000 + width / 2) / width / 10,
+            ((grid->columnWidth(0) + grid->columnWidth(1)) * 1000 + width / 2) / width / 10};
+}
+
+TEST_F(WmuPagesTest, TypePageShowsTheFacilityGridAsTheTier1PageDoes)
+{
+    ChildForm* tier1 = Forms::Show("frmNEWMUType");
+    ASSERT_NE(tier1, nullptr);
+    Settle();
+    const FacilityLook expected = LookOf(tier1);
+    ChildForm* tier2 = Forms::Show("frmLAEWMUType");
+    ASSERT_NE(tier2, nullptr);
+    Settle();
+    EXPECT_EQ(LookOf(tier2), expected);
+
+    // Both at one size: the columns are the same in pixels too.
+    for (ChildForm* page : {tier1, tier2})
+        page->resize(900, 640);
+    Settle();
+    const auto* grid1 = Control<DataGrid>(tier1, "FacInfoGrid");
+    const auto* grid2 = Control<DataGrid>(tier2, "FacInfoGrid");
+    EXPECT_NEAR(grid2->columnWidth(0), grid1->columnWidth(0), 4);
+    EXPECT_NEAR(grid2->columnWidth(1), grid1->columnWidth(1), 4);
+    EXPECT_EQ(grid2->accessibleName(), "Facility Identification Information");
+    EXPECT_EQ(LookOf(tier2), LookOf(tier1));
 }
 
 TEST_F(WmuPagesTest, ParamsPageListsTheRowsOfItsWmuType)
