@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <array>
 
 namespace Report {
@@ -72,28 +73,33 @@ class Composer {
 public:
     explicit Composer(Document* document) : document_(document) { NewPage(); }
 
-    void Add(const Block& block)
+    // next and afterNext are the blocks that follow, or null.
+    void Add(const Block& block, const Block* next, const Block* afterNext)
     {
         switch (block.kind) {
         case Block::Kind::Heading: {
+            header_ = nullptr;   // a new page after a table's end does not repeat its titles
             const QStringList lines = Wrap(block.cells.value(0), Font(HeadingFont), ContentWidth());
             const qreal height = lines.size() * Font(HeadingFont).lineSpacing();
-            // A heading keeps at least two lines of what follows it on its page.
+            // A heading keeps what follows it on its page: at least two lines of text, or a
+            // table's column titles with its first row.
+            qreal following = 2 * Font(BodyFont).lineSpacing();
+            if (next && next->kind == Block::Kind::TableHead)
+                following = std::max(following, TableStartHeight(*next, afterNext));
             if (y_ > kContentTop)
                 y_ += kHeadingSpace;
-            if (y_ + height + 2 * Font(BodyFont).lineSpacing() > kContentBottom)
+            if (y_ + height + following > kContentBottom)
                 NewPage();
             Lines(lines, HeadingFont, kMarginX);
-            header_ = nullptr;
             break;
         }
         case Block::Kind::Text:
+            header_ = nullptr;
             for (const QString& line : Wrap(block.cells.value(0), Font(BodyFont), ContentWidth())) {
                 if (y_ + Font(BodyFont).lineSpacing() > kContentBottom)
                     NewPage();
                 Lines({line}, BodyFont, kMarginX);
             }
-            header_ = nullptr;
             break;
         case Block::Kind::Blank:
             y_ += Font(BodyFont).lineSpacing();
@@ -101,7 +107,8 @@ public:
             break;
         case Block::Kind::TableHead:
             header_ = &block;
-            if (y_ + 3 * Font(TableFont).lineSpacing() > kContentBottom)
+            // Column titles never stand alone at the foot of a page.
+            if (y_ + std::max(3 * Font(TableFont).lineSpacing(), TableStartHeight(block, next)) > kContentBottom)
                 NewPage();
             else
                 Row(block, TableHeadFont);
@@ -134,20 +141,44 @@ private:
         }
     }
 
-    void Row(const Block& row, int role)
+    // The lines of each cell of a table row.
+    std::vector<QStringList> Cells(const Block& row, int role) const
     {
         const QFontMetricsF& metrics = Font(role);
         const QList<Column>& columns = *row.columns;
         std::vector<QStringList> cells;
         cells.reserve(columns.size());
-        qsizetype lineCount = 1;
         for (qsizetype c = 0; c < columns.size(); ++c) {
             const qreal width = columns.at(c).width * ContentWidth() / 100.0 - 2 * kCellPadding;
             const QString text = row.cells.value(c);
             cells.push_back(metrics.horizontalAdvance(text) <= width ? QStringList{text} : Wrap(text, metrics, width));
-            lineCount = std::max(lineCount, cells.back().size());
         }
-        const qreal height = lineCount * metrics.lineSpacing() + kCellPadding;
+        return cells;
+    }
+
+    qreal RowHeight(const std::vector<QStringList>& cells, int role) const
+    {
+        qsizetype lineCount = 1;
+        for (const QStringList& cell : cells)
+            lineCount = std::max(lineCount, cell.size());
+        return lineCount * Font(role).lineSpacing() + kCellPadding + (role == TableHeadFont ? 1 : 0);
+    }
+
+    // The room that a table's column titles and its first row (if any) take together.
+    qreal TableStartHeight(const Block& head, const Block* firstRow) const
+    {
+        qreal height = RowHeight(Cells(head, TableHeadFont), TableHeadFont);
+        if (firstRow && firstRow->kind == Block::Kind::TableRow)
+            height += RowHeight(Cells(*firstRow, TableFont), TableFont);
+        return height;
+    }
+
+    void Row(const Block& row, int role)
+    {
+        const QFontMetricsF& metrics = Font(role);
+        const QList<Column>& columns = *row.columns;
+        const std::vector<QStringList> cells = Cells(row, role);
+        const qreal height = RowHeight(cells, role) - (role == TableHeadFont ? 1 : 0);
         if (y_ + height > kContentBottom) {
             NewPage();
             if (&row == header_)
@@ -202,9 +233,11 @@ Document Layout(const QString& title, const std::vector<Block>& blocks)
     Document document;
     document.title = title;
     Composer composer(&document);
-    for (const Block& block : blocks) {
-        composer.Add(block);
-        document.plainText << block.cells.join(QLatin1Char('\t'));
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        const Block* next = i + 1 < blocks.size() ? &blocks[i + 1] : nullptr;
+        const Block* afterNext = i + 2 < blocks.size() ? &blocks[i + 2] : nullptr;
+        composer.Add(blocks[i], next, afterNext);
+        document.plainText << blocks[i].cells.join(QLatin1Char('\t'));
     }
     return document;
 }

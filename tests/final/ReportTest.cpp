@@ -16,6 +16,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -290,6 +291,75 @@ TEST_F(ReportCommand, Tier2SlotsCountsAndRptType)
         EXPECT_EQ(text.contains("Parent Constituents - User-Defined Liner"), c.infiltration == 1) << c.file;
         EXPECT_EQ(text.contains("Parent Constituents - No Liner"), c.infiltration == 0) << c.file;
     }
+}
+
+// Without a site value the model takes the default only in the "Unknown" environment; any
+// other environment draws the parameter from its distribution, as the subsurface page and the
+// input summary say.
+TEST_F(ReportCommand, Tier2SubsurfaceParametersShowWhatTheModelUses)
+{
+    folder_.ExecuteSql(R"SQL(
+INSERT INTO [Subsurface Parameters] VALUES (15, 'Depth to water table (m)', 6.1, NULL, NULL);
+INSERT INTO [Subsurface Parameters] VALUES (17, 'Aquifer thickness (m)', 12.2, 30, 'Boring log');
+INSERT INTO [Subsurface Parameters] VALUES (19, 'Parameter without a default', NULL, NULL, NULL);
+INSERT INTO [Infiltration Controls] ([Aquifer_Selection]) VALUES (NULL);
+)SQL");
+    const QString monteCarlo = "Monte Carlo [see ZELK TBD 4.2.3.1]";
+    struct Case {
+        QVariant environment;
+        QStringList lines;
+    };
+    const QList<Case> cases = {
+        {13,
+         {"Depth to water table (m)\t6.1\t6.1\tDefault [see ZELK TBD 4.2.3.1]",
+          "Aquifer thickness (m)\t12.2\t30\tBoring log", "Parameter without a default\t\t(not specified)\t"}},
+        {6,
+         {"Depth to water table (m)\tDistribution\t(not specified)\t" + monteCarlo,
+          "Aquifer thickness (m)\tDistribution\t30\tBoring log",
+          "Parameter without a default\tDistribution\t(not specified)\t" + monteCarlo}},
+        {QVariant(), {"Depth to water table (m)\t\t(not specified)\t", "Aquifer thickness (m)\t\t30\tBoring log"}},
+    };
+    for (const Case& c : cases) {
+        QSqlQuery query(Db::Connection());
+        query.prepare("UPDATE [Infiltration Controls] SET [Aquifer_Selection] = ?");
+        query.addBindValue(c.environment);
+        ASSERT_TRUE(query.exec());
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, &error)) << error.toStdString();
+        ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+        const QStringList lines = engine.PlainText().split('\n');
+        for (const QString& line : c.lines)
+            EXPECT_TRUE(lines.contains(line)) << c.environment.toString().toStdString() << ": " << line.toStdString();
+    }
+}
+
+// A result number prints on one line in its column, in every results table.
+TEST_F(ReportCommand, Tier2ResultNumbersDoNotWrap)
+{
+    QString sql;
+    for (int liner = 0; liner < 3; ++liner) {
+        sql += QString("INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective], [DAF], [LCTV], "
+                       "[std_value]) VALUES (71432, %1, 'MCL', 0.0031061, 'No', 1234567, 0.000123457, 0.000123457);\n")
+                   .arg(liner);
+        sql += QString("INSERT INTO [Daughter Results] ([CAS], [Parent_CAS], [Liner], [Standard], [result], [Protective], "
+                       "[DAF], [LCTV], [std_value]) VALUES (75014, 71432, %1, 'MCL', 0.0031061, 'No', 1234567, "
+                       "0.000123457, 0.000123457);\n")
+                   .arg(liner);
+    }
+    folder_.ExecuteSql(sql);
+    ReportEngine engine;
+    QString error;
+    ASSERT_TRUE(Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, &error)) << error.toStdString();
+    const QString pdf = folder_.File("results.pdf");
+    ASSERT_TRUE(engine.ExportPdf(pdf)) << engine.LastError().toStdString();
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(30000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    EXPECT_EQ(text.count("0.0031061"), 6) << text.toStdString();
+    EXPECT_EQ(text.count("1.23457e+06"), 6);
+    EXPECT_EQ(text.count("0.000123457"), 12);
 }
 
 TEST_F(ReportCommand, TheExportedPdfHoldsTheFacilityNameAsText)
