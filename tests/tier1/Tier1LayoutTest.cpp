@@ -1,4 +1,5 @@
 #include "Tier1Fixture.h"
+#include "support/TabSequence.h"
 
 #include "platform/DataGrid.h"
 #include "platform/TabStrip.h"
@@ -10,19 +11,6 @@
 #include <QRadioButton>
 
 namespace {
-
-// The named controls in the order Tab reaches them, starting from the form.
-QStringList TabSequence(QWidget* form, const QStringList& names)
-{
-    QStringList seen;
-    QWidget* widget = form;
-    do {
-        widget = widget->nextInFocusChain();
-        if (names.contains(widget->objectName()) && !seen.contains(widget->objectName()))
-            seen.append(widget->objectName());
-    } while (widget != form && seen.size() < names.size());
-    return seen;
-}
 
 // What a person sees on the Tier 1 pages: whole captions on buttons and headers, and
 // columns wide enough to read.

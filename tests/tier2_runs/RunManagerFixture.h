@@ -40,9 +40,9 @@ protected:
 in="$2"; run="$3"; base=$(basename "$in" .in)
 case "$base" in *_LF*) out="${in%.in}1.sat";; *) out="${in%.in}.sat";; esac
 echo "$base" >> "$run/runs.log"
-spec=$(grep "^$base " "$run/fake.txt" 2>/dev/null | tr -d '\r' | head -1)
-[ -n "$spec" ] || exit 9
-set -- $spec
+line=$(grep "^$base " "$run/fake.txt" 2>/dev/null | tr -d '\r' | head -1)
+[ -n "$line" ] || exit 9
+set -- $line
 [ -n "$7" ] && sleep "$7"
 if [ "$3" = nofile ]; then exit "$2"; fi
 if [ "$3" = garbage ]; then printf 'garbage\r\n' > "$out"; exit "$2"; fi

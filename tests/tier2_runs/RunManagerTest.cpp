@@ -29,7 +29,7 @@ const bool kOtherRegistered =
     Forms::Register(QStringLiteral("TestOtherWindow"), [] { return new OtherWindow(); });
 
 // "name exit mcl noncancer cancer user [seconds]" lines of the stand-in model.
-QString Spec(const char* name, int exit, const char* mcl, const char* rest = "1.0E+00 1.0E+00 1.0E+00",
+QString FakeRun(const char* name, int exit, const char* mcl, const char* rest = "1.0E+00 1.0E+00 1.0E+00",
              int seconds = 0)
 {
     QString line = QStringLiteral("%1 %2 %3 %4").arg(QString::fromLatin1(name)).arg(exit).arg(
@@ -167,11 +167,11 @@ TEST_F(RunManager, StartRunsEachRowUpToItsFirstProtectiveLiner)
     AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
     AddConstituent(75014, QStringLiteral("Vinyl chloride"), QStringLiteral("MCL"), 0.002);
     AddConstituent(79016, QStringLiteral("Trichloroethylene"), QStringLiteral("MCL"), 0.005);
-    Fake({Spec("71432_LFNL", 0, "1.0E-03"),
+    Fake({FakeRun("71432_LFNL", 0, "1.0E-03"),
           // Equal to the standard is not protective.
-          Spec("75014_LFNL", 0, "2.0E-03"), Spec("75014_LFCL", 0, "1.0E-03"),
+          FakeRun("75014_LFNL", 0, "2.0E-03"), FakeRun("75014_LFCL", 0, "1.0E-03"),
           // A failed run keeps "N/A" and its row; the next liner still runs.
-          Spec("79016_LFNL", 3, "1.0E-03"), Spec("79016_LFCL", 0, "1.0E-02"), Spec("79016_LFGM", 0, "1.0E-04")});
+          FakeRun("79016_LFNL", 3, "1.0E-03"), FakeRun("79016_LFCL", 0, "1.0E-02"), FakeRun("79016_LFGM", 0, "1.0E-04")});
     frmLAERunManager* page = Open();
     page->cmd_StartVASK_Click();
     EXPECT_EQ(RunsMade(), QStringList({"71432_LFNL", "75014_LFNL", "75014_LFCL", "79016_LFNL", "79016_LFCL",
@@ -197,8 +197,8 @@ TEST_F(RunManager, AMissingOrUnreadableResultNeverPassesForProtective)
     AddConstituent(75014, QStringLiteral("Vinyl chloride"), QStringLiteral("MCL"), 0.002);
     AddConstituent(79016, QStringLiteral("Trichloroethylene"), QStringLiteral("MCL"), 0.005);
     AddConstituent(67663, QStringLiteral("Chloroform"), QStringLiteral("MCL"), 0.08);
-    Fake({Spec("71432_SINL", 0, "1.0E-03"), Spec("75014_SINL", 0, "garbage"), Spec("75014_SICL", 0, "1.0E-03"),
-          Spec("79016_SINL", 0, "1.0E-03"), Spec("67663_SINL", 0, "nofile"), Spec("67663_SICL", 0, "1.0E-03")});
+    Fake({FakeRun("71432_SINL", 0, "1.0E-03"), FakeRun("75014_SINL", 0, "garbage"), FakeRun("75014_SICL", 0, "1.0E-03"),
+          FakeRun("79016_SINL", 0, "1.0E-03"), FakeRun("67663_SINL", 0, "nofile"), FakeRun("67663_SICL", 0, "1.0E-03")});
     MessageBox::Testing::Enable([](const MessageBox::Testing::Shown& box) { FAIL() << box.text.toStdString(); });
     MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
     frmLAERunManager* page = Open();
@@ -233,13 +233,13 @@ TEST_F(RunManager, AllAvailableAndDaughterProducts)
     AddDaughter(33333, 11111, QStringLiteral("Gamma"), QStringLiteral("MCL"), 0.5);
     AddDaughter(33333, 22222, QStringLiteral("Gamma"), QStringLiteral("User Defined"), 0.001);
     Fake({// MCL yes, ingestion non-cancer no, then both yes.
-          Spec("11111_SINL", 0, "1.0E-02", "3.0E+00 1.0E+00 1.0E+00"),
-          Spec("11111_SICL", 0, "1.0E-02", "1.0E+00 1.0E+00 1.0E+00"),
-          Spec("33333_11111_SINL", 0, "1.0E-01"),
+          FakeRun("11111_SINL", 0, "1.0E-02", "3.0E+00 1.0E+00 1.0E+00"),
+          FakeRun("11111_SICL", 0, "1.0E-02", "1.0E+00 1.0E+00 1.0E+00"),
+          FakeRun("33333_11111_SINL", 0, "1.0E-01"),
           // No threshold at all: nothing to judge.
-          Spec("22222_SINL", 0, "1.0E-02"), Spec("22222_SICL", 0, "1.0E-02"), Spec("22222_SIGM", 0, "1.0E-02"),
-          Spec("33333_22222_SINL", 0, "1.0E-03", "1.0E+00 1.0E+00 1.0E-03"),
-          Spec("33333_22222_SICL", 0, "1.0E-03", "1.0E+00 1.0E+00 1.0E-04")});
+          FakeRun("22222_SINL", 0, "1.0E-02"), FakeRun("22222_SICL", 0, "1.0E-02"), FakeRun("22222_SIGM", 0, "1.0E-02"),
+          FakeRun("33333_22222_SINL", 0, "1.0E-03", "1.0E+00 1.0E+00 1.0E-03"),
+          FakeRun("33333_22222_SICL", 0, "1.0E-03", "1.0E+00 1.0E+00 1.0E-04")});
     frmLAERunManager* page = Open();
     DataGrid* grid = Grid(page);
     EXPECT_EQ(grid->CellText(0, frmLAERunManager::Type), QStringLiteral("Parent"));
@@ -279,7 +279,7 @@ TEST_F(RunManager, UserDefinedInfiltrationRunsOneLinerUnderUD)
 {
     RunsFixture::ResetState(QStringLiteral("SI"), 1);
     AddShippedConstituent(71432, 1, QStringLiteral("MCL"), 0.005);
-    Fake({Spec("71432_SIUD", 0, "1.0E-02")});
+    Fake({FakeRun("71432_SIUD", 0, "1.0E-02")});
     frmLAERunManager* page = Open();
     page->cmd_StartVASK_Click();
     EXPECT_EQ(RunsMade(), QStringList({"71432_SIUD"}));
@@ -296,7 +296,7 @@ TEST_F(RunManager, UserDefinedInfiltrationRunsOneLinerUnderUD)
 TEST_F(RunManager, CommandsAreDisabledWhileTheModelRuns)
 {
     AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
-    Fake({Spec("71432_SINL", 0, "1.0E-03", "1.0E+00 1.0E+00 1.0E+00", 1)});
+    Fake({FakeRun("71432_SINL", 0, "1.0E-03", "1.0E+00 1.0E+00 1.0E+00", 1)});
     AppSettings::Get().recentFiles[0] = QStringLiteral("/tmp/a.zlk");
     main_->ShowRecentFiles();
     frmLAERunManager* page = Open();
@@ -347,7 +347,7 @@ TEST_F(RunManager, ExitDuringRunsEndsTheModelAndCloses)
 {
     AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
     AddConstituent(75014, QStringLiteral("Vinyl chloride"), QStringLiteral("MCL"), 0.002);
-    Fake({Spec("71432_SINL", 0, "1.0E-03", "1.0E+00 1.0E+00 1.0E+00", 20)});
+    Fake({FakeRun("71432_SINL", 0, "1.0E-03", "1.0E+00 1.0E+00 1.0E+00", 20)});
     frmLAERunManager* page = Open();
     QPointer<frmLAERunManager> guard(page);
     QElapsedTimer timer;
@@ -383,7 +383,7 @@ TEST_F(RunManager, AStartVoidsEarlierResultsOfWhatItRuns)
     frmLAERunManager* page = Open();
     EXPECT_EQ(Rows(page), QStringList({"Rerun Req'd |  |  | "}));
     // The rerun fails: the older saved line must not come back as this run's result.
-    Fake({Spec("71432_SINL", 3, "1.0E-03"), Spec("71432_SICL", 3, "1.0E-03"), Spec("71432_SIGM", 3, "1.0E-03")});
+    Fake({FakeRun("71432_SINL", 3, "1.0E-03"), FakeRun("71432_SICL", 3, "1.0E-03"), FakeRun("71432_SIGM", 3, "1.0E-03")});
     page->cmd_StartVASK_Click();
     EXPECT_EQ(Rows(page), QStringList({"Not Completed | N/A | N/A | N/A"}));
     Forms::Show(QStringLiteral("TestOtherWindow"));
@@ -457,10 +457,10 @@ TEST_F(RunManagerFixture, Screenshot)
     AddConstituent(75014, QStringLiteral("Vinyl chloride"), QStringLiteral("MCL"), 0.002);
     AddDaughter(75014, 71432, QStringLiteral("Vinyl chloride"), QStringLiteral("MCL"), 0.002);
     AddConstituent(79016, QStringLiteral("Trichloroethylene"), QStringLiteral("MCL"), 0.005);
-    Fake({Spec("71432_LFNL", 0, "1.0E-03"), Spec("75014_LFNL", 0, "2.0E-03", "1.0E+00 1.0E+00 1.0E+00", 1),
-          Spec("75014_LFCL", 0, "1.0E-03"), Spec("75014_71432_LFNL", 3, "1.0E-03"),
-          Spec("75014_71432_LFCL", 0, "1.0E-04"), Spec("79016_LFNL", 0, "1.0E-01"), Spec("79016_LFCL", 0, "1.0E-01"),
-          Spec("79016_LFGM", 0, "1.0E-01")});
+    Fake({FakeRun("71432_LFNL", 0, "1.0E-03"), FakeRun("75014_LFNL", 0, "2.0E-03", "1.0E+00 1.0E+00 1.0E+00", 1),
+          FakeRun("75014_LFCL", 0, "1.0E-03"), FakeRun("75014_71432_LFNL", 3, "1.0E-03"),
+          FakeRun("75014_71432_LFCL", 0, "1.0E-04"), FakeRun("79016_LFNL", 0, "1.0E-01"), FakeRun("79016_LFCL", 0, "1.0E-01"),
+          FakeRun("79016_LFGM", 0, "1.0E-01")});
     frmLAERunManager* page = Open();
     main_->grab().save(qEnvironmentVariable("ZELK_SHOTS") + QStringLiteral("/runs-arrival.png"));
     QTimer::singleShot(500, [this] {
@@ -482,7 +482,7 @@ TEST_F(RunManager, AWalkFromTheStandardsToTheOutputSummary)
     AnalysisState::Get().currentTier = QStringLiteral("Tier 2");
     AddShippedConstituent(71432, 1, QStringLiteral("MCL"),
                           Db::Scalar(QStringLiteral("SELECT [MCL] FROM [Chemical Data] WHERE [CAS] = 71432")));
-    Fake({Spec("71432_SINL", 0, "1.0E-02"), Spec("71432_SICL", 0, "1.0E-05")});
+    Fake({FakeRun("71432_SINL", 0, "1.0E-02"), FakeRun("71432_SICL", 0, "1.0E-05")});
     auto click = [](const char* form, const char* button) {
         ChildForm* page = Forms::Find(QString::fromLatin1(form));
         ASSERT_NE(page, nullptr) << form;

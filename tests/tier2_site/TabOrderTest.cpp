@@ -1,19 +1,7 @@
 #include "SitePart1Fixture.h"
+#include "support/TabSequence.h"
 
 namespace {
-
-// The named controls in the order Tab reaches them, starting from the form.
-QStringList TabSequence(ChildForm* form, const QStringList& names)
-{
-    QStringList seen;
-    QWidget* widget = form;
-    do {
-        widget = widget->nextInFocusChain();
-        if (names.contains(widget->objectName()) && !seen.contains(widget->objectName()))
-            seen.append(widget->objectName());
-    } while (widget != form && seen.size() < names.size());
-    return seen;
-}
 
 using TabOrderTest = site_part1::SitePagesFixture;
 
