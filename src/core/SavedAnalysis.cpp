@@ -846,14 +846,6 @@ QStringList ReadSavedResultLines(const QString& path)
     return results;
 }
 
-std::optional<QList<double>> FindSavedResult(const QStringList& resultLines, const QString& resultFileName)
-{
-    for (const QString& line : resultLines)
-        if (line.startsWith(resultFileName, Qt::CaseInsensitive))
-            return SavedResultValues(line);
-    return std::nullopt;
-}
-
 // ---------------------------------------------------------------------------------------
 // Opening
 

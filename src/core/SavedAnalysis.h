@@ -29,8 +29,6 @@ QList<double> SavedResultValues(const QString& line);
 // The result lines of a saved analysis file: every non-empty line after line 12
 // (none when the file cannot be read).
 QStringList ReadSavedResultLines(const QString& path);
-// The values of the line that belongs to a result file (its name, case ignored).
-std::optional<QList<double>> FindSavedResult(const QStringList& resultLines, const QString& resultFileName);
 
 // Why opening a saved analysis stops before anything is loaded.
 // CompanionMismatch: the companion was saved with another ".zlk" (a save that did not

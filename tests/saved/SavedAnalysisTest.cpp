@@ -578,10 +578,8 @@ TEST_F(SavedAnalysisTest, SavedResultLinesReadBack)
     EXPECT_EQ(line, QString("71432_LFNL1.sat").leftJustified(40) +
                         "-9.9900E+02   1.5000E-03   -9.9900E+02   -9.9900E+02");
     EXPECT_EQ(Analysis::SavedResultValues(line), QList<double>({-999, 1.5e-3, -999, -999}));
-    const QStringList lines = {QString("71432_LFNL1.sat").leftJustified(40) + "1.0000E+00   2.0000E+00   ",
-                               line};
-    EXPECT_EQ(Analysis::FindSavedResult(lines, "71432_lfnl1.SAT"), QList<double>({1, 2}));
-    EXPECT_FALSE(Analysis::FindSavedResult(lines, "71432_SINL.sat").has_value());
+    EXPECT_EQ(Analysis::SavedResultValues(QString("71432_LFNL1.sat").leftJustified(40) + "1.0000E+00   2.0000E+00   "),
+              QList<double>({1, 2}));
 }
 
 } // namespace
