@@ -493,14 +493,12 @@ bool CopyTablesIntoCompanion(QString* error)
             *error = QStringLiteral("The table %1 of the analysis database cannot be read.").arg(table);
             return false;
         }
-        QStringList names;
-        for (const ColumnDefinition& column : columns)
-            names << column.name;
+        // The new table has the analysis table's columns in their order, and SQLite reads
+        // a table in rowid order: a whole-table copy keeps both.
         if (!Db::Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(InCompanion(table), CompanionColumnDefinitions(columns)),
                       {}, error) ||
-            !Db::Exec(QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3 ORDER BY rowid")
-                          .arg(InCompanion(table), ColumnList(names), InMain(table)),
-                      {}, error))
+            !Db::Exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(InCompanion(table), InMain(table)), {},
+                      error))
             return false;
     }
     if (!transaction.Commit()) {

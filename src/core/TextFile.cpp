@@ -40,12 +40,14 @@ bool CanEncode(const QString& text)
 
 QByteArray ToCodePage(const QString& text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const char mapped = Encoded(u);
-        bytes.append(mapped != 0 || u == 0 ? mapped : '?');
+    // Latin-1 but for the code page's own 0x80..0x9F and what it cannot hold.
+    QByteArray bytes = text.toLatin1();
+    const char16_t* const u = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (u[i] < 0x80 || (u[i] >= 0xA0 && u[i] <= 0xFF))
+            continue;
+        const char mapped = Encoded(u[i]);
+        bytes[i] = mapped != 0 ? mapped : '?';
     }
     return bytes;
 }
