@@ -422,12 +422,12 @@ TableDefinitions AnalysisTableDefinitions(const QString& schema, bool* ok)
     constexpr qsizetype kStatementsKept = 256;
 
     QStringList marks;
-    QVariantList params = {QStringLiteral("table")};
+    QVariantList params = {QStringLiteral("table"), QStringLiteral("view")};
     for (const QString& table : AnalysisTables()) {
         marks << QStringLiteral("?");
         params << table;
     }
-    QSqlQuery query = Db::Run(QStringLiteral("SELECT [name], [sql] FROM %1.sqlite_master WHERE [type] = ? AND "
+    QSqlQuery query = Db::Run(QStringLiteral("SELECT [name], [sql] FROM %1.sqlite_master WHERE [type] IN (?, ?) AND "
                                              "[name] COLLATE NOCASE IN (%2)")
                                   .arg(Db::Quoted(schema), marks.join(',')),
                               params);
@@ -626,7 +626,7 @@ bool CompanionColumns(const QList<ColumnDefinition>& live, const QList<ColumnDef
 
 // The values that compare, without affinity ("+"), between the two bounds given for a
 // number column are the integers and finite reals: texts and blobs order after every
-// number, and a null compares with nothing. Whole-number columns get whole bounds, which
+// number, and a null compares with nothing (its comparison is neither true nor false). Whole-number columns get whole bounds, which
 // SQLite compares faster with the whole numbers they hold.
 QVariantList FiniteBounds(const ColumnDefinition& column)
 {
@@ -705,7 +705,7 @@ bool CopySavedTable(const QString& table, const QList<ColumnDefinition>& live, b
     for (const ColumnDefinition& column : live) {
         if (!column.number)
             continue;
-        plain << QStringLiteral("(+%1 BETWEEN ? AND ? OR %1 IS NULL)").arg(Db::Quoted(column.name));
+        plain << QStringLiteral("(+%1 BETWEEN ? AND ?) IS NOT FALSE").arg(Db::Quoted(column.name));
         params << FiniteBounds(column);
     }
     const QString where = plain.isEmpty() ? QString() : QStringLiteral(" WHERE ") + plain.join(QStringLiteral(" AND "));
