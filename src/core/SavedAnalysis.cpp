@@ -392,10 +392,9 @@ struct ColumnDefinition {
 
 // A table's columns as the database defines them; empty when the table is missing.
 // schema: "main", or the name of an attached database.
-QList<ColumnDefinition> TableDefinition(const QSqlDatabase& db, const QString& table, bool* ok,
-                                        const QString& schema = QStringLiteral("main"))
+QList<ColumnDefinition> TableDefinition(const QString& schema, const QString& table, bool* ok)
 {
-    QSqlQuery query(db);
+    QSqlQuery query(Db::Connection());
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT [name], [type], [notnull] FROM pragma_table_info(?, ?) ORDER BY [cid]"));
     query.addBindValue(table);
@@ -417,39 +416,48 @@ TableDefinitions AnalysisTableDefinitions(const QString& schema, bool* ok)
 {
     // A table's columns follow from the statement that created it, as SQLite keeps it,
     // and SQLite reads them with a statement of its own per table: each statement's
-    // columns are read once.
+    // columns are read once. (A view's follow from the tables it reads, too.)
     static QHash<QString, QList<ColumnDefinition>> columnsByStatement;
     constexpr qsizetype kStatementsKept = 256;
+    const QString table = QStringLiteral("table");
 
     QStringList marks;
-    QVariantList params = {QStringLiteral("table"), QStringLiteral("view")};
-    for (const QString& table : AnalysisTables()) {
+    QVariantList params = {table, QStringLiteral("view")};
+    for (const QString& name : AnalysisTables()) {
         marks << QStringLiteral("?");
-        params << table;
+        params << name;
     }
-    QSqlQuery query = Db::Run(QStringLiteral("SELECT [name], [sql] FROM %1.sqlite_master WHERE [type] IN (?, ?) AND "
-                                             "[name] COLLATE NOCASE IN (%2)")
+    QSqlQuery query = Db::Run(QStringLiteral("SELECT [name], [sql], [type] FROM %1.sqlite_master WHERE [type] IN (?, ?) "
+                                             "AND [name] COLLATE NOCASE IN (%2)")
                                   .arg(Db::Quoted(schema), marks.join(',')),
                               params);
-    QList<std::pair<QString, QString>> statements;
+    struct Entry {
+        QString name, statement;
+        bool isTable = false;
+    };
+    QList<Entry> entries;
     while (query.next())
-        statements.append({query.value(0).toString(), query.value(1).toString()});
+        entries.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString() == table});
     *ok = query.isActive() && !query.lastError().isValid();
     TableDefinitions tables;
-    for (const auto& [table, statement] : std::as_const(statements)) {
-        auto known = columnsByStatement.constFind(statement);
-        if (known == columnsByStatement.constEnd()) {
+    for (const Entry& entry : std::as_const(entries)) {
+        auto known = columnsByStatement.constFind(entry.statement);
+        if (!entry.isTable || known == columnsByStatement.constEnd()) {
             bool read = false;
-            const QList<ColumnDefinition> columns = TableDefinition(Db::Connection(), table, &read, schema);
+            const QList<ColumnDefinition> columns = TableDefinition(schema, entry.name, &read);
             if (!read) {
                 *ok = false;
                 return {};
             }
+            if (!entry.isTable) {
+                tables.insert(entry.name.toLower(), columns);
+                continue;
+            }
             if (columnsByStatement.size() >= kStatementsKept)
                 columnsByStatement.clear();
-            known = columnsByStatement.insert(statement, columns);
+            known = columnsByStatement.insert(entry.statement, columns);
         }
-        tables.insert(table.toLower(), *known);
+        tables.insert(entry.name.toLower(), *known);
     }
     return tables;
 }
