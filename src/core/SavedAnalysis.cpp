@@ -349,7 +349,7 @@ QString InCompanion(const QString& table)
 // finished and no transaction open, so those live in narrower scopes.
 class AttachedCompanion {
 public:
-    AttachedCompanion(const QString& path, QString* error = nullptr)
+    explicit AttachedCompanion(const QString& path, QString* error = nullptr)
         : attached_(Db::Exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Db::Quoted(kCompanionSchema)), {path},
                              error))
     {
