@@ -494,7 +494,7 @@ bool CopyTablesIntoCompanion(QString* error)
 {
     Db::Transaction transaction;
     if (!transaction.IsActive()) {
-        *error = Db::Connection().lastError().text();
+        *error = transaction.Error();
         return false;
     }
     bool ok = false;
@@ -514,7 +514,7 @@ bool CopyTablesIntoCompanion(QString* error)
             return false;
     }
     if (!transaction.Commit()) {
-        *error = Db::Connection().lastError().text();
+        *error = transaction.Error();
         return false;
     }
     return true;
