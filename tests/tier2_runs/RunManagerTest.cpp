@@ -215,6 +215,21 @@ TEST_F(RunManager, AStartWhoseInputsCannotBeRecordedRunsNothing)
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM [Snapshot of LocChems]")).toInt(), 0);
 }
 
+TEST_F(RunManager, AnInputFileThatCannotBeWrittenIsARunThatCannotStart)
+{
+    // A user-defined standard without its exposure duration: the input file cannot be written.
+    ASSERT_TRUE(Db::Exec(QStringLiteral("INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], "
+                                        "[Leachateconc], [Standard_Name], [Standard_Value]) "
+                                        "VALUES (71432, 'Benzene', 'O', 1, 'User Defined', 0.005)")));
+    ASSERT_TRUE(TextFile::WriteLines(RunFile(QStringLiteral("71432_SINL.in")), {"an earlier run's input"}));
+    Fake({FakeRun("71432_SINL", 0, "1.0E-03"), FakeRun("71432_SICL", 0, "1.0E-03"),
+          FakeRun("71432_SIGM", 0, "1.0E-03")});
+    frmLAERunManager* page = Open();
+    page->cmd_StartVASK_Click();
+    EXPECT_TRUE(RunsMade().isEmpty()) << "the model never reads an earlier input file";
+    EXPECT_EQ(Rows(page), QStringList({"Not Completed | N/A | N/A | N/A"}));
+}
+
 TEST_F(RunManager, OnlyAChangeOfTheActiveChildWindowRebuilds)
 {
     AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
