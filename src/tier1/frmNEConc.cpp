@@ -236,11 +236,10 @@ bool frmNEConc::ChecksPass()
             QStringLiteral("Select ChemicalName, Solubility_Value from [Chemical Data] where CAS=?"), {cas});
         // A solubility that could not be read is not one that is not recorded.
         if (chemical.Failed()) {
-            MessageBox::Show(QStringLiteral("The solubility of ") + ChemGrid->CellText(row, 1) +
-                                 QStringLiteral(" could not be read from the constituent database, so the leachate "
-                                                "concentrations cannot be checked.\r\n\r\n") +
-                                 chemical.Error(),
-                             MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+            MessageBox::ShowFailure(QStringLiteral("The solubility of ") + ChemGrid->CellText(row, 1) +
+                                        QStringLiteral(" could not be read from the constituent database, so the "
+                                                       "leachate concentrations cannot be checked."),
+                                    chemical.Error());
             return false;
         }
         if (chemical.isEmpty())
