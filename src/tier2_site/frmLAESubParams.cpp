@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
+#include "tier2_site/Infiltration.h"
 #include "tier2_site/SiteChecks.h"
 #include "tier2_site/SiteGridEditing.h"
 
@@ -253,16 +254,11 @@ void frmLAESubParams::StoreRow(int row, bool keepSource)
              {NullableNumber(value), NullableText(source), label});
 }
 
-bool frmLAESubParams::StoreInfiltrationControls(int index)
+bool frmLAESubParams::StoreInfiltrationControls(int index, QString* error)
 {
-    const QVariant count = Db::Scalar(QStringLiteral("Select count(*) from [Infiltration Controls]"));
-    const QString description = Analysis::SubsurfaceEnvironments().value(index);
-    if (count.toInt() == 0)
-        return Db::Exec(QStringLiteral("Insert into [Infiltration Controls] (Aquifer_Selection, Aquifer_Description) "
-                                       "values (?, ?)"),
-                        {index + 1, description});
-    return Db::Exec(QStringLiteral("Update [Infiltration Controls] set Aquifer_Selection = ?, Aquifer_Description = ?"),
-                    {index + 1, description});
+    return Infiltration::WriteSingleRow(QStringLiteral("Infiltration Controls"),
+                                        {QStringLiteral("Aquifer_Selection"), QStringLiteral("Aquifer_Description")},
+                                        {index + 1, Analysis::SubsurfaceEnvironments().value(index)}, error);
 }
 
 bool frmLAESubParams::ValidateDataInfil()
@@ -340,7 +336,14 @@ void frmLAESubParams::NextButton_Click()
         return;
     }
 
-    StoreInfiltrationControls(position);
+    QString error;
+    if (!StoreInfiltrationControls(position, &error)) {
+        stayHere();
+        MessageBox::ShowFailure(QStringLiteral("The subsurface environment could not be stored in the analysis "
+                                               "database; nothing of it was changed."),
+                                error);
+        return;
+    }
 
     if (state.wmuTypeCode != QLatin1String("LAU")) {
         const auto rows = Db::Rows(QStringLiteral("Select ent_value, [Value] from [Subsurface Parameters] where ID = 15"));

@@ -10,7 +10,8 @@
 // columns and rowid, fails ("integer overflow") as it computes the column in those rows.
 // A read breaks off when it reaches such a row, and a read that never asks for the
 // column goes through. Rows are added, changed and deleted through the view as through
-// the table.
+// the table. Without a column, no read of the table gets past such a row, a count neither,
+// and they cannot be changed or deleted; rows are still added.
 class UnreadableRows {
 public:
     UnreadableRows(const QString& table, const QString& column, const QString& condition) : table_(table)
@@ -34,7 +35,12 @@ public:
         const QString kept = Db::Quoted(table + QStringLiteral(" Stored"));
         const QString comma = QStringLiteral(", ");
         Run(QStringLiteral("ALTER TABLE %1 RENAME TO %2").arg(view, kept));
-        Run(QStringLiteral("CREATE VIEW %1 AS SELECT rowid AS rowid, %2 FROM %3").arg(view, shown.join(comma), kept));
+        const QString unreadable =
+            column.isEmpty() ? QStringLiteral(" WHERE CASE WHEN %1 THEN abs(-9223372036854775807 - 1) ELSE 1 END")
+                                   .arg(condition)
+                             : QString();
+        Run(QStringLiteral("CREATE VIEW %1 AS SELECT rowid AS rowid, %2 FROM %3%4")
+                .arg(view, shown.join(comma), kept, unreadable));
         Run(QStringLiteral("CREATE TRIGGER [%1 insert] INSTEAD OF INSERT ON %2 BEGIN INSERT INTO %3 (%4) VALUES (%5); END")
                 .arg(table, view, kept, stored.join(comma), values.join(comma)));
         Run(QStringLiteral("CREATE TRIGGER [%1 update] INSTEAD OF UPDATE ON %2 BEGIN UPDATE %3 SET %4 "
