@@ -304,16 +304,27 @@ void frmLAESubParams::NextButton_Click()
         StoreRow(r);
 
     AnalysisState& state = AnalysisState::Get();
+    // A value or a limit that could not be read is not one that is in range.
+    const auto unreadable = [&](const QString& reason) {
+        stayHere();
+        MessageBox::ShowFailure(QStringLiteral("The subsurface parameters or their limits could not be read from the "
+                                               "analysis database, so they cannot be checked."),
+                                reason);
+    };
     QList<Analysis::OutOfRangeRow> outOfRange;
-    const auto stored = Db::Rows(QStringLiteral("Select * from [Subsurface Parameters]"));
+    const Db::RowSet stored = Db::Rows(QStringLiteral("Select * from [Subsurface Parameters]"));
+    if (stored.Failed())
+        return unreadable(stored.Error());
     for (const QSqlRecord& record : stored) {
         const auto value = OptionalNumber(record, QStringLiteral("ent_value"));
         if (!value)
             continue;
-        const auto limits = Db::Rows(QStringLiteral("Select [Min] as MinValue, [Max] as MaxValue "
-                                                    "from [Parameter Limits] "
-                                                    "where instr(WMU_Type, ?) > 0 and Parameter_ID = ?"),
-                                     {state.wmuTypeCode, Db::Integer(record, QStringLiteral("ID"))});
+        const Db::RowSet limits = Db::Rows(QStringLiteral("Select [Min] as MinValue, [Max] as MaxValue "
+                                                          "from [Parameter Limits] "
+                                                          "where instr(WMU_Type, ?) > 0 and Parameter_ID = ?"),
+                                           {state.wmuTypeCode, Db::Integer(record, QStringLiteral("ID"))});
+        if (limits.Failed())
+            return unreadable(limits.Error());
         if (limits.isEmpty())
             continue;
         const Analysis::ParameterLimits bounds{OptionalNumber(limits.first(), QStringLiteral("MinValue")),
@@ -346,7 +357,10 @@ void frmLAESubParams::NextButton_Click()
     }
 
     if (state.wmuTypeCode != QLatin1String("LAU")) {
-        const auto rows = Db::Rows(QStringLiteral("Select ent_value, [Value] from [Subsurface Parameters] where ID = 15"));
+        const Db::RowSet rows =
+            Db::Rows(QStringLiteral("Select ent_value, [Value] from [Subsurface Parameters] where ID = 15"));
+        if (rows.Failed())
+            return unreadable(rows.Error());
         state.waterTableDepth =
             rows.isEmpty() ? Analysis::kDepthNotGiven
                            : Analysis::WaterTableDepth(OptionalNumber(rows.first(), QStringLiteral("ent_value")),

@@ -167,6 +167,22 @@ TEST_F(SubsurfacePageTest, AnEnvironmentIsNotAddedBehindARowThatCouldNotBeRead)
     EXPECT_EQ(Stored("Select Aquifer_Description from [Infiltration Controls]").toString(), "Earlier");
 }
 
+TEST_F(SubsurfacePageTest, LimitsThatCannotBeReadKeepThePage)
+{
+    Open();
+    Choose(3);
+    Fill(kGradient, "0.6");   // above its limit
+    UnreadableRows broken("Parameter Limits", "Max", "1");
+    QueueAnswer(Answer::Ok);
+    Click(page_, "NextButton");
+    Settle();
+    ASSERT_FALSE(ShownBoxes().isEmpty());
+    EXPECT_TRUE(ShownBoxes().last().text.startsWith("The subsurface parameters or their limits could not be read "
+                                                    "from the analysis database, so they cannot be checked."))
+        << ShownBoxes().last().text.toStdString();
+    EXPECT_NE(Forms::Find("frmLAESubParams"), nullptr);
+}
+
 TEST_F(SubsurfacePageTest, OutOfRangeValuesAreListedAndStayStored)
 {
     Open();
