@@ -7,6 +7,10 @@
 #include <set>
 #include <numbers>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 #include "model.h"
 #include "template_files.h"
 
@@ -246,6 +250,24 @@ TEST(KruvaskPhysics, RunsAreReproducibleAndShareDrawsAcrossLinersAndConstituents
   EXPECT_EQ(a.percentile, b.percentile);
   for (int r = 0; r < in.realizations; ++r) EXPECT_EQ(a.realizations[r].measures, b.realizations[r].measures) << r;
 }
+
+#ifdef __linux__
+TEST(KruvaskPhysics, TheThreadsAreAsManyAsTheProcessorsTheProcessMayUse) {
+  // taskset narrows the processors a run may use; the pool follows.
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(availableThreads(), CPU_COUNT(&all));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int threads = availableThreads();
+  sched_setaffinity(0, sizeof all, &all);
+  EXPECT_EQ(threads, 1);
+}
+#endif
 
 TEST(KruvaskPhysics, MetalResultsFollowTheDrawnPh) {
   // Lead, a cation, on a site whose ground-water pH varies: a spread lets low

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,15 +95,17 @@ struct ModelInput {
   std::array<double, 3> soilWeights{1, 1, 1};
   std::array<SoilProperties, 3> soils{};
   bool hydrolysis = false;
+  // The defaults of the optional records (README.md lists them) are the values
+  // that ZELK writes: its templates' and its default ground-water pH.
   double referenceTemperature = 25;  // deg C
-  double activationEnergy = 0;       // kJ/mol
+  double activationEnergy = 83.7;    // kJ/mol
   double ka = 0, kn = 0, kb = 0;     // L/mol/yr, 1/yr, L/mol/yr
   bool hasKoc = false;
   double koc = 0;  // L/kg
   double diffusivity = 0;  // m2/yr
   double molecularWeight = 0;
   int metalId = 0;  // 0: not a metal
-  double ph = 7;
+  double ph = 6.2;
   double uzDispersivityFraction = 0.1, uzDispersivityMin = 0.01;
   Partition unsatKd, satKd, unsatDecay, satDecay;
   int aquiferMedium = 1;  // 1 porous medium, 2 solution limestone
@@ -131,6 +134,10 @@ struct ModelInput {
   std::vector<AquiferRecord> aquiferRecords;
   std::array<LogNormalStat, 4> aquiferStats{};
   SpreadStat phStat, aquiferFocStat, soilFocStat;  // the environment's chemistry spreads
+
+  // Where each record was read ("71432_LFNL.in, line 9 (LS)"), by its tag; a
+  // tag that repeats is numbered ("SP1", "KQ24"). Refusals name them.
+  std::map<std::string, std::string> recordLines;
 };
 
 // The values one Monte Carlo realization draws.
@@ -175,7 +182,8 @@ struct RunResult {
   int designRealization = 0;  // the one whose MCL measure sits at the percentile
 };
 
-// Throws std::invalid_argument when the input cannot be run.
+// Throws std::invalid_argument when the input cannot be run, naming the
+// records whose values conflict.
 void validate(const ModelInput& in);
 
 // The Monte Carlo seed of a run: from the site file's records (its rates
@@ -214,8 +222,11 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
 // The averaging windows of the four measures (MCL, non-cancer, cancer, user).
 std::array<double, kMeasures> measureWindows(const ModelInput& in);
 
-// All realizations, on `threads` threads (0: every core); the result does not
-// depend on their number.
+// The processors that the process may run on (its affinity), at least 1.
+int availableThreads();
+
+// All realizations, on `threads` threads (0: availableThreads()); the result
+// does not depend on their number.
 RunResult run(const ModelInput& in, std::uint64_t seed, int threads = 0);
 
 // Building blocks, exposed for the tests.
