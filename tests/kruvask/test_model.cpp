@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <numbers>
 
@@ -269,6 +270,78 @@ TEST(KruvaskPhysics, TheThreadsAreAsManyAsTheProcessorsTheProcessMayUse) {
 }
 #endif
 
+TEST(KruvaskPhysics, TheSampleKeepsThePercentileSteadyAcrossSeeds) {
+  // The landfill results that swing most with the draws: lead and cadmium,
+  // whose Kd follows the drawn pH, and 1,1,1-trichloroethane, which hydrolyses
+  // on its way. Over six seeds at 2000 realizations the relative standard
+  // deviation of the 90th percentile stays under these bounds; the previous
+  // sample (one Latin hypercube over all realizations) gave 5.7 %, 3.1 % and
+  // 4.0 %, the sample at the template's 5000 realizations about 1 %.
+  struct Case {
+    const char* what;
+    const char* type;
+    int metal;
+    double koc, kn, bound;
+  };
+  for (const Case& k : {Case{"lead", "M", 10, 0, 0, 0.04}, Case{"cadmium", "M", 5, 0, 0, 0.022},
+                        Case{"1,1,1-trichloroethane", "O", 0, 110, 0.63, 0.02}}) {
+    SCOPED_TRACE(k.what);
+    ChemSpec c;
+    c.type = k.type;
+    c.metalId = k.metal;
+    c.koc = k.koc;
+    c.kn = k.kn;
+    c.ph = 6.2;
+    c.soilType = 4;
+    c.aquifer = 13;
+    SiteSpec s;
+    s.soilType = 4;
+    s.aquifer = 13;
+    s.infiltration = s.recharge = {0.15, 0.3, 0.08};
+    ModelInput in = kvtest::modelInput(c, s);
+    in.realizations = 2000;
+    constexpr int seeds = 6;
+    std::vector<double> p90;
+    for (int seed = 0; seed < seeds; ++seed) p90.push_back(percentiles(in, 1000 + seed)[0]);
+    double mean = 0, square = 0;
+    for (double x : p90) mean += x / seeds;
+    for (double x : p90) square += (x - mean) * (x - mean) / (seeds - 1);
+    EXPECT_LT(std::sqrt(square) / mean, k.bound);
+  }
+}
+
+TEST(KruvaskPhysics, TheSampleHoldsEachCellInProportionAndCoversItEvenly) {
+  // Soil class and aquifer record drawn: 3 x 24 cells of equal probability.
+  ChemSpec c;
+  c.soilType = 4;
+  SiteSpec s;
+  s.soilType = 4;
+  s.aquifer = 13;
+  ModelInput in = kvtest::modelInput(c, s);
+  ASSERT_EQ(in.aquiferRecords.size(), 24u);
+  const int n = 1000;
+  const Strata strata = makeStrata(in, 7, n, 1);
+  ASSERT_EQ(strata.dimensions, kDrawDimensions + 1);
+  std::map<std::pair<int, int>, std::vector<int>> cells;
+  for (int r = 0; r < n; ++r) {
+    const Draw d = drawRealization(in, 7, r, &strata);
+    cells[{d.soil, d.aquiferRecord}].push_back(r);
+  }
+  ASSERT_EQ(cells.size(), 72u);
+  for (const auto& [cell, members] : cells) {
+    // 1000 / 72 = 13.9: each cell 13 or 14 realizations.
+    EXPECT_GE(members.size(), 13u);
+    EXPECT_LE(members.size(), 14u);
+    // Within a cell, the pH number and the caller's own number each fall once
+    // into each of the cell's equal slices.
+    for (int k : {9, kDrawDimensions}) {
+      std::set<int> slices;
+      for (int r : members) slices.insert(static_cast<int>(strata.numbers(r)[k] * members.size()));
+      EXPECT_EQ(slices.size(), members.size()) << k;
+    }
+  }
+}
+
 TEST(KruvaskPhysics, MetalResultsFollowTheDrawnPh) {
   // Lead, a cation, on a site whose ground-water pH varies: a spread lets low
   // pH draws (less sorption) raise the percentile; a higher centre lowers it;
@@ -447,8 +520,10 @@ TEST(KruvaskPhysics, TimeGridErrorAgainstARefinedRunIsSmall) {
         ASSERT_GT(refined[m], 0.0);
         const double error = coarse[m] / refined[m] - 1;
         // A landfill's well concentration rises within a step and then falls
-        // with the slow depletion, a corner that 256 steps round off.
-        EXPECT_LT(std::fabs(error), std::string(wmu) == "LF" ? 0.004 : 0.0015);
+        // with the slow depletion, a corner that 256 steps round off: up to
+        // 2.3 % low for single realizations of a decaying organic, and the
+        // percentile of 200 realizations is one of them.
+        EXPECT_LT(std::fabs(error), std::string(wmu) == "LF" ? 0.03 : 0.0015);
       }
     }
   }

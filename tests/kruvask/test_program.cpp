@@ -130,14 +130,14 @@ TEST_F(KruvaskProgram, BadOrMissingInputFailsWithMessageAndNoResult) {
   };
   const std::string in = input.string(), run = run_.string();
   const std::vector<Case> cases = {
-      {"missing input file", {}, 2},
+      {"missing input file", {}, 2, {}},
       {"missing site file", good, 2, {}, true},
-      {"garbage number", edited("LC", "   LC             1.2.3"), 2},
-      {"unknown record", edited("LC", "   ZZ                 1.0"), 2},
-      {"missing record", edited("RC", ""), 2},
-      {"truncated file", edited("EN", ""), 2},
+      {"garbage number", edited("LC", "   LC             1.2.3"), 2, {}},
+      {"unknown record", edited("LC", "   ZZ                 1.0"), 2, {}},
+      {"missing record", edited("RC", ""), 2, {}},
+      {"truncated file", edited("EN", ""), 2, {}},
       // A field that the line's end cuts is not read as the shorter number.
-      {"Koc 63.0957 cut to 6", edited("OC", "   OC             6"), 2},
+      {"Koc 63.0957 cut to 6", edited("OC", "   OC             6"), 2, {}},
       {"first argument not 0", good, 1, {"1", in, run, "x"}},
       {"first argument 00", good, 1, {"00", in, run, "x"}},
       {"too few arguments", good, 1, {"0", in}},
@@ -160,7 +160,9 @@ TEST_F(KruvaskProgram, BadOrMissingInputFailsWithMessageAndNoResult) {
     const auto r = kvtest::runProgram(args);
     EXPECT_EQ(r.exitCode, k.exitCode) << r.stderrText;
     EXPECT_FALSE(r.stderrText.empty());
-    if (args.size() > 1 && !args[1].empty()) EXPECT_FALSE(fs::exists(run_ / "71432_LFNL1.sat"));
+    if (args.size() > 1 && !args[1].empty()) {
+      EXPECT_FALSE(fs::exists(run_ / "71432_LFNL1.sat"));
+    }
   }
 }
 

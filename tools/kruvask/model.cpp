@@ -446,35 +446,100 @@ std::uint64_t seedFromSite(const std::vector<std::string>& siteLines, Wmu wmu) {
 
 // --- One realization -----------------------------------------------------------
 
-Strata makeStrata(std::uint64_t seed, int realizations) {
+namespace {
+
+// The slices of [0, 1) that pick each class of a weighted draw (pickWeighted):
+// one per class of positive weight.
+std::vector<std::pair<double, double>> classSlices(const std::array<double, 3>& w) {
+  std::vector<std::pair<double, double>> slices;
+  const double total = w[0] + w[1] + w[2];
+  double acc = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double from = acc;
+    acc = total > 0 ? acc + w[i] / total : (i + 1) / 3.0;
+    if (i == 2) acc = 1.0;
+    if (acc > from) slices.emplace_back(from, acc);
+  }
+  return slices;
+}
+
+// A random order of 0..n-1 (Fisher-Yates).
+std::vector<int> shuffled(int n, Rng& rng) {
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  for (int i = n - 1; i > 0; --i) std::swap(order[i], order[std::min(i, static_cast<int>(rng.uniform() * (i + 1)))]);
+  return order;
+}
+
+}  // namespace
+
+Strata makeStrata(const ModelInput& in, std::uint64_t seed, int realizations, int extraDimensions) {
+  // The cells: every combination of the classes that the discrete draws can
+  // pick, with the probability of picking it. A discrete draw that the input
+  // does not use has one class.
+  const bool soilDrawn = !((in.wmu == Wmu::SI && in.siteSoilCode >= 1 && in.siteSoilCode <= 3) ||
+                           (in.wmu != Wmu::SI && in.soilMode == Mode::Constant));
+  const std::vector<std::pair<double, double>> whole{{0.0, 1.0}};
+  const auto soils = soilDrawn ? classSlices(in.soilWeights) : whole;
+  const auto slots = (in.wmu == Wmu::WP && in.slotWeightsGiven) ? classSlices(in.slotWeights) : whole;
+  const int records = std::max<int>(1, static_cast<int>(in.aquiferRecords.size()));
+  struct Cell {
+    std::array<double, 3> u;  // the middle of each draw's slice
+    double probability;
+  };
+  std::vector<Cell> cells;
+  for (const auto& soil : soils)
+    for (const auto& slot : slots)
+      for (int r = 0; r < records; ++r)
+        cells.push_back({{0.5 * (soil.first + soil.second), 0.5 * (slot.first + slot.second), (r + 0.5) / records},
+                         (soil.second - soil.first) * (slot.second - slot.first) / records});
+  std::vector<double> upTo(cells.size());
+  double total = 0;
+  for (std::size_t c = 0; c < cells.size(); ++c) upTo[c] = total += cells[c].probability;
+
   Strata strata;
   strata.realizations = realizations;
-  for (int k = 0; k < kDrawDimensions; ++k) {
-    auto& order = strata.order[k];
-    order.resize(realizations);
-    for (int r = 0; r < realizations; ++r) order[r] = r;
-    std::uint64_t mix = seed ^ (0x9E6C63D0676A9A99ULL * static_cast<std::uint64_t>(k + 1));
-    Rng rng(splitmix(mix));
-    for (int r = realizations - 1; r > 0; --r) {  // Fisher-Yates
-      const int other = std::min(r, static_cast<int>(rng.uniform() * (r + 1)));
-      std::swap(order[r], order[other]);
+  strata.dimensions = kDrawDimensions + std::max(0, extraDimensions);
+  strata.u.assign(static_cast<std::size_t>(realizations) * strata.dimensions, 0.0);
+  std::uint64_t mix = seed ^ 0x9E6C63D0676A9A99ULL;
+  Rng rng(splitmix(mix));
+  // The cells along [0, 1) by probability, one realization at the same place
+  // in each of n equal slices: each cell gets n times its probability,
+  // rounded up or down.
+  std::vector<std::vector<int>> members(cells.size());
+  const std::vector<int> slice = shuffled(realizations, rng);
+  const double offset = rng.uniform();
+  for (int r = 0; r < realizations; ++r) {
+    const double at = (slice[r] + offset) / realizations * total;
+    const auto c = std::min(cells.size() - 1, static_cast<std::size_t>(std::upper_bound(upTo.begin(), upTo.end(), at) -
+                                                                        upTo.begin()));
+    members[c].push_back(r);
+    for (int k = 0; k < 3; ++k) strata.u[static_cast<std::size_t>(r) * strata.dimensions + k] = cells[c].u[k];
+  }
+  // Within a cell, each other number of its m realizations in its own one of
+  // m equal slices: the realizations of a cell cover its pH, well position and
+  // the rest evenly, whichever cells the tail of the results comes from.
+  for (const std::vector<int>& cell : members) {
+    const int m = static_cast<int>(cell.size());
+    for (int k = 3; k < strata.dimensions; ++k) {
+      const std::vector<int> order = shuffled(m, rng);
+      for (int j = 0; j < m; ++j)
+        strata.u[static_cast<std::size_t>(cell[j]) * strata.dimensions + k] = (order[j] + rng.uniform()) / m;
     }
   }
   return strata;
 }
 
 Draw drawRealization(const ModelInput& in, std::uint64_t seed, int index, const Strata* strata) {
-  std::uint64_t mix = seed ^ (0xD1B54A32D192ED03ULL * static_cast<std::uint64_t>(index + 1));
-  Rng rng(splitmix(mix));
-  // Every realization consumes the same numbers in the same order whatever the
-  // options, so that runs that differ in one input stay comparable. With
-  // strata (Latin hypercube) each number falls into its own one of n equal
-  // slices of [0, 1), so that the realizations cover each distribution evenly.
+  // Every realization takes the same numbers in the same order whatever the
+  // options, so that runs that differ in one input stay comparable.
   std::array<double, kDrawDimensions> u{};
-  for (int k = 0; k < kDrawDimensions; ++k) {
-    u[k] = rng.uniform();
-    if (strata && index < strata->realizations)
-      u[k] = (strata->order[k][index] + u[k]) / strata->realizations;
+  if (strata && index < strata->realizations) {
+    std::copy_n(strata->numbers(index), kDrawDimensions, u.begin());
+  } else {
+    std::uint64_t mix = seed ^ (0xD1B54A32D192ED03ULL * static_cast<std::uint64_t>(index + 1));
+    Rng rng(splitmix(mix));
+    for (double& x : u) x = rng.uniform();
   }
   const double uSoil = u[0], uSlot = u[1], uRecord = u[2];
   std::array<double, 4> z{};
@@ -761,6 +826,11 @@ int availableThreads() {
 
 RunResult run(const ModelInput& in, std::uint64_t seed, int threads) {
   validate(in);
+  return run(in, makeStrata(in, seed, in.realizations), seed, threads);
+}
+
+RunResult run(const ModelInput& in, const Strata& strata, std::uint64_t seed, int threads) {
+  validate(in);
   RunResult result;
   result.seed = seed;
   result.realizations.resize(in.realizations);
@@ -769,7 +839,6 @@ RunResult run(const ModelInput& in, std::uint64_t seed, int threads) {
   // threads share only the index of the next block: the results are the same
   // for any number of them.
   constexpr int kBlock = 64;
-  const Strata strata = makeStrata(seed, in.realizations);
   std::atomic<int> next{0};
   auto work = [&] {
     for (int first = next.fetch_add(kBlock); first < in.realizations; first = next.fetch_add(kBlock)) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -195,16 +196,23 @@ std::uint64_t seedFromText(const std::string& text);  // FNV-1a
 // The random numbers of a realization: soil, class, aquifer record, the four
 // aquifer values, well angle, defect density, pH, aquifer and soil organic carbon.
 constexpr int kDrawDimensions = 12;
-// Latin-hypercube strata of a run: for each random number, the slice of
-// [0, 1) that each realization's value falls into.
+// The random numbers of every realization of a run, in [0, 1): the model's
+// kDrawDimensions, then any the caller asks for (its own draws, stratified
+// alike).
 struct Strata {
   int realizations = 0;
-  std::array<std::vector<int>, kDrawDimensions> order;
+  int dimensions = kDrawDimensions;
+  std::vector<double> u;  // realization r's numbers from u[r * dimensions]
+  const double* numbers(int r) const { return u.data() + static_cast<std::ptrdiff_t>(r) * dimensions; }
 };
-Strata makeStrata(std::uint64_t seed, int realizations);
+// A stratified sample: the realizations fall into the cells of the discrete
+// draws (soil class, waste class, aquifer record) in proportion to each cell's
+// probability, and within each cell every other number is a Latin hypercube
+// of the cell's realizations. Deterministic for the input's cells and the seed.
+Strata makeStrata(const ModelInput& in, std::uint64_t seed, int realizations, int extraDimensions = 0);
 
-// One realization's draw (deterministic for seed and index); stratified when
-// strata are given, else plain Monte Carlo.
+// One realization's draw: from its numbers of the strata when given (and the
+// index lies within them), else plain Monte Carlo from the seed and index.
 Draw drawRealization(const ModelInput& in, std::uint64_t seed, int index, const Strata* strata = nullptr);
 
 // Infiltration and the other derived values of one draw.
@@ -226,8 +234,9 @@ std::array<double, kMeasures> measureWindows(const ModelInput& in);
 int availableThreads();
 
 // All realizations, on `threads` threads (0: availableThreads()); the result
-// does not depend on their number.
+// does not depend on their number. The first form draws makeStrata's sample.
 RunResult run(const ModelInput& in, std::uint64_t seed, int threads = 0);
+RunResult run(const ModelInput& in, const Strata& strata, std::uint64_t seed, int threads = 0);
 
 // Building blocks, exposed for the tests.
 double stepResponse(double length, double velocity, double dispersion, double retardation,
