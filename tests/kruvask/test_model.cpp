@@ -311,7 +311,8 @@ TEST(KruvaskPhysics, TheSampleKeepsThePercentileSteadyAcrossSeeds) {
 }
 
 TEST(KruvaskPhysics, TheSampleHoldsEachCellInProportionAndCoversItEvenly) {
-  // Soil class and aquifer record drawn: 3 x 24 cells of equal probability.
+  // Soil class and aquifer record drawn, and the caller's first number in four
+  // slices: 3 x 24 x 4 cells of equal probability.
   ChemSpec c;
   c.soilType = 4;
   SiteSpec s;
@@ -319,24 +320,28 @@ TEST(KruvaskPhysics, TheSampleHoldsEachCellInProportionAndCoversItEvenly) {
   s.aquifer = 13;
   ModelInput in = kvtest::modelInput(c, s);
   ASSERT_EQ(in.aquiferRecords.size(), 24u);
-  const int n = 1000;
-  const Strata strata = makeStrata(in, 7, n, 1);
-  ASSERT_EQ(strata.dimensions, kDrawDimensions + 1);
-  std::map<std::pair<int, int>, std::vector<int>> cells;
+  const int n = 5000;
+  const Strata strata = makeStrata(in, 7, n, 2, 4);
+  ASSERT_EQ(strata.dimensions, kDrawDimensions + 2);
+  std::map<std::array<int, 3>, std::vector<int>> cells;
   for (int r = 0; r < n; ++r) {
     const Draw d = drawRealization(in, 7, r, &strata);
-    cells[{d.soil, d.aquiferRecord}].push_back(r);
+    cells[{d.soil, d.aquiferRecord, static_cast<int>(strata.numbers(r)[kDrawDimensions] * 4)}].push_back(r);
   }
-  ASSERT_EQ(cells.size(), 72u);
+  ASSERT_EQ(cells.size(), 288u);
   for (const auto& [cell, members] : cells) {
-    // 1000 / 72 = 13.9: each cell 13 or 14 realizations.
-    EXPECT_GE(members.size(), 13u);
-    EXPECT_LE(members.size(), 14u);
-    // Within a cell, the pH number and the caller's own number each fall once
+    // 5000 / 288 = 17.4: each cell 17 or 18 realizations.
+    EXPECT_GE(members.size(), 17u);
+    EXPECT_LE(members.size(), 18u);
+    // Within a cell, the pH number and the caller's numbers each fall once
     // into each of the cell's equal slices.
-    for (int k : {9, kDrawDimensions}) {
+    for (int k : {9, kDrawDimensions, kDrawDimensions + 1}) {
       std::set<int> slices;
-      for (int r : members) slices.insert(static_cast<int>(strata.numbers(r)[k] * members.size()));
+      for (int r : members) {
+        double u = strata.numbers(r)[k];
+        if (k == kDrawDimensions) u = u * 4 - cell[2];
+        slices.insert(static_cast<int>(u * static_cast<double>(members.size())));
+      }
       EXPECT_EQ(slices.size(), members.size()) << k;
     }
   }

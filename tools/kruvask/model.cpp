@@ -473,7 +473,8 @@ std::vector<int> shuffled(int n, Rng& rng) {
 
 }  // namespace
 
-Strata makeStrata(const ModelInput& in, std::uint64_t seed, int realizations, int extraDimensions) {
+Strata makeStrata(const ModelInput& in, std::uint64_t seed, int realizations, int extraDimensions,
+                  int callerSlices) {
   // The cells: every combination of the classes that the discrete draws can
   // pick, with the probability of picking it. A discrete draw that the input
   // does not use has one class.
@@ -483,16 +484,20 @@ Strata makeStrata(const ModelInput& in, std::uint64_t seed, int realizations, in
   const auto soils = soilDrawn ? classSlices(in.soilWeights) : whole;
   const auto slots = (in.wmu == Wmu::WP && in.slotWeightsGiven) ? classSlices(in.slotWeights) : whole;
   const int records = std::max<int>(1, static_cast<int>(in.aquiferRecords.size()));
+  const int baseCells = static_cast<int>(soils.size() * slots.size()) * records;
+  const int slices = extraDimensions > 0 ? std::clamp(realizations / (8 * baseCells), 1, std::max(1, callerSlices)) : 1;
   struct Cell {
     std::array<double, 3> u;  // the middle of each draw's slice
+    int slice;                // of the caller's first number
     double probability;
   };
   std::vector<Cell> cells;
   for (const auto& soil : soils)
     for (const auto& slot : slots)
       for (int r = 0; r < records; ++r)
-        cells.push_back({{0.5 * (soil.first + soil.second), 0.5 * (slot.first + slot.second), (r + 0.5) / records},
-                         (soil.second - soil.first) * (slot.second - slot.first) / records});
+        for (int x = 0; x < slices; ++x)
+          cells.push_back({{0.5 * (soil.first + soil.second), 0.5 * (slot.first + slot.second), (r + 0.5) / records},
+                           x, (soil.second - soil.first) * (slot.second - slot.first) / records / slices});
   std::vector<double> upTo(cells.size());
   double total = 0;
   for (std::size_t c = 0; c < cells.size(); ++c) upTo[c] = total += cells[c].probability;
@@ -519,12 +524,16 @@ Strata makeStrata(const ModelInput& in, std::uint64_t seed, int realizations, in
   // Within a cell, each other number of its m realizations in its own one of
   // m equal slices: the realizations of a cell cover its pH, well position and
   // the rest evenly, whichever cells the tail of the results comes from.
-  for (const std::vector<int>& cell : members) {
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    const std::vector<int>& cell = members[c];
     const int m = static_cast<int>(cell.size());
     for (int k = 3; k < strata.dimensions; ++k) {
       const std::vector<int> order = shuffled(m, rng);
-      for (int j = 0; j < m; ++j)
-        strata.u[static_cast<std::size_t>(cell[j]) * strata.dimensions + k] = (order[j] + rng.uniform()) / m;
+      for (int j = 0; j < m; ++j) {
+        double u = (order[j] + rng.uniform()) / m;
+        if (k == kDrawDimensions) u = (cells[c].slice + u) / slices;
+        strata.u[static_cast<std::size_t>(cell[j]) * strata.dimensions + k] = u;
+      }
     }
   }
   return strata;

@@ -208,8 +208,12 @@ struct Strata {
 // A stratified sample: the realizations fall into the cells of the discrete
 // draws (soil class, waste class, aquifer record) in proportion to each cell's
 // probability, and within each cell every other number is a Latin hypercube
-// of the cell's realizations. Deterministic for the input's cells and the seed.
-Strata makeStrata(const ModelInput& in, std::uint64_t seed, int realizations, int extraDimensions = 0);
+// of the cell's realizations. With `callerSlices` above 1 the first of the
+// caller's numbers joins the cells too, split into up to that many equal
+// slices (as many as leave about eight realizations a cell). Deterministic for
+// the input's cells and the seed.
+Strata makeStrata(const ModelInput& in, std::uint64_t seed, int realizations, int extraDimensions = 0,
+                  int callerSlices = 1);
 
 // One realization's draw: from its numbers of the strata when given (and the
 // index lies within them), else plain Monte Carlo from the seed and index.

@@ -22,8 +22,10 @@ const char* const kLinerCodes[] = {"NL", "CL", "GM"};
 const Unit kUnits[] = {{"LF", 0, 1e4, 1e5}, {"SI", 1, 1e3, 1e4}, {"WP", 2, 1e3, 1e4}, {"LAU", 3, 1e4, 1e5}};
 
 // The site draws beyond the model's, stratified with its own: climate centre,
-// unit area, landfill waste depth, ponding depth.
+// unit area, landfill waste depth, ponding depth. The climate, which sets the
+// infiltration, joins the sample's cells in up to eight slices from dry to wet.
 constexpr int kSiteDimensions = 4;
+constexpr int kClimateSlices = 8;
 
 std::vector<Row> readRows(const std::string& path) {
   const CsvTable table = readCsv(path);
@@ -215,6 +217,17 @@ std::vector<Combo> combos(const Data& data, int realizations, const std::string&
   const char* soils[] = {"SILT LOAM", "SANDY LOAM", "SILTY CLAY LOAM"};
   const char* classes[] = {"LOW", "MED", "HIGH"};
   if (data.climate.empty()) throw std::runtime_error("Climate holds no climate centre");
+  // The climate centres from the driest to the wettest (their regional
+  // recharge, the landfill's no-liner rates), so that the sample's slices of
+  // the climate draw run from dry to wet sites.
+  std::vector<std::size_t> byRecharge(data.climate.size());
+  std::vector<double> recharge(data.climate.size(), 0.0);
+  for (std::size_t i = 0; i < data.climate.size(); ++i) {
+    byRecharge[i] = i;
+    for (const char* soil : soils) recharge[i] += lookup("LF", "NL", data.climate[i].at("ID#"), soil);
+  }
+  std::stable_sort(byRecharge.begin(), byRecharge.end(),
+                   [&](std::size_t a, std::size_t b) { return recharge[a] < recharge[b]; });
 
   std::vector<Combo> out;
   for (const Unit& u : kUnits) {
@@ -230,12 +243,12 @@ std::vector<Combo> combos(const Data& data, int realizations, const std::string&
       parseConstituentFile(constituentLines(data, c, nullptr), in);
       parseSiteFile(c.site, in);
       const int n = realizations > 0 ? realizations : in.realizations;
-      c.strata = makeStrata(in, c.seed, n, kSiteDimensions);
+      c.strata = makeStrata(in, c.seed, n, kSiteDimensions, kClimateSlices);
       const std::string slotLiner = l == 1 ? "CL" : "NL";  // the composite liner reads the no-liner file
       for (int r = 0; r < n; ++r) {
         const double* x = c.strata.numbers(r) + kDrawDimensions;
-        const auto centreIndex = std::min(data.climate.size() - 1, static_cast<std::size_t>(x[0] * data.climate.size()));
-        const Row& centre = data.climate[centreIndex];
+        const Row& centre = data.climate[byRecharge[std::min(byRecharge.size() - 1,
+                                                              static_cast<std::size_t>(x[0] * byRecharge.size()))]];
         const std::string id = centre.at("ID#");
         SiteDraw d;
         d.temperature = std::stod(centre.at("GW_Temp"));
