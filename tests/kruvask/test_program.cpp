@@ -166,6 +166,19 @@ TEST_F(KruvaskProgram, BadOrMissingInputFailsWithMessageAndNoResult) {
   }
 }
 
+TEST_F(KruvaskProgram, ARunThatCannotWriteItsFilesLeavesNoResult) {
+  // The listing's name taken by a folder: the run fails writing it (exit 3),
+  // and the result, written last, is not there.
+  ChemSpec c;
+  c.verbose = true;
+  const fs::path input = prepare(c, SiteSpec{}, "71432_LFNL.in");
+  fs::create_directory(run_ / "71432_LFNL1.out");
+  kvtest::writeCrlf(run_ / "71432_LFNL1.sat", {"stale"});
+  const auto r = kvtest::runProgram({"0", input.string(), run_.string(), "x"});
+  EXPECT_EQ(r.exitCode, 3) << r.stderrText;
+  EXPECT_FALSE(fs::exists(run_ / "71432_LFNL1.sat"));
+}
+
 TEST_F(KruvaskProgram, ValuesTheRunNeedsAreRequiredOthersTakeDocumentedDefaults) {
   // A clay-lined impoundment's liner values: cut off, zero, or given to an
   // unlined one, each would run the wrong liner.

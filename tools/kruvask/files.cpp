@@ -200,12 +200,18 @@ const char* linerCode(Liner l) {
   return "?";
 }
 
+// A file that cannot be written whole is removed: a reader must not take its
+// front for the whole.
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot create " + path);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
+  if (!out) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    throw std::runtime_error("cannot write " + path);
+  }
 }
 
 }  // namespace
@@ -813,12 +819,13 @@ void runFiles(const std::string& inputPath, const std::string& runFolder, const 
   const RunResult result = run(in, seedFromSite(siteLines, in.wmu));
   const std::string inputName = fs::path(input).filename().string();
   const std::string satPath = resultFilePath(input, in.wmu);
-  writeFile(satPath, formatResultFile(in, result, label, inputName, siteName));
+  // The result file last: a run that fails on a switch file leaves no result.
   const std::string stem = satPath.substr(0, satPath.size() - 4);
   if (in.diagnosticLevel > 0) writeFile(stem + ".out", formatListing(in, result, in.diagnosticLevel));
   if (in.writeSeries)
     writeFile(stem + "_series.out",
               formatSeries(simulate(in, result.realizations[result.designRealization].draw)));
+  writeFile(satPath, formatResultFile(in, result, label, inputName, siteName));
 }
 
 }  // namespace kruvask
