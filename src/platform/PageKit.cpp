@@ -1,6 +1,8 @@
 #include "platform/PageKit.h"
 
 #include "platform/DataGrid.h"
+#include "platform/GridCopy.h"
+#include "platform/GridFit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 
@@ -125,24 +127,39 @@ void MakeReadOnly(DataGrid* grid)
         grid->SetColumnLocked(col, true);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    GridCopy::Enable(grid);
 }
 
 void SetHeaderLines(DataGrid* grid, bool oneLine)
 {
-    // Measured in bold, as the header shows the current column's caption.
-    QFont font = grid->horizontalHeader()->font();
-    font.setBold(true);
-    const QFontMetrics metrics(font);
     // A caption that does not fit on one line gets the lines it needs, whatever the rule
     // asked for, so no caption is cut off.
-    int lines = oneLine ? 1 : 2;
-    for (int col = 0; col < grid->Cols(); ++col) {
-        const QRect room(0, 0, std::max(grid->columnWidth(col) - 12, 1), 10000);
-        const int needed = metrics.boundingRect(room, Qt::TextWordWrap, grid->ColumnCaption(col)).height() /
-                           std::max(metrics.lineSpacing(), 1);
-        lines = std::clamp(needed, lines, 4);
+    GridFit::FitHeader(grid, oneLine ? 1 : 2);
+}
+
+int WrappedWidth(const QFontMetrics& metrics, const QString& text, int lines)
+{
+    const int oneLine = metrics.horizontalAdvance(text);
+    const auto fits = [&](int width) {
+        const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
+        return wrapped.width() <= width && wrapped.height() <= lines * metrics.lineSpacing();
+    };
+    int low = 1;
+    int high = std::max(oneLine, 1);
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (fits(middle))
+            high = middle;
+        else
+            low = middle + 1;
     }
-    grid->horizontalHeader()->setFixedHeight(metrics.lineSpacing() * lines + 8);
+    return high;
+}
+
+void SetContentMinimum(QWidget* page, const QSize& minimum)
+{
+    if (page->minimumSize() != minimum)
+        page->setMinimumSize(minimum);
 }
 
 } // namespace PageKit

@@ -3,6 +3,7 @@
 #include "core/AnalysisState.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/GridFit.h"
 #include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
@@ -67,10 +68,6 @@ frmNEOutSum::frmNEOutSum() : WizardPage(QStringLiteral("frmNEOutSum"), Placement
     connect(SSTab1, &TabStrip::TabClicked, this, &frmNEOutSum::TabChanged);
     for (const int tab : {0, 1})
         PageKit::RelayoutOnResize(SSTab1->TabPage(tab), [this] { LayoutControls(); });
-    // A grid on the tab not shown gets its real width only when its tab comes up; its
-    // columns follow then.
-    for (const StandardTab* tab : {&mcl_, &hbn_})
-        PageKit::RelayoutOnResize(tab->grid->viewport(), [this] { LayoutControls(); });
 }
 
 frmNEOutSum::~frmNEOutSum()
@@ -90,6 +87,8 @@ frmNEOutSum::StandardTab frmNEOutSum::BuildTab(int index, const QString& prefix,
                           QStringLiteral("Minimum Liner Recommendation")});
     PageKit::MakeReadOnly(tab.grid);
     tab.grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    // The design shares: a fifth for the CAS number, half for the name, the rest for the liner.
+    GridFit::Attach(tab.grid, {20, 50, 30});
     const QColor base = tab.grid->palette().color(QPalette::Base);
     tab.grid->AddStyleSet(kProtective, QColor(0, 128, 0), base);
     tab.grid->AddStyleSet(kNotProtective, QColor(255, 0, 0), base);
@@ -183,12 +182,5 @@ void frmNEOutSum::LayoutControls()
         const int leadWidth = width * 3 / 4;
         tab->lead->setGeometry(margin, footTop, leadWidth, footHeight);
         tab->result->setGeometry(margin + leadWidth, footTop, width - leadWidth, footHeight);
-
-        const int gridWidth = tab->grid->viewport()->width();
-        tab->grid->setColumnWidth(1, gridWidth / 2);
-        tab->grid->setColumnWidth(2, gridWidth * 3 / 10);
-        tab->grid->setColumnWidth(0, gridWidth - gridWidth / 2 - gridWidth * 3 / 10);
-        const bool oneLine = Twips::FromPixels(tab->grid->columnWidth(2)) >= 2500;
-        PageKit::SetHeaderLines(tab->grid, oneLine);
     }
 }

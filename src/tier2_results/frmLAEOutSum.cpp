@@ -4,6 +4,7 @@
 #include "core/Display.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/GridFit.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/PageKit.h"
@@ -63,8 +64,8 @@ frmLAEOutSum::frmLAEOutSum() : WizardPage(QStringLiteral("frmLAEOutSum"), Placem
     SummaryGrid->AddStyleSet(kProtective, QColor(0, 128, 0), base);
     SummaryGrid->AddStyleSet(kNotProtective, QColor(255, 0, 0), base);
     connect(SummaryGrid, &DataGrid::RowLoaded, this, &frmLAEOutSum::StyleRow);
-    // The viewport gets its real width only once the grid is shown.
-    PageKit::RelayoutOnResize(SummaryGrid->viewport(), [this] { ShareColumns(); });
+    // The design shares: a fifth for the CAS number, half for the name, the rest for the liner.
+    GridFit::Attach(SummaryGrid, {20, 50, 30});
 
     Label1 = MakeLabel(this, QStringLiteral("Label1"),
                        QStringLiteral("Based on consideration of the toxicity standards of all listed constituents, "
@@ -156,14 +157,4 @@ void frmLAEOutSum::LayoutControls()
         gridBottom = lblNotProtective->y() - px(60);
     }
     SummaryGrid->setGeometry(margin, margin, gridWidth, std::max(gridBottom - margin, 1));
-    ShareColumns();
-}
-
-void frmLAEOutSum::ShareColumns()
-{
-    const int inner = SummaryGrid->viewport()->width();
-    SummaryGrid->setColumnWidth(1, inner / 2);
-    SummaryGrid->setColumnWidth(2, inner * 3 / 10);
-    SummaryGrid->setColumnWidth(0, inner - inner / 2 - inner * 3 / 10);
-    PageKit::SetHeaderLines(SummaryGrid, Twips::FromPixels(SummaryGrid->columnWidth(2)) >= 2500);
 }
