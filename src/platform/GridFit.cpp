@@ -1,6 +1,7 @@
 #include "platform/GridFit.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QHeaderView>
 #include <QPointer>
 #include <QRegularExpression>
@@ -53,14 +54,24 @@ QList<int> MeasureNeeds(const QTableView* grid)
             for (const QString& word : caption.split(blanks, Qt::SkipEmptyParts))
                 need = std::max(need, captionMetrics.horizontalAdvance(word) + 2 * headerMargin + kGridLine);
         }
+        // Rows repeat their texts (a constituent's name on each of its standards): each
+        // distinct text is measured once.
+        QHash<QString, int> measured;
         for (int row = 0; row < model->rowCount(); ++row) {
             const QModelIndex index = model->index(row, col);
             const QString text = index.data().toString();
             if (text.isEmpty())
                 continue;
             const QVariant font = index.data(Qt::FontRole);
-            const int width = font.isValid() ? QFontMetrics(font.value<QFont>()).horizontalAdvance(text)
-                                             : cellMetrics.horizontalAdvance(text);
+            int width = 0;
+            if (font.isValid()) {
+                width = QFontMetrics(font.value<QFont>()).horizontalAdvance(text);
+            } else {
+                auto known = measured.constFind(text);
+                if (known == measured.constEnd())
+                    known = measured.insert(text, cellMetrics.horizontalAdvance(text));
+                width = *known;
+            }
             need = std::max(need, width + 2 * cellMargin + kGridLine);
         }
         needs[col] = need;
@@ -114,8 +125,8 @@ QList<int> ShareWidth(const QList<int>& needs, const QList<int>& weights, const 
     return widths;
 }
 
-// Whether the caption, wrapped to the width, breaks at blanks only: the text engine also
-// breaks after a slash, which would show "(mg/" over "L)".
+} // namespace
+
 bool BreaksAtBlanks(const QFont& font, const QString& caption, int width)
 {
     QTextLayout layout(caption, font);
@@ -134,6 +145,8 @@ bool BreaksAtBlanks(const QFont& font, const QString& caption, int width)
     return blanks;
 }
 
+namespace {
+
 // Widens the columns whose captions would break inside a word until they break at blanks,
 // taking the room from the columns with the most to spare beyond their needs. A caption
 // shows bold in the current column and plain in the others: both must break well.
@@ -146,11 +159,14 @@ void KeepCaptionWordsWhole(const QTableView* grid, QList<int>& widths, const QLi
         return BreaksAtBlanks(bold, caption, room) && BreaksAtBlanks(plain, caption, room);
     };
     const int margins = 2 * HeaderMargin(grid);
+    // A column whose caption was mended gives nothing back to a later one.
+    QList<int> mended;
     for (const int col : shown) {
         const QString caption = grid->model()->headerData(col, Qt::Horizontal).toString();
         const int room = widths.at(col) - margins;
         if (room <= 0 || breaksWell(caption, room))
             continue;
+        mended.append(col);
         // Narrower first ("Ka" over "(/mol/yr)" rather than "Ka (/mol/" over "yr)"), as far
         // as the cells allow; the room freed goes to the column after it, or before it.
         int narrower = room - 1;
@@ -169,8 +185,10 @@ void KeepCaptionWordsWhole(const QTableView* grid, QList<int>& widths, const QLi
             ++wanted;
         int extra = wanted - room;
         widths[col] += extra;
-        QList<int> donors = shown;
-        donors.removeOne(col);
+        QList<int> donors;
+        for (const int donor : shown)
+            if (!mended.contains(donor))
+                donors.append(donor);
         std::sort(donors.begin(), donors.end(), [&](int a, int b) {
             return widths.at(a) - needs.at(a) > widths.at(b) - needs.at(b);
         });

@@ -3,6 +3,9 @@
 #include <QList>
 #include <QSize>
 
+class QFont;
+class QString;
+
 class QTableView;
 
 // Grid columns sized to what they show. Each shown column is at least as wide as its
@@ -23,6 +26,10 @@ bool IsAttached(const QTableView* grid);
 // Fits an attached grid now, measuring its cells again; a page calls it after filling the
 // grid when it needs the widths before the next event.
 void Fit(QTableView* grid);
+
+// Whether the text, wrapped to the width, breaks at blanks only: the text engine also
+// breaks after a slash, which would show "(mg/" over "L)".
+bool BreaksAtBlanks(const QFont& font, const QString& text, int width);
 
 // Gives the header the lines its captions need at the present widths, at least minLines.
 void FitHeader(QTableView* grid, int minLines = 1);

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 
 namespace PageKit {
 
@@ -137,23 +138,28 @@ void SetHeaderLines(DataGrid* grid, bool oneLine)
     GridFit::FitHeader(grid, oneLine ? 1 : 2);
 }
 
-int WrappedWidth(const QFontMetrics& metrics, const QString& text, int lines)
+int WrapWidth(const QFont& font, const QStringList& texts, int lines, int atLeast)
 {
-    const int oneLine = metrics.horizontalAdvance(text);
-    const auto fits = [&](int width) {
-        const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
-        return wrapped.width() <= width && wrapped.height() <= lines * metrics.lineSpacing();
-    };
-    int low = 1;
-    int high = std::max(oneLine, 1);
-    while (low < high) {
-        const int middle = (low + high) / 2;
-        if (fits(middle))
-            high = middle;
-        else
-            low = middle + 1;
+    const QFontMetrics metrics(font);
+    int oneLine = 1;
+    int longest = 1;
+    for (const QString& text : texts) {
+        oneLine = std::max(oneLine, metrics.horizontalAdvance(text));
+        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            longest = std::max(longest, metrics.horizontalAdvance(word));
     }
-    return high;
+    const auto fits = [&](int width) {
+        for (const QString& text : texts) {
+            const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
+            if (wrapped.height() > lines * metrics.lineSpacing() || !GridFit::BreaksAtBlanks(font, text, width))
+                return false;
+        }
+        return true;
+    };
+    int width = std::max(longest, atLeast);
+    while (width < oneLine && !fits(width))
+        ++width;
+    return width;
 }
 
 void SetContentMinimum(QWidget* page, const QSize& minimum)

@@ -1,11 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class DataGrid;
-class QFontMetrics;
+class QFont;
 class QIcon;
 class QObject;
 class QLabel;
@@ -52,8 +53,9 @@ void MakeReadOnly(DataGrid* grid);
 // Column headers on one line, or on two, or on as many lines as a caption needs.
 void SetHeaderLines(DataGrid* grid, bool oneLine);
 
-// The narrowest width at which the text, wrapped at its blanks, takes at most lines lines.
-int WrappedWidth(const QFontMetrics& metrics, const QString& text, int lines);
+// The narrowest width, at least atLeast, at which every text wraps at its blanks only into
+// at most lines lines (or shows on one line).
+int WrapWidth(const QFont& font, const QStringList& texts, int lines, int atLeast = 0);
 
 // The size a tab's page (TabStrip::TabPage) needs to show its controls whole: a smaller
 // tab scrolls the page, and the page grows towards it when it opens (WizardPage).

@@ -449,21 +449,20 @@ void frmLAEChemProps::LayoutControls()
     const int rowHeight = TallRowHeight(StdPropsGrid);
     const int cellMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
 
-    // The property captions wrap into their three lines, the values and the constituent's
-    // name show whole; a tab too small for that scrolls.
-    int captionWidth = 0;
+    // The property captions wrap into their three lines at blanks, the values and the
+    // constituent's name show whole; a tab too small for that scrolls.
+    QStringList captions;
     int valueWidth = 0;
     for (const FlexGrid* grid : {StdPropsGrid, DecayGrid}) {
         for (int row = 0; row < grid->Rows(); ++row) {
-            captionWidth = std::max(captionWidth, PageKit::WrappedWidth(grid->fontMetrics(), grid->TextMatrix(row, 0),
-                                                                        row == 0 ? 1 : 3) + cellMargin);
+            captions << grid->TextMatrix(row, 0);
             valueWidth = std::max(valueWidth, grid->fontMetrics().horizontalAdvance(grid->TextMatrix(row, 1)) +
                                                   cellMargin);
         }
     }
     for (int row = 0; row < UDPropsGrid->Rows(); ++row)
-        captionWidth = std::max(captionWidth, PageKit::WrappedWidth(UDPropsGrid->fontMetrics(),
-                                                                    UDPropsGrid->CellText(row, 0), 3) + cellMargin);
+        captions << UDPropsGrid->CellText(row, 0);
+    const int captionWidth = PageKit::WrapWidth(StdPropsGrid->font(), captions, 3) + cellMargin;
     const QFontMetrics bold(ChemLabel->font());
     int nameWidth = bold.horizontalAdvance(ChemLabel->text());
     for (const QComboBox* list : {ChemList, DChemList})
@@ -509,7 +508,9 @@ void frmLAEChemProps::LayoutControls()
     StdPropsGrid->setGeometry(margin, top, half, stdHeight);
     DecayGrid->setGeometry(margin, top + stdHeight, half, std::max(gridsHeight - stdHeight, 1));
     UDPropsGrid->setGeometry(rightLeft, top, half, gridsHeight);
-    const int firstColumn = std::max(half * 25 / 100, captionWidth);
+    const int firstColumn =
+        PageKit::WrapWidth(StdPropsGrid->font(), captions, 3, std::max(half * 25 / 100, captionWidth) - cellMargin) +
+        cellMargin;
     const int secondColumn = std::max(half * 20 / 100, valueWidth);
     for (FlexGrid* grid : {StdPropsGrid, DecayGrid}) {
         grid->setColumnWidth(0, firstColumn);

@@ -45,7 +45,8 @@ class GridFitTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        grid_.SetColumns({"CAS", "Constituent Name", "Leachate Concentration (mg/L)", "Hidden", "Ka (/mol/yr)"});
+        grid_.SetColumns({"CAS", "Constituent Name", "Leachate Concentration (mg/L)", "Hidden", "Ka (/mol/yr)",
+                          "Kn (/yr)", "Kb (/mol/yr)"});
         grid_.SetColumnVisible(3, false);
         grid_.AddItem("127-18-4\tTetrachloroethylene\t8.50E+03\tx\t1.00E+30");
         grid_.AddItem("117-81-7\tBis(2-ethylhexyl) phthalate\t85\tx\t");
@@ -87,8 +88,11 @@ TEST_F(GridFitTest, ColumnsTakeWhatTheirTextsNeedAndShareTheRestAlike)
 
 TEST_F(GridFitTest, WeightsShareTheSpareAndANarrowGridScrollsInsteadOfCutting)
 {
-    GridFit::Attach(&grid_, {1, 6, 1, 1, 1});
-    EXPECT_GT(grid_.columnWidth(1), grid_.viewport()->width() / 2) << "the name takes the heavy share";
+    GridFit::Attach(&grid_);
+    const int alike = grid_.columnWidth(1);
+    GridFit::Attach(&grid_, {1, 6, 1, 1, 1, 1, 1});
+    EXPECT_GT(grid_.columnWidth(1), alike) << "the name takes the heavy share";
+    EXPECT_EQ(Total(), grid_.viewport()->width());
     ExpectEveryCellWhole();
 
     grid_.resize(200, 200);
@@ -104,7 +108,7 @@ TEST_F(GridFitTest, CaptionsWrapAtBlanksAndTheHeaderTakesTheirLines)
     for (const int width : {700, 420, 300}) {
         grid_.resize(width, 200);
         QApplication::processEvents();
-        for (const int col : {2, 4}) {
+        for (const int col : {2, 4, 5, 6}) {
             const QString caption = grid_.ColumnCaption(col);
             for (const bool bold : {false, true}) {
                 const QStringList lines = HeaderLines(grid_, col, bold);
