@@ -11,6 +11,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QStyleOptionComboBox>
 
 #include <algorithm>
@@ -280,6 +281,12 @@ void frmDefWin::ShowPosition(int position)
     if (position < 0 || position >= titles.size())
         return;
     txtDefinitions_->setPlainText(QString(texts.at(position)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // The list's entry follows the text it shows: a text left unlike its entry would be
+    // looked up again when the list loses the focus, as the window closes, and reopen it.
+    {
+        const QSignalBlocker quiet(cmbDefList_);
+        cmbDefList_->setCurrentIndex(cmbDefList_->findText(titles.at(position)));
+    }
     cmbDefList_->setEditText(titles.at(position));
     SetCaption(QStringLiteral("Definition - ") + cmbDefList_->currentText());
 }

@@ -129,6 +129,7 @@ void frmNEOutSum::FormLoad()
     ShowResult(hbn_, Tier1::Standard::Hbn, evaluation);
     state.tier1MclRecommendation = mcl_.result->text();
     state.tier1HbnRecommendation = hbn_.result->text();
+    LayoutControls();
 }
 
 void frmNEOutSum::ShowResult(const StandardTab& tab, Tier1::Standard standard, const Tier1::Evaluation& evaluation)
@@ -179,7 +180,9 @@ void frmNEOutSum::LayoutControls()
         tab->grid->setGeometry(margin, margin, width, gridHeight);
         tab->note->setGeometry(margin, margin + gridHeight, width, noteHeight);
         const int footTop = margin + gridHeight + noteHeight;
-        const int leadWidth = width * 3 / 4;
+        // The result reads on one line where the page has room; the lead wraps first.
+        const int resultWidth = tab->result->fontMetrics().horizontalAdvance(tab->result->text());
+        const int leadWidth = std::max(std::min(width * 3 / 4, width - resultWidth - Twips::ToPixels(60)), width / 2);
         tab->lead->setGeometry(margin, footTop, leadWidth, footHeight);
         tab->result->setGeometry(margin + leadWidth, footTop, width - leadWidth, footHeight);
     }

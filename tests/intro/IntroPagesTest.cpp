@@ -225,6 +225,12 @@ TEST_F(IntroPagesTest, ADefinitionOpenedFromALinkHasTheKeyboard)
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu of the main window opened";
     QTest::keySequence(focus, QKeySequence::Open);
     EXPECT_TRUE(FileDialog::Testing::ShownDialogs().isEmpty()) << "the main window's Open ran";
+
+    // Esc closes it for good: the list's text, left behind, looks up nothing.
+    QTest::keyClick(focus, Qt::Key_Escape);
+    Settle();
+    QApplication::processEvents();
+    EXPECT_EQ(Forms::Find(QStringLiteral("frmDefWin")), nullptr);
 }
 
 // Enter reads on: Next is the default button of the first four pages.
