@@ -329,6 +329,13 @@ void Fit(QTableView* grid)
         fitter->Fit();
 }
 
+void WidenToContents(QTableView* grid, int col)
+{
+    const QList<int> needs = MeasureNeeds(grid);
+    if (col >= 0 && col < needs.size() && needs.at(col) > grid->columnWidth(col))
+        grid->setColumnWidth(col, needs.at(col));
+}
+
 void FitHeader(QTableView* grid, int minLines)
 {
     QHeaderView* header = grid->horizontalHeader();

@@ -31,6 +31,10 @@ void Fit(QTableView* grid);
 // breaks after a slash, which would show "(mg/" over "L)".
 bool BreaksAtBlanks(const QFont& font, const QString& text, int width);
 
+// Widens the column, never narrows it, until its caption's longest word and every cell
+// show whole: for a grid whose widths are set once and kept.
+void WidenToContents(QTableView* grid, int col);
+
 // Gives the header the lines its captions need at the present widths, at least minLines.
 void FitHeader(QTableView* grid, int minLines = 1);
 

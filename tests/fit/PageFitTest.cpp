@@ -127,10 +127,12 @@ protected:
     // against nothing, the composite liner keeps every constituent from the well.
     static void WriteModelResults()
     {
-        Analysis::SnapshotRunInputs();
+        ASSERT_TRUE(Analysis::SnapshotRunInputs());
         const RunList::RunSetup setup = RunList::RunSetup::For(AnalysisState::Get());
         const double results[] = {1.0, 0.01, 0.0};
-        for (const RunList::Constituent& c : RunList::LoadConstituents()) {
+        const auto constituents = RunList::LoadConstituents();
+        ASSERT_TRUE(constituents.value.has_value()) << constituents.error.toStdString();
+        for (const RunList::Constituent& c : *constituents.value) {
             for (int liner = 0; liner < setup.linerCount; ++liner) {
                 const double r = results[liner];
                 ASSERT_TRUE(TextFile::WriteLines(ProgramFolder::RunFolder() + QLatin1Char('/') +
