@@ -3,7 +3,6 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/ProgramFolder.h"
-#include "core/TextFile.h"
 #include "platform/DataGrid.h"
 #include "platform/PageKit.h"
 #include "platform/MessageBox.h"
@@ -246,6 +245,9 @@ void frmLAERunManager::cmd_StartVASK_Click()
                          MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
         return;
     }
+    // The rows the input files are written from; none when they could not be read, and
+    // then no run can start.
+    inputRows_ = RunList::InputRows::Load().value;
     running_ = true;
     RunPointer pointer;
     currentPointer = &pointer;
@@ -312,17 +314,12 @@ frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* pr
 
     // A result file left from an earlier run must not pass for this run's.
     QFile::remove(resultPath);
-    const Db::RowSet records =
-        c.daughter
-            ? Db::Rows(QStringLiteral("SELECT * FROM [LocDChems] WHERE [CAS] = ? AND [Parent_CAS] = ? ORDER BY rowid"),
-                       {c.cas, c.parentCas})
-            : Db::Rows(QStringLiteral("SELECT * FROM [LocChems] WHERE [CAS] = ? ORDER BY rowid"), {c.cas});
     // With user-defined infiltration the file's "UD" code keeps the user's rate in it. An
     // input file that could not be written is a run that cannot start: the model must not
     // read an earlier file of the same name.
-    const bool written = !records.Failed() && Analysis::WriteChemInputFile(inputPath, setup_.wmuCode,
-                                                                          setup_.linerCodes.value(liner),
-                                                                          records.value(0));
+    const bool written = inputRows_ && Analysis::WriteChemInputFile(inputPath, setup_.wmuCode,
+                                                                    setup_.linerCodes.value(liner),
+                                                                    inputRows_->Of(c));
 
     chemTemp = c.name;
     const bool started = written && VASKRun::LaunchVask(inputPath, chemTemp) != 0;
@@ -331,8 +328,6 @@ frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* pr
         return RunEnd::Abandoned;
 
     RunList::LinerVerdict verdict;
-    bool readable = false;
-    QStringList lines;
     if (started && exitCode == 0 && !QFile::exists(resultPath)) {
         if (currentPointer)
             currentPointer->Release();
@@ -348,8 +343,7 @@ frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* pr
     } else {
         state.voidedResults.insert(resultName.toUpper(), true);
         SetLinerCell(row, liner, RunList::kCurrent);
-        lines = TextFile::ReadLines(resultPath, &readable);
-        verdict = RunList::Judge(c, RunList::ThresholdsOf(c), readable ? lines : QStringList(), linerValue);
+        verdict = RunList::Judge(c, RunList::ThresholdsOf(c), VASKRun::ReadSatResults(resultPath), linerValue);
     }
     SetLinerCell(row, liner, verdict.cellText);
     // A row the database refuses keeps the Start's rows from being committed (EndRuns).

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class DataGrid;
 class QLabel;
@@ -62,6 +63,7 @@ private:
 
     RunList::RunSetup setup_;
     QList<RunList::Constituent> rows_;
+    std::optional<RunList::InputRows> inputRows_;
     QPointer<QMdiSubWindow> lastActive_;
     // The result rows of a Start reach the database together when its runs end.
     std::unique_ptr<Db::Transaction> resultRows_;

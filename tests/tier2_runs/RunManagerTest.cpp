@@ -518,10 +518,9 @@ TEST_F(RunManager, RealModelRunsAgreeWithTheirResultFiles)
                 continue;
             }
             // Each judged liner agrees with its own result file.
-            bool readable = false;
-            const QStringList lines = TextFile::ReadLines(RunFile(RunList::ResultFileName(c, setup, i)), &readable);
-            ASSERT_TRUE(readable) << i;
-            const RunList::LinerVerdict verdict = RunList::Judge(c, thresholds, lines, i);
+            const QString resultFile = RunFile(RunList::ResultFileName(c, setup, i));
+            ASSERT_TRUE(QFile::exists(resultFile)) << i;
+            const RunList::LinerVerdict verdict = RunList::Judge(c, thresholds, VASKRun::ReadSatResults(resultFile), i);
             EXPECT_EQ(cell, verdict.cellText) << i;
             EXPECT_FALSE(verdict.abortRow);
             protectiveBelow = verdict.protective;
