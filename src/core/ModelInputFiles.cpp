@@ -57,9 +57,12 @@ QSqlRecord InfiltrationControls()
 
 bool Finish(const QString& path, const QStringList& lines, QString* error)
 {
-    if (TextFile::WriteLines(path, lines, error))
+    QString reason;
+    if (TextFile::WriteLines(path, lines, &reason))
         return true;
     QFile::remove(path);
+    if (error)
+        *error = QStringLiteral("The model input file %1 was not written: %2").arg(path, reason);
     return false;
 }
 

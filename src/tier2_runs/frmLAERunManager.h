@@ -52,6 +52,9 @@ private:
     void SetLinerCell(int row, int liner, const QString& text);
     RunEnd RunLiner(int row, int liner, bool* protective, bool* abortRow);
     void EndRuns();
+    // The model's site input files for the page's WMU type; false, with the reason, when
+    // one could not be written.
+    bool WriteSiteInputFiles(QString* error) const;
     void ReportUnstoredResults(const QString& what, const QString& error);
     void Next();
 
