@@ -16,6 +16,8 @@ namespace {
 constexpr double kFailedRead = -999.0;
 // The columns of the MCL, non-cancer, cancer and user-defined results.
 constexpr std::array<int, 4> kValueColumns = {53, 65, 77, 89};
+// The value line's four fields of twelve columns end in column 100.
+constexpr int kLastValueColumn = 100;
 
 // A fixed-column field read as a number: blanks around it are ignored, anything
 // else that is not a number fails the read.
@@ -89,25 +91,27 @@ template <typename Lines>
 SatResults Parse(const Lines& lines)
 {
     SatResults results;
+    // The count field too must be whole: a line cut inside it would give a
+    // shorter count and put a realization's line in the value line's place.
     const std::optional<QString> first = lines.Line(0);
-    if (!first)
+    if (!first || first->size() < 30)
         return results;
     const std::optional<double> count = FieldNumber(first->mid(24, 6));
     if (!count)
         return results;
+    // A negative count would move the value line into the header.
     const int64_t n = zelk::Display::RoundHalfEven(*count);
     constexpr int64_t kMax = std::numeric_limits<int16_t>::max();
-    constexpr int64_t kMin = std::numeric_limits<int16_t>::min();
-    if (n < kMin || n > kMax || n + 12 > kMax)
+    if (n < 0 || n + 12 > kMax)
         return results;
 
-    const std::optional<QString> line = lines.Line(static_cast<qsizetype>(1 + std::max<int64_t>(0, n + 12)));
-    if (!line)
+    // A value line that ends before its last field is cut: it would read the
+    // front of a number ("2.3240" of "2.3240E-01") as the number.
+    const std::optional<QString> line = lines.Line(static_cast<qsizetype>(1 + n + 12));
+    if (!line || line->size() < kLastValueColumn)
         return results;
     for (size_t i = 0; i < kValueColumns.size(); ++i) {
         const int column = kValueColumns[i];
-        if (line->size() < column)
-            continue;
         // A concentration below 0 is no result the model can have meant.
         const std::optional<double> value = FieldNumber(line->mid(column - 1, 12));
         if (value && *value >= 0.0)
