@@ -274,9 +274,9 @@ TEST_F(RunListSources, SavedLinesComeBeforeTheRunFolderUnlessVoided)
 
     ResultSources sources;
     sources.runFolder = ProgramFolder::RunFolder();
-    sources.savedLines = {Saved("71432_sinl.sat", "1.0000E-03   2.0000E-01   3.0000E+00"),
-                          Saved("71432_SINL.sat", "2.0000E-03   2.0000E-01   3.0000E+00"),
-                          Saved("71432_SIGM.sat", "abc")};
+    sources.SetSavedLines({Saved("71432_sinl.sat", "1.0000E-03   2.0000E-01   3.0000E+00"),
+                           Saved("71432_SINL.sat", "2.0000E-03   2.0000E-01   3.0000E+00"),
+                           Saved("71432_SIGM.sat", "abc")});
     // The last matching line wins, whatever the case of its name.
     EXPECT_DOUBLE_EQ(*sources.Find(QStringLiteral("71432_SINL.sat"), mcl)[0], 0.002);
     // Without a saved line the run folder's file serves.
@@ -339,7 +339,7 @@ TEST(RunListJudging, OneStandard)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        ExpectVerdict(Judge(c, t, k.lines, 2), k.cell, k.protective, k.abort, k.rows);
+        ExpectVerdict(Judge(c, t, VASKRun::ReadSatResults(k.lines), 2), k.cell, k.protective, k.abort, k.rows);
     }
 }
 
@@ -373,7 +373,7 @@ TEST(RunListJudging, AllAvailable)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        ExpectVerdict(Judge(k.c, ThresholdsOf(k.c), k.lines, 0), k.cell, k.protective, k.abort, k.rows);
+        ExpectVerdict(Judge(k.c, ThresholdsOf(k.c), VASKRun::ReadSatResults(k.lines), 0), k.cell, k.protective, k.abort, k.rows);
     }
 }
 
