@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -264,7 +265,9 @@ Results ReadResults()
     for (const auto& row : table.rows) {
         Values v{};
         for (int m = 0; m < kruvask::kMeasures; ++m)
-            v[m] = std::stod(table.get(row, columns[m]));
+            // strtod, not stod, which refuses the subnormal values that a
+            // concentration far below its leachate can take.
+            v[m] = std::strtod(table.get(row, columns[m]).c_str(), nullptr);
         const std::string realization = table.get(row, "Realization");
         results[table.get(row, "Case")][realization == "percentile" ? 0 : std::stoi(realization)] = v;
     }
