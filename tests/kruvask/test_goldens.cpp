@@ -26,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -298,9 +299,12 @@ void WriteGoldens(const Results& results, const Record& record)
              << name << ',' << m.siteName << ',' << m.siteHash << '\n';
 }
 
+// Values below the smallest normal number (far below any concentration that
+// matters) carry fewer digits than the tolerance asks and pass alike.
 bool Close(double golden, double now)
 {
-    return golden == now || std::fabs(now - golden) <= kTolerance * std::max(std::fabs(golden), std::fabs(now));
+    const double larger = std::max(std::fabs(golden), std::fabs(now));
+    return golden == now || larger < std::numeric_limits<double>::min() || std::fabs(now - golden) <= kTolerance * larger;
 }
 
 // The WMU code of a case: its name ends in it and the liner code.
