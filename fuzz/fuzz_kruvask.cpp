@@ -20,6 +20,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
+void Require(bool condition, const char* what)
+{
+    if (condition)
+        return;
+    std::fprintf(stderr, "finding: %s\n", what);
+    std::abort();
+}
+
 fs::path folder;
 
 // Realizations times time steps up to which a run is made whole.
@@ -62,8 +70,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!WriteFile(folder / name, site))
             return 0;
 
+    kruvask::ModelInput in;
     try {
-        kruvask::ModelInput in;
         kruvask::parseConstituentFile(kruvask::readLines(inputPath.string()), in);
         if (static_cast<long>(in.realizations) * in.timeSteps > kSmallRun) {
             const std::string siteName = kruvask::siteFileName(in.wmu, in.liner);
@@ -76,9 +84,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::invalid_argument&) {
         return 0;
     }
+    bool ran = true;
     try {
         kruvask::runFiles(inputPath.string(), folder.string(), "Benzene");
     } catch (const kruvask::InputError&) {
+        ran = false;
     }
+    // A run that ends well leaves its result file, a refused one none: the program
+    // reads whatever result file it finds.
+    const fs::path result = kruvask::resultFilePath(inputPath.string(), in.wmu);
+    Require(fs::exists(result) == ran, ran ? "a run left no result file" : "a refused run left a result file");
     return 0;
 }

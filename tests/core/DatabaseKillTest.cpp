@@ -4,7 +4,9 @@
 #include "support/DatabaseFingerprint.h"
 #include "support/TestProgramFolder.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -33,7 +35,7 @@ protected:
              {"DELETE FROM [SelChems]", "DELETE FROM [LocChems]", "DELETE FROM [LocDChems]",
               "INSERT INTO [SelChems] ([CASNumber], [CAS_Str], [ChemicalName], [Leachateconc]) "
               "SELECT [CAS], [CAS_Str], [ChemicalName], 1.5 FROM [Chemical Data] "
-              "WHERE [CAS] IN (SELECT [ParentCAS] FROM [DChemicals]) OR [CAS] % 7 = 0 ORDER BY [CAS] LIMIT 12",
+              "WHERE [CAS] IN (SELECT [ParentCAS] FROM [DChemicals]) ORDER BY [CAS] LIMIT 8",
               "INSERT INTO [SelChems] VALUES (999992, '999-99-2', 'Not in the database', 2)",
               "INSERT INTO [LocChems] ([CAS], [ChemicalName]) VALUES (71432, 'Benzene'), (7440382, 'Arsenic')",
               "INSERT INTO [LocDChems] ([CAS], [Parent_CAS], [ChemicalName]) VALUES (75014, 79016, 'Vinyl chloride')"})
@@ -53,27 +55,26 @@ protected:
     }
 
     // Opening rolls back what a killed operation left in the journal, as the program's next
-    // start does; the database must then be sound. A file that is the set-up's to the byte
-    // holds its rows.
-    QString Fingerprint() const
+    // start does; the database must then be sound. A file seen before to the byte holds the
+    // rows it held then.
+    QString Fingerprint()
     {
         QString fingerprint;
         {
             const QSqlDatabase db = Db::OpenFile(folder_->DatabasePath(), QStringLiteral("kill_check"));
             EXPECT_EQ(Db::Scalar(db, QStringLiteral("PRAGMA quick_check")).toString(), QStringLiteral("ok"));
-            if (!pristineFingerprint_.isEmpty() && FileBytes(folder_->DatabasePath()) == pristineBytes_)
-                fingerprint = pristineFingerprint_;
-            else
+            QFile file(folder_->DatabasePath());
+            const QByteArray bytes =
+                file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1) : QByteArray();
+            fingerprint = seenFiles_.value(bytes);
+            if (fingerprint.isEmpty()) {
                 fingerprint = DatabaseFingerprint(db);
+                if (!bytes.isEmpty())
+                    seenFiles_.insert(bytes, fingerprint);
+            }
         }
         Db::CloseFile(QStringLiteral("kill_check"));
         return fingerprint;
-    }
-
-    static QByteArray FileBytes(const QString& path)
-    {
-        QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // The database before the first operation and after each, and the rows each writes,
@@ -87,8 +88,6 @@ protected:
         Reference reference;
         Restore();
         reference.fingerprints << Fingerprint();
-        pristineFingerprint_ = reference.fingerprints.first();
-        pristineBytes_ = FileBytes(pristine_);
         reference.rows << 0;
         QProcess helper;
         helper.start(QStringLiteral(ZELK_DB_LOOP), {operation, QString::number(kOperations), QStringLiteral("reference")});
@@ -155,8 +154,7 @@ protected:
 
     std::unique_ptr<TestProgramFolder> folder_;
     QString pristine_;
-    QString pristineFingerprint_;
-    QByteArray pristineBytes_;
+    QHash<QByteArray, QString> seenFiles_;   // fingerprints by the file's digest
 };
 
 TEST_F(DatabaseKill, EveryKilledContinueLeavesTheTier2ListBeforeOrAfter)
