@@ -768,4 +768,19 @@ TEST_F(SavedAnalysisTest, CompanionColumnsAreMatchedByNameAndNumberColumnsHoldFi
     Sql("DELETE FROM [SiteSpecific]");
     Open(Path("site.zlk"));
     EXPECT_EQ(Rows("SiteSpecific"), siteSpecific);
+
+    // Numbers kept as texts (in columns the companion declares as text) are still numbers:
+    // they load as numbers, in the companion's order.
+    QFile::remove(Path("site.mdb"));
+    QFile::copy(Path("pristine.mdb"), Path("site.mdb"));
+    CompanionSql(Path("site.mdb"),
+                 {"CREATE TABLE [Texts] ([CASNumber] TEXT, [CAS_Str] TEXT, [ChemicalName] TEXT, [Leachateconc] TEXT)",
+                  "INSERT INTO [Texts] SELECT * FROM [SelChems] ORDER BY rowid", "DROP TABLE [SelChems]",
+                  "ALTER TABLE [Texts] RENAME TO [SelChems]"});
+    const QList<QVariantList> selected = Rows("SelChems");
+    Sql("DELETE FROM [SelChems]");
+    Open(Path("site.zlk"));
+    EXPECT_EQ(Rows("SelChems"), selected);
+    EXPECT_EQ(Db::Scalar("SELECT typeof([Leachateconc]) FROM [SelChems] WHERE [CASNumber] = 50000").toString(),
+              "real");
 }
