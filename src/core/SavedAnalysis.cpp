@@ -295,13 +295,17 @@ void CopyByPosition(const QString& from, const QString& to)
         names << Db::Quoted(target.at(i));
         marks << QStringLiteral("?");
     }
-    QSqlQuery insert(Db::Connection());
-    insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(Db::Quoted(to), names.join(','), marks.join(',')));
+    QSqlQuery insert;
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Db::Quoted(to), names.join(','), marks.join(','));
+    if (!Db::Prepare(insert, Db::Connection(), sql))
+        return;
     for (const QSqlRecord& row : rows) {
+        QVariantList values;
         for (int i = 0; i < count; ++i)
-            insert.bindValue(i, row.value(i));
-        insert.exec();
+            values.append(row.value(i));
+        if (!Db::ExecPrepared(insert, values))
+            return;
     }
 }
 
@@ -490,7 +494,7 @@ bool CopyTablesIntoCompanion(QString* error)
 {
     Db::Transaction transaction;
     if (!transaction.IsActive()) {
-        *error = Db::Connection().lastError().text();
+        *error = transaction.Error();
         return false;
     }
     bool ok = false;
@@ -510,7 +514,7 @@ bool CopyTablesIntoCompanion(QString* error)
             return false;
     }
     if (!transaction.Commit()) {
-        *error = Db::Connection().lastError().text();
+        *error = transaction.Error();
         return false;
     }
     return true;
@@ -1090,8 +1094,9 @@ QStringList CarriedOverResults(const QString& openFile)
                : ReadSavedResultLines(openFile);
 }
 
-void ReturnInputsToLastRun(int status)
+SaveResult ReturnInputsToLastRun(int status)
 {
+    // Every statement below goes through Db, so any that fails keeps the commit from happening.
     Db::Transaction transaction;
     if (status == ConstituentsRemoved || status == RemovedAndChanged) {
         for (const int cas : std::as_const(AnalysisState::Get().removedConstituents)) {
@@ -1133,7 +1138,9 @@ void ReturnInputsToLastRun(int status)
     CopyByPosition(QStringLiteral("Snapshot of LocChems"), QStringLiteral("LocChems"));
     Db::Exec(QStringLiteral("DELETE FROM [LocDChems]"));
     CopyByPosition(QStringLiteral("Snapshot of LocDChems"), QStringLiteral("LocDChems"));
-    transaction.Commit();
+    if (transaction.Commit())
+        return {};
+    return {false, QStringLiteral("The inputs of the last run could not be restored: ") + transaction.Error()};
 }
 
 SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver)

@@ -443,6 +443,21 @@ TEST_F(SavedAnalysisTest, YesReturnsTheInputsToTheLastRun)
     EXPECT_EQ(Analysis::GetRunChangeStatus(), Analysis::NothingChanged);
 }
 
+TEST_F(SavedAnalysisTest, InputsThatCannotBeReturnedToTheLastRunStopTheSaveAndStayAsTheyWere)
+{
+    FillAnalysis();
+    Sql("UPDATE [Subsurface Parameters] SET [ent_value] = 99 WHERE [ID] = 15;\n"
+        "CREATE TRIGGER [Refused] BEFORE INSERT ON [LocChems] BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    const QList<QList<QVariantList>> before = AllAnalysisRows();
+    MessageBox::Testing::QueueAnswer(Answer::Yes);
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    ExpectBox(1, "Cannot Save File");
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(1).text.contains("disk is full"));
+    EXPECT_EQ(AllAnalysisRows(), before) << "the constituents were not emptied";
+    EXPECT_FALSE(QFile::exists(Path("site.zlk")));
+}
+
 TEST_F(SavedAnalysisTest, ResultLinesBelongToTheConstituentsCasDigitsAndUnderscore)
 {
     FillAnalysis();
