@@ -3,16 +3,38 @@
 // ("Name = 'value'") a line for the main report's slots in order; a line "subreport
 // NAME" turns to that subreport's slots. The template lies in a folder with the shipped
 // templates, which it may include, and reads the shipped database. Building reads the
-// template, evaluates it and lays it out on pages; a refusal is an answer.
+// template, evaluates it and lays it out on pages; a refusal is an answer. A template
+// that is read gives every table columns the page can hold.
 #include "FuzzSupport.h"
 
 #include "core/Database.h"
 #include "platform/ReportEngine.h"
+#include "platform/ReportTemplate.h"
 
 #include <QDir>
 #include <QGuiApplication>
 
+#include <cmath>
+
 using fuzz::Require;
+
+namespace {
+
+void CheckColumns(const Report::Items& items)
+{
+    for (const Report::Item& item : items) {
+        CheckColumns(item.then);
+        CheckColumns(item.otherwise);
+        double total = 0.0;
+        for (const Report::Column& column : item.table.columns) {
+            Require(std::isfinite(column.width) && column.width > 0.0, "a column without a width");
+            total += column.width;
+        }
+        Require(total <= 100.0 + 1e-9, "a table wider than the page");
+    }
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
@@ -67,6 +89,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 engine.SetFormula(slot++, line);
             }
         }
+    }
+    Report::Template read;
+    QString error;
+    if (Report::LoadTemplate(path, &read, &error)) {
+        CheckColumns(read.main.items);
+        for (const Report::Section& subreport : read.subreports)
+            CheckColumns(subreport.items);
     }
     if (engine.Build())
         Require(engine.PageCount() >= 1, "a report built without a page");

@@ -1,7 +1,8 @@
 // Model result files and saved result lines as the run list reads them. The input is
 // the result file's bytes, then optionally "\n--saved--\n" and the bytes of the saved
 // analysis file whose result lines the run list consults first. Each reading must give
-// either no result or a number the judging can use: finite and not below 0.
+// either no result or a number the judging can use, finite and not below 0, and a result
+// file only gives one when it is whole.
 #include "FuzzSupport.h"
 
 #include "core/AnalysisState.h"
@@ -11,6 +12,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -27,6 +29,26 @@ void CheckVerdict(const RunList::LinerVerdict& verdict)
 {
     for (const RunList::ResultRow& row : verdict.rows)
         Require(std::isfinite(row.result) && row.result >= 0.0, "a judged row without a concentration");
+}
+
+// What a result file must be for a value to be read from it: a count n of at least 0 in
+// columns 25-30 of its first line, and a percentile line n + 14 that reaches the end of its
+// last field in column 100.
+bool WholeResultFile(const QStringList& lines)
+{
+    if (lines.isEmpty() || lines.first().size() < 30)
+        return false;
+    bool ok = false;
+    const double count = std::nearbyint(lines.first().mid(24, 6).trimmed().toDouble(&ok));
+    if (!ok || !(count >= 0.0 && count < 32768.0))
+        return false;
+    const qsizetype percentileLine = 13 + static_cast<qsizetype>(count);
+    return percentileLine < lines.size() && lines.at(percentileLine).size() >= 100;
+}
+
+bool AnyResult(const RunList::StandardResults& results)
+{
+    return std::any_of(results.begin(), results.end(), [](const std::optional<double>& r) { return r.has_value(); });
 }
 
 // A landfill constituent judged against every standard, with each standard's value.
@@ -59,9 +81,12 @@ void ReadAs(const RunList::Constituent& c, const RunList::ResultSources& sources
     afterRun.voided.insert(name.toUpper(), true);
     results[0] = afterRun.Find(name, thresholds);
     CheckResults(results[0]);
+    Require(!AnyResult(results[0]) || WholeResultFile(lines), "a result read from a damaged result file");
     RunList::Evaluate(c, thresholds, results, setup);
 
-    CheckVerdict(RunList::Judge(c, thresholds, readable ? lines : QStringList(), setup.LinerValue(0)));
+    const RunList::LinerVerdict verdict = RunList::Judge(c, thresholds, readable ? lines : QStringList(), setup.LinerValue(0));
+    CheckVerdict(verdict);
+    Require(verdict.rows.isEmpty() || WholeResultFile(lines), "a run judged from a damaged result file");
 }
 
 } // namespace
