@@ -11,6 +11,8 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -113,6 +115,8 @@ protected:
         const quint32 seed = QRandomGenerator::global()->generate();
         SCOPED_TRACE("seed " + std::to_string(seed));
         QRandomGenerator random(seed);
+        std::array<int, kOperations + 1> endedAt{};
+        int halfWritten = 0;
 
         for (int trial = 0; trial < trials; ++trial) {
             // At random; after a row write; after the last row write; at the commit.
@@ -145,11 +149,18 @@ protected:
             helper.waitForFinished(10000);
 
             const QString fingerprint = Fingerprint();
+            const qsizetype state = reference.fingerprints.indexOf(fingerprint);
+            ++(state < 0 ? halfWritten : endedAt[state]);
             if (announcement.isEmpty())
-                EXPECT_TRUE(reference.fingerprints.contains(fingerprint)) << "the database is neither before nor after";
+                EXPECT_GE(state, 0) << "the database is neither before nor after";
             else
                 EXPECT_EQ(fingerprint, reference.fingerprints.at(n - 1)) << "an uncommitted operation left rows";
         }
+        // The tally, for the record of a longer run (ZELK_KILL_TRIALS). Where a second operation
+        // leaves what the first left, its state counts as the first's.
+        std::printf("%d killed %s trials: %d as at the start, %d as after the first operation, %d as after the second; "
+                    "%d half-written\n",
+                    trials, qPrintable(operation), endedAt[0], endedAt[1], endedAt[2], halfWritten);
     }
 
     std::unique_ptr<TestProgramFolder> folder_;
