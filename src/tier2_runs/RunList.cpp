@@ -9,6 +9,7 @@
 #include <QSqlRecord>
 
 #include <algorithm>
+#include <cmath>
 
 namespace RunList {
 
@@ -236,7 +237,7 @@ std::optional<double> SavedLineValue(const QString& line, int standard)
     const QString field = fields.value(kSavedField.at(standard) - 1);
     bool ok = false;
     const double value = field.toDouble(&ok);
-    if (!ok || value < 0.0)
+    if (!ok || !std::isfinite(value) || value < 0.0)
         return std::nullopt;
     return value;
 }

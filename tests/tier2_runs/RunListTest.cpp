@@ -236,6 +236,7 @@ TEST(RunListSavedLines, ReadEachFieldOrNoResult)
          {nullopt, 0.2, 3.0, 0.2, 3.0, nullopt}},
         {"a field that is not a number", name + "1.0000E-03   abc   3.0000E+00", {0.001, nullopt, 3.0, nullopt, 3.0, nullopt}},
         {"a line without values", name, {nullopt, nullopt, nullopt, nullopt, nullopt, nullopt}},
+        {"no number that is not finite", name + "nan   inf   -inf   1.0E+999", {nullopt, nullopt, nullopt, nullopt, nullopt, nullopt}},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
