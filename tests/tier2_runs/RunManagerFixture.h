@@ -11,6 +11,10 @@
 #include "tier2_runs/RunsFixture.h"
 #include "tier2_runs/frmLAERunManager.h"
 
+#include <QTimer>
+
+#include <functional>
+
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
@@ -68,6 +72,21 @@ exit "$2"
         bool ok = false;
         const QStringList lines = TextFile::ReadLines(RunFile(QStringLiteral("runs.log")), &ok);
         return ok ? lines : QStringList();
+    }
+
+    // Runs the action once the stand-in model has begun its first run; a fixed delay misses the
+    // start on a busy machine.
+    void WhenTheModelHasStarted(std::function<void()> action)
+    {
+        auto* poll = new QTimer(main_);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, action] {
+            if (RunsMade().isEmpty())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            action();
+        });
+        poll->start(20);
     }
 
     // A user-defined standard comes with its exposure duration, as the toxicity page stores it.

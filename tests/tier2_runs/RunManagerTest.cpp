@@ -419,7 +419,7 @@ TEST_F(RunManager, UserDefinedInfiltrationRunsOneLinerUnderUD)
 TEST_F(RunManager, CommandsAreDisabledWhileTheModelRuns)
 {
     AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
-    Fake({FakeRun("71432_SINL", 0, "1.0E-03", "1.0E+00 1.0E+00 1.0E+00", 1)});
+    Fake({FakeRun("71432_SINL", 0, "1.0E-03", "1.0E+00 1.0E+00 1.0E+00", 2)});
     AppSettings::Get().recentFiles[0] = QStringLiteral("/tmp/a.zlk");
     main_->ShowRecentFiles();
     frmLAERunManager* page = Open();
@@ -427,7 +427,7 @@ TEST_F(RunManager, CommandsAreDisabledWhileTheModelRuns)
     QStringList during;
     bool sawBusy = false;
     int startsDuring = 0;
-    QTimer::singleShot(300, [&] {
+    WhenTheModelHasStarted([&] {
         for (const char* name : {"mnuFileNew", "mnuFileOpen", "mnuFileClose", "mnuFileSave", "mnuFileSaveAs"})
             if (command(name)->isEnabled())
                 during << QString::fromLatin1(name);
@@ -475,7 +475,7 @@ TEST_F(RunManager, ExitDuringRunsEndsTheModelAndCloses)
     QPointer<frmLAERunManager> guard(page);
     QElapsedTimer timer;
     timer.start();
-    QTimer::singleShot(300, [this] { main_->Command(QStringLiteral("mnuFileExit"))->trigger(); });
+    WhenTheModelHasStarted([this] { main_->Command(QStringLiteral("mnuFileExit"))->trigger(); });
     page->cmd_StartVASK_Click();
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_FALSE(main_->isVisible());
