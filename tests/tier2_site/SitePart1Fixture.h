@@ -100,9 +100,9 @@ protected:
             MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
             Click(page, button);
             Settle();
+            ASSERT_EQ(Forms::Find(name), page) << button;
             ASSERT_EQ(shown.size(), 1) << button;
             EXPECT_TRUE(shown.first().text.startsWith(message)) << shown.first().text.toStdString();
-            ASSERT_EQ(Forms::Find(name), page) << button;
             EXPECT_EQ(Control<TabStrip>(page, "SSTab1")->CurrentTab(), ownTab) << button;
         }
     }

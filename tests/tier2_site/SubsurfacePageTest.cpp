@@ -177,9 +177,9 @@ TEST_F(SubsurfacePageTest, ValuesThatCannotBeStoredKeepThePageAndChangeNothing)
         // The thickness comes first and is written with the gradient or not at all.
         UnreadableRows broken("Subsurface Parameters", "Justification",
                               "Parameter = 'Regional hydraulic gradient (m/m)'");
-        ExpectStoresRefused(page_, 2,
-                            "The subsurface parameters could not be stored in the analysis database; none of them "
-                            "was changed.");
+        ASSERT_NO_FATAL_FAILURE(ExpectStoresRefused(page_, 2,
+                                                    "The subsurface parameters could not be stored in the analysis "
+                                                    "database; none of them was changed."));
         EXPECT_TRUE(StoredValue(kThickness).isNull());
     }
     // The page kept what was typed.

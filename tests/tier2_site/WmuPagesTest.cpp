@@ -519,9 +519,9 @@ TEST_F(WmuPagesTest, ValuesThatCannotBeStoredKeepThePageAndChangeNothing)
         // The area comes first and is written with the depth or not at all.
         UnreadableRows broken("LocationParameters", "Justification",
                               "Parameter = 'Depth of landfill (waste thickness) (m)'");
-        ExpectStoresRefused(page, 1,
-                            "The WMU parameters could not be stored in the analysis database; none of them was "
-                            "changed.");
+        ASSERT_NO_FATAL_FAILURE(ExpectStoresRefused(page, 1,
+                                                    "The WMU parameters could not be stored in the analysis "
+                                                    "database; none of them was changed."));
         EXPECT_TRUE(StoredValue(area).isNull());
     }
     // The page kept what was typed.
