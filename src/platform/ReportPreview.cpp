@@ -1,11 +1,14 @@
 #include "platform/ReportPreview.h"
 
+#include "core/AnalysisState.h"
+#include "platform/DisplayWindows.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/ReportDocument.h"
 
 #include <QAction>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -93,6 +96,7 @@ ReportPreview::ReportPreview(std::shared_ptr<const Report::Document> document, Q
     pages_->fitToWidth();
     pages_->updatePreview();
     UpdatePageLabel();
+    zelk::Display::CloseOnEscape(this);
     // Fitting the page to the width on every resize centres it, which opens the report
     // in the middle of its first page; the top of the page is where reading starts.
     if (auto* view = pages_->findChild<QGraphicsView*>())
@@ -162,8 +166,11 @@ void ReportPreview::PrintReport()
 
 void ReportPreview::ExportPdf()
 {
+    // The analysis's name, as a PDF, in the folder used last.
+    QString name = QFileInfo(AnalysisState::Get().analysisFile.path).completeBaseName();
+    name = (name.isEmpty() ? QStringLiteral("Untitled") : name) + QStringLiteral(".pdf");
     const QString path = FileDialog::GetSaveFileName(QStringLiteral("Export to PDF"), QStringLiteral("PDF Files (*.pdf)|*.pdf"),
-                                                     QStringLiteral("pdf"), true, QString(), this);
+                                                     QStringLiteral("pdf"), true, name, this);
     if (path.isEmpty())
         return;
     QString error;
