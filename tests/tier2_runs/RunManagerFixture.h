@@ -11,14 +11,13 @@
 #include "tier2_runs/RunsFixture.h"
 #include "tier2_runs/frmLAERunManager.h"
 
-#include <QTimer>
-
-#include <functional>
-
 #include <QApplication>
 #include <QFile>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 // The run manager in a main window over the shipped tables, with a stand-in model
 // program. The stand-in looks its input file's name up in Run/fake.txt, lines of
