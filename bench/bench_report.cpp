@@ -3,11 +3,19 @@
 #include "platform/ReportDocument.h"
 #include "platform/ReportEngine.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,58 +32,148 @@ Bench::LargeAnalysis& AnalysisWithTemplates()
 
 const Final::ReportInputs kInputs{0, 0, QStringLiteral("Composite Liner"), QString()};
 
-// From the first formula to the closed PDF file.
-void Tier2ReportToPdf(benchmark::State& state)
+// What the report prints, read once from the analysis.
+const std::vector<Report::Block>& Blocks()
 {
-    Bench::LargeAnalysis& analysis = AnalysisWithTemplates();
-    const QString pdf = analysis.FolderFile(QStringLiteral("report.pdf"));
-    int pages = 0;
-    for (auto _ : state) {
+    static const std::vector<Report::Block> blocks = [] {
+        AnalysisWithTemplates();
         ReportEngine engine;
         QString error;
-        if (!Final::SetUpTier2Report(engine, kInputs, &error) || !engine.ExportPdf(pdf)) {
+        std::vector<Report::Block> read;
+        if (!Final::SetUpTier2Report(engine, kInputs, &error) || !engine.Read(&read))
+            qFatal("the report could not be read");
+        return read;
+    }();
+    return blocks;
+}
+
+const QString kTitle = QStringLiteral("Tier 2 Evaluation Results");
+
+// One line of the laid-out report: where it is and what it says.
+struct Line {
+    int page = 0;
+    QPointF baseline;
+    QFont font;
+    QString text;
+};
+
+// The lines the report shows on each page, as Qt laid them out.
+std::vector<Line> LinesOf(const Report::Document& document)
+{
+    const QTextDocument& text = document.Text();
+    const qreal pageHeight = text.pageSize().height();
+    const QRectF area = Report::TextArea();
+    std::vector<Line> lines;
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        const QPointF corner = text.documentLayout()->blockBoundingRect(block).topLeft();
+        const QTextLayout* layout = block.layout();
+        const QFont font = block.charFormat().font();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QPointF top = corner + line.position();
+            const int page = int(top.y() / pageHeight);
+            const QString shown = block.text().mid(line.textStart(), line.textLength()).trimmed();
+            if (!shown.isEmpty())
+                lines.push_back(
+                    {page, area.topLeft() + QPointF(top.x(), top.y() - page * pageHeight + line.ascent()), font, shown});
+        }
+    }
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.page < b.page; });
+    return lines;
+}
+
+// The bare baseline: each line drawn by one drawText at its place on its page of a PDF
+// writer of the same paper, with the page title and "Page n of m" of every page; the same
+// text on the same pages, without a text document. (Column titles that the report repeats
+// on the pages a table runs over are drawn once here, so the baseline errs on the fast side.)
+void DrawBare(const std::vector<Line>& lines, int pages, const QString& pdf)
+{
+    QPdfWriter writer(pdf);
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    const QFont titleFont = Report::FontFor(Report::PageTitleFont);
+    const QFont footerFont = Report::FontFor(Report::FooterFont);
+    std::size_t next = 0;
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0)
+            writer.newPage();
+        painter.setFont(titleFont);
+        painter.drawText(QPointF(230, 36), kTitle);
+        for (; next < lines.size() && lines[next].page <= p; ++next) {
+            painter.setFont(lines[next].font);
+            painter.drawText(lines[next].baseline, lines[next].text);
+        }
+        painter.setFont(footerFont);
+        painter.drawText(QPointF(280, 766), QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages));
+    }
+    painter.end();
+}
+
+double Milliseconds(const QElapsedTimer& timer)
+{
+    return timer.nsecsElapsed() / 1e6;
+}
+
+// In one run: (a) the Tier 2 report from its first formula to the closed PDF file (data
+// read, laid out, drawn); (b) the same from the data already read; (c) the bare baseline of
+// (b). Neither (b) nor (c) reads data; b_over_c is the ratio.
+void Tier2ReportAgainstBareDrawing(benchmark::State& state)
+{
+    Bench::LargeAnalysis& analysis = AnalysisWithTemplates();
+    const std::vector<Report::Block>& blocks = Blocks();
+    const std::unique_ptr<Report::Document> laidOut = Report::Layout(kTitle, blocks);
+    const std::vector<Line> lines = LinesOf(*laidOut);
+    const int pages = laidOut->PageCount();
+    double report = 0, layout = 0, bare = 0;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        ReportEngine engine;
+        QString error;
+        if (!Final::SetUpTier2Report(engine, kInputs, &error)
+            || !engine.ExportPdf(analysis.FolderFile(QStringLiteral("report.pdf"))) || engine.PageCount() != pages) {
             state.SkipWithError("the report could not be produced");
             break;
         }
-        pages = engine.PageCount();
-    }
-    state.counters["pages"] = pages;
-}
-BENCHMARK(Tier2ReportToPdf)->Unit(benchmark::kMillisecond);
+        report += Milliseconds(timer);
 
-// The bare baseline: the same report's plain-text lines, one drawText each, on a PDF
-// writer of the same page size.
-void PlainLinesToPdf(benchmark::State& state)
-{
-    Bench::LargeAnalysis& analysis = AnalysisWithTemplates();
-    ReportEngine engine;
-    QString error;
-    if (!Final::SetUpTier2Report(engine, kInputs, &error) || !engine.Build()) {
-        state.SkipWithError("the report could not be built");
-        return;
-    }
-    const QStringList lines = engine.PlainText().split(QLatin1Char('\n'));
-    const QString pdf = analysis.FolderFile(QStringLiteral("baseline.pdf"));
-    for (auto _ : state) {
-        QPdfWriter writer(pdf);
-        writer.setPageSize(QPageSize(QPageSize::Letter));
-        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-        writer.setResolution(72);
-        QPainter painter(&writer);
-        painter.setFont(Report::FontFor(Report::TableFont));
-        qreal y = 66;
-        for (const QString& line : lines) {
-            if (y > 744) {
-                writer.newPage();
-                y = 66;
-            }
-            painter.drawText(QPointF(50, y), line);
-            y += 10;
+        timer.restart();
+        const std::unique_ptr<Report::Document> document = Report::Layout(kTitle, blocks);
+        if (!Report::WritePdf(*document, analysis.FolderFile(QStringLiteral("layout.pdf")), &error)) {
+            state.SkipWithError("the report could not be written");
+            break;
         }
-        painter.end();
+        layout += Milliseconds(timer);
+
+        timer.restart();
+        DrawBare(lines, pages, analysis.FolderFile(QStringLiteral("baseline.pdf")));
+        bare += Milliseconds(timer);
     }
+    const double runs = double(state.iterations());
+    state.counters["a_report_ms"] = report / runs;
+    state.counters["b_layout_pdf_ms"] = layout / runs;
+    state.counters["c_bare_ms"] = bare / runs;
+    state.counters["b_over_c"] = layout / bare;
+    state.counters["pages"] = pages;
     state.counters["lines"] = double(lines.size());
 }
-BENCHMARK(PlainLinesToPdf)->Unit(benchmark::kMillisecond);
+BENCHMARK(Tier2ReportAgainstBareDrawing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A facility name of a million characters, in words and as one run without a blank: laid
+// out (every page counted), not drawn.
+void MillionCharacterName(benchmark::State& state)
+{
+    const QString name = state.range(0) ? QStringLiteral("Harbour's Edge Works ").repeated(50000)
+                                        : QStringLiteral("x").repeated(1000000);
+    const std::vector<Report::Block> blocks = {{Report::Block::Kind::Heading, {QStringLiteral("Report")}, {}},
+                                               {Report::Block::Kind::Text, {QStringLiteral("Facility: ") + name}, {}}};
+    int pages = 0;
+    for (auto _ : state)
+        pages = Report::Layout(kTitle, blocks)->PageCount();
+    state.counters["pages"] = pages;
+}
+BENCHMARK(MillionCharacterName)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 } // namespace

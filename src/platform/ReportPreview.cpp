@@ -43,7 +43,7 @@ ReportPreview::ReportPreview(std::shared_ptr<const Report::Document> document, Q
     setAttribute(Qt::WA_DeleteOnClose);
     // The program ends when its main window closes, whatever previews are still open.
     setAttribute(Qt::WA_QuitOnClose, false);
-    SetUpPrinter(&printer_, document_->title);
+    SetUpPrinter(&printer_, document_->Title());
 
     pages_ = new QPrintPreviewWidget(&printer_, this);
     pages_->setObjectName(QStringLiteral("pages"));
@@ -150,7 +150,7 @@ void ReportPreview::UpdatePageLabel()
 void ReportPreview::PrintReport()
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPrinter(&printer, document_->title);
+    SetUpPrinter(&printer, document_->Title());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Print"));
     if (dialog.exec() != QDialog::Accepted)

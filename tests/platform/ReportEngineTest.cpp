@@ -12,7 +12,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -312,45 +311,40 @@ TEST_F(ReportEngineTest, LongTablesRunOnOverPages)
     EXPECT_EQ(engine.PlainText().count("Name\tAmount"), 1) << "plain text holds the column titles once";
 }
 
-// Wherever the page runs out, a heading goes to the next page together with its table's
-// column titles and first row, rather than stay alone at the foot of the page; the table
-// before the heading has ended and does not repeat its titles there.
-TEST(ReportLayout, AHeadingKeepsItsTableTitlesAndFirstRowOnItsPage)
+// Wherever the page runs out, a heading goes to the next page together with what it heads
+// (a table's column titles and first row, or the first line of a paragraph) rather than stay
+// alone at the foot of the page.
+TEST(ReportLayout, AHeadingKeepsWhatFollowsOnItsPage)
 {
     const QList<Report::Column> earlier = {{50, "Earlier title"}, {50, "Amount"}};
     const QList<Report::Column> columns = {{40, "Constituent"}, {9, "Result (mg/L)"}, {9, "Threshold (mg/L)"},
                                            {42, "Caps"}};
     for (int filler = 1; filler < 80; ++filler) {
-        std::vector<Report::Block> blocks;
-        blocks.push_back({Report::Block::Kind::TableHead, {"Earlier title", "Amount"}, &earlier});
-        for (int i = 0; i < filler; ++i)
-            blocks.push_back({Report::Block::Kind::TableRow, {QString("Row %1").arg(i), "1"}, &earlier});
-        blocks.push_back({Report::Block::Kind::Heading, {"Parent Constituents - No Liner"}, nullptr});
-        blocks.push_back({Report::Block::Kind::TableHead, {"Constituent", "Result (mg/L)", "Threshold (mg/L)", "Caps"},
-                          &columns});
-        blocks.push_back({Report::Block::Kind::TableRow,
-                          {"First constituent", "0.01", "0.05", "TC 1,000 mg/L Daughter Solubility TC 1,000 mg/L "
-                                                                "Daughter Solubility TC 1,000 mg/L Daughter"},
-                          &columns});
-        const Report::Document document = Report::Layout("Title", blocks);
-        auto pageOf = [&](const QString& text) {
-            for (std::size_t p = 0; p < document.pages.size(); ++p)
-                for (const Report::TextRun& run : document.pages[p].runs)
-                    if (run.text == text)
-                        return int(p);
-            return -1;
-        };
-        const int heading = pageOf("Parent Constituents - No Liner");
-        for (const Report::Page& page : document.pages) {
-            auto has = [&](auto test) { return std::any_of(page.runs.begin(), page.runs.end(), test); };
-            if (has([](const Report::TextRun& run) { return run.text == "Earlier title"; })) {
-                EXPECT_TRUE(has([](const Report::TextRun& run) { return run.text.startsWith("Row "); }))
-                    << filler << " rows: an ended table's titles stand alone on a page";
+        for (const bool table : {true, false}) {
+            std::vector<Report::Block> blocks;
+            blocks.push_back({Report::Block::Kind::TableHead, {"Earlier title", "Amount"}, earlier});
+            for (int i = 0; i < filler; ++i)
+                blocks.push_back({Report::Block::Kind::TableRow, {QString("Row %1").arg(i), "1"}, {}});
+            blocks.push_back({Report::Block::Kind::Heading, {"Model Results"}, {}});
+            blocks.push_back({Report::Block::Kind::Heading, {"Parent Constituents - No Liner"}, {}});
+            if (table) {
+                blocks.push_back({Report::Block::Kind::TableHead,
+                                  {"Constituent", "Result (mg/L)", "Threshold (mg/L)", "Caps"}, columns});
+                blocks.push_back({Report::Block::Kind::TableRow,
+                                  {"First constituent", "0.01", "0.05", "TC 1,000 mg/L Daughter Solubility TC 1,000 mg/L "
+                                                                        "Daughter Solubility TC 1,000 mg/L Daughter"},
+                                  {}});
+            } else {
+                blocks.push_back({Report::Block::Kind::Text, {"First constituent"}, {}});
             }
+            const std::unique_ptr<Report::Document> document = Report::Layout("Title", blocks);
+            const int heading = document->PageOf("Model Results");
+            ASSERT_GE(heading, 0) << filler;
+            EXPECT_EQ(document->PageOf("Parent Constituents - No Liner"), heading) << filler << " rows before the headings";
+            if (table)
+                EXPECT_EQ(document->PageOf("Constituent"), heading) << filler << " rows before the headings";
+            EXPECT_EQ(document->PageOf("First constituent"), heading) << filler << " rows before the headings";
         }
-        ASSERT_GE(heading, 0) << filler;
-        EXPECT_EQ(pageOf("Constituent"), heading) << filler << " rows before the heading";
-        EXPECT_EQ(pageOf("First constituent"), heading) << filler << " rows before the heading";
     }
 }
 
