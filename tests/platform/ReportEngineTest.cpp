@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsView>
 #include <QScrollBar>
@@ -244,6 +245,59 @@ TEST_F(ReportEngineTest, AReportThatCannotBeBuiltIsNotShown)
     Write("parts.inc", QByteArray(kParts).replace("[items]", "[nothing]"));
     EXPECT_FALSE(engine.Build());
     EXPECT_TRUE(engine.LastError().contains("cannot be read: ")) << engine.LastError().toStdString();
+}
+
+// Whatever a template asks for or a value holds, the report ends, with its reason, in
+// little time: nothing loops without end, recurses without bound or reads a device.
+TEST_F(ReportEngineTest, AnyTemplateEndsSoonWithItsReason)
+{
+    ASSERT_TRUE(QFile::link("/dev/zero", dir_.filePath("zero.inc")));
+    QString nested;
+    for (int i = 0; i < 20000; ++i)
+        nested += "when Choice = yes\n";
+    nested += "text deep\n";
+    for (int i = 0; i < 20000; ++i)
+        nested += "end\n";
+    const auto table = [](const QByteArray& body) {
+        return "report\nformula Choice\ntable\n" + body + "end\nend\n";
+    };
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"half a percent column", table("query SELECT 1\ncolumn 0.5 Narrow\n"), "line 5: a column's width is a number of at least 2"},
+        {"column nan", table("query SELECT 1\ncolumn nan A\n"), "line 5: a column's width is a number"},
+        {"column inf", table("query SELECT 1\ncolumn inf A\n"), "line 5: a column's width is a number"},
+        {"columns beyond the page", table("query SELECT 1, 2\ncolumn 60 A\ncolumn 41 B\n"), "at most 100 percent"},
+        {"20,000 nested when blocks", "report\nformula Choice\n" + nested.toUtf8() + "end\n",
+         "line 35: \"when\" blocks nest more than 32 deep"},
+        {"include of a device link", "include zero.inc\nreport\nend\n", "zero.inc is not a file that can be read"},
+        {"include of a link out of the folder", "include outside.inc\nreport\nend\n", "outside.inc lies outside the template's folder"},
+        {"endless recursive query",
+         table("query WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r\ncolumn 50 N\n"),
+         "takes longer than 1 s to read"},
+        {"endless rows", table("query WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r\ncolumn 50 N\n"),
+         "brings the report over 100000 rows"},
+    };
+    QTemporaryDir outside;
+    QFile outsideFile(outside.filePath("outside.inc"));
+    ASSERT_TRUE(outsideFile.open(QIODevice::WriteOnly));
+    outsideFile.write("# a file of another folder\n");
+    outsideFile.close();
+    ASSERT_TRUE(QFile::link(outside.filePath("outside.inc"), dir_.filePath("outside.inc")));
+    for (const Case& c : cases) {
+        Write("bound.rpt", c.text);
+        ReportEngine engine;
+        engine.SetDataFile(0, DataFile());
+        engine.SetReportFile(dir_.filePath("bound.rpt"));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(engine.Build()) << c.name;
+        EXPECT_LT(timer.elapsed(), 2000) << c.name;
+        EXPECT_TRUE(engine.LastError().contains(c.reason)) << c.name << ": " << engine.LastError().toStdString();
+    }
 }
 
 TEST_F(ReportEngineTest, ThePreviewIsMaximisedTitledReplacedAndOutlivesTheEngine)
