@@ -18,8 +18,10 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -451,6 +453,68 @@ INSERT INTO [LCTV] VALUES (7440382, 0, 2, 5, 5, 100000, 100000, 'Ingestion', 'Ca
     EXPECT_TRUE(text.contains("Capped Thresholds"));
     EXPECT_TRUE(text.contains(QRegularExpression("Arsenic\\s+Composite liner\\s+MCL\\s+5\\s+850\\s+Toxicity characteristic")))
         << text.toStdString();
+}
+
+// The capped thresholds restate how the shipped thresholds were derived (standard x DAF,
+// x 0.85 for a metal, then the caps, rounded to two significant digits): checked on the
+// shipped tables, so a change of the derivation that the template does not follow shows.
+TEST_F(ReportCommand, CappedThresholdsAgreeWithTheShippedThresholds)
+{
+    const QString shipped = TestProgramFolder::BuiltProgramFolder() + "/zelk.mdb";
+    folder_.ExecuteSql(QString(R"SQL(
+ATTACH DATABASE '%1' AS shipped;
+DELETE FROM [LCTV];
+DELETE FROM [SelChems];
+DELETE FROM [Chemical Data];
+INSERT INTO [LCTV] SELECT * FROM shipped.[LCTV];
+INSERT INTO [Chemical Data] SELECT * FROM shipped.[Chemical Data];
+INSERT INTO [TCRule] SELECT * FROM shipped.[TCRule];
+INSERT INTO [SelChems] SELECT [CAS], [CAS_Str], [ChemicalName], 1 FROM [Chemical Data] WHERE [CAS] IN (SELECT [CAS] FROM [LCTV]);
+DETACH DATABASE shipped;
+)SQL").arg(QString(shipped).replace("'", "''")));
+    const auto roundTwo = [](double value) {
+        const double scale = std::pow(10.0, 1 - std::floor(std::log10(std::fabs(value))));
+        return std::round(value * scale) / scale;
+    };
+    // Every MCL-based threshold is the figure without caps, capped.
+    const QList<QSqlRecord> rows = Db::Rows(Db::Connection(), R"SQL(
+SELECT l.[MCLLCTV], c.[MCL] * l.[MCL_DAF] * CASE WHEN c.[ChemicalType] = 'M' THEN 0.85 ELSE 1 END,
+(SELECT MIN(r.[TCLevel]) FROM [TCRule] AS r WHERE r.[CASNumber] = l.[CAS])
+FROM [LCTV] AS l JOIN [Chemical Data] AS c ON c.[CAS] = l.[CAS] WHERE l.[MCLLCTV] IS NOT NULL)SQL");
+    ASSERT_GT(rows.size(), 100);
+    for (const QSqlRecord& row : rows) {
+        double capped = std::min(row.value(1).toDouble(), 1000.0);
+        if (!row.value(2).isNull())
+            capped = std::min(capped, row.value(2).toDouble());
+        // Within the rounding to two significant digits (which rounds halves either way).
+        EXPECT_NEAR(capped, row.value(0).toDouble(), 0.051 * capped) << row.value(1).toDouble();
+    }
+
+    const QRegularExpression tc("^Toxicity characteristic level ([0-9.eE+-]+) mg/L");
+    for (int wmu = 0; wmu < 4; ++wmu) {
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(Final::SetUpTier1Report(engine, {wmu, 0, "Composite Liner", "7"}, &error)) << error.toStdString();
+        ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+        int checked = 0;
+        for (const QString& line : engine.PlainText().split('\n')) {
+            const QStringList cells = line.split('\t');
+            if (cells.size() != 7 || cells.at(6).contains("Daughter"))
+                continue;
+            const QRegularExpressionMatch byTc = tc.match(cells.at(6));
+            const bool by1k = cells.at(6).contains("1000 mg/L");
+            if (!byTc.hasMatch() && !by1k)
+                continue;
+            double capped = cells.at(5).toDouble();
+            if (byTc.hasMatch())
+                capped = std::min(capped, byTc.captured(1).toDouble());
+            if (by1k)
+                capped = std::min(capped, 1000.0);
+            EXPECT_NEAR(roundTwo(capped), cells.at(4).toDouble(), 1e-9 * capped) << wmu << ": " << line.toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << wmu << ": no capped threshold listed";
+    }
 }
 
 TEST_F(ReportCommand, TheExportedPdfHoldsTheFacilityNameAsText)
