@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextBlock>
@@ -117,7 +118,8 @@ double Milliseconds(const QElapsedTimer& timer)
 
 // In one run: (a) the Tier 2 report from its first formula to the closed PDF file (data
 // read, laid out, drawn); (b) the same from the data already read; (c) the bare baseline of
-// (b). Neither (b) nor (c) reads data; b_over_c is the ratio.
+// (b). Neither (b) nor (c) reads data; b_over_c is the ratio. (b) is split into its laying
+// out (b1: the text document built and paginated) and its drawing (b2).
 void Tier2ReportAgainstBareDrawing(benchmark::State& state)
 {
     Bench::LargeAnalysis& analysis = AnalysisWithTemplates();
@@ -125,7 +127,7 @@ void Tier2ReportAgainstBareDrawing(benchmark::State& state)
     const std::unique_ptr<Report::Document> laidOut = Report::Layout(kTitle, blocks);
     const std::vector<Line> lines = LinesOf(*laidOut);
     const int pages = laidOut->PageCount();
-    double report = 0, layout = 0, bare = 0;
+    double report = 0, layout = 0, bare = 0, layoutOnly = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -140,11 +142,14 @@ void Tier2ReportAgainstBareDrawing(benchmark::State& state)
 
         timer.restart();
         const std::unique_ptr<Report::Document> document = Report::Layout(kTitle, blocks);
+        document->PageCount();
+        const double layoutMs = Milliseconds(timer);
         if (!Report::WritePdf(*document, analysis.FolderFile(QStringLiteral("layout.pdf")), &error)) {
             state.SkipWithError("the report could not be written");
             break;
         }
         layout += Milliseconds(timer);
+        layoutOnly += layoutMs;
 
         timer.restart();
         DrawBare(lines, pages, analysis.FolderFile(QStringLiteral("baseline.pdf")));
@@ -153,7 +158,12 @@ void Tier2ReportAgainstBareDrawing(benchmark::State& state)
     const double runs = double(state.iterations());
     state.counters["a_report_ms"] = report / runs;
     state.counters["b_layout_pdf_ms"] = layout / runs;
+    state.counters["b1_laid_out_ms"] = layoutOnly / runs;
+    state.counters["b2_drawn_ms"] = (layout - layoutOnly) / runs;
     state.counters["c_bare_ms"] = bare / runs;
+    // The two files' sizes show that both sides write about as much.
+    state.counters["b_pdf_kb"] = QFileInfo(analysis.FolderFile(QStringLiteral("layout.pdf"))).size() / 1024.0;
+    state.counters["c_pdf_kb"] = QFileInfo(analysis.FolderFile(QStringLiteral("baseline.pdf"))).size() / 1024.0;
     state.counters["b_over_c"] = layout / bare;
     state.counters["pages"] = pages;
     state.counters["lines"] = double(lines.size());

@@ -204,7 +204,9 @@ private:
         format.setCellSpacing(0);
         format.setCellPadding(kCellPadding);
         format.setHeaderRowCount(headerRows);
-        format.setBorderCollapse(true);
+        // Collapsed borders would weigh each cell's borders against its neighbours' every
+        // time a cell is laid out or drawn; the one rule a table has is drawn as well without.
+        format.setBorderCollapse(false);
         return format;
     }
 
@@ -318,8 +320,15 @@ Document::Document(const QString& title, const std::vector<Block>& blocks)
     text_->setDefaultFont(FontFor(TableFont));
     QTextOption option = text_->defaultTextOption();
     option.setWrapMode(QTextOption::WordWrap);
+    // Reports are written left to right; left to itself, Qt would scan every paragraph for
+    // its direction each time it lays it out.
+    option.setTextDirection(Qt::LeftToRight);
     text_->setDefaultTextOption(option);
     text_->setPageSize(TextArea().size());
+    // A layout made before the text goes in lays the text out once, when the edit block
+    // ends. One made afterwards lays out in steps, and each step lays out again the whole
+    // tables the step before had laid out.
+    text_->documentLayout();
     Builder(text_.get()).Add(blocks);
     plainText_.reserve(qsizetype(blocks.size()));
     for (const Block& block : blocks)
