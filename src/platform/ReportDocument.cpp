@@ -392,6 +392,27 @@ std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>&
     return std::make_unique<Document>(title, blocks);
 }
 
+void PaintPage(const Document& document, QPainter* painter, int page)
+{
+    painter->save();
+    painter->setPen(QPen(Qt::black, kRuleWidth));
+    const QFont titleFont = FontFor(PageTitleFont);
+    painter->setFont(titleFont);
+    const qreal titleWidth = QFontMetricsF(titleFont).horizontalAdvance(document.Title());
+    painter->drawText(QPointF((PaperSize().width() - titleWidth) / 2, kTitleBaseline), document.Title());
+    painter->drawLine(QLineF(kMarginX, kTitleRule, PaperSize().width() - kMarginX, kTitleRule));
+
+    document.DrawPage(painter, page);
+
+    const QString footer = QStringLiteral("Page %1 of %2").arg(page + 1).arg(document.PageCount());
+    const QFont footerFont = FontFor(FooterFont);
+    painter->setFont(footerFont);
+    painter->setPen(QPen(Qt::black, kRuleWidth));
+    const qreal footerWidth = QFontMetricsF(footerFont).horizontalAdvance(footer);
+    painter->drawText(QPointF((PaperSize().width() - footerWidth) / 2, kFooterBaseline), footer);
+    painter->restore();
+}
+
 bool Paint(const Document& document, QPagedPaintDevice* device, QString* error)
 {
     QPainter painter;
@@ -402,8 +423,6 @@ bool Paint(const Document& document, QPagedPaintDevice* device, QString* error)
     const qreal scaleX = device->logicalDpiX() / 72.0;
     const qreal scaleY = device->logicalDpiY() / 72.0;
     const int pageCount = document.PageCount();
-    const QFontMetricsF titleMetrics(FontFor(PageTitleFont));
-    const QFontMetricsF footerMetrics(FontFor(FooterFont));
     for (int p = 0; p < pageCount; ++p) {
         if (p > 0 && !device->newPage()) {
             *error = QStringLiteral("A new page could not be started.");
@@ -411,20 +430,7 @@ bool Paint(const Document& document, QPagedPaintDevice* device, QString* error)
         }
         painter.resetTransform();
         painter.scale(scaleX, scaleY);
-        painter.setPen(QPen(Qt::black, kRuleWidth));
-
-        painter.setFont(FontFor(PageTitleFont));
-        const qreal titleWidth = titleMetrics.horizontalAdvance(document.Title());
-        painter.drawText(QPointF((PaperSize().width() - titleWidth) / 2, kTitleBaseline), document.Title());
-        painter.drawLine(QLineF(kMarginX, kTitleRule, PaperSize().width() - kMarginX, kTitleRule));
-
-        document.DrawPage(&painter, p);
-
-        const QString footer = QStringLiteral("Page %1 of %2").arg(p + 1).arg(pageCount);
-        painter.setFont(FontFor(FooterFont));
-        painter.setPen(QPen(Qt::black, kRuleWidth));
-        const qreal footerWidth = footerMetrics.horizontalAdvance(footer);
-        painter.drawText(QPointF((PaperSize().width() - footerWidth) / 2, kFooterBaseline), footer);
+        PaintPage(document, &painter, p);
     }
     if (!painter.end()) {
         *error = QStringLiteral("The report could not be finished on this device.");

@@ -64,6 +64,10 @@ QRectF TextArea();                   // where the text of each page goes on the 
 // Lays the blocks out on pages.
 std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks);
 
+// Paints page `page` (from 0) with the painter's origin at the paper's top-left corner, in
+// points: the title at the top, the page's text, "Page n of m" at the foot.
+void PaintPage(const Document& document, QPainter* painter, int page);
+
 // Paints every page on the device (a printer or a PDF writer): the title at the top,
 // "Page n of m" at the foot. False, with the reason, when the device cannot be painted.
 bool Paint(const Document& document, QPagedPaintDevice* device, QString* error);

@@ -132,13 +132,13 @@ private:
         for (const Report::Item& item : items) {
             switch (item.kind) {
             case Report::Item::Kind::Heading:
-                blocks_->push_back({Report::Block::Kind::Heading, {Text(item.text)}});
+                blocks_->push_back({Report::Block::Kind::Heading, {Text(item.text)}, {}});
                 break;
             case Report::Item::Kind::Text:
-                blocks_->push_back({Report::Block::Kind::Text, {Text(item.text)}});
+                blocks_->push_back({Report::Block::Kind::Text, {Text(item.text)}, {}});
                 break;
             case Report::Item::Kind::Blank:
-                blocks_->push_back({Report::Block::Kind::Blank, {}});
+                blocks_->push_back({Report::Block::Kind::Blank, {}, {}});
                 break;
             case Report::Item::Kind::When: {
                 const bool equal = values_->formulas.value(item.formula) == item.value;
@@ -220,7 +220,7 @@ private:
         if (!any) {
             blocks_->resize(head);
             if (!table.empty.isEmpty())
-                blocks_->push_back({Report::Block::Kind::Text, {table.empty}});
+                blocks_->push_back({Report::Block::Kind::Text, {table.empty}, {}});
         }
         return true;
     }

@@ -1,11 +1,14 @@
 #include "platform/ReportDocument.h"
 #include "platform/ReportEngine.h"
+#include "platform/ReportPreview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -78,6 +81,24 @@ protected:
         file.write(text);
     }
     QString DataFile() const { return dir_.filePath("data.db"); }
+
+    // Rows of two lines each in the test template's table.
+    void AddLongRows(int count)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-rows");
+            db.setDatabaseName(DataFile());
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            query.exec("BEGIN");
+            for (int i = 0; i < count; ++i)
+                query.exec(QString("INSERT INTO [items] VALUES ('Row %1 with a name long enough to wrap in its column "
+                                   "of the table, so the row takes two lines', 'a', %1)")
+                               .arg(i));
+            query.exec("COMMIT");
+        }
+        QSqlDatabase::removeDatabase("report-engine-rows");
+    }
 
     // A complete set-up of the test template.
     void SetUpEngine(ReportEngine& engine, const QString& filter = "a")
@@ -343,21 +364,58 @@ TEST_F(ReportEngineTest, ThePreviewOpensAtTheTopOfTheFirstPage)
     }
 }
 
+// A long report opens without drawing the pages out of sight; the page commands move by
+// whole pages and the fitting commands keep the page in view.
+TEST_F(ReportEngineTest, ThePreviewDrawsThePagesInSight)
+{
+    AddLongRows(300);
+    ReportEngine engine;
+    SetUpEngine(engine);
+    ASSERT_TRUE(engine.PrintToWindow());
+    auto* preview = qobject_cast<ReportPreview*>(engine.PreviewWindow());
+    ASSERT_NE(preview, nullptr);
+    preview->showNormal();
+    preview->resize(1000, 700);
+    QApplication::processEvents();
+    const int pages = engine.PageCount();
+    ASSERT_GT(pages, 5);
+    EXPECT_EQ(preview->PageCount(), pages);
+    auto* label = preview->findChild<QLabel*>("lblPage");
+    auto* view = preview->findChild<QGraphicsView*>("pages");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(label->text(), QString("Page 1 of %1").arg(pages));
+    EXPECT_GE(preview->PagesDrawn(), 1);
+    EXPECT_LE(preview->PagesDrawn(), 2) << "pages out of sight are drawn";
+
+    const auto command = [&](const char* name) {
+        preview->findChild<QAction*>(name)->trigger();
+        QApplication::processEvents();
+    };
+    const int drawn = preview->PagesDrawn();
+    command("actLast");
+    EXPECT_EQ(preview->CurrentPage(), pages);
+    EXPECT_EQ(label->text(), QString("Page %1 of %1").arg(pages));
+    EXPECT_LE(preview->PagesDrawn() - drawn, 2) << "the pages passed over are drawn";
+    command("actPrevious");
+    EXPECT_EQ(preview->CurrentPage(), pages - 1);
+
+    const qreal sheetWidth = Report::PaperSize().width();
+    command("actWholePage");
+    const qreal whole = view->transform().m11();
+    EXPECT_LE(Report::PaperSize().height() * whole, view->viewport()->height());
+    EXPECT_EQ(preview->CurrentPage(), pages - 1);
+    command("actZoomIn");
+    EXPECT_NEAR(view->transform().m11(), whole * 1.1, 1e-9);
+    EXPECT_EQ(preview->CurrentPage(), pages - 1);
+    command("actFitWidth");
+    EXPECT_NEAR(sheetWidth * view->transform().m11(), view->viewport()->width(), 0.05 * view->viewport()->width());
+    EXPECT_EQ(preview->CurrentPage(), pages - 1);
+}
+
 TEST_F(ReportEngineTest, LongTablesRunOnOverPages)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-rows");
-        db.setDatabaseName(DataFile());
-        ASSERT_TRUE(db.open());
-        QSqlQuery query(db);
-        query.exec("BEGIN");
-        for (int i = 0; i < 300; ++i)
-            query.exec(QString("INSERT INTO [items] VALUES ('Row %1 with a name long enough to wrap in its column "
-                               "of the table, so the row takes two lines', 'a', %1)")
-                           .arg(i));
-        query.exec("COMMIT");
-    }
-    QSqlDatabase::removeDatabase("report-engine-rows");
+    AddLongRows(300);
     ReportEngine engine;
     SetUpEngine(engine);
     ASSERT_TRUE(engine.Build());
@@ -395,8 +453,9 @@ TEST(ReportLayout, AHeadingKeepsWhatFollowsOnItsPage)
             const int heading = document->PageOf("Model Results");
             ASSERT_GE(heading, 0) << filler;
             EXPECT_EQ(document->PageOf("Parent Constituents - No Liner"), heading) << filler << " rows before the headings";
-            if (table)
+            if (table) {
                 EXPECT_EQ(document->PageOf("Constituent"), heading) << filler << " rows before the headings";
+            }
             EXPECT_EQ(document->PageOf("First constituent"), heading) << filler << " rows before the headings";
         }
     }
