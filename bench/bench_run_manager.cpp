@@ -76,7 +76,9 @@ void StartAgainstBareRuns(benchmark::State& state)
         // what the other left in the caches: the same 60 input files, written as Start writes them.
         QStringList inputs;
         const RunList::RunSetup setup = RunList::RunSetup::For(AnalysisState::Get());
-        for (const RunList::Constituent& c : RunList::LoadConstituents()) {
+        const QList<RunList::Constituent> constituents =
+            RunList::LoadConstituents().value.value_or(QList<RunList::Constituent>());
+        for (const RunList::Constituent& c : constituents) {
             const QSqlRecord row =
                 Db::Rows(QStringLiteral("SELECT * FROM [LocChems] WHERE [CAS] = ?"), {c.cas}).value(0);
             for (int i = 0; i < setup.linerCount; ++i) {

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """Derives `Chemical Data`, `SourceBridge` and `DChemicals` from the constituent inputs.
 
-Inputs: inputs/constituents.csv (identity, formula, published properties and toxicity
-factors), inputs/degradation.csv (parent -> daughter pathways with yields) and
+Inputs: inputs/constituents.csv (identity, formula, published properties, among them Koc in
+L/kg as its source gives it, and toxicity factors), inputs/degradation.csv (parent -> daughter pathways with yields) and
 tables/Source_Ref.csv (the literature sources, found by their short name).
 Derived here (formulas in data/README.md): molecular weight from the formula, the two
 diffusivities, the inhalation slope factor from the unit risk, the four health-based
@@ -125,6 +125,16 @@ def health_based_numbers(csfo, rfd, csfi, rfc):
     return [z.round_sig(v, 2) for v in (c_ingest, nc_ingest, c_inhale, nc_inhale)]
 
 
+def log_koc(koc, name):
+    """The stored logarithm of Koc, at full precision: 10 to its power gives Koc with the
+    digits its source gives (592 stays 592, not 588.8 as two decimals of the logarithm give)."""
+    if koc is None:
+        return None
+    if koc <= 0:
+        raise ValueError(f"{name}: Koc must be positive")
+    return math.log10(koc)
+
+
 def source_numbers():
     numbers = {}
     for row in z.read_dicts(os.path.join(z.TABLES_DIR, "Source_Ref.csv")):
@@ -178,7 +188,7 @@ def derive():
             "CAS": cas, "CAS_Str": z.format_cas(cas), "ChemicalName": name,
             "ChemicalType": ctype, "Carcinogen": carcinogen, "NewChem": "FALSE",
             "MWt_Value": round(mwt, 2), "Solubility_Value": z.num(r["Solubility"]),
-            "Log Koc": z.num(r["LogKoc"]), "Ka": z.num(r["Ka"]), "Kn": z.num(r["Kn"]),
+            "Log Koc": log_koc(z.num(r["Koc"]), name), "Ka": z.num(r["Ka"]), "Kn": z.num(r["Kn"]),
             "Kb": z.num(r["Kb"]), "DA": da, "DW": dw, "HLC": hlc, "MCL": z.num(r["MCL"]),
             "C_Ingest_HBN": c_ing, "NC_Ingest_HBN": nc_ing,
             "C_Inhale_HBN": c_inh, "NC_Inhale_HBN": nc_inh,

@@ -4,8 +4,13 @@
 #include "support/SqlScript.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlQuery>
+
+#include <algorithm>
+#include <vector>
 
 namespace Bench {
 
@@ -21,6 +26,25 @@ bool RunScript(const QString& script)
     return true;
 }
 
+QTemporaryDir TemporaryDir(Storage storage)
+{
+    const QFileInfo memory(QStringLiteral("/dev/shm"));
+    if (storage == Storage::Memory && memory.isDir() && memory.isWritable())
+        return QTemporaryDir(memory.filePath() + QStringLiteral("/zelk-bench-XXXXXX"));
+    return QTemporaryDir();
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0.0;
+    const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+    std::nth_element(values.begin(), middle, values.end());
+    if (values.size() % 2 == 1)
+        return *middle;
+    return (*middle + *std::max_element(values.begin(), middle)) / 2;
+}
+
 } // namespace
 
 QString BuiltDatabase()
@@ -28,7 +52,7 @@ QString BuiltDatabase()
     return QStringLiteral(ZELK_BUILT_PROGRAM_DIR "/zelk.mdb");
 }
 
-ProgramFolder::ProgramFolder()
+ProgramFolder::ProgramFolder(Storage storage) : dir_(TemporaryDir(storage))
 {
     QDir(dir_.path()).mkpath(QStringLiteral("Run"));
 }
@@ -65,6 +89,48 @@ bool ProgramFolder::CreateDatabase(const QStringList& sourceScripts)
             return false;
     }
     return true;
+}
+
+double Seconds(const std::function<void()>& work)
+{
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
+}
+
+void CompareWithBaseline(benchmark::State& state, const std::function<double()>& program,
+                         const std::function<double()>& baseline, benchmark::TimeUnit unit)
+{
+    std::vector<double> programSeconds, baselineSeconds;
+    bool programFirst = true;
+    for (auto _ : state) {
+        double programTurn = 0, baselineTurn = 0;
+        if (programFirst) {
+            programTurn = program();
+            baselineTurn = baseline();
+        } else {
+            baselineTurn = baseline();
+            programTurn = program();
+        }
+        programFirst = !programFirst;
+        if (programTurn < 0 || baselineTurn < 0) {
+            state.SkipWithError(programTurn < 0 ? "the program's work failed" : "the baseline failed");
+            break;
+        }
+        state.SetIterationTime(programTurn);
+        programSeconds.push_back(programTurn);
+        baselineSeconds.push_back(baselineTurn);
+    }
+    if (state.error_occurred())
+        return;
+    const double programMedian = Median(programSeconds);
+    const double baselineMedian = Median(baselineSeconds);
+    const bool milliseconds = unit == benchmark::kMillisecond;
+    const double scale = milliseconds ? 1e3 : 1e6;
+    state.counters[milliseconds ? "program_ms" : "program_us"] = programMedian * scale;
+    state.counters[milliseconds ? "baseline_ms" : "baseline_us"] = baselineMedian * scale;
+    state.counters["ratio"] = baselineMedian > 0 ? programMedian / baselineMedian : 0.0;
 }
 
 } // namespace Bench

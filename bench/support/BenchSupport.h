@@ -9,17 +9,24 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include <functional>
 
 namespace Bench {
 
 // The zelk.mdb of this build's program folder.
 QString BuiltDatabase();
 
+// Where a program folder lies. Memory: on a memory file system where the machine has one
+// (else as Disk), for work whose syncs to the device are not what is measured.
+enum class Storage { Disk, Memory };
+
 // A temporary program folder: ZELK_HOME points at it while it lives, with Run/ laid out.
 // Its zelk.mdb, once made, is the program's open database until the folder goes.
 class ProgramFolder {
 public:
-    ProgramFolder();
+    explicit ProgramFolder(Storage storage = Storage::Disk);
     ~ProgramFolder();
     ProgramFolder(const ProgramFolder&) = delete;
     ProgramFolder& operator=(const ProgramFolder&) = delete;
@@ -36,5 +43,20 @@ private:
     QTemporaryDir dir_;
     ScopedHome home_{dir_.path()};
 };
+
+// The seconds that work takes.
+double Seconds(const std::function<void()>& work);
+
+// Times the program's way of doing a piece of work against a bare baseline of the same
+// work in the same benchmark: every iteration runs both, the order swapped each time, so
+// that whatever else the machine does falls on both alike. Each callable does the work
+// once and returns the seconds that count (the program's may leave out what is not that
+// work, such as a page shown after it), or a negative number when the work failed.
+// Reports the medians as the counters "program_ms" and "baseline_ms" (with unit
+// kMicrosecond: "program_us", "baseline_us") and their quotient as "ratio"; the
+// benchmark's own time is the program's. Register it with UseManualTime().
+void CompareWithBaseline(benchmark::State& state, const std::function<double()>& program,
+                         const std::function<double()>& baseline,
+                         benchmark::TimeUnit unit = benchmark::kMillisecond);
 
 } // namespace Bench

@@ -200,7 +200,7 @@ void Chemicals::CASList_Click()
     if (!listsReady_ || CASList->currentIndex() < 0)
         return;
     ClearChemGrid();
-    const auto row = ConstituentDb::ConstituentByCas(zelk::Display::ParseCAS(CASList->currentText()));
+    const auto row = ConstituentDb::ConstituentByCas(zelk::Display::ParseCAS(CASList->currentText())).value;
     if (!row)
         return;
     listsReady_ = false;
@@ -217,7 +217,7 @@ void Chemicals::ChemNameList_Click()
     if (!listsReady_ || ChemNameList->currentIndex() < 0)
         return;
     ClearChemGrid();
-    const auto row = ConstituentDb::ConstituentByName(ChemNameList->currentText());
+    const auto row = ConstituentDb::ConstituentByName(ChemNameList->currentText()).value;
     if (!row)
         return;
     listsReady_ = false;
@@ -261,7 +261,7 @@ void Chemicals::Grid_RowColChange(FlexGrid* grid, int row, int col)
 
 void Chemicals::RefButton_Click()
 {
-    const std::optional<QString> full = ConstituentDb::FullSourceOf(chosenSource_);
+    const std::optional<QString> full = ConstituentDb::FullSourceOf(chosenSource_).value;
     MessageBox::Show(full && !full->isEmpty() ? *full : QStringLiteral("N/A"), MessageBox::Buttons::Ok,
                      QStringLiteral("Full Source"), MessageBox::Icon::Information, this);
 }

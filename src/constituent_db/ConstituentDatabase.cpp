@@ -2,19 +2,20 @@
 
 #include "core/Display.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 
 namespace ConstituentDb {
 
 namespace {
 
-std::optional<QSqlRecord> FirstRow(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
+Db::Lookup<QSqlRecord> FirstRow(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
 {
-    QSqlQuery query = Db::Run(db, sql, params);
-    if (!query.next())
-        return std::nullopt;
-    return query.record();
+    const Db::RowSet rows = Db::Rows(db, sql, params);
+    if (rows.Failed())
+        return Db::Lookup<QSqlRecord>::Failure(rows.Error());
+    if (rows.isEmpty())
+        return {};
+    return rows.first();
 }
 
 Source SourceFrom(const QSqlRecord& row)
@@ -25,16 +26,44 @@ Source SourceFrom(const QSqlRecord& row)
 
 } // namespace
 
-std::optional<QSqlRecord> ConstituentByCas(qint64 cas, const QSqlDatabase& db)
+Db::Lookup<QSqlRecord> ConstituentByCas(qint64 cas, const QSqlDatabase& db)
 {
     return FirstRow(db, QStringLiteral("Select * from [Chemical Data] where CAS = ?"), {cas});
 }
 
-std::optional<QSqlRecord> ConstituentByName(const QString& name, const QSqlDatabase& db)
+Db::Lookup<QSqlRecord> ConstituentByName(const QString& name, const QSqlDatabase& db)
 {
-    // The column compares without regard to case.
-    return FirstRow(db, QStringLiteral("Select * from [Chemical Data] where ChemicalName = ? order by rowid"),
-                    {name});
+    // The database folds only ASCII letters, so the names are compared here.
+    const Db::RowSet rows =
+        Db::Rows(db, QStringLiteral("Select * from [Chemical Data] where ChemicalName is not null order by rowid"));
+    if (rows.Failed())
+        return Db::Lookup<QSqlRecord>::Failure(rows.Error());
+    const QString folded = FoldedName(name);
+    for (const QSqlRecord& row : rows)
+        if (FoldedName(Db::Text(row, QStringLiteral("ChemicalName"))) == folded)
+            return row;
+    return {};
+}
+
+QString FoldedName(const QString& name)
+{
+    // Qt folds case one character to one; its upper-case mapping is the full one (ß to
+    // SS, the ligature ﬁ to FI). Folding what that gives, until nothing changes (ẞ folds
+    // to ß first), reaches the full folding; decomposing makes Ä and A with a combining
+    // diaeresis the same.
+    QString text = name.normalized(QString::NormalizationForm_D);
+    for (int round = 0; round < 4; ++round) {
+        const QString next = text.toUpper().toCaseFolded();
+        if (next == text)
+            break;
+        text = next;
+    }
+    return text.normalized(QString::NormalizationForm_D);
+}
+
+bool SameName(const QString& a, const QString& b)
+{
+    return FoldedName(a) == FoldedName(b);
 }
 
 QList<int> CasNumbers(const QSqlDatabase& db)
@@ -60,13 +89,13 @@ QString PropertySourceText(int cas, const QString& sourceRef, const QSqlDatabase
 {
     const auto bridge = FirstRow(
         db, QStringLiteral("Select RefNumber from [SourceBridge] where CAS = ? and SourceRef = ? order by rowid"),
-        {cas, sourceRef});
+        {cas, sourceRef}).value;
     if (!bridge)
         return QStringLiteral("N/A");
     if (Db::IsNull(*bridge, QStringLiteral("RefNumber")))
         return QString();
     const auto source = FirstRow(db, QStringLiteral("Select Source from [Source_Ref] where [Reference Number] = ?"),
-                                 {Db::Integer(*bridge, QStringLiteral("RefNumber"))});
+                                 {Db::Integer(*bridge, QStringLiteral("RefNumber"))}).value;
     return source ? Db::Text(*source, QStringLiteral("Source")) : QStringLiteral("N/A");
 }
 
@@ -79,37 +108,47 @@ QList<Source> Sources(const QSqlDatabase& db)
     return sources;
 }
 
-std::optional<Source> SourceAtIndex(int index, const QSqlDatabase& db)
+Db::Lookup<Source> SourceAtIndex(int index, const QSqlDatabase& db)
 {
     const auto row = FirstRow(db, QStringLiteral("Select * from [Source_Ref] where [Index] = ? order by rowid"), {index});
-    if (!row)
-        return std::nullopt;
-    return SourceFrom(*row);
+    if (row.failed)
+        return Db::Lookup<Source>::Failure(row.error);
+    if (!row.value)
+        return {};
+    return SourceFrom(*row.value);
 }
 
-std::optional<QString> FullSourceOf(const QString& source, const QSqlDatabase& db)
+Db::Lookup<QString> FullSourceOf(const QString& source, const QSqlDatabase& db)
 {
     // The column compares without regard to case; a citation is found by its exact text.
     const auto row = FirstRow(
         db, QStringLiteral("Select [Full Source] from [Source_Ref] where Source = ? collate binary order by [Index]"),
         {source});
-    if (!row)
-        return std::nullopt;
-    return Db::Text(*row, QStringLiteral("Full Source"));
+    if (row.failed)
+        return Db::Lookup<QString>::Failure(row.error);
+    if (!row.value)
+        return {};
+    return Db::Text(*row.value, QStringLiteral("Full Source"));
 }
 
 bool SourceStored(const QString& source, const QSqlDatabase& db)
 {
     return FirstRow(db, QStringLiteral("Select 1 from [Source_Ref] where Source = ? collate binary"), {source})
-        .has_value();
+        .value.has_value();
 }
 
 std::optional<Source> AddSource(const QString& source, const QString& fullSource, const QSqlDatabase& db,
                                 QString* error)
 {
     Db::Transaction transaction(db);
-    const auto highest = FirstRow(
+    const auto found = FirstRow(
         db, QStringLiteral("Select max([Reference Number]) as number, max([Index]) as position from [Source_Ref]"), {});
+    if (!transaction.IsActive() || found.failed) {
+        if (error)
+            *error = found.failed ? found.error : transaction.Error();
+        return std::nullopt;
+    }
+    const std::optional<QSqlRecord>& highest = found.value;
     Source added;
     added.source = source;
     added.fullSource = fullSource;
@@ -127,15 +166,18 @@ std::optional<Source> AddSource(const QString& source, const QString& fullSource
         return std::nullopt;
     if (!transaction.Commit()) {
         if (error)
-            *error = db.lastError().text();
+            *error = transaction.Error();
         return std::nullopt;
     }
     return added;
 }
 
-bool IsMetal(qint64 cas, const QSqlDatabase& db)
+Db::Lookup<bool> IsMetal(qint64 cas, const QSqlDatabase& db)
 {
-    return FirstRow(db, QStringLiteral("Select 1 from [Metals] where CAS = ?"), {cas}).has_value();
+    const auto row = FirstRow(db, QStringLiteral("Select 1 from [Metals] where CAS = ?"), {cas});
+    if (row.failed)
+        return Db::Lookup<bool>::Failure(row.error);
+    return row.value.has_value();
 }
 
 bool HasValidCheckDigit(qint64 cas)
@@ -159,10 +201,16 @@ AddResult AddConstituent(const NewConstituent& constituent, const QSqlDatabase& 
     };
     Db::Transaction transaction(db);
     if (!transaction.IsActive())
-        return fail(db.lastError().text());
-    if (ConstituentByCas(constituent.cas, db))
+        return fail(transaction.Error());
+    const auto byCas = ConstituentByCas(constituent.cas, db);
+    if (byCas.failed)
+        return fail(byCas.error);
+    if (byCas.value)
         return AddResult::CasTaken;
-    if (ConstituentByName(constituent.name, db))
+    const auto byName = ConstituentByName(constituent.name, db);
+    if (byName.failed)
+        return fail(byName.error);
+    if (byName.value)
         return AddResult::NameTaken;
 
     QStringList columns{QStringLiteral("[CAS]"), QStringLiteral("[CAS_Str]"), QStringLiteral("[ChemicalName]"),
@@ -186,7 +234,7 @@ AddResult AddConstituent(const NewConstituent& constituent, const QSqlDatabase& 
             return fail(reason);
     }
     if (!transaction.Commit())
-        return fail(db.lastError().text());
+        return fail(transaction.Error());
     return AddResult::Added;
 }
 

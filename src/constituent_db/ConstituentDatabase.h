@@ -14,9 +14,16 @@
 namespace ConstituentDb {
 
 // The constituent row of a CAS number; none when no row has it.
-std::optional<QSqlRecord> ConstituentByCas(qint64 cas, const QSqlDatabase& db = Db::Connection());
-// The first constituent row whose name equals name, letter case ignored.
-std::optional<QSqlRecord> ConstituentByName(const QString& name, const QSqlDatabase& db = Db::Connection());
+Db::Lookup<QSqlRecord> ConstituentByCas(qint64 cas, const QSqlDatabase& db = Db::Connection());
+// The first constituent row whose name is the same as name (SameName).
+Db::Lookup<QSqlRecord> ConstituentByName(const QString& name, const QSqlDatabase& db = Db::Connection());
+
+// Whether two constituent names are the same name: letter case is ignored in every script,
+// with the full folding that makes "STRASSE" the same as "straße", and a letter with an
+// accent is the same whether it is typed as one character or two. (Dotless i counts as i.)
+bool SameName(const QString& a, const QString& b);
+// The form SameName compares.
+QString FoldedName(const QString& name);
 
 // Every stored CAS number, ascending (rows without one left out).
 QList<int> CasNumbers(const QSqlDatabase& db = Db::Connection());
@@ -39,10 +46,10 @@ struct Source {
 // Every source, by its position in the data-source list (`Index`).
 QList<Source> Sources(const QSqlDatabase& db = Db::Connection());
 // The source at a drop-down position; none when no row holds it.
-std::optional<Source> SourceAtIndex(int index, const QSqlDatabase& db = Db::Connection());
+Db::Lookup<Source> SourceAtIndex(int index, const QSqlDatabase& db = Db::Connection());
 // The full citation of the source whose short citation is exactly source (case and
 // blanks count); none when no source has that text.
-std::optional<QString> FullSourceOf(const QString& source, const QSqlDatabase& db = Db::Connection());
+Db::Lookup<QString> FullSourceOf(const QString& source, const QSqlDatabase& db = Db::Connection());
 bool SourceStored(const QString& source, const QSqlDatabase& db = Db::Connection());
 
 // Appends a source numbered one above the highest stored (`Reference Number` 1 and
@@ -50,8 +57,8 @@ bool SourceStored(const QString& source, const QSqlDatabase& db = Db::Connection
 std::optional<Source> AddSource(const QString& source, const QString& fullSource,
                                 const QSqlDatabase& db = Db::Connection(), QString* error = nullptr);
 
-// The shipped list of metals names the CAS number.
-bool IsMetal(qint64 cas, const QSqlDatabase& db = Db::Connection());
+// Whether the shipped list of metals names the CAS number.
+Db::Lookup<bool> IsMetal(qint64 cas, const QSqlDatabase& db = Db::Connection());
 
 // The last digit of a CAS registry number is the check digit of the others.
 bool HasValidCheckDigit(qint64 cas);
@@ -70,8 +77,8 @@ struct NewConstituent {
 enum class AddResult { Added, CasTaken, NameTaken, Failed };
 
 // Stores the constituent row and its source rows in one transaction, after checking
-// inside it that neither the CAS number nor the name (case ignored) is stored; any
-// failure leaves nothing behind.
+// inside it that neither the CAS number nor the name (SameName) is stored; any failure,
+// a read among them, leaves nothing behind.
 AddResult AddConstituent(const NewConstituent& constituent, const QSqlDatabase& db = Db::Connection(),
                          QString* error = nullptr);
 

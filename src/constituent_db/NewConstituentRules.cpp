@@ -70,21 +70,54 @@ bool HasValue(const Entry& entry)
     return !entry.value.isEmpty();
 }
 
-bool IsSourced(const Entry& entry, const QSqlDatabase& db)
+// The stored source an entry names, when its cell shows that source's full reference.
+Db::Lookup<ConstituentDb::Source> SourceOf(const Entry& entry, const QSqlDatabase& db)
 {
     if (entry.source.isEmpty() || entry.source == QLatin1String("(No Source)"))
-        return false;
+        return {};
     const auto source = ConstituentDb::SourceAtIndex(entry.sourceIndex, db);
-    return source && source->fullSource == entry.source;
+    if (source.failed || (source.value && source.value->fullSource == entry.source))
+        return source;
+    return {};
 }
 
-template <std::size_t N> QList<int> UnsourcedRows(const std::array<Entry, N>& entries, const QSqlDatabase& db)
+// The rows with a value and no source; false (with the reason) when the sources could not be read.
+template <std::size_t N>
+bool UnsourcedRows(const std::array<Entry, N>& entries, const QSqlDatabase& db, QList<int>* rows, QString* error)
 {
-    QList<int> rows;
-    for (int row = 0; row < static_cast<int>(N); ++row)
-        if (HasValue(entries[row]) && !IsSourced(entries[row], db))
-            rows.append(row);
-    return rows;
+    for (int row = 0; row < static_cast<int>(N); ++row) {
+        if (!HasValue(entries[row]))
+            continue;
+        const auto source = SourceOf(entries[row], db);
+        if (source.failed) {
+            *error = source.error;
+            return false;
+        }
+        if (!source.value)
+            rows->append(row);
+    }
+    return true;
+}
+
+IdentityCheck Refused(IdentityRefusal refusal, const QString& message, const QString& title = QString())
+{
+    return {refusal, message, title, QString()};
+}
+
+QString UnreadableMessage(const QString& error)
+{
+    return QStringLiteral("The constituent database could not be read; nothing was changed.") + kCrLf + kCrLf + error;
+}
+
+bool HasControlCharacter(const QString& text)
+{
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category == QChar::Other_Control || category == QChar::Separator_Line ||
+            category == QChar::Separator_Paragraph)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -115,27 +148,45 @@ QString NameTakenMessage(const QString& name)
            QStringLiteral("Please enter a name so that it is unique.");
 }
 
-IdentityCheck CheckIdentity(const QString& casText, const QString& name, const QSqlDatabase& db)
+IdentityCheck CheckIdentity(const QString& casText, const QString& typedName, const QSqlDatabase& db)
 {
     if (casText.isEmpty())
-        return {IdentityRefusal::CasEmpty, QStringLiteral("Please enter a valid CASID"), QStringLiteral("Missing Data")};
+        return Refused(IdentityRefusal::CasEmpty, QStringLiteral("Please enter a valid CASID"),
+                       QStringLiteral("Missing Data"));
     const std::optional<qint64> cas = CasOfDigits(casText);
     if (!cas || *cas < kLowestCas || *cas > kHighestCas)
-        return {IdentityRefusal::CasRange, QStringLiteral(" The CASID should be between 50000 and 999999999"),
-                QStringLiteral("Allowable CASID")};
+        return Refused(IdentityRefusal::CasRange, QStringLiteral(" The CASID should be between 50000 and 999999999"),
+                       QStringLiteral("Allowable CASID"));
     if (!ConstituentDb::HasValidCheckDigit(*cas))
-        return {IdentityRefusal::CasCheckDigit,
-                QStringLiteral("The CASID ") + zelk::Display::FormatCAS(static_cast<int32_t>(*cas)) +
-                    QStringLiteral(" is not a valid CAS registry number."),
-                QStringLiteral("Allowable CASID")};
+        return Refused(IdentityRefusal::CasCheckDigit,
+                       QStringLiteral("The CASID ") + zelk::Display::FormatCAS(static_cast<int32_t>(*cas)) +
+                           QStringLiteral(" is not a valid CAS registry number."),
+                       QStringLiteral("Allowable CASID"));
+    // "Benzene " is Benzene.
+    const QString name = typedName.trimmed();
     if (name.isEmpty())
-        return {IdentityRefusal::NameEmpty, QStringLiteral("Please enter a valid name for the constituent"),
-                QStringLiteral("Missing Data")};
-    if (ConstituentDb::ConstituentByCas(*cas, db))
-        return {IdentityRefusal::CasTaken, CasTakenMessage(casText), QString()};
-    if (ConstituentDb::ConstituentByName(name, db))
-        return {IdentityRefusal::NameTaken, NameTakenMessage(name), QString()};
-    return {};
+        return Refused(IdentityRefusal::NameEmpty, QStringLiteral("Please enter a valid name for the constituent"),
+                       QStringLiteral("Missing Data"));
+    if (HasControlCharacter(name))
+        return Refused(IdentityRefusal::NameControlCharacter,
+                       QStringLiteral("The constituent name cannot contain tabs, line breaks or other control "
+                                      "characters."),
+                       QStringLiteral("Invalid Name"));
+    if (name.size() > kMaxNameLength)
+        return Refused(IdentityRefusal::NameTooLong,
+                       QStringLiteral("The constituent name cannot be longer than %1 characters.").arg(kMaxNameLength),
+                       QStringLiteral("Invalid Name"));
+    const auto byCas = ConstituentDb::ConstituentByCas(*cas, db);
+    if (byCas.failed)
+        return Refused(IdentityRefusal::Unreadable, UnreadableMessage(byCas.error));
+    if (byCas.value)
+        return Refused(IdentityRefusal::CasTaken, CasTakenMessage(casText));
+    const auto byName = ConstituentDb::ConstituentByName(name, db);
+    if (byName.failed)
+        return Refused(IdentityRefusal::Unreadable, UnreadableMessage(byName.error));
+    if (byName.value)
+        return Refused(IdentityRefusal::NameTaken, NameTakenMessage(name));
+    return {IdentityRefusal::None, QString(), QString(), name};
 }
 
 std::optional<double> AcceptedValue(const QString& text, bool logKoc)
@@ -150,6 +201,15 @@ std::optional<double> AcceptedValue(const QString& text, bool logKoc)
         return std::nullopt;
     if (value < (logKoc ? kLowestLogKoc : 0.0))
         return std::nullopt;
+    // What is stored must be what was typed: no value below the normal range, no zero
+    // that stands for something smaller, and no negative zero.
+    if (std::fpclassify(value) == FP_SUBNORMAL)
+        return std::nullopt;
+    if (value == 0.0) {
+        static const QRegularExpression nonZeroDigit(QStringLiteral("^[^eE]*[1-9]"));
+        if (std::signbit(value) || nonZeroDigit.match(text).hasMatch())
+            return std::nullopt;
+    }
     return value;
 }
 
@@ -175,15 +235,25 @@ Prepared PrepareConstituent(const std::array<Entry, kPhysicalRows>& physical,
                             const std::array<Entry, kChemicalRows>& chemical, const QSqlDatabase& db)
 {
     Prepared prepared;
+    const auto unreadable = [&prepared](const QString& error) {
+        prepared.refusal = Refusal::Unreadable;
+        prepared.message = UnreadableMessage(error);
+        prepared.physicalRows.clear();
+        prepared.chemicalRows.clear();
+        return prepared;
+    };
     const QString missingSource = QStringLiteral("You must supply a justification for all values you entered.");
-    prepared.physicalRows = UnsourcedRows(physical, db);
+    QString error;
+    if (!UnsourcedRows(physical, db, &prepared.physicalRows, &error))
+        return unreadable(error);
     if (!prepared.physicalRows.isEmpty()) {
         prepared.refusal = Refusal::MissingSource;
         prepared.message = missingSource;
         prepared.physicalGridFailed = true;
         return prepared;
     }
-    prepared.chemicalRows = UnsourcedRows(chemical, db);
+    if (!UnsourcedRows(chemical, db, &prepared.chemicalRows, &error))
+        return unreadable(error);
     if (!prepared.chemicalRows.isEmpty()) {
         prepared.refusal = Refusal::MissingSource;
         prepared.message = missingSource;
@@ -222,8 +292,11 @@ Prepared PrepareConstituent(const std::array<Entry, kPhysicalRows>& physical,
 
     ConstituentDb::NewConstituent& constituent = prepared.constituent;
     constituent.cas = static_cast<int>(CasOfDigits(physical[0].value).value_or(0));
-    constituent.name = physical[1].value;
-    constituent.chemicalType = ConstituentDb::IsMetal(constituent.cas, db) ? QStringLiteral("M") : QStringLiteral("O");
+    constituent.name = physical[1].value.trimmed();
+    const auto metal = ConstituentDb::IsMetal(constituent.cas, db);
+    if (metal.failed)
+        return unreadable(metal.error);
+    constituent.chemicalType = *metal.value ? QStringLiteral("M") : QStringLiteral("O");
     for (const Property& property : kProperties) {
         const Entry& entry = property.physical ? physical[property.row] : chemical[property.row];
         const bool stored = property.basisRow < 0 ? HasValue(entry) : HasValue(chemical[property.basisRow]);
@@ -233,8 +306,13 @@ Prepared PrepareConstituent(const std::array<Entry, kPhysicalRows>& physical,
         if (!property.sourceRef)
             continue;
         std::optional<int> refNumber;
-        if (stored)
-            refNumber = ConstituentDb::SourceAtIndex(entry.sourceIndex, db)->referenceNumber;
+        if (stored) {
+            const auto source = SourceOf(entry, db);
+            if (source.failed)
+                return unreadable(source.error);
+            if (source.value)
+                refNumber = source.value->referenceNumber;
+        }
         constituent.sources.append({QString::fromLatin1(property.sourceRef), refNumber});
     }
     return prepared;

@@ -14,19 +14,38 @@ namespace NewConstituentRules {
 
 // ---- Identity check --------------------------------------------------------------------
 
-enum class IdentityRefusal { None, CasEmpty, CasRange, CasCheckDigit, NameEmpty, CasTaken, NameTaken };
+enum class IdentityRefusal {
+    None,
+    CasEmpty,
+    CasRange,
+    CasCheckDigit,
+    NameEmpty,
+    NameControlCharacter,
+    NameTooLong,
+    CasTaken,
+    NameTaken,
+    Unreadable,
+};
 
 struct IdentityCheck {
     IdentityRefusal refusal = IdentityRefusal::None;
     QString message;
     QString title;   // empty: the program's title
+    QString name;    // the name as it is stored: without blanks at either end
 };
+
+// The longest name the grids and reports show whole.
+constexpr int kMaxNameLength = 255;
 
 // The CAS number of a typed digit text, read whole (leading zeros dropped); none when
 // the text holds something else or the number has more than ten digits.
 std::optional<qint64> CasOfDigits(const QString& casText);
 
 // The checks of a typed CAS number and name, in order; the first that fails is returned.
+// The name is taken without blanks at either end; it may hold no control character
+// (a tab or a line break would split the rows of the grids that show it), is at most
+// kMaxNameLength characters long, and is taken when a stored name is the same
+// (ConstituentDb::SameName).
 IdentityCheck CheckIdentity(const QString& casText, const QString& name, const QSqlDatabase& db = Db::Connection());
 
 QString CasTakenMessage(const QString& casText);
@@ -48,10 +67,12 @@ struct Entry {
 };
 
 // A value text is one decimal number and within its row's bounds: at most 1E+9, and not
-// negative, except Log Koc, which may go down to -1000.
+// negative, except Log Koc, which may go down to -1000. A value too small for a normal
+// double (one that reads as denormal, or as 0 while its digits are not all 0) and a
+// signed zero ("-0") are no values either.
 std::optional<double> AcceptedValue(const QString& text, bool logKoc);
 
-enum class Refusal { None, MissingSource, NoReferenceConcentration, MissingFactor, InvalidValue };
+enum class Refusal { None, MissingSource, NoReferenceConcentration, MissingFactor, InvalidValue, Unreadable };
 
 struct Prepared {
     Refusal refusal = Refusal::None;

@@ -320,6 +320,9 @@ void frmNewChem2::cmdAdd_Click()
             NewChemGrid_Chemical->SetCellStyle(row, kValueCol, kMissing);
         MessageBox::Show(prepared.message, MessageBox::Buttons::Ok, QStringLiteral("Invalid Data"));
         return;
+    case Refusal::Unreadable:
+        MessageBox::Show(prepared.message, MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+        return;
     case Refusal::None:
         break;
     }

@@ -88,6 +88,8 @@ void frmValidateConstituent::cmdValidate_Click()
             txtCAS->setFocus();
             break;
         case IdentityRefusal::NameEmpty:
+        case IdentityRefusal::NameControlCharacter:
+        case IdentityRefusal::NameTooLong:
             txtConstituentName->setFocus();
             break;
         default:
@@ -96,7 +98,7 @@ void frmValidateConstituent::cmdValidate_Click()
         return;
     }
     if (auto* page = qobject_cast<frmNewChem2*>(Forms::Show(QStringLiteral("frmNewChem2"))))
-        page->SetIdentity(casText, name);
+        page->SetIdentity(casText, check.name);
     Unload();
     if (ChildForm* list = Forms::Find(QStringLiteral("frmLAEChemList")))
         list->FrameWindow()->hide();

@@ -1,5 +1,6 @@
 #include "core/ConstituentCopy.h"
 
+#include <QSqlError>
 #include <QSqlRecord>
 
 const QStringList& ConstituentCopyColumns()
@@ -15,37 +16,51 @@ const QStringList& ConstituentCopyColumns()
     return columns;
 }
 
-std::optional<QVariantList> CopyConstituentData(int cas, const QSqlDatabase& db)
+ConstituentData CopyConstituentData(int cas, const QSqlDatabase& db)
 {
     return ConstituentCopier(db).Copy(cas);
 }
 
-ConstituentCopier::ConstituentCopier(const QSqlDatabase& db) : chemical_(db)
+ConstituentCopier::ConstituentCopier(const QSqlDatabase& db)
 {
-    chemical_.setForwardOnly(true);
-    chemical_.prepare(QStringLiteral("SELECT * FROM [Chemical Data] WHERE [CAS] = ? ORDER BY rowid LIMIT 1"));
+    if (!Db::Prepare(chemical_, db,
+                     QStringLiteral("SELECT * FROM [Chemical Data] WHERE [CAS] = ? ORDER BY rowid LIMIT 1"), &error_))
+        return;
 
     // The property names compare without regard to case, as the reference data was keyed by hand.
-    QSqlQuery lookup(db);
-    lookup.setForwardOnly(true);
-    if (!lookup.exec(QStringLiteral(
-            "SELECT [SourceBridge].[CAS], [SourceBridge].[SourceRef], [Source_Ref].[Source] FROM [SourceBridge] "
-            "INNER JOIN [Source_Ref] ON [SourceBridge].[RefNumber] = [Source_Ref].[Reference Number] "
-            "ORDER BY [SourceBridge].rowid, [Source_Ref].rowid")))
-        return;
-    while (lookup.next()) {
+    QSqlQuery lookup =
+        Db::Run(db, QStringLiteral("SELECT [SourceBridge].[CAS], [SourceBridge].[SourceRef], [Source_Ref].[Source] "
+                                   "FROM [SourceBridge] INNER JOIN [Source_Ref] "
+                                   "ON [SourceBridge].[RefNumber] = [Source_Ref].[Reference Number] "
+                                   "ORDER BY [SourceBridge].rowid, [Source_Ref].rowid"));
+    while (Db::Next(lookup)) {
         QHash<QString, QVariant>& ofConstituent = sources_[lookup.value(0).toInt()];
         const QString ref = lookup.value(1).toString().toLower();
         if (!ofConstituent.contains(ref))
             ofConstituent.insert(ref, lookup.value(2));
     }
+    if (lookup.lastError().isValid())
+        error_ = lookup.lastError().text();
 }
 
-std::optional<QVariantList> ConstituentCopier::Copy(int cas)
+ConstituentData ConstituentCopier::Copy(int cas)
 {
-    chemical_.bindValue(0, cas);
-    if (!chemical_.exec() || !chemical_.next())
-        return std::nullopt;
+    ConstituentData copied;
+    const auto fail = [&copied](const QString& error) {
+        copied.failed = true;
+        copied.error = error.isEmpty() ? QStringLiteral("The constituent database could not be read.") : error;
+        return copied;
+    };
+    if (!error_.isEmpty())
+        return fail(error_);
+    QString error;
+    if (!Db::ExecPrepared(chemical_, {cas}, &error))
+        return fail(error);
+    if (!Db::Next(chemical_)) {
+        if (chemical_.lastError().isValid())
+            return fail(chemical_.lastError().text());
+        return copied;
+    }
     const QSqlRecord data = chemical_.record();
     chemical_.finish();
 
@@ -58,5 +73,6 @@ std::optional<QVariantList> ConstituentCopier::Copy(int cas)
         else
             values << data.value(column);
     }
-    return values;
+    copied.values = values;
+    return copied;
 }

@@ -3,6 +3,7 @@
 #include "core/ProgramFolder.h"
 
 #include <QFileInfo>
+#include <QHash>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlField>
@@ -14,7 +15,7 @@ namespace {
 
 const QString kConnection = QStringLiteral("zelk");
 
-bool Prepare(QSqlQuery& query, const QString& sql, const QVariantList& params)
+bool PrepareBound(QSqlQuery& query, const QString& sql, const QVariantList& params)
 {
     if (!query.prepare(sql))
         return false;
@@ -27,6 +28,46 @@ void Configure(QSqlDatabase& db)
 {
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+}
+
+} // namespace
+
+// The failure watches open on each connection.
+struct OpenWatches {
+    static QList<FailureWatch*>& Of(const QString& connection)
+    {
+        static QHash<QString, QList<FailureWatch*>> open;
+        return open[connection];
+    }
+    static void Note(const QString& connection, const QString& error)
+    {
+        for (FailureWatch* watch : Of(connection))
+            if (watch->failure_.isEmpty())
+                watch->failure_ = error.isEmpty() ? QStringLiteral("A statement failed.") : error;
+    }
+};
+
+namespace {
+
+void NoteFailure(const QString& connection, const QString& sql, const QString& error)
+{
+    qWarning().noquote() << "SQL failed:" << sql << "-" << error;
+    OpenWatches::Note(connection, error);
+}
+
+void NoteFailure(const QSqlDatabase& db, const QString& sql, const QString& error)
+{
+    NoteFailure(db.connectionName(), sql, error);
+}
+
+// A query knows its connection only by the driver, which every connection has its own of.
+void NoteFailure(const QSqlQuery& query, const QString& error)
+{
+    QString connection;
+    for (const QString& name : QSqlDatabase::connectionNames())
+        if (QSqlDatabase::database(name, false).driver() == query.driver())
+            connection = name;
+    NoteFailure(connection, query.lastQuery(), error);
 }
 
 } // namespace
@@ -93,8 +134,8 @@ QSqlQuery Run(const QSqlDatabase& db, const QString& sql, const QVariantList& pa
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!Prepare(query, sql, params) || !query.exec())
-        qWarning().noquote() << "SQL failed:" << sql << "-" << query.lastError().text();
+    if (!PrepareBound(query, sql, params) || !query.exec())
+        NoteFailure(db, query.lastQuery().isEmpty() ? sql : query.lastQuery(), query.lastError().text());
     return query;
 }
 
@@ -103,14 +144,23 @@ QSqlQuery Run(const QString& sql, const QVariantList& params)
     return Run(Connection(), sql, params);
 }
 
+bool Next(QSqlQuery& query)
+{
+    if (query.next())
+        return true;
+    if (query.lastError().isValid())
+        NoteFailure(query, query.lastError().text());
+    return false;
+}
+
 bool Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params, QString* error)
 {
     QSqlQuery query(db);
-    if (Prepare(query, sql, params) && query.exec())
+    if (PrepareBound(query, sql, params) && query.exec())
         return true;
     if (error)
         *error = query.lastError().text();
-    qWarning().noquote() << "SQL failed:" << sql << "-" << query.lastError().text();
+    NoteFailure(db, sql, query.lastError().text());
     return false;
 }
 
@@ -119,29 +169,70 @@ bool Exec(const QString& sql, const QVariantList& params, QString* error)
     return Exec(Connection(), sql, params, error);
 }
 
-QList<QSqlRecord> Rows(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
+bool Prepare(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, QString* error)
 {
-    QList<QSqlRecord> rows;
+    query = QSqlQuery(db);
+    query.setForwardOnly(true);
+    if (query.prepare(sql))
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    NoteFailure(db, sql, query.lastError().text());
+    return false;
+}
+
+bool ExecPrepared(QSqlQuery& query, const QVariantList& params, QString* error)
+{
+    for (int i = 0; i < params.size(); ++i)
+        query.bindValue(i, params.at(i));
+    if (query.exec())
+        return true;
+    if (error)
+        *error = query.lastError().text();
+    NoteFailure(query, query.lastError().text());
+    return false;
+}
+
+RowSet Rows(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
+{
+    RowSet rows;
     QSqlQuery query = Run(db, sql, params);
+    if (!query.isActive()) {
+        rows.SetFailed(query.lastError().text());
+        return rows;
+    }
     while (query.next())
         rows.append(query.record());
+    if (query.lastError().isValid()) {
+        rows.SetFailed(query.lastError().text());
+        NoteFailure(db, sql, query.lastError().text());
+    }
     return rows;
 }
 
-QList<QSqlRecord> Rows(const QString& sql, const QVariantList& params)
+RowSet Rows(const QString& sql, const QVariantList& params)
 {
     return Rows(Connection(), sql, params);
 }
 
-QVariant Scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
+Value Scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& params)
 {
     QSqlQuery query = Run(db, sql, params);
+    Value value;
+    if (!query.isActive()) {
+        value.SetFailed(query.lastError().text());
+        return value;
+    }
     if (query.next())
-        return query.value(0);
-    return {};
+        return Value(query.value(0));
+    if (query.lastError().isValid()) {
+        value.SetFailed(query.lastError().text());
+        NoteFailure(db, sql, query.lastError().text());
+    }
+    return value;
 }
 
-QVariant Scalar(const QString& sql, const QVariantList& params)
+Value Scalar(const QString& sql, const QVariantList& params)
 {
     return Scalar(Connection(), sql, params);
 }
@@ -191,23 +282,66 @@ int Integer(const QSqlRecord& row, const QString& column, int ifNull)
     return ok ? value : ifNull;
 }
 
-Transaction::Transaction(QSqlDatabase db) : db_(std::move(db))
+FailureWatch::FailureWatch(const QSqlDatabase& db) : connection_(db.connectionName())
 {
-    active_ = db_.isOpen() && db_.transaction();
+    OpenWatches::Of(connection_).append(this);
+}
+
+FailureWatch::~FailureWatch()
+{
+    OpenWatches::Of(connection_).removeOne(this);
+}
+
+Transaction::Transaction(QSqlDatabase db) : db_(std::move(db)), watch_(db_)
+{
+    if (!db_.isOpen()) {
+        error_ = QStringLiteral("The database is not open.");
+        return;
+    }
+    static quint64 counter = 0;
+    savepoint_ = QStringLiteral("zelk_%1").arg(++counter);
+    QSqlQuery begin(db_);
+    if (!begin.exec(QStringLiteral("SAVEPOINT ") + savepoint_)) {
+        error_ = begin.lastError().text();
+        return;
+    }
+    active_ = true;
 }
 
 Transaction::~Transaction()
 {
     if (active_)
-        db_.rollback();
+        RollBack();
+}
+
+void Transaction::RollBack()
+{
+    QSqlQuery undo(db_);
+    undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
+    undo.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+    active_ = false;
 }
 
 bool Transaction::Commit()
 {
-    if (!active_)
+    if (!active_) {
+        if (error_.isEmpty())
+            error_ = QStringLiteral("The transaction is no longer open.");
         return false;
+    }
+    if (watch_.Failed()) {
+        error_ = watch_.Error();
+        RollBack();
+        return false;
+    }
+    QSqlQuery release(db_);
+    if (!release.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_)) {
+        error_ = release.lastError().text();
+        RollBack();
+        return false;
+    }
     active_ = false;
-    return db_.commit();
+    return true;
 }
 
 } // namespace Db

@@ -7,8 +7,15 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // Access to the analysis database. Every statement is fixed SQL text; every
 // value reaches it as a bound parameter ("?" placeholders, bound in order).
+//
+// A read the database refuses is not an empty result: Rows and Scalar say so through
+// Failed(). Every failed statement run through these functions is also noted by each
+// Transaction open on its connection, which then refuses to commit: a store can never
+// keep what it wrote after a read or write it did not look at went wrong.
 namespace Db {
 
 // Opens (or reopens) the analysis database at path as the program's connection.
@@ -24,22 +31,79 @@ QSqlDatabase OpenFile(const QString& path, const QString& connectionName, QStrin
 void CloseFile(const QString& connectionName);
 
 // Runs a statement; the returned query is positioned before the first row.
-// A failed statement is logged and returns an inactive query.
+// A failed statement is logged and returns an inactive query (lastError() says why).
+// Walk its rows with Next, which notes a failure part-way.
 QSqlQuery Run(const QString& sql, const QVariantList& params = {});
 QSqlQuery Run(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {});
+// The next row of a query; false at the end and on a failure (query.lastError() is then set).
+bool Next(QSqlQuery& query);
 
 // Runs a statement that returns no rows; false (with the reason) on failure.
 bool Exec(const QString& sql, const QVariantList& params = {}, QString* error = nullptr);
 bool Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {},
           QString* error = nullptr);
 
-// All rows of a query.
-QList<QSqlRecord> Rows(const QString& sql, const QVariantList& params = {});
-QList<QSqlRecord> Rows(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {});
+// A statement prepared once and run many times: Prepare readies query on db, ExecPrepared
+// binds the values in order and runs it. Both are false (with the reason) on failure.
+bool Prepare(QSqlQuery& query, const QSqlDatabase& db, const QString& sql, QString* error = nullptr);
+bool ExecPrepared(QSqlQuery& query, const QVariantList& params, QString* error = nullptr);
 
-// The first column of the first row; an invalid QVariant when there is none.
-QVariant Scalar(const QString& sql, const QVariantList& params = {});
-QVariant Scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {});
+// Whether a read failed, and why.
+class ReadStatus {
+public:
+    bool Failed() const { return failed_; }
+    const QString& Error() const { return error_; }
+    void SetFailed(const QString& error)
+    {
+        failed_ = true;
+        error_ = error;
+    }
+
+private:
+    bool failed_ = false;
+    QString error_;
+};
+
+// The rows of a query. A failed read holds no rows, not even those read before the
+// failure: an empty RowSet that has not Failed() is a true "no rows".
+class RowSet : public QList<QSqlRecord>, public ReadStatus {
+public:
+    void SetFailed(const QString& error)
+    {
+        clear();
+        ReadStatus::SetFailed(error);
+    }
+};
+[[nodiscard]] RowSet Rows(const QString& sql, const QVariantList& params = {});
+[[nodiscard]] RowSet Rows(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {});
+
+// The first column of the first row; invalid when there is none, and when the read
+// failed, which Failed() tells apart.
+class Value : public QVariant, public ReadStatus {
+public:
+    Value() = default;
+    explicit Value(const QVariant& value) : QVariant(value) {}
+};
+[[nodiscard]] Value Scalar(const QString& sql, const QVariantList& params = {});
+[[nodiscard]] Value Scalar(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {});
+
+// What a read for one thing found: the thing, none when the database holds none, or why
+// the database could not be read (failed; no value then).
+template <typename T> struct Lookup {
+    Lookup() = default;
+    Lookup(T found) : value(std::move(found)) {}
+    static Lookup Failure(const QString& reason)
+    {
+        Lookup lookup;
+        lookup.failed = true;
+        lookup.error = reason;
+        return lookup;
+    }
+
+    std::optional<T> value;
+    bool failed = false;
+    QString error;
+};
 
 // Column names of a table, in their stored order.
 QStringList Columns(const QSqlDatabase& db, const QString& table);
@@ -53,7 +117,29 @@ double Number(const QSqlRecord& row, const QString& column, double ifNull = 0.0)
 int Integer(const QSqlRecord& row, const QString& column, int ifNull = 0);
 bool IsNull(const QSqlRecord& row, const QString& column);
 
-// A transaction that rolls back unless committed.
+// Whether any statement run through these functions on a connection failed while the
+// watch lives: for a piece of work that reads much and must not trust a part of it.
+class FailureWatch {
+public:
+    explicit FailureWatch(const QSqlDatabase& db = Connection());
+    ~FailureWatch();
+    FailureWatch(const FailureWatch&) = delete;
+    FailureWatch& operator=(const FailureWatch&) = delete;
+
+    bool Failed() const { return !failure_.isEmpty(); }
+    // The first failure.
+    const QString& Error() const { return failure_; }
+
+private:
+    friend struct OpenWatches;
+    QString connection_;
+    QString failure_;
+};
+
+// A transaction that rolls back unless committed. Opened inside another one on the same
+// connection it nests (a savepoint): its rollback undoes only its own changes, its commit
+// leaves them to the outer one. Commit refuses, and rolls back, when any statement on the
+// connection failed while it was open; an outer transaction then refuses too.
 class Transaction {
 public:
     explicit Transaction(QSqlDatabase db = Connection());
@@ -63,9 +149,16 @@ public:
 
     bool Commit();
     bool IsActive() const { return active_; }
+    // Why the transaction could not begin or commit.
+    const QString& Error() const { return error_; }
 
 private:
+    void RollBack();
+
     QSqlDatabase db_;
+    FailureWatch watch_;
+    QString savepoint_;
+    QString error_;
     bool active_ = false;
 };
 

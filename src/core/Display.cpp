@@ -171,6 +171,23 @@ QString GeneralNumber(double value)
     return QString::number(value, 'g', 15).toUpper();
 }
 
+QString StoredText(const QVariant& value)
+{
+    if (value.isNull())
+        return QString();
+    switch (value.typeId()) {
+    case QMetaType::Double:
+    case QMetaType::Float:
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return GeneralNumber(value.toDouble());
+    default:
+        return value.toString();
+    }
+}
+
 QStringList& DefinitionTitles()
 {
     static QStringList titles(30);

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <cstdint>
 
 // Shared display functions: CAS numbers, computed values and typed numbers.
@@ -37,6 +38,10 @@ QStringList& DefinitionTexts();
 
 // "General number" text of a stored value: up to 15 significant digits.
 QString GeneralNumber(double value);
+
+// A stored value as the program shows it: a number through GeneralNumber, any other value
+// as its text, Null as empty text.
+QString StoredText(const QVariant& value);
 
 // Rounds half to even, as the program's whole-number conversions do.
 int64_t RoundHalfEven(double value);

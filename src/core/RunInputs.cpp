@@ -159,12 +159,15 @@ void CopyRowsByPosition(const QString& from, const QString& to)
     }
     const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
                             .arg(Db::Quoted(to), names.join(','), marks.join(','));
-    QSqlQuery insert(Db::Connection());
-    insert.prepare(sql);
+    QSqlQuery insert;
+    if (!Db::Prepare(insert, Db::Connection(), sql))
+        return;
     for (const QSqlRecord& row : rows) {
+        QVariantList values;
         for (int i = 0; i < count; ++i)
-            insert.bindValue(i, row.value(i));
-        insert.exec();
+            values.append(row.value(i));
+        if (!Db::ExecPrepared(insert, values))
+            return;
     }
 }
 
@@ -199,35 +202,33 @@ QList<int> ZeroSlots(qsizetype count)
 
 } // namespace
 
-void SnapshotRunInputs()
+bool SnapshotRunInputs(QString* error)
 {
-    // One transaction, so that a failure never leaves a half-copied snapshot behind.
+    // One transaction, so that a failure never leaves a half-copied snapshot behind; any
+    // statement that fails on the way, a read among them, keeps it from being committed.
     Db::Transaction transaction;
 
-    QSqlQuery setParameter(Db::Connection());
-    setParameter.prepare(QStringLiteral("UPDATE %1 SET [ent_value] = ?, [Justification] = ? "
-                                        "WHERE [ID] = ? AND [WMU_Type] = ?")
-                             .arg(Db::Quoted(kSnapLocationParameters)));
-    for (const QSqlRecord& row : TableRows(kLocationParameters)) {
-        setParameter.bindValue(0, Field(row, QStringLiteral("ent_value")));
-        setParameter.bindValue(1, Field(row, QStringLiteral("Justification")));
-        setParameter.bindValue(2, Field(row, QStringLiteral("ID")));
-        setParameter.bindValue(3, Field(row, QStringLiteral("WMU_Type")));
-        setParameter.exec();
-    }
+    QSqlQuery setParameter;
+    if (Db::Prepare(setParameter, Db::Connection(),
+                    QStringLiteral("UPDATE %1 SET [ent_value] = ?, [Justification] = ? "
+                                   "WHERE [ID] = ? AND [WMU_Type] = ?")
+                        .arg(Db::Quoted(kSnapLocationParameters))))
+        for (const QSqlRecord& row : TableRows(kLocationParameters))
+            Db::ExecPrepared(setParameter, {Field(row, QStringLiteral("ent_value")),
+                                            Field(row, QStringLiteral("Justification")),
+                                            Field(row, QStringLiteral("ID")), Field(row, QStringLiteral("WMU_Type"))});
 
     CopyFirstRow(kInfiltrationControls, kSnapInfiltrationControls, kInfiltrationColumns,
                  QStringLiteral("WMU_Type"), AnalysisState::Get().wmuTypeIndex);
 
-    QSqlQuery setSubsurface(Db::Connection());
-    setSubsurface.prepare(QStringLiteral("UPDATE %1 SET [ent_value] = ?, [Justification] = ? WHERE [ID] = ?")
-                              .arg(Db::Quoted(kSnapSubsurface)));
-    for (const QSqlRecord& row : TableRows(kSubsurface)) {
-        setSubsurface.bindValue(0, Field(row, QStringLiteral("ent_value")));
-        setSubsurface.bindValue(1, Field(row, QStringLiteral("Justification")));
-        setSubsurface.bindValue(2, Field(row, QStringLiteral("ID")));
-        setSubsurface.exec();
-    }
+    QSqlQuery setSubsurface;
+    if (Db::Prepare(setSubsurface, Db::Connection(),
+                    QStringLiteral("UPDATE %1 SET [ent_value] = ?, [Justification] = ? WHERE [ID] = ?")
+                        .arg(Db::Quoted(kSnapSubsurface))))
+        for (const QSqlRecord& row : TableRows(kSubsurface))
+            Db::ExecPrepared(setSubsurface, {Field(row, QStringLiteral("ent_value")),
+                                             Field(row, QStringLiteral("Justification")),
+                                             Field(row, QStringLiteral("ID"))});
 
     CopyFirstRow(kSiteSpecific, kSnapSiteSpecific, kSiteSpecificColumns);
 
@@ -236,10 +237,19 @@ void SnapshotRunInputs()
     Db::Exec(QStringLiteral("DELETE FROM %1").arg(Db::Quoted(kSnapLocDChems)));
     CopyRowsByPosition(kLocDChems, kSnapLocDChems);
 
-    transaction.Commit();
+    // The prepared statements end before the commit.
+    setParameter = QSqlQuery();
+    setSubsurface = QSqlQuery();
+    if (transaction.Commit())
+        return true;
+    if (error)
+        *error = transaction.Error();
+    return false;
 }
 
-int GetRunChangeStatus()
+namespace {
+
+int CompareWithSnapshot()
 {
     const QList<QSqlRecord> snapshotParents = TableRows(kSnapLocChems);
     if (snapshotParents.isEmpty())
@@ -355,6 +365,16 @@ int GetRunChangeStatus()
     if (added || changed)
         return removed ? RemovedAndChanged : ConstituentsChanged;
     return removed ? ConstituentsRemoved : NothingChanged;
+}
+
+} // namespace
+
+int GetRunChangeStatus()
+{
+    Db::FailureWatch watch;
+    const int status = CompareWithSnapshot();
+    // Inputs that could not be read are not known to be unchanged: every run is redone.
+    return watch.Failed() ? SiteChanged : status;
 }
 
 } // namespace Analysis

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 // The run inputs as they stood when model runs last started, and what changed since.
 namespace Analysis {
 
@@ -13,12 +15,14 @@ enum RunChangeStatus : int {
     RemovedAndChanged = 5,
 };
 
-// Copies the live run inputs into the six snapshot tables.
-void SnapshotRunInputs();
+// Copies the live run inputs into the six snapshot tables, all or nothing: false, with
+// the reason, when the database refused a read or a write (the snapshot is then as it was).
+bool SnapshotRunInputs(QString* error = nullptr);
 
 // Compares the live run inputs with the snapshot. Unless the result is 0 or 3 it
 // rebuilds the change lists of AnalysisState: each list has one slot per row of its
 // table (index 0 is the first position), entries first and 0 in the slots after them.
+// Inputs that cannot be read count as changed site inputs (3).
 int GetRunChangeStatus();
 
 } // namespace Analysis

@@ -34,9 +34,6 @@ const QString kFileIdentifier = QStringLiteral("ZELK Project File");
 constexpr int kHeaderLines = 12;
 constexpr int kResultNameWidth = 40;
 
-const QString kCompanionSaveConnection = QStringLiteral("zelk_companion_save");
-const QString kCompanionOpenConnection = QStringLiteral("zelk_companion_open");
-
 // The save identity: a table of the program's own beside the 18 analysis tables,
 // holding the hash of the ".zlk" bytes written with it, so that Open knows a pair
 // that was not saved together.
@@ -121,6 +118,19 @@ std::optional<int> IntegerField(const QString& line, int low, int high)
     if (value < low || value > high)
         return std::nullopt;
     return static_cast<int>(value);
+}
+
+// The bytes of lines 1 to 12 (all of them when the file has fewer): an open reads no
+// result line.
+QByteArray HeaderBytes(const QByteArray& bytes)
+{
+    qsizetype end = -1;
+    for (int line = 0; line < kHeaderLines; ++line) {
+        end = bytes.indexOf('\n', end + 1);
+        if (end < 0)
+            return bytes;
+    }
+    return bytes.left(end + 1);
 }
 
 std::optional<SavedFields> ParseHeader(const QStringList& lines)
@@ -285,13 +295,17 @@ void CopyByPosition(const QString& from, const QString& to)
         names << Db::Quoted(target.at(i));
         marks << QStringLiteral("?");
     }
-    QSqlQuery insert(Db::Connection());
-    insert.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                       .arg(Db::Quoted(to), names.join(','), marks.join(',')));
+    QSqlQuery insert;
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Db::Quoted(to), names.join(','), marks.join(','));
+    if (!Db::Prepare(insert, Db::Connection(), sql))
+        return;
     for (const QSqlRecord& row : rows) {
+        QVariantList values;
         for (int i = 0; i < count; ++i)
-            insert.bindValue(i, row.value(i));
-        insert.exec();
+            values.append(row.value(i));
+        if (!Db::ExecPrepared(insert, values))
+            return;
     }
 }
 
@@ -320,98 +334,199 @@ void RestoreSingleRow(const QString& snapshot, const QString& live, const QStrin
 // ---------------------------------------------------------------------------------------
 // The companion database
 
+// A save or an open attaches the companion to the analysis database's connection under
+// this name, so that SQLite copies each table in one statement instead of the driver
+// binding every value.
+const QString kCompanionSchema = QStringLiteral("zelk_companion");
+
+QString InMain(const QString& table)
+{
+    return QStringLiteral("main.") + Db::Quoted(table);
+}
+
+QString InCompanion(const QString& table)
+{
+    return Db::Quoted(kCompanionSchema) + QLatin1Char('.') + Db::Quoted(table);
+}
+
+// The companion file attached while this lives. Detaching needs every statement on it
+// finished and no transaction open, so those live in narrower scopes.
+class AttachedCompanion {
+public:
+    explicit AttachedCompanion(const QString& path, QString* error = nullptr)
+        : attached_(Db::Exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Db::Quoted(kCompanionSchema)), {path},
+                             error))
+    {
+    }
+    ~AttachedCompanion() { Detach(); }
+    AttachedCompanion(const AttachedCompanion&) = delete;
+    AttachedCompanion& operator=(const AttachedCompanion&) = delete;
+
+    bool IsAttached() const { return attached_; }
+    bool Detach(QString* error = nullptr)
+    {
+        if (attached_ && Db::Exec(QStringLiteral("DETACH DATABASE %1").arg(Db::Quoted(kCompanionSchema)), {}, error))
+            attached_ = false;
+        return !attached_;
+    }
+
+private:
+    bool attached_ = false;
+};
+
+// Whether a column of this declared type holds numbers (SQLite's rule of type affinity:
+// integer, real or numeric).
+bool IsNumberType(const QString& declaredType)
+{
+    const QString type = declaredType.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return true;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+        type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("BLOB")) || type.isEmpty())
+        return false;
+    return true;
+}
+
 struct ColumnDefinition {
     QString name;
     QString type;
     bool required = false;
+    bool number = false;   // IsNumberType(type)
 };
 
 // A table's columns as the database defines them; empty when the table is missing.
-QList<ColumnDefinition> TableDefinition(const QSqlDatabase& db, const QString& table, bool* ok)
+// schema: "main", or the name of an attached database.
+QList<ColumnDefinition> TableDefinition(const QString& schema, const QString& table, bool* ok)
 {
-    QSqlQuery query(db);
+    QSqlQuery query(Db::Connection());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT [name], [type], [notnull] FROM pragma_table_info(?) ORDER BY [cid]"));
+    query.prepare(QStringLiteral("SELECT [name], [type], [notnull] FROM pragma_table_info(?, ?) ORDER BY [cid]"));
     query.addBindValue(table);
+    query.addBindValue(schema);
     *ok = query.exec();
     QList<ColumnDefinition> columns;
-    while (query.next())
-        columns.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toInt() != 0});
+    while (query.next()) {
+        const QString type = query.value(1).toString();
+        columns.append({query.value(0).toString(), type, query.value(2).toInt() != 0, IsNumberType(type)});
+    }
     return columns;
 }
 
-QString InsertStatement(const QString& table, const QStringList& columns)
+// The columns of the analysis tables in a schema of the analysis database's connection
+// ("main", or the attached companion), by table name in lower case, as SQLite compares
+// names; a missing table is not among them.
+using TableDefinitions = QHash<QString, QList<ColumnDefinition>>;
+TableDefinitions AnalysisTableDefinitions(const QString& schema, bool* ok)
 {
-    QStringList names, marks;
-    for (const QString& column : columns) {
-        names << Db::Quoted(column);
+    // A table's columns follow from the statement that created it, as SQLite keeps it,
+    // and SQLite reads them with a statement of its own per table: each statement's
+    // columns are read once. (A view's follow from the tables it reads, too.)
+    static QHash<QString, QList<ColumnDefinition>> columnsByStatement;
+    constexpr qsizetype kStatementsKept = 256;
+    const QString table = QStringLiteral("table");
+
+    QStringList marks;
+    QVariantList params = {table, QStringLiteral("view")};
+    for (const QString& name : AnalysisTables()) {
         marks << QStringLiteral("?");
+        params << name;
     }
-    return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Db::Quoted(table), names.join(','), marks.join(','));
+    QSqlQuery query = Db::Run(QStringLiteral("SELECT [name], [sql], [type] FROM %1.sqlite_master WHERE [type] IN (?, ?) "
+                                             "AND [name] COLLATE NOCASE IN (%2)")
+                                  .arg(Db::Quoted(schema), marks.join(',')),
+                              params);
+    struct Entry {
+        QString name, statement;
+        bool isTable = false;
+    };
+    QList<Entry> entries;
+    while (query.next())
+        entries.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString() == table});
+    *ok = query.isActive() && !query.lastError().isValid();
+    TableDefinitions tables;
+    for (const Entry& entry : std::as_const(entries)) {
+        auto known = columnsByStatement.constFind(entry.statement);
+        if (!entry.isTable || known == columnsByStatement.constEnd()) {
+            bool read = false;
+            const QList<ColumnDefinition> columns = TableDefinition(schema, entry.name, &read);
+            if (!read) {
+                *ok = false;
+                return {};
+            }
+            if (!entry.isTable) {
+                tables.insert(entry.name.toLower(), columns);
+                continue;
+            }
+            if (columnsByStatement.size() >= kStatementsKept)
+                columnsByStatement.clear();
+            known = columnsByStatement.insert(entry.statement, columns);
+        }
+        tables.insert(entry.name.toLower(), *known);
+    }
+    return tables;
 }
 
-bool CopyTablesInto(const QSqlDatabase& from, const QSqlDatabase& to, QString* error)
+QString ColumnList(const QStringList& columns)
+{
+    QStringList names;
+    for (const QString& column : columns)
+        names << Db::Quoted(column);
+    return names.join(',');
+}
+
+// A companion table's column definitions: each analysis table column's name, type and
+// whether it is required. A type that is not plain words (a check, a default) is left out.
+QString CompanionColumnDefinitions(const QList<ColumnDefinition>& columns)
 {
     static const QRegularExpression kPlainType(QStringLiteral("^[A-Za-z0-9 _(),]*$"));
-    Db::Transaction transaction(to);
+    QStringList definitions;
+    for (const ColumnDefinition& column : columns) {
+        const QString type = kPlainType.match(column.type).hasMatch() ? column.type : QString();
+        definitions << (Db::Quoted(column.name) + (type.isEmpty() ? QString() : QLatin1Char(' ') + type) +
+                        (column.required ? QStringLiteral(" NOT NULL") : QString()));
+    }
+    return definitions.join(QStringLiteral(", "));
+}
+
+// Creates the 18 tables in the attached companion with the analysis tables' columns and
+// copies their rows in table order, in one transaction.
+bool CopyTablesIntoCompanion(QString* error)
+{
+    Db::Transaction transaction;
     if (!transaction.IsActive()) {
-        *error = to.lastError().text();
+        *error = transaction.Error();
         return false;
     }
+    bool ok = false;
+    const TableDefinitions definitions = AnalysisTableDefinitions(QStringLiteral("main"), &ok);
     for (const QString& table : AnalysisTables()) {
-        bool ok = false;
-        const QList<ColumnDefinition> columns = TableDefinition(from, table, &ok);
+        const QList<ColumnDefinition> columns = definitions.value(table.toLower());
         if (!ok || columns.isEmpty()) {
             *error = QStringLiteral("The table %1 of the analysis database cannot be read.").arg(table);
             return false;
         }
-        QStringList definitions, names;
-        for (const ColumnDefinition& column : columns) {
-            const QString type = kPlainType.match(column.type).hasMatch() ? column.type : QString();
-            definitions << (Db::Quoted(column.name) + (type.isEmpty() ? QString() : QLatin1Char(' ') + type) +
-                            (column.required ? QStringLiteral(" NOT NULL") : QString()));
-            names << column.name;
-        }
-        if (!Db::Exec(to, QStringLiteral("CREATE TABLE %1 (%2)").arg(Db::Quoted(table), definitions.join(", ")), {},
+        // The new table has the analysis table's columns in their order, and SQLite reads
+        // a table in rowid order: a whole-table copy keeps both.
+        if (!Db::Exec(QStringLiteral("CREATE TABLE %1 (%2)").arg(InCompanion(table), CompanionColumnDefinitions(columns)),
+                      {}, error) ||
+            !Db::Exec(QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(InCompanion(table), InMain(table)), {},
                       error))
             return false;
-
-        QSqlQuery insert(to);
-        if (!insert.prepare(InsertStatement(table, names))) {
-            *error = insert.lastError().text();
-            return false;
-        }
-        QSqlQuery rows(from);
-        rows.setForwardOnly(true);
-        if (!rows.exec(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Db::Quoted(table)))) {
-            *error = rows.lastError().text();
-            return false;
-        }
-        while (rows.next()) {
-            for (int i = 0; i < names.size(); ++i)
-                insert.bindValue(i, rows.value(i));
-            if (!insert.exec()) {
-                *error = insert.lastError().text();
-                return false;
-            }
-        }
     }
     if (!transaction.Commit()) {
-        *error = to.lastError().text();
+        *error = transaction.Error();
         return false;
     }
     return true;
 }
 
-bool WriteIdentity(const QSqlDatabase& companion, const QString& identity, QString* error)
+bool WriteIdentity(const QString& identity, QString* error)
 {
-    return Db::Exec(companion,
-                    QStringLiteral("CREATE TABLE %1 (%2 TEXT NOT NULL)")
-                        .arg(Db::Quoted(kIdentityTable), Db::Quoted(kIdentityColumn)),
+    return Db::Exec(QStringLiteral("CREATE TABLE %1 (%2 TEXT NOT NULL)")
+                        .arg(InCompanion(kIdentityTable), Db::Quoted(kIdentityColumn)),
                     {}, error) &&
-           Db::Exec(companion,
-                    QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
-                        .arg(Db::Quoted(kIdentityTable), Db::Quoted(kIdentityColumn)),
+           Db::Exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
+                        .arg(InCompanion(kIdentityTable), Db::Quoted(kIdentityColumn)),
                     {identity}, error);
 }
 
@@ -419,13 +534,17 @@ bool WriteCompanion(const QString& path, const QString& identity, QString* error
 {
     bool written = false;
     {
-        const QSqlDatabase companion = Db::OpenFile(path, kCompanionSaveConnection, error);
-        // The file is new and takes the companion's place only once complete, so a
-        // rollback journal would only cost time.
-        if (companion.isOpen() && Db::Exec(companion, QStringLiteral("PRAGMA journal_mode = OFF"), {}, error))
-            written = CopyTablesInto(Db::Connection(), companion, error) && WriteIdentity(companion, identity, error);
+        AttachedCompanion companion(path, error);
+        // The file is new and takes the companion's place only once complete and synced
+        // below, so a rollback journal or a sync at each commit would only cost time.
+        written = companion.IsAttached() &&
+                  Db::Exec(QStringLiteral("PRAGMA %1.journal_mode = OFF").arg(Db::Quoted(kCompanionSchema)), {},
+                           error) &&
+                  Db::Exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(Db::Quoted(kCompanionSchema)), {},
+                           error) &&
+                  CopyTablesIntoCompanion(error) && WriteIdentity(identity, error);
+        written = companion.Detach(written ? error : nullptr) && written;
     }
-    Db::CloseFile(kCompanionSaveConnection);
     // Synced before it takes the companion's place, so that a power loss cannot leave
     // an empty file there.
     return written && DurableFile::Sync(path, error);
@@ -441,21 +560,20 @@ QString IdentityOf(const QByteArray& savedFileBytes)
 // identity table without its value, which matches no file.
 std::optional<QString> CompanionIdentity(const QString& companion)
 {
-    std::optional<QString> identity;
-    {
-        const QSqlDatabase db = Db::OpenFile(companion, kCompanionOpenConnection);
-        bool ok = false;
-        if (db.isOpen() && !TableDefinition(db, kIdentityTable, &ok).isEmpty() && ok) {
-            QSqlQuery query(db);
-            query.setForwardOnly(true);
-            identity = QString();
-            if (query.exec(QStringLiteral("SELECT %1 FROM %2").arg(Db::Quoted(kIdentityColumn), Db::Quoted(kIdentityTable))) &&
-                query.next())
-                identity = query.value(0).toString();
-        }
-    }
-    Db::CloseFile(kCompanionOpenConnection);
-    return identity;
+    // Attaching a path that names no file would make one.
+    if (!QFileInfo(companion).isFile())
+        return std::nullopt;
+    const AttachedCompanion attached(companion);
+    if (!attached.IsAttached())
+        return std::nullopt;
+    QSqlQuery table = Db::Run(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE [type] IN (?, ?) AND "
+                                             "[name] = ? COLLATE NOCASE")
+                                  .arg(Db::Quoted(kCompanionSchema)),
+                              {QStringLiteral("table"), QStringLiteral("view"), kIdentityTable});
+    if (!table.next())
+        return std::nullopt;
+    QSqlQuery value = Db::Run(QStringLiteral("SELECT %1 FROM %2").arg(Db::Quoted(kIdentityColumn), InCompanion(kIdentityTable)));
+    return value.next() ? value.value(0).toString() : QString();
 }
 
 std::optional<QByteArray> FileBytes(const QString& path)
@@ -472,25 +590,6 @@ bool BelongTogether(const QByteArray& savedFileBytes, const QString& companion)
 {
     const std::optional<QString> identity = CompanionIdentity(companion);
     return !identity || *identity == IdentityOf(savedFileBytes);
-}
-
-struct SavedTable {
-    QString table;
-    QStringList columns;   // the analysis database's columns, read by name from the companion
-    QList<QSqlRecord> rows;
-};
-
-// Whether a column of this declared type holds numbers (SQLite's rule of type affinity:
-// integer, real or numeric).
-bool IsNumberType(const QString& declaredType)
-{
-    const QString type = declaredType.toUpper();
-    if (type.contains(QLatin1String("INT")))
-        return true;
-    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
-        type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("BLOB")) || type.isEmpty())
-        return false;
-    return true;
 }
 
 // A value that a number column may take from a saved file: nothing, a finite number,
@@ -518,86 +617,154 @@ bool IsSavedNumber(const QVariant& value)
     }
 }
 
-// Reads the 18 tables of a companion database; false when one is missing or unreadable,
-// when its columns are not those of the analysis table it goes back into (compared by
-// name, as SQLite compares them), or when a number column holds anything but a finite
-// number.
-bool ReadCompanion(const QString& path, QList<SavedTable>* tables)
+// The columns of an analysis table that the companion's table must have: the same
+// names (compared as SQLite compares them), in any order. inOrder: whether they also
+// stand in the same order.
+bool CompanionColumns(const QList<ColumnDefinition>& live, const QList<ColumnDefinition>& saved, bool* inOrder)
 {
-    bool complete = true;
-    {
-        const QSqlDatabase companion = Db::OpenFile(path, kCompanionOpenConnection);
-        complete = companion.isOpen();
-        for (const QString& table : AnalysisTables()) {
-            if (!complete)
-                break;
-            bool ok = false;
-            const QList<ColumnDefinition> saved = TableDefinition(companion, table, &ok);
-            bool liveOk = false;
-            const QList<ColumnDefinition> live = TableDefinition(Db::Connection(), table, &liveOk);
-            QSet<QString> savedNames;
-            for (const ColumnDefinition& column : saved)
-                savedNames.insert(column.name.toLower());
-            QStringList names;
-            QList<int> numberColumns;
-            bool sameColumns = ok && liveOk && !live.isEmpty();
-            for (const ColumnDefinition& column : live) {
-                sameColumns = sameColumns && savedNames.remove(column.name.toLower());
-                if (IsNumberType(column.type))
-                    numberColumns << static_cast<int>(names.size());
-                names << column.name;
-            }
-            if (!sameColumns || !savedNames.isEmpty()) {
-                complete = false;
-                break;
-            }
-            QStringList quoted;
-            for (const QString& name : std::as_const(names))
-                quoted << Db::Quoted(name);
-            QSqlQuery query(companion);
-            query.setForwardOnly(true);
-            if (!query.exec(QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(quoted.join(','), Db::Quoted(table)))) {
-                complete = false;
-                break;
-            }
-            SavedTable rows{table, names, {}};
-            while (complete && query.next()) {
-                const QSqlRecord record = query.record();
-                for (const int column : std::as_const(numberColumns))
-                    if (!IsSavedNumber(record.value(column)))
-                        complete = false;
-                rows.rows.append(record);
-            }
-            if (!complete || query.lastError().isValid()) {
-                complete = false;
-                break;
-            }
-            tables->append(std::move(rows));
-        }
-    }
-    Db::CloseFile(kCompanionOpenConnection);
-    return complete;
+    *inOrder = !live.isEmpty() && live.size() == saved.size();
+    for (qsizetype i = 0; i < live.size() && *inOrder; ++i)
+        *inOrder = live.at(i).name.compare(saved.at(i).name, Qt::CaseInsensitive) == 0;
+    if (*inOrder)
+        return true;
+    QSet<QString> savedNames;
+    for (const ColumnDefinition& column : saved)
+        savedNames.insert(column.name.toLower());
+    bool sameColumns = !live.isEmpty() && live.size() == saved.size();
+    for (qsizetype i = 0; i < live.size() && sameColumns; ++i)
+        sameColumns = savedNames.remove(live.at(i).name.toLower());
+    return sameColumns && savedNames.isEmpty();
 }
 
-// Replaces the analysis tables' rows by the saved ones, all or nothing.
-bool LoadTables(const QList<SavedTable>& tables)
+// The values that compare, without affinity ("+"), between the two bounds given for a
+// number column are the integers and finite reals: texts and blobs order after every
+// number, and a null compares with nothing (its comparison is neither true nor false). Whole-number columns get whole bounds, which
+// SQLite compares faster with the whole numbers they hold.
+QVariantList FiniteBounds(const ColumnDefinition& column)
 {
+    if (column.type.contains(QLatin1String("INT"), Qt::CaseInsensitive))
+        return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
+    return {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+}
+
+// Whether the attached companion's table holds in its number columns only what
+// IsSavedNumber accepts: SQLite passes over the values between the finite bounds and the
+// nulls, and every other value (text, blob, an infinity) is judged as the program reads it.
+bool HoldsOnlyNumbers(const QString& table, const QList<ColumnDefinition>& live)
+{
+    QStringList numberColumns, doubtful;
+    QVariantList params;
+    for (const ColumnDefinition& column : live) {
+        if (!column.number)
+            continue;
+        numberColumns << column.name;
+        doubtful << QStringLiteral("+%1 NOT BETWEEN ? AND ?").arg(Db::Quoted(column.name));
+        params << FiniteBounds(column);
+    }
+    if (numberColumns.isEmpty())
+        return true;
+    QSqlQuery query = Db::Run(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
+                                  .arg(ColumnList(numberColumns), InCompanion(table), doubtful.join(QStringLiteral(" OR "))),
+                              params);
+    if (!query.isActive())
+        return false;
+    while (query.next())
+        for (int i = 0; i < numberColumns.size(); ++i)
+            if (!IsSavedNumber(query.value(i)))
+                return false;
+    return !query.lastError().isValid();
+}
+
+// The number of rows of each analysis table in the attached companion, in table order.
+std::optional<QList<qint64>> CompanionRowCounts()
+{
+    QStringList counts;
+    QVariantList params;
+    for (qsizetype i = 0; i < AnalysisTables().size(); ++i) {
+        counts << QStringLiteral("SELECT ?, count(*) FROM %1").arg(InCompanion(AnalysisTables().at(i)));
+        params << i;
+    }
+    QSqlQuery query = Db::Run(counts.join(QStringLiteral(" UNION ALL ")), params);
+    QList<qint64> rows(AnalysisTables().size(), -1);
+    while (query.next())
+        rows[query.value(0).toInt()] = query.value(1).toLongLong();
+    if (!query.isActive() || query.lastError().isValid() || rows.contains(-1))
+        return std::nullopt;
+    return rows;
+}
+
+// Copies the companion's rows of a table into the emptied analysis table, in the
+// companion's order. The number columns are checked in the same pass: the copy leaves
+// behind a row whose number columns do not all plainly hold numbers, and then the
+// table's values are judged as the program reads them (HoldsOnlyNumbers) and, when they
+// pass, copied again whole. inOrder: the companion's columns stand in the analysis
+// table's order; savedRows: the companion table's row count.
+bool CopySavedTable(const QString& table, const QList<ColumnDefinition>& live, bool inOrder, qint64 savedRows)
+{
+    QString copy;
+    if (inOrder) {
+        copy = QStringLiteral("INSERT INTO %1 SELECT * FROM %2").arg(InMain(table), InCompanion(table));
+    } else {
+        QStringList names;
+        for (const ColumnDefinition& column : live)
+            names << column.name;
+        copy = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
+                   .arg(InMain(table), ColumnList(names), InCompanion(table));
+    }
+    const QString order = QStringLiteral(" ORDER BY rowid");
+    QStringList plain;
+    QVariantList params;
+    for (const ColumnDefinition& column : live) {
+        if (!column.number)
+            continue;
+        plain << QStringLiteral("(+%1 BETWEEN ? AND ?) IS NOT FALSE").arg(Db::Quoted(column.name));
+        params << FiniteBounds(column);
+    }
+    const QString where = plain.isEmpty() ? QString() : QStringLiteral(" WHERE ") + plain.join(QStringLiteral(" AND "));
+    QSqlQuery insert(Db::Connection());
+    if (!insert.prepare(copy + where + order))
+        return false;
+    for (qsizetype i = 0; i < params.size(); ++i)
+        insert.bindValue(static_cast<int>(i), params.at(i));
+    if (!insert.exec())
+        return false;
+    if (insert.numRowsAffected() == savedRows)
+        return true;
+    return HoldsOnlyNumbers(table, live) && Db::Exec(QStringLiteral("DELETE FROM %1").arg(InMain(table))) &&
+           Db::Exec(copy + order);
+}
+
+// Replaces the analysis tables' rows by the attached companion's, all or nothing; false
+// when a table is missing or unreadable, its columns are not those of the analysis
+// table, or a number column holds anything but a finite number.
+bool LoadTablesFromCompanion()
+{
+    // The checks read in the same transaction as the copy, so both see one state of the file.
     Db::Transaction transaction;
     if (!transaction.IsActive())
         return false;
-    for (const SavedTable& saved : tables)
-        if (!Db::Exec(QStringLiteral("DELETE FROM %1").arg(Db::Quoted(saved.table))))
+    bool liveOk = false, savedOk = false;
+    const TableDefinitions live = AnalysisTableDefinitions(QStringLiteral("main"), &liveOk);
+    const TableDefinitions saved = AnalysisTableDefinitions(kCompanionSchema, &savedOk);
+    if (!liveOk || !savedOk)
+        return false;
+    QList<bool> inOrder;
+    for (const QString& table : AnalysisTables()) {
+        bool ordered = false;
+        if (!CompanionColumns(live.value(table.toLower()), saved.value(table.toLower()), &ordered))
             return false;
-    for (const SavedTable& saved : tables) {
-        QSqlQuery insert(Db::Connection());
-        if (!insert.prepare(InsertStatement(saved.table, saved.columns)))
+        inOrder.append(ordered);
+    }
+    const std::optional<QList<qint64>> savedRows = CompanionRowCounts();
+    if (!savedRows)
+        return false;
+    for (const QString& table : AnalysisTables())
+        if (!Db::Exec(QStringLiteral("DELETE FROM %1").arg(InMain(table))))
             return false;
-        for (const QSqlRecord& row : saved.rows) {
-            for (int i = 0; i < saved.columns.size(); ++i)
-                insert.bindValue(i, row.value(i));
-            if (!insert.exec())
-                return false;
-        }
+    for (qsizetype i = 0; i < AnalysisTables().size(); ++i) {
+        const QString& table = AnalysisTables().at(i);
+        if (!CopySavedTable(table, live.value(table.toLower()), inOrder.at(i), savedRows->at(i)))
+            return false;
     }
     return transaction.Commit();
 }
@@ -622,15 +789,15 @@ QString FolderOf(const QString& path)
     return QFileInfo(path).absolutePath();
 }
 
-// This program's temporary files of one kind ("new", "old", or any kind when empty)
-// beside a saved file.
-QStringList TemporariesBeside(const QString& finalPath, const QString& kind = QString())
+// The temporary files of one kind ("new", "old", or any kind when empty) that saves left
+// beside a saved file, among the names of its folder's entries.
+QStringList TemporariesBeside(const QString& finalPath, const QStringList& folderEntries,
+                              const QString& kind = QString())
 {
     const QFileInfo info(finalPath);
     const QString prefix = info.fileName() + kTemporaryMark + kind;
     QStringList paths;
-    const QStringList names = QDir(info.absolutePath()).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    for (const QString& name : names)
+    for (const QString& name : folderEntries)
         if (name.startsWith(prefix) && name.size() > prefix.size())
             paths << info.absoluteDir().filePath(name);
     return paths;
@@ -684,38 +851,39 @@ bool KeepCopy(const QString& from, const QString& to)
 // ".zlk"; both halves of each pair are still there under temporary names. Completes
 // the new pair when its ".zlk" is whole, else puts the previous companion back. A
 // pair that belongs together is left alone.
-void RecoverInterruptedSave(const QString& target, const QString& companion)
+void RecoverInterruptedSave(const QString& target, const QString& companion, const QStringList& folderEntries)
 {
     const std::optional<QByteArray> bytes = FileBytes(target);
     if (!bytes || !QFileInfo(companion).isFile() || BelongTogether(*bytes, companion))
         return;
     const std::optional<QString> identity = CompanionIdentity(companion);
-    for (const QString& text : TemporariesBeside(target, kNewMark)) {
+    for (const QString& text : TemporariesBeside(target, folderEntries, kNewMark)) {
         const std::optional<QByteArray> newBytes = FileBytes(text);
         if (identity && newBytes && IdentityOf(*newBytes) == *identity && DurableFile::Replace(text, target))
             return;
     }
-    for (const QString& previous : TemporariesBeside(companion, kPreviousMark)) {
+    for (const QString& previous : TemporariesBeside(companion, folderEntries, kPreviousMark)) {
         if (BelongTogether(*bytes, previous) && DurableFile::Replace(previous, companion))
             return;
     }
 }
 
-// Removes what killed saves left beside the target; run once the pair is whole again.
-void RemoveStaleTemporaries(const QString& target, const QString& companion)
+// Brings the pair at target back to one complete save and removes what killed saves left
+// beside it. Without such files there is nothing to bring back.
+void TidyBeforeUse(const QString& target, const QString& companion)
 {
+    // The companion lies in the target's folder.
+    const QStringList entries =
+        QDir(FolderOf(target)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    const QStringList leftBehind = TemporariesBeside(target, entries) + TemporariesBeside(companion, entries);
+    if (leftBehind.isEmpty())
+        return;
+    RecoverInterruptedSave(target, companion, entries);
     bool removed = false;
-    for (const QString& path : TemporariesBeside(target) + TemporariesBeside(companion))
+    for (const QString& path : leftBehind)
         removed = QFile::remove(path) || removed;
     if (removed)
         DurableFile::SyncFolder(FolderOf(target));
-}
-
-// Brings the pair at target back to one complete save and clears what killed saves left.
-void TidyBeforeUse(const QString& target, const QString& companion)
-{
-    RecoverInterruptedSave(target, companion);
-    RemoveStaleTemporaries(target, companion);
 }
 
 // Both new files are written and synced under temporary names first; the companion
@@ -868,7 +1036,7 @@ SavedFile ReadSavedFile(const QString& path)
         file.problem = OpenProblem::FileUnreadable;
         return file;
     }
-    const QStringList lines = TextFile::Decode(*bytes);
+    const QStringList lines = TextFile::Decode(HeaderBytes(*bytes));
     const std::optional<SavedFields> fields =
         !lines.isEmpty() && lines.first() == kFileIdentifier ? ParseHeader(lines) : std::nullopt;
     if (!fields) {
@@ -885,8 +1053,8 @@ SavedFile ReadSavedFile(const QString& path)
 
 bool LoadCompanion(const QString& companion)
 {
-    QList<SavedTable> tables;
-    return ReadCompanion(companion, &tables) && LoadTables(tables);
+    const AttachedCompanion attached(companion);
+    return attached.IsAttached() && LoadTablesFromCompanion();
 }
 
 void ApplySavedFields(const SavedFields& fields, AnalysisState& state)
@@ -926,8 +1094,9 @@ QStringList CarriedOverResults(const QString& openFile)
                : ReadSavedResultLines(openFile);
 }
 
-void ReturnInputsToLastRun(int status)
+SaveResult ReturnInputsToLastRun(int status)
 {
+    // Every statement below goes through Db, so any that fails keeps the commit from happening.
     Db::Transaction transaction;
     if (status == ConstituentsRemoved || status == RemovedAndChanged) {
         for (const int cas : std::as_const(AnalysisState::Get().removedConstituents)) {
@@ -969,7 +1138,9 @@ void ReturnInputsToLastRun(int status)
     CopyByPosition(QStringLiteral("Snapshot of LocChems"), QStringLiteral("LocChems"));
     Db::Exec(QStringLiteral("DELETE FROM [LocDChems]"));
     CopyByPosition(QStringLiteral("Snapshot of LocDChems"), QStringLiteral("LocDChems"));
-    transaction.Commit();
+    if (transaction.Commit())
+        return {};
+    return {false, QStringLiteral("The inputs of the last run could not be restored: ") + transaction.Error()};
 }
 
 SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver)

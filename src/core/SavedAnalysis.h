@@ -80,8 +80,9 @@ SaveResult CheckSaveTarget(const QString& path);
 // The result lines of the open analysis's file that a save carries over (none for
 // an untitled analysis).
 QStringList CarriedOverResults(const QString& openFile);
-// Returns the run inputs to the snapshot of the last run (status from GetRunChangeStatus).
-void ReturnInputsToLastRun(int status);
+// Returns the run inputs to the snapshot of the last run (status from GetRunChangeStatus),
+// all or nothing: a read or write the database refuses leaves every input as it was.
+SaveResult ReturnInputsToLastRun(int status);
 // Writes the ".zlk" lines (from state, then the result lines of the run folder's
 // result files or those carried over) and the companion database beside them; both
 // replace a previous save only together, so a failure, or a kill at any moment, leaves

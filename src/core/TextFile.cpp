@@ -40,28 +40,36 @@ bool CanEncode(const QString& text)
 
 QByteArray ToCodePage(const QString& text)
 {
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        const char mapped = Encoded(u);
-        bytes.append(mapped != 0 || u == 0 ? mapped : '?');
+    // Latin-1 but for the code page's own 0x80..0x9F and what it cannot hold.
+    QByteArray bytes = text.toLatin1();
+    const char16_t* const u = reinterpret_cast<const char16_t*>(text.utf16());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        if (u[i] < 0x80 || (u[i] >= 0xA0 && u[i] <= 0xFF))
+            continue;
+        const char mapped = Encoded(u[i]);
+        bytes[i] = mapped != 0 ? mapped : '?';
     }
     return bytes;
 }
 
+namespace {
+
+QString DecodeCodePage(QByteArrayView bytes)
+{
+    // Latin-1 but for 0x80..0x9F, which the code page gives letters and signs.
+    QString text = QString::fromLatin1(bytes);
+    char16_t* const begin = reinterpret_cast<char16_t*>(text.data());
+    for (char16_t* c = begin; c != begin + text.size(); ++c)
+        if (*c >= 0x80 && *c <= 0x9F && kHighControls[*c - 0x80] != 0)
+            *c = kHighControls[*c - 0x80];
+    return text;
+}
+
+} // namespace
+
 QString FromCodePage(const QByteArray& bytes)
 {
-    QString text;
-    text.reserve(bytes.size());
-    for (const char ch : bytes) {
-        const auto b = static_cast<unsigned char>(ch);
-        if (b >= 0x80 && b <= 0x9F && kHighControls[b - 0x80] != 0)
-            text.append(QChar(kHighControls[b - 0x80]));
-        else
-            text.append(QChar(b));
-    }
-    return text;
+    return DecodeCodePage(bytes);
 }
 
 QByteArray Encode(const QStringList& lines)
@@ -85,7 +93,7 @@ QStringList Decode(const QByteArray& bytes)
         qsizetype stop = end;
         if (stop > start && bytes.at(stop - 1) == '\r')
             --stop;
-        lines.append(FromCodePage(bytes.mid(start, stop - start)));
+        lines.append(DecodeCodePage(QByteArrayView(bytes).sliced(start, stop - start)));
         start = end + 1;
     }
     return lines;

@@ -3,7 +3,6 @@
 #include "core/ConstituentCopy.h"
 #include "core/Display.h"
 
-#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
@@ -21,16 +20,6 @@ QString InsertStatement(const QString& table, const QStringList& leadColumns)
     return QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(Db::Quoted(table), names.join(','), marks.join(','));
 }
 
-bool Insert(QSqlQuery& insert, const QVariantList& values, QString* error)
-{
-    for (int i = 0; i < values.size(); ++i)
-        insert.bindValue(i, values.at(i));
-    if (insert.exec())
-        return true;
-    *error = insert.lastError().text();
-    return false;
-}
-
 // The product is empty when either factor is.
 QVariant Concentration(const QVariant& parent, const QVariant& factor)
 {
@@ -46,11 +35,13 @@ TransferResult RebuildTier2Constituents(const QSqlDatabase& db)
     TransferResult result;
     Db::Transaction transaction(db);
     if (!transaction.IsActive()) {
-        result.error = db.lastError().text();
+        result.error = transaction.Error();
         return result;
     }
     const auto fail = [&result](const QString& error) {
         result.error = error;
+        result.passedOver.clear();
+        result.metalSelected = false;
         return result;
     };
     QString error;
@@ -58,55 +49,62 @@ TransferResult RebuildTier2Constituents(const QSqlDatabase& db)
         || !Db::Exec(db, QStringLiteral("DELETE FROM [LocChems]"), {}, &error))
         return fail(error);
 
-    QSqlQuery insertParent(db);
-    QSqlQuery insertDaughter(db);
-    if (!insertParent.prepare(InsertStatement(QStringLiteral("LocChems"), {QStringLiteral("CAS")})))
-        return fail(insertParent.lastError().text());
-    if (!insertDaughter.prepare(InsertStatement(
-            QStringLiteral("LocDChems"), {QStringLiteral("Parent_CAS"), QStringLiteral("Parent_Name"), QStringLiteral("CAS")})))
-        return fail(insertDaughter.lastError().text());
+    QSqlQuery insertParent;
+    QSqlQuery insertDaughter;
+    const QStringList daughterLead = {QStringLiteral("Parent_CAS"), QStringLiteral("Parent_Name"),
+                                      QStringLiteral("CAS")};
+    if (!Db::Prepare(insertParent, db, InsertStatement(QStringLiteral("LocChems"), {QStringLiteral("CAS")}), &error) ||
+        !Db::Prepare(insertDaughter, db, InsertStatement(QStringLiteral("LocDChems"), daughterLead), &error))
+        return fail(error);
     const qsizetype typeColumn = ConstituentCopyColumns().indexOf(QStringLiteral("ChemicalType"));
 
-    QSqlQuery selection(db);
-    if (!selection.exec(QStringLiteral("SELECT [CASNumber], [ChemicalName], [Leachateconc] FROM [SelChems] ORDER BY rowid")))
-        return fail(selection.lastError().text());
-    QList<QSqlRecord> selected;
-    while (selection.next())
-        selected << selection.record();
+    // A read that fails is never taken for a constituent the database lacks: the
+    // earlier list would be replaced by what little could be read.
+    const Db::RowSet selected = Db::Rows(
+        db, QStringLiteral("SELECT [CASNumber], [ChemicalName], [Leachateconc] FROM [SelChems] ORDER BY rowid"));
+    if (selected.Failed())
+        return fail(selected.Error());
+    ConstituentCopier copier(db);
 
-    for (const QSqlRecord& row : std::as_const(selected)) {
+    for (const QSqlRecord& row : selected) {
         const int cas = row.value(0).toInt();
         const QVariant name = row.value(1);
         const QVariant concentration = row.value(2);
-        const std::optional<QVariantList> data = CopyConstituentData(cas, db);
-        if (!data) {
+        const ConstituentData data = copier.Copy(cas);
+        if (data.failed)
+            return fail(data.error);
+        if (!data.values) {
             result.passedOver << zelk::Display::FormatCAS(cas) + QLatin1Char(' ') + name.toString();
             continue;
         }
-        if (!Insert(insertParent, QVariantList{cas} + *data + QVariantList{concentration}, &error))
+        if (!Db::ExecPrepared(insertParent, QVariantList{cas} + *data.values + QVariantList{concentration}, &error))
             return fail(error);
-        if (data->at(typeColumn).toString() == QLatin1String("M"))
+        if (data.values->at(typeColumn).toString() == QLatin1String("M"))
             result.metalSelected = true;
 
-        const QList<QSqlRecord> daughters = Db::Rows(
+        const Db::RowSet daughters = Db::Rows(
             db, QStringLiteral("SELECT [CAS], [LeachateFactor] FROM [DChemicals] WHERE [ParentCAS] = ? ORDER BY rowid"),
             {cas});
+        if (daughters.Failed())
+            return fail(daughters.Error());
         for (const QSqlRecord& daughter : daughters) {
             const int daughterCas = daughter.value(0).toInt();
-            const std::optional<QVariantList> daughterData = CopyConstituentData(daughterCas, db);
-            if (!daughterData) {
+            const ConstituentData daughterData = copier.Copy(daughterCas);
+            if (daughterData.failed)
+                return fail(daughterData.error);
+            if (!daughterData.values) {
                 result.passedOver << zelk::Display::FormatCAS(daughterCas) +
                                          QStringLiteral(" (daughter product of %1)").arg(name.toString());
                 continue;
             }
-            const QVariantList values = QVariantList{cas, name, daughterCas} + *daughterData +
+            const QVariantList values = QVariantList{cas, name, daughterCas} + *daughterData.values +
                                         QVariantList{Concentration(concentration, daughter.value(1))};
-            if (!Insert(insertDaughter, values, &error))
+            if (!Db::ExecPrepared(insertDaughter, values, &error))
                 return fail(error);
         }
     }
     if (!transaction.Commit())
-        return fail(db.lastError().text());
+        return fail(transaction.Error());
     result.ok = true;
     return result;
 }

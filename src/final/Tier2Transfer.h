@@ -11,7 +11,7 @@ namespace Final {
 
 struct TransferResult {
     bool ok = false;
-    QString error;              // why the database refused; the tables are as they were
+    QString error;              // why the database refused a read or a write; the tables are as they were
     QStringList passedOver;     // constituents and daughter products the constituent database lacks
     bool metalSelected = false; // a carried constituent is a metal
 };
@@ -19,7 +19,7 @@ struct TransferResult {
 // Empties LocChems and LocDChems and fills them from SelChems and DChemicals, in one
 // transaction. A constituent or daughter product without a Chemical Data row is passed
 // over (a passed-over constituent takes its daughter products with it) and named in
-// passedOver.
+// passedOver; a constituent that cannot be read is a failure, not a passed-over one.
 TransferResult RebuildTier2Constituents(const QSqlDatabase& db = Db::Connection());
 
 } // namespace Final

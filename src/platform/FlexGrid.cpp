@@ -7,6 +7,9 @@
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
 {
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Nothing is typed here: the arrows move between the cells, and Tab goes on to the
+    // next control rather than round the cells for ever.
+    setTabKeyNavigation(false);
     horizontalHeader()->setVisible(false);
     verticalHeader()->setVisible(false);
 }

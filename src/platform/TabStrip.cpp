@@ -11,6 +11,11 @@ TabStrip::TabStrip(QWidget* parent) : QTabWidget(parent)
         if (previous >= 0 && previous != index)
             emit TabClicked(previous);
     });
+    // The bar reports a click before it makes the clicked tab current.
+    connect(this, &QTabWidget::tabBarClicked, this, [this](int index) {
+        if (index >= 0 && index == currentIndex())
+            emit CurrentTabClicked();
+    });
 }
 
 TabStrip::~TabStrip()

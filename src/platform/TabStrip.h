@@ -28,6 +28,8 @@ public:
 signals:
     // The current tab changed, by a click or from code; previousTab is the tab left.
     void TabClicked(int previousTab);
+    // A click on the tab that is already current.
+    void CurrentTabClicked();
 
 private:
     int current_ = -1;

@@ -165,7 +165,10 @@ bool SaveAnalysis(const QString& path)
     if (status > NothingChanged) {
         if (!AskToSaveWithLastRunInputs())
             return false;
-        ReturnInputsToLastRun(status);
+        if (const SaveResult restored = ReturnInputsToLastRun(status); !restored.saved) {
+            ShowSaveFailed(path, restored.reason);
+            return false;
+        }
     }
 
     {

@@ -5,6 +5,7 @@
 #include "core/Database.h"
 #include "core/Display.h"
 #include "platform/DisplayWindows.h"
+#include "platform/MessageBox.h"
 
 #include <QButtonGroup>
 #include <QPushButton>
@@ -63,7 +64,11 @@ void frmOpen::btnOpen_Click()
     AnalysisState& state = AnalysisState::Get();
     if (optTier2_->isChecked()) {
         state.currentTier = QStringLiteral("Tier 2");
-        CopySelectedToTier2();
+        QString error;
+        if (!CopySelectedToTier2(&error))
+            MessageBox::Show(QStringLiteral("The Tier 1 constituents could not be carried into Tier 2; the Tier 2 "
+                                            "list is unchanged.\n") + error,
+                             MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical, this);
     } else {
         state.currentTier = QStringLiteral("Tier 1");
     }
@@ -71,12 +76,20 @@ void frmOpen::btnOpen_Click()
     Unload();
 }
 
-void CopySelectedToTier2()
+bool CopySelectedToTier2(QString* error)
 {
-    const QList<QSqlRecord> selected =
+    QString reason;
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const Db::RowSet selected =
         Db::Rows(QStringLiteral("SELECT [CASNumber], [Leachateconc] FROM [SelChems] ORDER BY rowid"));
+    if (selected.Failed())
+        return fail(selected.Error());
     if (selected.isEmpty())
-        return;
+        return true;
 
     QStringList names = {Db::Quoted(QStringLiteral("CAS"))};
     QStringList marks = {QStringLiteral("?")};
@@ -90,29 +103,38 @@ void CopySelectedToTier2()
 
     ConstituentCopier copier;
     Db::Transaction transaction;
-    QSqlQuery insert(Db::Connection());
-    insert.prepare(QStringLiteral("INSERT INTO [LocChems] (%1) VALUES (%2)").arg(names.join(','), marks.join(',')));
+    QSqlQuery insert;
+    if (!transaction.IsActive())
+        return fail(transaction.Error());
+    if (!Db::Prepare(insert, Db::Connection(),
+                     QStringLiteral("INSERT INTO [LocChems] (%1) VALUES (%2)").arg(names.join(','), marks.join(',')),
+                     &reason))
+        return fail(reason);
 
+    bool metal = false;
     for (const QSqlRecord& tier1 : selected) {
         if (tier1.isNull(0))
             continue;
         const int cas = tier1.value(0).toInt();
-        const std::optional<QVariantList> data = copier.Copy(cas);
+        const ConstituentData data = copier.Copy(cas);
+        if (data.failed)
+            return fail(data.error);
         // A selection whose constituent left the database is passed over.
-        if (!data)
+        if (!data.values)
             continue;
-        if (Db::Scalar(QStringLiteral("SELECT 1 FROM [LocChems] WHERE [CAS] = ? LIMIT 1"), {cas}).isValid())
+        const Db::Value listed = Db::Scalar(QStringLiteral("SELECT 1 FROM [LocChems] WHERE [CAS] = ? LIMIT 1"), {cas});
+        if (listed.Failed())
+            return fail(listed.Error());
+        if (listed.isValid())
             continue;
-
-        int position = 0;
-        insert.bindValue(position++, cas);
-        for (const QVariant& value : *data)
-            insert.bindValue(position++, value);
-        insert.bindValue(position, tier1.value(1));
-        insert.exec();
-
-        if (data->at(typeColumn).toString() == QLatin1String("M"))
-            AnalysisState::Get().metalSelected = true;
+        if (!Db::ExecPrepared(insert, QVariantList{cas} + *data.values + QVariantList{tier1.value(1)}, &reason))
+            return fail(reason);
+        if (data.values->at(typeColumn).toString() == QLatin1String("M"))
+            metal = true;
     }
-    transaction.Commit();
+    if (!transaction.Commit())
+        return fail(transaction.Error());
+    if (metal)
+        AnalysisState::Get().metalSelected = true;
+    return true;
 }

@@ -25,5 +25,6 @@ private:
 };
 
 // Appends to the Tier 2 constituent list every Tier 1 constituent it lacks, with
-// its properties, their data sources and the Tier 1 leachate concentration.
-void CopySelectedToTier2();
+// its properties, their data sources and the Tier 1 leachate concentration. All or
+// nothing: false, with the reason, when the database refused a read or a write.
+bool CopySelectedToTier2(QString* error = nullptr);

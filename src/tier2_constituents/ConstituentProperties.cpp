@@ -81,6 +81,11 @@ bool StoreOverride(int cas, const UserValue& kd, const std::optional<UserValue>&
     // An empty source is stored as empty text, not Null.
     const auto source = [](const QString& text) { return text.isNull() ? QStringLiteral("") : text; };
     Db::Transaction transaction;
+    if (!transaction.IsActive()) {
+        if (error)
+            *error = transaction.Error();
+        return false;
+    }
     for (const QString& table : {QStringLiteral("LocChems"), QStringLiteral("LocDChems")}) {
         QString sql = QStringLiteral("UPDATE [%1] SET [Kd] = ?, [Kd_Justification] = ?").arg(table);
         QVariantList params{number(kd), source(kd.source)};
@@ -95,7 +100,7 @@ bool StoreOverride(int cas, const UserValue& kd, const std::optional<UserValue>&
     }
     if (!transaction.Commit()) {
         if (error)
-            *error = Db::Connection().lastError().text();
+            *error = transaction.Error();
         return false;
     }
     return true;

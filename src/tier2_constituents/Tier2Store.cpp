@@ -155,17 +155,22 @@ public:
             const double conc = LeadingNumber(row.concentration);
             if (!Exec(findParent_, {cas}))
                 return false;
-            if (!findParent_.next()) {
+            const bool found = Db::Next(findParent_);
+            if (!found && findParent_.lastError().isValid())
+                return Fail(findParent_);
+            if (!found) {
                 findParent_.finish();
-                std::optional<QVariantList> data = copier_.Copy(cas);
+                const ConstituentData data = copier_.Copy(cas);
+                if (data.failed)
+                    return Fail(data.error);
                 QVariantList values{cas, conc};
-                if (data)
-                    values << *data;
+                if (data.values)
+                    values << *data.values;
                 else
                     values << row.name << Nulls(ConstituentCopyColumns().size() - 1);
                 if (!Exec(insertParent_, values) || !AddDaughters(cas, row.name, conc, {}))
                     return false;
-                if (data && data->at(TypeColumn()).toString() == QLatin1String("M"))
+                if (data.values && data.values->at(TypeColumn()).toString() == QLatin1String("M"))
                     *metal = true;
                 continue;
             }
@@ -179,23 +184,23 @@ public:
         }
 
         QList<qint64> dropped;
-        QSqlQuery parents(db_);
-        if (!parents.exec(QStringLiteral("SELECT rowid, [CAS] FROM [LocChems]")))
-            return Fail(parents);
-        while (parents.next())
-            if (!listed.contains(zelk::Display::FormatCAS(parents.value(1).toInt())))
-                dropped << parents.value(0).toLongLong();
-        parents.finish();
-        QSqlQuery remove(db_);
-        remove.prepare(QStringLiteral("DELETE FROM [LocChems] WHERE rowid = ?"));
+        const Db::RowSet parents = Db::Rows(db_, QStringLiteral("SELECT rowid, [CAS] FROM [LocChems]"));
+        if (parents.Failed())
+            return Fail(parents.Error());
+        for (const QSqlRecord& parent : parents)
+            if (!listed.contains(zelk::Display::FormatCAS(parent.value(1).toInt())))
+                dropped << parent.value(0).toLongLong();
+        QSqlQuery remove;
+        if (!Prepare(remove, QStringLiteral("DELETE FROM [LocChems] WHERE rowid = ?")))
+            return false;
         for (const qint64 rowid : dropped)
             if (!Exec(remove, {rowid}))
                 return false;
-        QSqlQuery orphans(db_);
-        if (!orphans.exec(QStringLiteral("DELETE FROM [LocDChems] WHERE NOT EXISTS "
-                                         "(SELECT 1 FROM [LocChems] WHERE [LocChems].[CAS] = [LocDChems].[Parent_CAS])")))
-            return Fail(orphans);
-        return true;
+        return Db::Exec(db_,
+                        QStringLiteral("DELETE FROM [LocDChems] WHERE NOT EXISTS "
+                                       "(SELECT 1 FROM [LocChems] WHERE [LocChems].[CAS] = [LocDChems].[Parent_CAS])"),
+                        {}, &error) ||
+               Fail(error);
     }
 
     QString error;
@@ -209,43 +214,60 @@ private:
 
     static QVariantList Nulls(qsizetype count) { return QVariantList(count, QVariant()); }
 
-    void Prepare(QSqlQuery& query, const QString& sql)
+    bool Prepare(QSqlQuery& query, const QString& sql)
     {
-        query = QSqlQuery(db_);
-        query.setForwardOnly(true);
-        if (!query.prepare(sql) && error.isEmpty())
-            error = query.lastError().text();
-    }
-
-    bool Fail(const QSqlQuery& query)
-    {
-        error = query.lastError().text();
+        QString reason;
+        if (Db::Prepare(query, db_, sql, &reason))
+            return true;
+        if (error.isEmpty())
+            error = reason;
         return false;
     }
 
+    bool Fail(const QString& reason)
+    {
+        error = reason.isEmpty() ? QStringLiteral("The analysis database could not be read.") : reason;
+        return false;
+    }
+
+    bool Fail(const QSqlQuery& query) { return Fail(query.lastError().text()); }
+
     bool Exec(QSqlQuery& query, const QVariantList& values)
     {
-        for (int i = 0; i < values.size(); ++i)
-            query.bindValue(i, values.at(i));
-        return query.exec() || Fail(query);
+        QString reason;
+        return Db::ExecPrepared(query, values, &reason) || Fail(reason);
+    }
+
+    // The rows of a prepared read, all or none: false when it could not be read whole.
+    template <typename Take> bool ReadAll(QSqlQuery& query, const QVariantList& values, Take take)
+    {
+        if (!Exec(query, values))
+            return false;
+        while (Db::Next(query))
+            take(query);
+        const bool whole = !query.lastError().isValid();
+        if (!whole)
+            Fail(query);
+        query.finish();
+        return whole;
     }
 
     // Appends the daughter rows of a parent from [DChemicals], leaving out those in have.
     bool AddDaughters(int parent, const QString& parentName, double conc, const QSet<int>& have)
     {
-        if (!Exec(daughtersOf_, {parent}))
-            return false;
         QList<QPair<int, QVariant>> daughters;
-        while (daughtersOf_.next())
-            daughters.append({daughtersOf_.value(0).toInt(), daughtersOf_.value(1)});
-        daughtersOf_.finish();
+        if (!ReadAll(daughtersOf_, {parent},
+                     [&](const QSqlQuery& q) { daughters.append({q.value(0).toInt(), q.value(1)}); }))
+            return false;
         for (const auto& [cas, factor] : daughters) {
             if (have.contains(cas))
                 continue;
             const QVariant leachate = factor.isNull() ? QVariant() : QVariant(factor.toDouble() * conc);
-            const std::optional<QVariantList> data = copier_.Copy(cas);
+            const ConstituentData data = copier_.Copy(cas);
+            if (data.failed)
+                return Fail(data.error);
             QVariantList values{parent, parentName, cas, leachate};
-            values << (data ? *data : Nulls(ConstituentCopyColumns().size()));
+            values << (data.values ? *data.values : Nulls(ConstituentCopyColumns().size()));
             if (!Exec(insertDaughter_, values))
                 return false;
         }
@@ -254,19 +276,16 @@ private:
 
     bool RefreshDaughters(int parent, const QString& parentName, double conc)
     {
-        if (!Exec(daughtersOf_, {parent}))
-            return false;
         QHash<int, QVariant> factors;
-        while (daughtersOf_.next())
-            if (!factors.contains(daughtersOf_.value(0).toInt()))
-                factors.insert(daughtersOf_.value(0).toInt(), daughtersOf_.value(1));
-        daughtersOf_.finish();
-        if (!Exec(storedDaughters_, {parent}))
+        if (!ReadAll(daughtersOf_, {parent}, [&](const QSqlQuery& q) {
+                if (!factors.contains(q.value(0).toInt()))
+                    factors.insert(q.value(0).toInt(), q.value(1));
+            }))
             return false;
         QList<QPair<qint64, int>> stored;
-        while (storedDaughters_.next())
-            stored.append({storedDaughters_.value(0).toLongLong(), storedDaughters_.value(1).toInt()});
-        storedDaughters_.finish();
+        if (!ReadAll(storedDaughters_, {parent},
+                     [&](const QSqlQuery& q) { stored.append({q.value(0).toLongLong(), q.value(1).toInt()}); }))
+            return false;
         QSet<int> have;
         for (const auto& [rowid, cas] : stored) {
             have.insert(cas);
@@ -294,15 +313,15 @@ bool StoreTier2Constituents(const QList<ChemListRow>& rows, bool refreshDaughter
     Db::Transaction transaction(db);
     bool metal = false;
     bool stored = false;
-    QString reason;
-    {
+    QString reason = transaction.Error();
+    if (transaction.IsActive()) {
         Store store(db);
         stored = store.error.isEmpty() && store.Run(rows, refreshDaughters, &metal);
         reason = store.error;
     }
     if (stored && !transaction.Commit()) {
         stored = false;
-        reason = db.lastError().text();
+        reason = transaction.Error();
     }
     if (!stored) {
         if (error)

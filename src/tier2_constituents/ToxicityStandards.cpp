@@ -116,6 +116,11 @@ Decision Decide(const Entries& entries, const QVariant& referenceValue)
 bool StoreStandard(int cas, const StoredStandard& standard, QString* error)
 {
     Db::Transaction transaction;
+    if (!transaction.IsActive()) {
+        if (error)
+            *error = transaction.Error();
+        return false;
+    }
     for (const QString& table : {QStringLiteral("LocChems"), QStringLiteral("LocDChems")}) {
         if (!Db::Exec(QStringLiteral("UPDATE [%1] SET [Standard_Name] = ?, [Standard_Value] = ?, "
                                      "[Standard_Justification] = ?, [Exposure_Duration] = ? WHERE [CAS] = ?")
@@ -125,7 +130,7 @@ bool StoreStandard(int cas, const StoredStandard& standard, QString* error)
     }
     if (!transaction.Commit()) {
         if (error)
-            *error = Db::Connection().lastError().text();
+            *error = transaction.Error();
         return false;
     }
     return true;

@@ -155,14 +155,21 @@ void frmLAEChemList::FormLoad()
     AnalysisState::Get().constituentSortOrder = order;
 
     // Rows carried over from Tier 1 may lack a name or a concentration.
-    QSqlQuery rows = Db::Run(QStringLiteral("SELECT [CAS], [ChemicalName], [Leachateconc] FROM [LocChems]"));
-    while (rows.next()) {
-        const QString conc = rows.value(2).isNull() ? QString() : zelk::Display::GeneralNumber(rows.value(2).toDouble());
-        ChemGrid->AddItem(zelk::Display::FormatCAS(rows.value(0).toInt()) + QLatin1Char('\t') +
-                          rows.value(1).toString() + QLatin1Char('\t') + conc);
+    const Db::RowSet rows = Db::Rows(QStringLiteral("SELECT [CAS], [ChemicalName], [Leachateconc] FROM [LocChems]"));
+    for (const QSqlRecord& row : rows) {
+        const QString conc = row.isNull(2) ? QString() : zelk::Display::GeneralNumber(row.value(2).toDouble());
+        ChemGrid->AddItem(zelk::Display::FormatCAS(row.value(0).toInt()) + QLatin1Char('\t') +
+                          row.value(1).toString() + QLatin1Char('\t') + conc);
     }
     ChemGrid->clearSelection();
     loaded_ = true;
+    unread_ = rows.Failed() ? rows.Error() : QString();
+    if (rows.Failed()) {
+        busy.Release();
+        MessageBox::Show(QStringLiteral("The constituent list could not be read from the analysis database.\r\n\r\n") +
+                             unread_,
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+    }
 }
 
 void frmLAEChemList::ShowMasterEntries(const QStringList& entries)
@@ -255,6 +262,14 @@ QList<ChemListRow> frmLAEChemList::ListRows() const
 
 bool frmLAEChemList::Store(bool refreshDaughters)
 {
+    // What the grid shows is not the stored list: storing it would drop the constituents
+    // that could not be read.
+    if (!unread_.isEmpty()) {
+        MessageBox::Show(QStringLiteral("The constituent list could not be read from the analysis database, so it "
+                                        "cannot be stored; nothing of it was changed.\r\n\r\n") + unread_,
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+        return false;
+    }
     QString error;
     if (StoreTier2Constituents(ListRows(), refreshDaughters, &error))
         return true;

@@ -56,6 +56,8 @@ private:
     QPushButton* NextButton;
     QPushButton* BackButton;
     bool loaded_ = false;
+    // Why the stored list could not be read: the grid then cannot replace it.
+    QString unread_;
     bool optionsArmed_ = false;
     bool editRefused_ = false;
 };

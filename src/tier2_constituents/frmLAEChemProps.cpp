@@ -124,7 +124,6 @@ frmLAEChemProps::frmLAEChemProps() : WizardPage(QStringLiteral("frmLAEChemProps"
     UDPropsGrid->SetColumnLocked(0, true);
     UDPropsGrid->setWordWrap(true);
     UDPropsGrid->horizontalHeader()->setStretchLastSection(true);
-    UDPropsGrid->installEventFilter(this);
     UDPropsGrid->viewport()->installEventFilter(this);
     connect(UDPropsGrid, &DataGrid::BeforeUpdate, this, &frmLAEChemProps::UDPropsGrid_BeforeUpdate);
 
@@ -148,8 +147,10 @@ frmLAEChemProps::frmLAEChemProps() : WizardPage(QStringLiteral("frmLAEChemProps"
     QWidget::setTabOrder(BackButton, SaveButton);
     QWidget::setTabOrder(SaveButton, NextButton);
 
-    connect(ChemList, &QComboBox::currentIndexChanged, this, &frmLAEChemProps::ChemList_Click);
-    connect(DChemList, &QComboBox::currentIndexChanged, this, &frmLAEChemProps::DChemList_Click);
+    // A pick shows its constituent even when the list already names it: after a daughter
+    // product was shown, picking its parent again must show the parent.
+    connect(ChemList, &QComboBox::activated, this, &frmLAEChemProps::ChemList_Click);
+    connect(DChemList, &QComboBox::activated, this, &frmLAEChemProps::DChemList_Click);
     connect(SaveButton, &QPushButton::clicked, this, [this] { Save(); });
     connect(BackButton, &QPushButton::clicked, this, [this] { Leave(false); });
     connect(NextButton, &QPushButton::clicked, this, [this] { Leave(true); });
@@ -180,8 +181,10 @@ void frmLAEChemProps::FormLoad()
     LayoutControls();
     DChemList->setEnabled(false);
     Label5->setEnabled(false);
-    if (ChemList->count() > 0)
+    if (ChemList->count() > 0) {
         ChemList->setCurrentIndex(0);
+        ChemList_Click(0);
+    }
     SaveButton->setEnabled(false);
 }
 
@@ -423,17 +426,22 @@ void frmLAEChemProps::Leave(bool next)
 bool frmLAEChemProps::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == UDPropsGrid->viewport() && event->type() == QEvent::ChildPolished) {
+        // Typing is what changes a cell's text; a key that only moves about is not.
         if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
-            editor->installEventFilter(this);
-    } else if (event->type() == QEvent::KeyPress) {
-        if (watched == StdPropsGrid)
+            connect(editor, &QLineEdit::textEdited, this, &frmLAEChemProps::MarkUnsaved, Qt::UniqueConnection);
+    } else if (watched == StdPropsGrid && event->type() == QEvent::KeyPress) {
+        // Nothing can be typed into the default grid; Tab, Shift+Tab and the arrows still work.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (!key->text().isEmpty() && key->text().at(0).isPrint())
             return true;
-        if (watched == UDPropsGrid || qobject_cast<QLineEdit*>(watched)) {
-            SaveButton->setEnabled(true);
-            unsaved_ = true;
-        }
     }
     return WizardPage::eventFilter(watched, event);
+}
+
+void frmLAEChemProps::MarkUnsaved()
+{
+    SaveButton->setEnabled(true);
+    unsaved_ = true;
 }
 
 void frmLAEChemProps::LayoutControls()

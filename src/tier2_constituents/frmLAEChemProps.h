@@ -40,6 +40,7 @@ private:
     void FillUserValue(int gridRow, const QVariant& value, const QVariant& source);
     void UDPropsGrid_BeforeUpdate(int row, int col, const QString& oldText, const QString& newText, bool* cancel);
     SaveOutcome Save();
+    void MarkUnsaved();
     void Leave(bool next);
 
     TabStrip* SSTab1;

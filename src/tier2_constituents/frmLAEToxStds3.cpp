@@ -1,6 +1,7 @@
 #include "tier2_constituents/frmLAEToxStds3.h"
 
 #include "core/AnalysisOps.h"
+#include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/Display.h"
 #include "platform/BusyPointer.h"
@@ -59,16 +60,6 @@ QLineEdit* MakeEntry(QWidget* parent, const QString& objectName, const QString& 
     box->setObjectName(objectName);
     box->setAccessibleName(accessibleName);
     return box;
-}
-
-QString StoredText(const QVariant& value)
-{
-    if (value.isNull())
-        return QString();
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float ||
-        value.typeId() == QMetaType::Int || value.typeId() == QMetaType::LongLong)
-        return zelk::Display::GeneralNumber(value.toDouble());
-    return value.toString();
 }
 
 } // namespace
@@ -258,9 +249,12 @@ void frmLAEToxStds3::FillPanel()
                                 (static_cast<ToxStds::Option>(i) == ToxStds::Option::AllAvailable &&
                                  !Db::IsNull(standard, QStringLiteral("Standard_Value")));
         if (userValues) {
-            UDRGCBox->setText(StoredText(standard.value(QStringLiteral("Standard_Value"))));
-            UDJustificationBox->setText(StoredText(standard.value(QStringLiteral("Standard_Justification"))));
-            UDDurationBox->setText(StoredText(standard.value(QStringLiteral("Exposure_Duration"))));
+            const auto text = [&standard](const char* column) {
+                return zelk::Display::StoredText(standard.value(QString::fromLatin1(column)));
+            };
+            UDRGCBox->setText(text("Standard_Value"));
+            UDJustificationBox->setText(text("Standard_Justification"));
+            UDDurationBox->setText(text("Exposure_Duration"));
         }
         break;
     }
@@ -279,8 +273,15 @@ void frmLAEToxStds3::Apply()
     QVariant reference;
     if (entries.option && static_cast<int>(*entries.option) < kReferenceCount) {
         const QString column = ToxStds::Standards().at(static_cast<int>(*entries.option)).column;
-        const QList<QSqlRecord> found =
+        const Db::RowSet found =
             Db::Rows(QStringLiteral("SELECT * FROM [Chemical Data] WHERE [CAS] = ? LIMIT 1"), {cas});
+        // A standard stored without its value would be judged against nothing.
+        if (found.Failed()) {
+            MessageBox::Show(QStringLiteral("The standard could not be read from the constituent database; "
+                                            "nothing was changed.\r\n\r\n") + found.Error(),
+                             MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+            return;
+        }
         if (!found.isEmpty())
             reference = found.first().value(column);
     }
@@ -353,6 +354,21 @@ bool frmLAEToxStds3::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return WizardPage::eventFilter(watched, event);
+}
+
+void frmLAEToxStds3::FormResize()
+{
+    WizardPage::FormResize();
+    // Last, the page takes back the window state its resize recorded, 2 for a maximised
+    // window and 0 for any other: a maximised page stays so, a minimised one becomes
+    // normal again. Once the minimising has finished, not in the middle of it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (WindowStateCode() == 1 && WindowLayout::Get().wizardWindowState != 2)
+                FrameWindow()->showNormal();
+        },
+        Qt::QueuedConnection);
 }
 
 void frmLAEToxStds3::LayoutControls()

@@ -22,6 +22,7 @@ public:
     ~frmLAEToxStds3() override;
 
     void FormLoad() override;
+    void FormResize() override;
 
 protected:
     void LayoutControls() override;

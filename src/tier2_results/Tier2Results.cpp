@@ -169,8 +169,8 @@ QString Flag(bool set)
 // Runs a read; false with the reason when the database refuses it.
 bool Select(QSqlQuery& query, const QString& sql, QString* error)
 {
-    query.setForwardOnly(true);
-    if (query.exec(sql))
+    query = Db::Run(sql);
+    if (query.isActive())
         return true;
     if (error && error->isEmpty())
         *error = query.lastError().text();
@@ -188,7 +188,7 @@ QList<Constituent> ReadConstituents(const QString& table, bool daughters, QStrin
                     .arg(parentColumn, Db::Quoted(table)),
                 error))
         return rows;
-    while (query.next()) {
+    while (Db::Next(query)) {
         Constituent row;
         row.cas = query.value(0).toInt();
         row.parentCas = query.value(1).toInt();
@@ -212,7 +212,7 @@ QList<ResultRow> ReadResults(const QString& table, bool daughters, QString* erro
                     .arg(parentColumn, Db::Quoted(table)),
                 error))
         return rows;
-    while (query.next()) {
+    while (Db::Next(query)) {
         ResultRow row;
         row.rowid = query.value(0).toLongLong();
         row.cas = query.value(1).toInt();
@@ -428,7 +428,7 @@ PassOutcome RunPass(const AnalysisResults& input, LinerMode mode, bool runAborte
 
 namespace {
 
-AnalysisResults Read(bool withResults, QString* error)
+AnalysisResults ReadAll(bool withResults, QString* error)
 {
     AnalysisResults input;
     input.parents = ReadConstituents(QStringLiteral("LocChems"), false, error);
@@ -444,7 +444,7 @@ AnalysisResults Read(bool withResults, QString* error)
                               "[NC_Ingest_HBN], [Solubility_Value] from [Chemical Data] where [CAS] in "
                               "(Select [CAS] from [LocChems] union Select [CAS] from [LocDChems]) order by rowid"),
                error)) {
-        while (query.next()) {
+        while (Db::Next(query)) {
             const int32_t cas = query.value(0).toInt();
             if (input.chemicalData.contains(cas))
                 continue;
@@ -454,7 +454,7 @@ AnalysisResults Read(bool withResults, QString* error)
         }
     }
     if (Select(query, QStringLiteral("Select [CASNumber], [TCLevel] from [TCRule] order by rowid"), error)) {
-        while (query.next()) {
+        while (Db::Next(query)) {
             const int32_t cas = query.value(0).toInt();
             if (!input.tcLevels.contains(cas))
                 input.tcLevels.insert(cas, OptionalNumber(query, 1));
@@ -462,12 +462,22 @@ AnalysisResults Read(bool withResults, QString* error)
     }
     if (Select(query, QStringLiteral("Select [ParentCAS], [CAS], [LeachateFactor] from [DChemicals] order by rowid"),
                error)) {
-        while (query.next()) {
+        while (Db::Next(query)) {
             const QPair<int32_t, int32_t> pair{query.value(0).toInt(), query.value(1).toInt()};
             if (!input.leachateFactors.contains(pair))
                 input.leachateFactors.insert(pair, OptionalNumber(query, 2));
         }
     }
+    return input;
+}
+
+AnalysisResults Read(bool withResults, QString* error)
+{
+    // A read that breaks off part-way would leave constituents or results out unseen.
+    Db::FailureWatch reading;
+    AnalysisResults input = ReadAll(withResults, error);
+    if (reading.Failed() && error && error->isEmpty())
+        *error = reading.Error();
     return input;
 }
 
@@ -517,7 +527,7 @@ bool WriteUpdates(const PassOutcome& outcome, QString* error)
                          Write(QStringLiteral("Daughter Results"), outcome.daughterUpdates, true, &reason) &&
                          transaction.Commit();
     if (!written && reason.isEmpty())
-        reason = Db::Connection().lastError().text();
+        reason = transaction.Error();
     if (!written && error)
         *error = reason;
     return written;

@@ -5,7 +5,6 @@
 #include "core/Display.h"
 #include "tier2_runs/RunList.h"
 
-#include <QLocale>
 #include <QSqlRecord>
 
 #include <optional>
@@ -15,6 +14,13 @@ namespace InputSummary {
 namespace {
 
 const QString kEnd = QStringLiteral("\r\n");
+
+// A stored value as the summary shows it: as the program shows stored values, without
+// blanks at either end.
+QString StoredText(const QVariant& value)
+{
+    return zelk::Display::StoredText(value).trimmed();
+}
 
 QString Line(const QString& label, int tabs, const QString& value)
 {
@@ -105,15 +111,6 @@ QString GridRow(const QSqlRecord& row, const QString& kind)
 }
 
 } // namespace
-
-QString StoredText(const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::Float)
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
-    return value.toString().trimmed();
-}
 
 SiteTexts BuildSiteTexts(const AnalysisState& state)
 {

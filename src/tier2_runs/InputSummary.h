@@ -17,10 +17,6 @@ struct SiteTexts {
 };
 SiteTexts BuildSiteTexts(const AnalysisState& state);
 
-// A stored value as the summary shows it: a number as its shortest decimal text,
-// any other value as its text; blanks at both ends removed.
-QString StoredText(const QVariant& value);
-
 // The grid rows, tab-delimited: every `LocChems` row in stored order, each followed
 // by its `LocDChems` rows.
 QStringList ConstituentRows();

@@ -1,7 +1,6 @@
 #include "tier2_runs/RunList.h"
 
 #include "core/AnalysisState.h"
-#include "core/Database.h"
 #include "core/ProgramFolder.h"
 #include "core/SavedAnalysis.h"
 #include "core/TextFile.h"
@@ -44,9 +43,11 @@ std::optional<double> AsResult(double value)
     return value == kNoResult ? std::nullopt : std::optional<double>(value);
 }
 
-Constituent FromRow(const QSqlRecord& row, bool daughter)
+// A constituent of the run list from its table row and its `Chemical Data` row; false,
+// with the reason, when that could not be read.
+bool FromRow(const QSqlRecord& row, bool daughter, Constituent* into, QString* error)
 {
-    Constituent c;
+    Constituent& c = *into;
     c.cas = row.value(QStringLiteral("CAS")).toLongLong();
     c.daughter = daughter;
     if (daughter)
@@ -54,14 +55,19 @@ Constituent FromRow(const QSqlRecord& row, bool daughter)
     c.name = Db::Text(row, QStringLiteral("ChemicalName"));
     c.standardName = Db::Text(row, QStringLiteral("Standard_Name"));
     c.standardValue = row.value(QStringLiteral("Standard_Value"));
-    const QList<QSqlRecord> chemical =
+    // Without them a constituent judged against all available standards would seem to have fewer.
+    const Db::RowSet chemical =
         Db::Rows(QStringLiteral("SELECT [MCL], [C_Inhale_HBN], [NC_Inhale_HBN], [C_Ingest_HBN], [NC_Ingest_HBN] "
                                 "FROM [Chemical Data] WHERE [CAS] = ? ORDER BY rowid LIMIT 1"),
                  {c.cas});
+    if (chemical.Failed()) {
+        *error = chemical.Error();
+        return false;
+    }
     if (!chemical.isEmpty())
         for (int k = 0; k < kStandardCount - 1; ++k)
             c.chemicalStandards[k] = chemical.first().value(k);
-    return c;
+    return true;
 }
 
 QString FileStem(const Constituent& c, const RunSetup& setup, int liner)
@@ -111,19 +117,35 @@ int StandardIndex(const QString& standardName)
     return static_cast<int>(StandardNames().indexOf(standardName));
 }
 
-QList<Constituent> LoadConstituents()
+Db::Lookup<QList<Constituent>> LoadConstituents()
 {
+    using Loaded = Db::Lookup<QList<Constituent>>;
     QList<Constituent> list;
-    for (const QSqlRecord& row : Db::Rows(QStringLiteral("SELECT * FROM [LocChems] ORDER BY rowid"))) {
-        Constituent parent = FromRow(row, false);
-        parent.listsDaughters =
-            Db::Scalar(QStringLiteral("SELECT 1 FROM [DChemicals] WHERE [ParentCAS] = ? LIMIT 1"), {parent.cas})
-                .isValid();
+    QString error;
+    const Db::RowSet parents = Db::Rows(QStringLiteral("SELECT * FROM [LocChems] ORDER BY rowid"));
+    if (parents.Failed())
+        return Loaded::Failure(parents.Error());
+    for (const QSqlRecord& row : parents) {
+        Constituent parent;
+        if (!FromRow(row, false, &parent, &error))
+            return Loaded::Failure(error);
+        const Db::Value listsDaughters =
+            Db::Scalar(QStringLiteral("SELECT 1 FROM [DChemicals] WHERE [ParentCAS] = ? LIMIT 1"), {parent.cas});
+        if (listsDaughters.Failed())
+            return Loaded::Failure(listsDaughters.Error());
+        parent.listsDaughters = listsDaughters.isValid();
         const qlonglong cas = parent.cas;
         list.append(std::move(parent));
-        for (const QSqlRecord& daughter :
-             Db::Rows(QStringLiteral("SELECT * FROM [LocDChems] WHERE [Parent_CAS] = ? ORDER BY rowid"), {cas}))
-            list.append(FromRow(daughter, true));
+        const Db::RowSet daughters =
+            Db::Rows(QStringLiteral("SELECT * FROM [LocDChems] WHERE [Parent_CAS] = ? ORDER BY rowid"), {cas});
+        if (daughters.Failed())
+            return Loaded::Failure(daughters.Error());
+        for (const QSqlRecord& daughterRow : daughters) {
+            Constituent daughter;
+            if (!FromRow(daughterRow, true, &daughter, &error))
+                return Loaded::Failure(error);
+            list.append(std::move(daughter));
+        }
     }
     return list;
 }
@@ -330,11 +352,29 @@ Arrival ArrivalOf(const Constituent& c, int changeStatus, const AnalysisState& s
 RunListing Rebuild(const RunSetup& setup, int changeStatus, const AnalysisState& state)
 {
     RunListing listing;
+    QList<Constituent> all;
+    const auto fail = [&listing, &all](const QString& error) {
+        listing.failed = true;
+        listing.error = error.isEmpty() ? QStringLiteral("The analysis database could not be read.") : error;
+        listing.runNeeded = false;
+        listing.rows.clear();
+        for (const Constituent& c : std::as_const(all))
+            listing.rows.append({c, kNotCompleted, {}});
+        return listing;
+    };
     const ResultSources sources = ResultSources::For(state);
     Db::Transaction transaction;
-    Db::Exec(QStringLiteral("DELETE FROM [Parent Results]"));
-    Db::Exec(QStringLiteral("DELETE FROM [Daughter Results]"));
-    for (const Constituent& c : LoadConstituents()) {
+    if (!transaction.IsActive())
+        return fail(transaction.Error());
+    QString error;
+    if (!Db::Exec(QStringLiteral("DELETE FROM [Parent Results]"), {}, &error) ||
+        !Db::Exec(QStringLiteral("DELETE FROM [Daughter Results]"), {}, &error))
+        return fail(error);
+    const Db::Lookup<QList<Constituent>> constituents = LoadConstituents();
+    if (constituents.failed)
+        return fail(constituents.error);
+    all = *constituents.value;
+    for (const Constituent& c : std::as_const(all)) {
         ListedRow row;
         row.constituent = c;
         switch (ArrivalOf(c, changeStatus, state)) {
@@ -352,19 +392,22 @@ RunListing Rebuild(const RunSetup& setup, int changeStatus, const AnalysisState&
                 results[i] = sources.Find(ResultFileName(c, setup, i), thresholds);
             const Listing evaluated = Evaluate(c, thresholds, results, setup);
             row.cells = evaluated.summaries;
-            AppendResultRows(c, evaluated.rows);
             if (evaluated.Complete(setup.linerCount)) {
                 row.status = kCompleted;
             } else {
                 row.status = kRerunRequired;
                 listing.runNeeded = true;
             }
-            break;
+            listing.rows.append(row);
+            if (!AppendResultRows(c, evaluated.rows, &error))
+                return fail(error);
+            continue;
         }
         }
         listing.rows.append(std::move(row));
     }
-    transaction.Commit();
+    if (!transaction.Commit())
+        return fail(transaction.Error());
     return listing;
 }
 
@@ -433,19 +476,22 @@ LinerVerdict FailedRun(const Constituent& c, int linerValue)
     return verdict;
 }
 
-void AppendResultRows(const Constituent& c, const QList<ResultRow>& rows)
+bool AppendResultRows(const Constituent& c, const QList<ResultRow>& rows, QString* error)
 {
     for (const ResultRow& r : rows) {
         const QVariant protective = r.protective.isEmpty() ? QVariant() : QVariant(r.protective);
-        if (c.daughter)
-            Db::Exec(QStringLiteral("INSERT INTO [Daughter Results] ([CAS], [Parent_CAS], [Liner], [Standard], "
-                                    "[result], [Protective]) VALUES (?, ?, ?, ?, ?, ?)"),
-                     {c.cas, c.parentCas, r.liner, r.standard, r.result, protective});
-        else
-            Db::Exec(QStringLiteral("INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], "
-                                    "[Protective]) VALUES (?, ?, ?, ?, ?)"),
-                     {c.cas, r.liner, r.standard, r.result, protective});
+        const bool appended =
+            c.daughter
+                ? Db::Exec(QStringLiteral("INSERT INTO [Daughter Results] ([CAS], [Parent_CAS], [Liner], [Standard], "
+                                          "[result], [Protective]) VALUES (?, ?, ?, ?, ?, ?)"),
+                           {c.cas, c.parentCas, r.liner, r.standard, r.result, protective}, error)
+                : Db::Exec(QStringLiteral("INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], "
+                                          "[Protective]) VALUES (?, ?, ?, ?, ?)"),
+                           {c.cas, r.liner, r.standard, r.result, protective}, error);
+        if (!appended)
+            return false;
     }
+    return true;
 }
 
 } // namespace RunList

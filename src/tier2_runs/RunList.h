@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Database.h"
+
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -50,8 +52,9 @@ struct Constituent {
     std::array<QVariant, kStandardCount - 1> chemicalStandards;
 };
 
-// Every `LocChems` row in stored order, each followed by its `LocDChems` rows.
-QList<Constituent> LoadConstituents();
+// Every `LocChems` row in stored order, each followed by its `LocDChems` rows; failed
+// when any of them, or a `Chemical Data` row they need, could not be read.
+Db::Lookup<QList<Constituent>> LoadConstituents();
 
 // The value each standard is judged against; none where the constituent has no such
 // standard. With one chosen standard only that standard has one.
@@ -131,6 +134,10 @@ struct ListedRow {
 struct RunListing {
     QList<ListedRow> rows;
     bool runNeeded = false;
+    // The results tables could not be rebuilt: they are as they were, and every row that
+    // could be read reads "Not Completed", with nothing to run.
+    bool failed = false;
+    QString error;
 };
 // Rebuilds the run list and, in one transaction, empties both results tables and writes
 // the rows that earlier results justify.
@@ -150,7 +157,8 @@ LinerVerdict Judge(const Constituent& c, const Thresholds& thresholds, const QSt
 // A run that did not start, failed, or left no result file.
 LinerVerdict FailedRun(const Constituent& c, int linerValue);
 
-// Appends result rows to `Parent Results` or, for a daughter product, `Daughter Results`.
-void AppendResultRows(const Constituent& c, const QList<ResultRow>& rows);
+// Appends result rows to `Parent Results` or, for a daughter product, `Daughter Results`;
+// false, with the reason, when the database refused one.
+bool AppendResultRows(const Constituent& c, const QList<ResultRow>& rows, QString* error = nullptr);
 
 } // namespace RunList

@@ -95,6 +95,8 @@ frmLAEInSum::frmLAEInSum() : WizardPage(QStringLiteral("frmLAEInSum"), Placement
     connect(BackButton, &QPushButton::clicked, this, [this] { NavigateTo(QStringLiteral("frmLAEToxStds3")); });
     connect(NextButton, &QPushButton::clicked, this, [this] { NavigateTo(QStringLiteral("frmLAERunManager")); });
     connect(SSTab1, &TabStrip::TabClicked, this, &frmLAEInSum::TabChanged);
+    // A click on the page's own tab leaves it current, and goes on as Next does.
+    connect(SSTab1, &TabStrip::CurrentTabClicked, this, &frmLAEInSum::TabChanged);
     // The strip sizes its page only once shown, after the page has laid itself out.
     page->installEventFilter(this);
 }

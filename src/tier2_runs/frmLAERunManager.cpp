@@ -174,6 +174,9 @@ void frmLAERunManager::Activate()
 
     const int changeStatus = Analysis::GetRunChangeStatus();
     const RunList::RunListing listing = RunList::Rebuild(setup_, changeStatus, state);
+    // Results the tables could not take must not be processed as if they were there.
+    if (listing.failed)
+        state.runAborted = true;
 
     VaskRunGrid->RemoveAll();
     rows_.clear();
@@ -198,6 +201,15 @@ void frmLAERunManager::Activate()
     cmd_StartVASK->setText(listing.runNeeded && changeStatus != 0 ? QStringLiteral("&Rerun KRUVASK")
                                                                   : QStringLiteral("&Start KRUVASK"));
     LayoutControls();
+    if (listing.failed)
+        ReportUnstoredResults(QStringLiteral("The results tables could not be rebuilt in the analysis database"),
+                              listing.error);
+}
+
+void frmLAERunManager::ReportUnstoredResults(const QString& what, const QString& error)
+{
+    MessageBox::Show(what + QStringLiteral("; the runs are marked Not Completed.\r\n\r\n") + error,
+                     MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
 }
 
 void frmLAERunManager::StyleLinerCells(int row)
@@ -225,10 +237,19 @@ void frmLAERunManager::cmd_StartVASK_Click()
 {
     if (running_ || abandoned_ || !cmd_StartVASK->isEnabled())
         return;
+    AnalysisState& state = AnalysisState::Get();
+    // Without a snapshot of these inputs a later change could not be told from them.
+    QString error;
+    if (!Analysis::SnapshotRunInputs(&error)) {
+        MessageBox::Show(QStringLiteral("The run inputs could not be recorded in the analysis database; no run was "
+                                        "started.\r\n\r\n") + error,
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+        return;
+    }
     running_ = true;
     RunPointer pointer;
     currentPointer = &pointer;
-    AnalysisState& state = AnalysisState::Get();
+    ranRows_.clear();
 
     // What this Start is about to run no longer counts, saved or in the run folder, until
     // a run of it succeeds.
@@ -240,7 +261,6 @@ void frmLAERunManager::cmd_StartVASK_Click()
             if (VaskRunGrid->CellText(row, FirstLiner + i).isEmpty())
                 state.voidedResults.insert(RunList::ResultFileName(rows_.at(row), setup_, i).toUpper(), false);
     }
-    Analysis::SnapshotRunInputs();
     resultRows_ = std::make_unique<Db::Transaction>();
 
     cmd_StartVASK->setEnabled(false);
@@ -252,6 +272,7 @@ void frmLAERunManager::cmd_StartVASK_Click()
         VaskRunGrid->setCurrentCell(row, ChemicalName);
         const QString status = VaskRunGrid->CellText(row, RunStatus);
         if (status.isEmpty() || status == RunList::kRerunRequired) {
+            ranRows_.append(row);
             VaskRunGrid->SetCellText(row, RunStatus, RunList::kRunning);
             for (int i = 0; i < nLiner; ++i) {
                 if (!VaskRunGrid->CellText(row, FirstLiner + i).isEmpty())
@@ -291,17 +312,20 @@ frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* pr
 
     // A result file left from an earlier run must not pass for this run's.
     QFile::remove(resultPath);
-    const QSqlRecord record =
+    const Db::RowSet records =
         c.daughter
             ? Db::Rows(QStringLiteral("SELECT * FROM [LocDChems] WHERE [CAS] = ? AND [Parent_CAS] = ? ORDER BY rowid"),
                        {c.cas, c.parentCas})
-                  .value(0)
-            : Db::Rows(QStringLiteral("SELECT * FROM [LocChems] WHERE [CAS] = ? ORDER BY rowid"), {c.cas}).value(0);
-    // With user-defined infiltration the file's "UD" code keeps the user's rate in it.
-    Analysis::WriteChemInputFile(inputPath, setup_.wmuCode, setup_.linerCodes.value(liner), record);
+            : Db::Rows(QStringLiteral("SELECT * FROM [LocChems] WHERE [CAS] = ? ORDER BY rowid"), {c.cas});
+    // With user-defined infiltration the file's "UD" code keeps the user's rate in it. An
+    // input file that could not be written is a run that cannot start: the model must not
+    // read an earlier file of the same name.
+    const bool written = !records.Failed() && Analysis::WriteChemInputFile(inputPath, setup_.wmuCode,
+                                                                          setup_.linerCodes.value(liner),
+                                                                          records.value(0));
 
     chemTemp = c.name;
-    const bool started = VASKRun::LaunchVask(inputPath, chemTemp) != 0;
+    const bool started = written && VASKRun::LaunchVask(inputPath, chemTemp) != 0;
     const int exitCode = started ? VASKRun::WaitForRunEnd() : -1;
     if (abandoned_)
         return RunEnd::Abandoned;
@@ -328,6 +352,7 @@ frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* pr
         verdict = RunList::Judge(c, RunList::ThresholdsOf(c), readable ? lines : QStringList(), linerValue);
     }
     SetLinerCell(row, liner, verdict.cellText);
+    // A row the database refuses keeps the Start's rows from being committed (EndRuns).
     RunList::AppendResultRows(c, verdict.rows);
     if (verdict.abortRow)
         *abortRow = true;
@@ -339,13 +364,25 @@ frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* pr
 
 void frmLAERunManager::EndRuns()
 {
+    bool stored = true;
+    QString error;
     if (resultRows_) {
-        resultRows_->Commit();
+        stored = resultRows_->Commit();
+        error = resultRows_->Error();
         resultRows_.reset();
     }
     Next_Button->setEnabled(true);
     Previous_Button->setEnabled(true);
     SetMainCommandsEnabled(true);
+    if (stored)
+        return;
+    // None of this Start's results reached the tables.
+    AnalysisState::Get().runAborted = true;
+    for (const int row : std::as_const(ranRows_))
+        if (row < VaskRunGrid->Rows())
+            VaskRunGrid->SetCellText(row, RunStatus, RunList::kNotCompleted);
+    if (!abandoned_)
+        ReportUnstoredResults(QStringLiteral("The model results could not be stored in the analysis database"), error);
 }
 
 bool frmLAERunManager::FormQueryUnload()

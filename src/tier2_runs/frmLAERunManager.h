@@ -51,6 +51,7 @@ private:
     void SetLinerCell(int row, int liner, const QString& text);
     RunEnd RunLiner(int row, int liner, bool* protective, bool* abortRow);
     void EndRuns();
+    void ReportUnstoredResults(const QString& what, const QString& error);
     void Next();
 
     QLabel* gridCaption_;
@@ -64,6 +65,8 @@ private:
     QPointer<QMdiSubWindow> lastActive_;
     // The result rows of a Start reach the database together when its runs end.
     std::unique_ptr<Db::Transaction> resultRows_;
+    // The rows this Start ran.
+    QList<int> ranRows_;
     bool running_ = false;
     bool abandoned_ = false;
 };

@@ -1,5 +1,6 @@
 #include "constituent_db/ConstituentDatabase.h"
 #include "constituent_db/NewConstituentRules.h"
+#include "support/NestedStores.h"
 #include "support/TestProgramFolder.h"
 
 #include <gtest/gtest.h>
@@ -37,12 +38,12 @@ TEST_F(ShippedConstituents, ShipsSeventySixConstituentsElevenSourcesAndTheScratc
 
 TEST_F(ShippedConstituents, LooksUpConstituentsByCasAndByNameWithoutRegardToCase)
 {
-    const auto benzene = ConstituentByCas(71432);
+    const auto benzene = ConstituentByCas(71432).value;
     ASSERT_TRUE(benzene);
     EXPECT_EQ(Db::Text(*benzene, "ChemicalName"), "Benzene");
-    EXPECT_TRUE(ConstituentByName("BENZENE"));
-    EXPECT_FALSE(ConstituentByName("Benzene "));
-    EXPECT_FALSE(ConstituentByCas(71433));
+    EXPECT_TRUE(ConstituentByName("BENZENE").value);
+    EXPECT_FALSE(ConstituentByName("Benzene ").value);
+    EXPECT_FALSE(ConstituentByCas(71433).value);
     const QList<int> numbers = CasNumbers();
     EXPECT_EQ(numbers.size(), 76);
     EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
@@ -66,13 +67,13 @@ TEST_F(ShippedConstituents, FindsNamesAndCitationsHoldingApostrophesAsTheyAre)
 {
     folder_.ExecuteSql("Insert into [Chemical Data] (CAS, CAS_Str, ChemicalName, ChemicalType, NewChem) "
                        "values (50011, '50-01-1', 'O''Brien''s ''x''''', 'O', 'TRUE');\n");
-    const auto row = ConstituentByName("o'brien's 'x''");
+    const auto row = ConstituentByName("o'brien's 'x''").value;
     ASSERT_TRUE(row);
     EXPECT_EQ(Db::Integer(*row, "CAS"), 50011);
-    ASSERT_TRUE(FullSourceOf("Sander 2015"));
-    EXPECT_TRUE(FullSourceOf("Sander 2015")->contains("Henry's law"));
-    EXPECT_FALSE(FullSourceOf("sander 2015")) << "the short citation is compared exactly";
-    EXPECT_FALSE(FullSourceOf("N/A"));
+    ASSERT_TRUE(FullSourceOf("Sander 2015").value);
+    EXPECT_TRUE(FullSourceOf("Sander 2015").value->contains("Henry's law"));
+    EXPECT_FALSE(FullSourceOf("sander 2015").value) << "the short citation is compared exactly";
+    EXPECT_FALSE(FullSourceOf("N/A").value);
     EXPECT_TRUE(SourceStored("Sander 2015"));
     EXPECT_FALSE(SourceStored("Sander 2015 "));
 }
@@ -83,7 +84,7 @@ TEST_F(ShippedConstituents, NewSourceIsNumberedOneAboveTheHighest)
     ASSERT_TRUE(added);
     EXPECT_EQ(added->referenceNumber, 12);
     EXPECT_EQ(added->index, 13);
-    const auto found = SourceAtIndex(13);
+    const auto found = SourceAtIndex(13).value;
     ASSERT_TRUE(found);
     EXPECT_EQ(found->source, "Smith 2020");
     EXPECT_EQ(Sources().last().source, "Smith 2020");
@@ -132,7 +133,7 @@ ConstituentDb::NewConstituent Constituent(int cas, const QString& name)
 TEST_F(ShippedConstituents, AddedConstituentHasItsSeventeenSourceRows)
 {
     ASSERT_EQ(AddConstituent(Constituent(50011, "Testium")), AddResult::Added);
-    const auto row = ConstituentByCas(50011);
+    const auto row = ConstituentByCas(50011).value;
     ASSERT_TRUE(row);
     EXPECT_EQ(Db::Text(*row, "CAS_Str"), "50-01-1");
     EXPECT_EQ(Db::Text(*row, "NewChem"), "TRUE");
@@ -162,6 +163,71 @@ TEST_F(ShippedConstituents, AddRefusesATakenNumberOrNameAndAFailurePartWayLeaves
     EXPECT_EQ(Count("Select count(*) from [SourceBridge] where CAS = 50011"), 0);
 }
 
+TEST_F(ShippedConstituents, AddingNestsInTheCallersTransaction)
+{
+    ExpectStoresNest({
+        {"a constituent", "BEFORE INSERT ON [SourceBridge] WHEN NEW.SourceRef = 'CSFo_Source'",
+         [] { return AddConstituent(Constituent(50011, "Testium")) == AddResult::Added; },
+         "Select count(*) from [Chemical Data] where CAS = 50011"},
+        {"a source", "BEFORE INSERT ON [Source_Ref]",
+         [] { return AddSource("Smith 2020", "Smith, J., A study, 2020.").has_value(); },
+         "Select count(*) from [Source_Ref] where Source = 'Smith 2020'"},
+    });
+}
+
+TEST_F(ShippedConstituents, AReadThatFailsIsNotAFreeNumberOrName)
+{
+    ASSERT_TRUE(Db::Exec("Alter table [Chemical Data] rename to [Gone]"));
+    EXPECT_TRUE(ConstituentByCas(71432).failed);
+    EXPECT_TRUE(ConstituentByName("Benzene").failed);
+    EXPECT_TRUE(IsMetal(7440382).value.value_or(true)) << "Metals is still there";
+    const auto check = NewConstituentRules::CheckIdentity("50000", "Testium");
+    EXPECT_EQ(check.refusal, NewConstituentRules::IdentityRefusal::Unreadable);
+    EXPECT_TRUE(check.message.startsWith("The constituent database could not be read")) << check.message.toStdString();
+    QString error;
+    EXPECT_EQ(AddConstituent(Constituent(50011, "Testium"), Db::Connection(), &error), AddResult::Failed);
+    EXPECT_TRUE(error.contains("no such table")) << error.toStdString();
+}
+
+TEST_F(ShippedConstituents, NewNamesAreTrimmedKeptToOneLineAndComparedWithFullCaseFolding)
+{
+    using NewConstituentRules::IdentityRefusal;
+    folder_.ExecuteSql(QString::fromUtf8(
+        "Insert into [Chemical Data] (CAS, CAS_Str, ChemicalName, ChemicalType, NewChem) "
+        "values (50011, '50-01-1', 'Äthylbenzol', 'O', 'TRUE'), (50022, '50-02-2', 'Straße', 'O', 'TRUE');\n"));
+    const struct {
+        QString name;
+        IdentityRefusal refusal;
+        QString stored;
+    } cases[] = {
+        {" Testium\t", IdentityRefusal::None, "Testium"},
+        {"Benzene ", IdentityRefusal::NameTaken, {}},
+        {"   ", IdentityRefusal::NameEmpty, {}},
+        {"Ben\tzene", IdentityRefusal::NameControlCharacter, {}},
+        {"Two\nlines", IdentityRefusal::NameControlCharacter, {}},
+        {QString::fromUtf8("Two\u2029paragraphs"), IdentityRefusal::NameControlCharacter, {}},
+        {QString::fromUtf8("äthylbenzol"), IdentityRefusal::NameTaken, {}},
+        {QString::fromUtf8("A\u0308THYLBENZOL"), IdentityRefusal::NameTaken, {}},
+        {"Athylbenzol", IdentityRefusal::None, "Athylbenzol"},
+        {"STRASSE", IdentityRefusal::NameTaken, {}},
+        {QString::fromUtf8("STRA\u1E9EE"), IdentityRefusal::NameTaken, {}},
+        {QString(255, QLatin1Char('x')), IdentityRefusal::None, QString(255, QLatin1Char('x'))},
+        {QString(256, QLatin1Char('x')), IdentityRefusal::NameTooLong, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        const auto check = NewConstituentRules::CheckIdentity("50000", c.name);
+        EXPECT_EQ(check.refusal, c.refusal) << check.message.toStdString();
+        EXPECT_EQ(check.name, c.stored);
+    }
+    EXPECT_EQ(NewConstituentRules::CheckIdentity("50000", "x\ty").message,
+              "The constituent name cannot contain tabs, line breaks or other control characters.");
+    EXPECT_EQ(NewConstituentRules::CheckIdentity("50000", QString(256, QLatin1Char('x'))).message,
+              "The constituent name cannot be longer than 255 characters.");
+    EXPECT_EQ(AddConstituent(Constituent(50033, QString::fromUtf8("ÄTHYLBENZOL"))), AddResult::NameTaken)
+        << "storing compares the same way";
+}
+
 // ---- Entry rules -------------------------------------------------------------------------
 
 TEST(NewConstituentValues, WholeTextMustBeOneNumberWithinItsBounds)
@@ -177,6 +243,10 @@ TEST(NewConstituentValues, WholeTextMustBeOneNumberWithinItsBounds)
         {"", false, {}},              {".", false, {}},         {"-5", false, {}},
         {"-5", true, -5.0},           {"-1000", true, -1000.0}, {"-1000.1", true, {}},
         {" 2 ", false, 2.0},          {"1e999", false, {}},     {"0", false, 0.0},
+        // What would be stored is not what was typed.
+        {"4.9e-324", false, {}},      {"2e-310", false, {}},    {"1e-400", false, {}},
+        {"-0", true, {}},             {"-0.0", true, {}},       {"0.000", false, 0.0},
+        {"2.5e-300", false, 2.5e-300},
     };
     for (const auto& c : cases) {
         const auto value = NewConstituentRules::AcceptedValue(c.text, c.logKoc);

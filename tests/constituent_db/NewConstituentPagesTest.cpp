@@ -184,8 +184,8 @@ TEST_F(NewConstituent, CasBoxTakesDigitsOnlyTypedOrPasted)
 
 TEST_F(NewConstituent, AcceptedIdentityOpensTheDataPageAndHidesTheList)
 {
-    // A trailing blank makes a name of its own; leading zeros reach the page as typed.
-    frmNewChem2* page = OpenDataPage("0050000", "Benzene ");
+    // Leading zeros reach the page as typed; blanks around the name do not.
+    frmNewChem2* page = OpenDataPage("0050000", " Testium ");
     ASSERT_NE(page, nullptr);
     EXPECT_EQ(Forms::Find("frmValidateConstituent"), nullptr);
     EXPECT_FALSE(ListShown());
@@ -194,7 +194,7 @@ TEST_F(NewConstituent, AcceptedIdentityOpensTheDataPageAndHidesTheList)
     EXPECT_EQ(page->HelpContextId(), 110);
     EXPECT_EQ(page->currentGridName, "");
     EXPECT_EQ(Physical()->CellText(0, 1), "0050000");
-    EXPECT_EQ(Physical()->CellText(1, 1), "Benzene ");
+    EXPECT_EQ(Physical()->CellText(1, 1), "Testium");
     EXPECT_EQ(Physical()->CellText(4, 0), "Log(Koc) (L/kg)");
     EXPECT_EQ(Physical()->CellStyle(0, 2), "Missing") << "a value without a source";
     EXPECT_EQ(Physical()->CellStyle(3, 0), "Parameter");

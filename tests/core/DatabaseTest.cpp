@@ -4,6 +4,7 @@
 #include "support/TestProgramFolder.h"
 
 #include <QFile>
+#include <QSqlError>
 #include <gtest/gtest.h>
 
 namespace {
@@ -51,6 +52,136 @@ TEST(Database, TransactionRollsBackUnlessCommitted)
         EXPECT_TRUE(transaction.Commit());
     }
     EXPECT_EQ(Db::Scalar("SELECT count(*) FROM T").toInt(), 1);
+}
+
+// abs() of the lowest integer fails while the row is read, not while the statement is
+// prepared: a read that breaks off part-way.
+constexpr const char* kBreaksAtThree =
+    "CREATE TABLE Stored (x INTEGER);\n"
+    "INSERT INTO Stored VALUES (1);\nINSERT INTO Stored VALUES (2);\nINSERT INTO Stored VALUES (3);\n"
+    "CREATE VIEW T AS SELECT x, abs(CASE WHEN x = 3 THEN -9223372036854775807 - 1 ELSE 0 END) AS broken "
+    "FROM Stored;\n";
+
+TEST(Database, AFailedReadIsToldFromAnEmptyOne)
+{
+    TestProgramFolder folder;
+    folder.ExecuteSql(kBreaksAtThree);
+
+    const Db::RowSet none = Db::Rows("SELECT * FROM T WHERE x > 5");
+    EXPECT_TRUE(none.isEmpty());
+    EXPECT_FALSE(none.Failed());
+
+    struct Case {
+        const char* sql;
+        const char* why;
+    };
+    for (const Case& c : {Case{"SELECT * FROM Missing", "no such table"},
+                          Case{"SELECT * FROM T ORDER BY x", "integer overflow"}}) {
+        SCOPED_TRACE(c.sql);
+        const Db::RowSet rows = Db::Rows(c.sql);
+        EXPECT_TRUE(rows.Failed());
+        EXPECT_TRUE(rows.isEmpty()) << "no part of a failed read is handed on";
+        EXPECT_TRUE(rows.Error().contains(c.why)) << rows.Error().toStdString();
+
+        const Db::Value value = Db::Scalar(QString::fromLatin1(c.sql) + " LIMIT 1 OFFSET 2");
+        EXPECT_TRUE(value.Failed());
+        EXPECT_FALSE(value.isValid());
+
+        QSqlQuery query = Db::Run(c.sql);
+        int read = 0;
+        while (Db::Next(query))
+            ++read;
+        EXPECT_TRUE(query.lastError().isValid());
+    }
+    const Db::Value noRow = Db::Scalar("SELECT x FROM T WHERE x > 5");
+    EXPECT_FALSE(noRow.isValid());
+    EXPECT_FALSE(noRow.Failed());
+    EXPECT_EQ(Db::Scalar("SELECT x FROM T WHERE x = 2").toInt(), 2);
+}
+
+TEST(Database, ATransactionDuringWhichAStatementFailedRefusesToCommit)
+{
+    TestProgramFolder folder;
+    folder.ExecuteSql(QString::fromLatin1(kBreaksAtThree) + "CREATE TABLE Kept (x INTEGER);\n");
+
+    // A failed read that the code ignores still keeps the writes from being committed.
+    {
+        Db::Transaction transaction;
+        ASSERT_TRUE(Db::Exec("INSERT INTO Kept VALUES (1)"));
+        (void)Db::Rows("SELECT * FROM T");
+        EXPECT_FALSE(transaction.Commit());
+        EXPECT_TRUE(transaction.Error().contains("integer overflow")) << transaction.Error().toStdString();
+    }
+    // The same through a prepared statement, and through a walk with Next.
+    {
+        Db::Transaction transaction;
+        ASSERT_TRUE(Db::Exec("INSERT INTO Kept VALUES (2)"));
+        QSqlQuery insert;
+        ASSERT_TRUE(Db::Prepare(insert, Db::Connection(), "INSERT INTO Kept SELECT broken FROM T WHERE x = ?"));
+        EXPECT_FALSE(Db::ExecPrepared(insert, {3}));
+        EXPECT_FALSE(transaction.Commit());
+    }
+    {
+        Db::Transaction transaction;
+        ASSERT_TRUE(Db::Exec("INSERT INTO Kept VALUES (3)"));
+        QSqlQuery rows = Db::Run("SELECT * FROM T ORDER BY x");
+        while (Db::Next(rows)) {
+        }
+        EXPECT_FALSE(transaction.Commit());
+    }
+    EXPECT_EQ(Db::Scalar("SELECT count(*) FROM Kept").toInt(), 0);
+
+    // A failure before the transaction began does not count against it.
+    (void)Db::Rows("SELECT * FROM Missing");
+    Db::Transaction clean;
+    ASSERT_TRUE(Db::Exec("INSERT INTO Kept VALUES (4)"));
+    EXPECT_TRUE(clean.Commit()) << clean.Error().toStdString();
+    EXPECT_EQ(Db::Scalar("SELECT count(*) FROM Kept").toInt(), 1);
+}
+
+TEST(Database, TransactionsNest)
+{
+    TestProgramFolder folder;
+    folder.ExecuteSql("CREATE TABLE T (x INTEGER);\n");
+
+    // An inner rollback undoes its own rows only; the outer commit keeps the rest.
+    {
+        Db::Transaction outer;
+        Db::Exec("INSERT INTO T VALUES (1)");
+        {
+            Db::Transaction inner;
+            ASSERT_TRUE(inner.IsActive()) << "a nested transaction is a real one";
+            Db::Exec("INSERT INTO T VALUES (2)");
+        }
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(Db::Scalar("SELECT group_concat(x) FROM T").toString(), "1");
+
+    // An inner commit is undone by the outer rollback.
+    {
+        Db::Transaction outer;
+        {
+            Db::Transaction inner;
+            Db::Exec("INSERT INTO T VALUES (3)");
+            EXPECT_TRUE(inner.Commit());
+        }
+    }
+    EXPECT_EQ(Db::Scalar("SELECT group_concat(x) FROM T").toString(), "1");
+
+    // An inner failure leaves nothing of the inner work, and the outer cannot commit either.
+    {
+        Db::Transaction outer;
+        Db::Exec("INSERT INTO T VALUES (4)");
+        {
+            Db::Transaction inner;
+            Db::Exec("INSERT INTO T VALUES (5)");
+            Db::Exec("INSERT INTO Missing VALUES (6)");
+            EXPECT_FALSE(inner.Commit());
+        }
+        EXPECT_EQ(Db::Scalar("SELECT count(*) FROM T WHERE x = 5").toInt(), 0);
+        EXPECT_FALSE(outer.Commit());
+    }
+    EXPECT_EQ(Db::Scalar("SELECT group_concat(x) FROM T").toString(), "1");
 }
 
 TEST(Database, MissingFileIsNotCreated)

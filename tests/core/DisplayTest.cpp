@@ -26,6 +26,21 @@ TEST(FormatValue, PatternsAndLimits)
         EXPECT_EQ(zelk::Display::FormatValue(c.value).toStdString(), c.text) << "value " << c.value;
 }
 
+TEST(StoredText, NumbersAsGeneralNumbersOtherValuesAsText)
+{
+    const struct {
+        QVariant value;
+        const char* text;
+    } cases[] = {
+        {200000.0, "200000"},     {0.0005, "0.0005"},         {100000.0, "100000"}, {1e-5, "1E-05"},
+        {1e15, "1E+15"},          {123456789012345.0, "123456789012345"},           {2.5f, "2.5"},
+        {qlonglong(42), "42"},    {QString(" as typed "), " as typed "},            {QVariant(), ""},
+        {QVariant(QMetaType(QMetaType::Double)), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(zelk::Display::StoredText(c.value).toStdString(), c.text) << c.value.toString().toStdString();
+}
+
 TEST(FormatCAS, HyphensBeforeTheLastThreeAndLastDigit)
 {
     EXPECT_EQ(zelk::Display::FormatCAS(50000), "50-00-0");

@@ -70,6 +70,20 @@ TEST_F(SavedFormatTest, WrittenFileReadsBackWithItsFieldsAndTables)
     EXPECT_EQ(opened.soilTypeName, "SANDY LOAM");
 }
 
+TEST_F(SavedFormatTest, ATableWhoseColumnsChangedIsSavedAndOpenedWithItsNewColumns)
+{
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("before.zlk"), AnalysisState{}, {}).saved);
+    ASSERT_TRUE(Db::Exec(QStringLiteral("ALTER TABLE [Facility] ADD COLUMN [Extra] REAL")));
+    ASSERT_TRUE(Db::Exec(QStringLiteral("UPDATE [Facility] SET [Extra] = 2.5")));
+
+    const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Path("after.zlk"), AnalysisState{}, {});
+    ASSERT_TRUE(saved.saved) << saved.reason.toStdString();
+    ASSERT_TRUE(Db::Exec(QStringLiteral("UPDATE [Facility] SET [Extra] = NULL")));
+    ASSERT_TRUE(Analysis::LoadCompanion(Path("after.mdb")));
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT min([Extra]) FROM [Facility]")).toDouble(), 2.5);
+    EXPECT_FALSE(Analysis::LoadCompanion(Path("before.mdb"))) << "the earlier companion lacks the new column";
+}
+
 TEST_F(SavedFormatTest, OpenProblemsAreFoundBeforeAnythingIsLoaded)
 {
     ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("good.zlk"), AnalysisState{}, {}).saved);

@@ -122,6 +122,41 @@ TEST_F(TransferTest, ADatabaseFailureKeepsTheEarlierTier2List)
     EXPECT_EQ(Rows("SELECT [CAS] FROM [LocDChems]"), (QList<QStringList>{{"23456"}}));
 }
 
+// Parent Three's own row cannot be read: the read fails when it reaches that row.
+const char* const kParentThreeUnreadable =
+    "ALTER TABLE [Chemical Data] RENAME TO [Chemical Data Stored];\n"
+    "CREATE VIEW [Chemical Data] AS SELECT *, abs(CASE WHEN [CAS] = 61000 THEN -9223372036854775807 - 1 ELSE 0 END) "
+    "AS [Broken] FROM [Chemical Data Stored];\n";
+
+TEST_F(TransferTest, AReadFailureIsAFailureNotAConstituentPassedOver)
+{
+    struct Case {
+        const char* what;
+        const char* breaks;
+        const char* mends;
+    };
+    const Case cases[] = {
+        {"no constituent can be read", "ALTER TABLE [Chemical Data] RENAME TO [Gone];\n",
+         "ALTER TABLE [Gone] RENAME TO [Chemical Data];\n"},
+        {"one constituent cannot be read", kParentThreeUnreadable,
+         "DROP VIEW [Chemical Data];\nALTER TABLE [Chemical Data Stored] RENAME TO [Chemical Data];\n"},
+        {"the daughter products cannot be read", "ALTER TABLE [DChemicals] RENAME TO [Gone];\n",
+         "ALTER TABLE [Gone] RENAME TO [DChemicals];\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder_.ExecuteSql(QString::fromLatin1(c.breaks));
+        const Final::TransferResult result = Final::RebuildTier2Constituents();
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.error.isEmpty());
+        EXPECT_TRUE(result.passedOver.isEmpty());
+        EXPECT_EQ(Rows("SELECT [CAS], [Standard_Name] FROM [LocChems]"), (QList<QStringList>{{"12345", "MCL"}}));
+        EXPECT_EQ(Rows("SELECT [CAS] FROM [LocDChems]"), (QList<QStringList>{{"23456"}}));
+        folder_.ExecuteSql(QString::fromLatin1(c.mends));
+    }
+    EXPECT_TRUE(Final::RebuildTier2Constituents().ok) << "the database mended, the transfer goes through";
+}
+
 class ContinueButton : public ContinueFixture {
 protected:
     void OpenFinalScreen()
@@ -191,6 +226,21 @@ TEST_F(ContinueButton, ADatabaseFailureStaysOnTheFinalScreen)
     EXPECT_EQ(AnalysisState::Get().currentTier, "Tier 1");
     EXPECT_EQ(Db::Scalar("SELECT count(*) FROM [LocChems]").toInt(), 1);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(ContinueButton, AReadFailureKeepsTheTier2ListAndStays)
+{
+    folder_.ExecuteSql(QString::fromLatin1(kParentThreeUnreadable));
+    OpenFinalScreen();
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+    Click();
+    ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.startsWith(
+        "The constituents could not be carried into Tier 2; the Tier 2 list is unchanged."));
+    EXPECT_NE(Forms::Find("frmFinal"), nullptr);
+    EXPECT_EQ(Forms::Find("frmLAEWMUType"), nullptr);
+    EXPECT_EQ(AnalysisState::Get().currentTier, "Tier 1");
+    EXPECT_EQ(Rows("SELECT [CAS], [Standard_Name] FROM [LocChems]"), (QList<QStringList>{{"12345", "MCL"}}));
 }
 
 } // namespace

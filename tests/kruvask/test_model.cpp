@@ -4,8 +4,13 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 #include <numbers>
+
+#ifdef __linux__
+#include <sched.h>
+#endif
 
 #include "model.h"
 #include "template_files.h"
@@ -247,6 +252,101 @@ TEST(KruvaskPhysics, RunsAreReproducibleAndShareDrawsAcrossLinersAndConstituents
   for (int r = 0; r < in.realizations; ++r) EXPECT_EQ(a.realizations[r].measures, b.realizations[r].measures) << r;
 }
 
+#ifdef __linux__
+TEST(KruvaskPhysics, TheThreadsAreAsManyAsTheProcessorsTheProcessMayUse) {
+  // taskset narrows the processors a run may use; the pool follows.
+  cpu_set_t all;
+  ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+  EXPECT_EQ(availableThreads(), CPU_COUNT(&all));
+  int first = 0;
+  while (!CPU_ISSET(first, &all)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const int threads = availableThreads();
+  sched_setaffinity(0, sizeof all, &all);
+  EXPECT_EQ(threads, 1);
+}
+#endif
+
+TEST(KruvaskPhysics, TheSampleKeepsThePercentileSteadyAcrossSeeds) {
+  // The landfill results that swing most with the draws: lead and cadmium,
+  // whose Kd follows the drawn pH, and 1,1,1-trichloroethane, which hydrolyses
+  // on its way. Over six seeds at 2000 realizations the relative standard
+  // deviation of the 90th percentile stays under these bounds; the previous
+  // sample (one Latin hypercube over all realizations) gave 5.7 %, 3.1 % and
+  // 4.0 %, the sample at the template's 5000 realizations about 1 %.
+  struct Case {
+    const char* what;
+    const char* type;
+    int metal;
+    double koc, kn, bound;
+  };
+  for (const Case& k : {Case{"lead", "M", 10, 0, 0, 0.04}, Case{"cadmium", "M", 5, 0, 0, 0.022},
+                        Case{"1,1,1-trichloroethane", "O", 0, 110, 0.63, 0.02}}) {
+    SCOPED_TRACE(k.what);
+    ChemSpec c;
+    c.type = k.type;
+    c.metalId = k.metal;
+    c.koc = k.koc;
+    c.kn = k.kn;
+    c.ph = 6.2;
+    c.soilType = 4;
+    c.aquifer = 13;
+    SiteSpec s;
+    s.soilType = 4;
+    s.aquifer = 13;
+    s.infiltration = s.recharge = {0.15, 0.3, 0.08};
+    ModelInput in = kvtest::modelInput(c, s);
+    in.realizations = 2000;
+    constexpr int seeds = 6;
+    std::vector<double> p90;
+    for (int seed = 0; seed < seeds; ++seed) p90.push_back(percentiles(in, 1000 + seed)[0]);
+    double mean = 0, square = 0;
+    for (double x : p90) mean += x / seeds;
+    for (double x : p90) square += (x - mean) * (x - mean) / (seeds - 1);
+    EXPECT_LT(std::sqrt(square) / mean, k.bound);
+  }
+}
+
+TEST(KruvaskPhysics, TheSampleHoldsEachCellInProportionAndCoversItEvenly) {
+  // Soil class and aquifer record drawn, and the caller's first number in four
+  // slices: 3 x 24 x 4 cells of equal probability.
+  ChemSpec c;
+  c.soilType = 4;
+  SiteSpec s;
+  s.soilType = 4;
+  s.aquifer = 13;
+  ModelInput in = kvtest::modelInput(c, s);
+  ASSERT_EQ(in.aquiferRecords.size(), 24u);
+  const int n = 5000;
+  const Strata strata = makeStrata(in, 7, n, 2, 4);
+  ASSERT_EQ(strata.dimensions, kDrawDimensions + 2);
+  std::map<std::array<int, 3>, std::vector<int>> cells;
+  for (int r = 0; r < n; ++r) {
+    const Draw d = drawRealization(in, 7, r, &strata);
+    cells[{d.soil, d.aquiferRecord, static_cast<int>(strata.numbers(r)[kDrawDimensions] * 4)}].push_back(r);
+  }
+  ASSERT_EQ(cells.size(), 288u);
+  for (const auto& [cell, members] : cells) {
+    // 5000 / 288 = 17.4: each cell 17 or 18 realizations.
+    EXPECT_GE(members.size(), 17u);
+    EXPECT_LE(members.size(), 18u);
+    // Within a cell, the pH number and the caller's numbers each fall once
+    // into each of the cell's equal slices.
+    for (int k : {9, kDrawDimensions, kDrawDimensions + 1}) {
+      std::set<int> slices;
+      for (int r : members) {
+        double u = strata.numbers(r)[k];
+        if (k == kDrawDimensions) u = u * 4 - cell[2];
+        slices.insert(static_cast<int>(u * static_cast<double>(members.size())));
+      }
+      EXPECT_EQ(slices.size(), members.size()) << k;
+    }
+  }
+}
+
 TEST(KruvaskPhysics, MetalResultsFollowTheDrawnPh) {
   // Lead, a cation, on a site whose ground-water pH varies: a spread lets low
   // pH draws (less sorption) raise the percentile; a higher centre lowers it;
@@ -425,8 +525,10 @@ TEST(KruvaskPhysics, TimeGridErrorAgainstARefinedRunIsSmall) {
         ASSERT_GT(refined[m], 0.0);
         const double error = coarse[m] / refined[m] - 1;
         // A landfill's well concentration rises within a step and then falls
-        // with the slow depletion, a corner that 256 steps round off.
-        EXPECT_LT(std::fabs(error), std::string(wmu) == "LF" ? 0.004 : 0.0015);
+        // with the slow depletion, a corner that 256 steps round off: up to
+        // 2.3 % low for single realizations of a decaying organic, and the
+        // percentile of 200 realizations is one of them.
+        EXPECT_LT(std::fabs(error), std::string(wmu) == "LF" ? 0.03 : 0.0015);
       }
     }
   }

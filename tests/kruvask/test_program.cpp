@@ -124,18 +124,26 @@ TEST_F(KruvaskProgram, BadOrMissingInputFailsWithMessageAndNoResult) {
   struct Case {
     const char* what;
     std::vector<std::string> chem;  // empty: no input file at all
+    int exitCode;
     std::vector<std::string> args;  // empty: the standard ones
     bool removeSite = false;
   };
+  const std::string in = input.string(), run = run_.string();
   const std::vector<Case> cases = {
-      {"missing input file", {}, {}},
-      {"missing site file", good, {}, true},
-      {"garbage number", edited("LC", "   LC             1.2.3"), {}},
-      {"unknown record", edited("LC", "   ZZ                 1.0"), {}},
-      {"missing record", edited("RC", ""), {}},
-      {"truncated file", edited("EN", ""), {}},
-      {"first argument not 0", good, {"1", input.string(), run_.string(), "x"}},
-      {"too few arguments", good, {"0", input.string()}},
+      {"missing input file", {}, 2, {}},
+      {"missing site file", good, 2, {}, true},
+      {"garbage number", edited("LC", "   LC             1.2.3"), 2, {}},
+      {"unknown record", edited("LC", "   ZZ                 1.0"), 2, {}},
+      {"missing record", edited("RC", ""), 2, {}},
+      {"truncated file", edited("EN", ""), 2, {}},
+      // A field that the line's end cuts is not read as the shorter number.
+      {"Koc 63.0957 cut to 6", edited("OC", "   OC             6"), 2, {}},
+      {"first argument not 0", good, 1, {"1", in, run, "x"}},
+      {"first argument 00", good, 1, {"00", in, run, "x"}},
+      {"too few arguments", good, 1, {"0", in}},
+      {"too many arguments", good, 1, {"0", in, run, "x", "y"}},
+      {"empty run folder", good, 1, {"0", in, "", "x"}},
+      {"empty input path", good, 1, {"0", "", run, "x"}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.what);
@@ -146,16 +154,137 @@ TEST_F(KruvaskProgram, BadOrMissingInputFailsWithMessageAndNoResult) {
       kvtest::writeCrlf(input, k.chem);
     }
     if (k.removeSite) fs::remove(run_ / "LFSITE.DAT");
-    // A result of an earlier run must not survive a failed one.
+    // A result of an earlier run must not survive a failed one, whatever the cause.
     kvtest::writeCrlf(run_ / "71432_LFNL1.sat", {"stale"});
-    const auto args = k.args.empty() ? std::vector<std::string>{"0", input.string(), run_.string(), "x"} : k.args;
+    const auto args = k.args.empty() ? std::vector<std::string>{"0", in, run, "x"} : k.args;
     const auto r = kvtest::runProgram(args);
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_NE(r.exitCode, 259);
+    EXPECT_EQ(r.exitCode, k.exitCode) << r.stderrText;
     EXPECT_FALSE(r.stderrText.empty());
-    if (k.args.empty()) {
+    if (args.size() > 1 && !args[1].empty()) {
       EXPECT_FALSE(fs::exists(run_ / "71432_LFNL1.sat"));
     }
+  }
+}
+
+TEST_F(KruvaskProgram, ARunThatCannotWriteItsFilesLeavesNoResult) {
+  // The listing's name taken by a folder: the run fails writing it (exit 3),
+  // and the result, written last, is not there.
+  ChemSpec c;
+  c.verbose = true;
+  const fs::path input = prepare(c, SiteSpec{}, "71432_LFNL.in");
+  fs::create_directory(run_ / "71432_LFNL1.out");
+  kvtest::writeCrlf(run_ / "71432_LFNL1.sat", {"stale"});
+  const auto r = kvtest::runProgram({"0", input.string(), run_.string(), "x"});
+  EXPECT_EQ(r.exitCode, 3) << r.stderrText;
+  EXPECT_FALSE(fs::exists(run_ / "71432_LFNL1.sat"));
+}
+
+TEST_F(KruvaskProgram, ValuesTheRunNeedsAreRequiredOthersTakeDocumentedDefaults) {
+  // A clay-lined impoundment's liner values: cut off, zero, or given to an
+  // unlined one, each would run the wrong liner.
+  struct Case {
+    const char* what;
+    const char* liner;
+    std::string line;
+    const char* expected;
+  };
+  const std::vector<Case> cases = {
+      {"clay liner cut after the mode", "CL", "   IN        -1", "no value for the liner thickness (m) in columns 26-35"},
+      {"clay liner without conductivity", "CL", "   IN        -1              0.9144",
+       "no value for the liner conductivity (m/yr) in columns 36-45"},
+      {"composite liner cut after the mode", "GM", "   IN         6", "no value for the liner thickness"},
+      {"conductivity 0", "CL", "   IN        -1              0.9144       0.0", "the liner conductivity (m/yr) 0.0 lies"},
+      {"thickness 0", "CL", "   IN        -1                 0.0  0.031536", "the liner thickness (m) 0.0 lies"},
+      {"liner values without liner", "NL", "   IN        -1              0.9144  0.031536",
+       "an impoundment without liner takes no value"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ChemSpec c;
+    c.wmu = "SI";
+    c.liner = k.liner;
+    SiteSpec s;
+    s.wmu = "SI";
+    const std::string name = std::string("71432_SI") + k.liner + ".in";
+    const fs::path input = prepare(c, s, name);
+    std::vector<std::string> chem = kvtest::chemLines(c);
+    int lineNo = 0;
+    for (std::size_t i = 0; i < chem.size(); ++i)
+      if (chem[i].substr(3, 2) == "IN") {
+        chem[i] = k.line;
+        lineNo = static_cast<int>(i) + 1;
+      }
+    kvtest::writeCrlf(input, chem);
+    kvtest::writeCrlf(run_ / (std::string("71432_SI") + k.liner + ".sat"), {"stale"});
+    const auto r = kvtest::runProgram({"0", input.string(), run_.string(), "x"});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.stderrText.find(name + ", line " + std::to_string(lineNo) + " (IN): "), std::string::npos)
+        << r.stderrText;
+    EXPECT_NE(r.stderrText.find(k.expected), std::string::npos) << r.stderrText;
+    EXPECT_FALSE(fs::exists(run_ / (std::string("71432_SI") + k.liner + ".sat")));
+  }
+
+  // Records that ZELK always writes but the run can do without: left out, they
+  // take the values the README lists, ZELK's own.
+  ChemSpec c;
+  c.ph = 7.5;
+  c.ka = 1.0;
+  std::vector<std::string> lines;
+  for (const std::string& l : kvtest::chemLines(c)) {
+    const std::string tag = l.substr(3, 2);
+    if (tag != "OP" && tag != "PH" && tag != "HT" && tag != "HE" && tag != "KN" && tag != "KB" && tag != "DW" &&
+        tag != "MW" && tag != "UZ" && tag != "SZ")
+      lines.push_back(l);
+  }
+  kruvask::ModelInput in;
+  kruvask::parseConstituentFile(lines, in);
+  EXPECT_EQ(in.ph, 6.2);
+  EXPECT_EQ(in.referenceTemperature, 25.0);
+  EXPECT_EQ(in.activationEnergy, 83.7);
+  EXPECT_EQ(in.ka, 1.0);
+  EXPECT_EQ(in.kn, 0.0);
+  EXPECT_EQ(in.kb, 0.0);
+  EXPECT_EQ(in.diffusivity, 0.0);
+  EXPECT_EQ(in.uzDispersivityFraction, 0.1);
+  EXPECT_EQ(in.uzDispersivityMin, 0.01);
+  EXPECT_EQ(in.axFraction, 0.1);
+  EXPECT_EQ(in.ayRatio, 0.1);
+  EXPECT_EQ(in.azRatio, 0.01);
+  EXPECT_EQ(in.diagnosticLevel, 0);
+  EXPECT_FALSE(in.writeSeries);
+}
+
+TEST_F(KruvaskProgram, ConflictingValuesAreRefusedNamingTheirFilesAndLines) {
+  // Each value within its limits, the combination impossible.
+  struct Case {
+    const char* what;
+    const char* tag;
+    std::string line;
+    bool site;
+    std::vector<std::string> named;
+  };
+  const std::vector<Case> cases = {
+      {"landfill without waste density", "LS", "   LS                20.0       0.0", false,
+       {"71432_LFNL.in, line 10 (LS)", "LFSITE.DAT, line 2 (WU)"}},
+      {"no silt loam infiltration rate", "IR", "   IR           -999       0.1       0.1", true,
+       {"LFSITE.DAT, line 3 (IR)", "71432_LFNL.in, line 11 (US)"}},
+      {"user standard without duration", "RC", "   RC                5000      90.0   10000.0       256    3", false,
+       {"71432_LFNL.in, line 5 (RC)"}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    ChemSpec c;
+    c.soilType = 1;
+    SiteSpec s;
+    const fs::path input = prepare(c, s, "71432_LFNL.in");
+    std::vector<std::string> lines = k.site ? kvtest::siteLines(s) : kvtest::chemLines(c);
+    for (auto& l : lines)
+      if (l.substr(3, 2) == k.tag) l = k.line;
+    kvtest::writeCrlf(k.site ? run_ / "LFSITE.DAT" : input, lines);
+    const auto r = kvtest::runProgram({"0", input.string(), run_.string(), "x"});
+    EXPECT_EQ(r.exitCode, 2);
+    for (const std::string& where : k.named) EXPECT_NE(r.stderrText.find(where), std::string::npos) << r.stderrText;
+    EXPECT_FALSE(fs::exists(run_ / "71432_LFNL1.sat"));
   }
 }
 

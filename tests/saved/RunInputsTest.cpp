@@ -142,4 +142,23 @@ TEST_F(RunChangeTest, NeverRunLeavesTheListsAlone)
     EXPECT_EQ(AnalysisState::Get().removedConstituents, QList<int>{-7});
 }
 
+TEST_F(RunChangeTest, InputsThatCannotBeReadAreNotUnchanged)
+{
+    RunOnBaseline();
+    // Every live site table read as empty would have compared as unchanged.
+    for (const char* table : {"Subsurface Parameters", "LocChems"}) {
+        SCOPED_TRACE(table);
+        Sql(QStringLiteral("ALTER TABLE [%1] RENAME TO [Gone];\n").arg(table));
+        EXPECT_EQ(Analysis::GetRunChangeStatus(), Analysis::SiteChanged) << "every run is redone";
+        // Nor is a snapshot taken of what could not be read: the last one stays.
+        const QList<QVariantList> before = Rows("Snapshot of LocChems");
+        QString error;
+        EXPECT_FALSE(Analysis::SnapshotRunInputs(&error));
+        EXPECT_TRUE(error.contains("no such table")) << error.toStdString();
+        EXPECT_EQ(Rows("Snapshot of LocChems"), before);
+        Sql(QStringLiteral("ALTER TABLE [Gone] RENAME TO [%1];\n").arg(table));
+    }
+    EXPECT_EQ(Analysis::GetRunChangeStatus(), Analysis::NothingChanged);
+}
+
 } // namespace

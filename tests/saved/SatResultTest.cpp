@@ -10,6 +10,22 @@ using ReadSatResultTest = SavedFixture;
 const QStringList kFields = {QStringLiteral("  1.2500E-03"), QStringLiteral("        0.25"),
                              QStringLiteral("       3.5E2"), QStringLiteral("  4         ")};
 
+// Line 1 with the count field's text from column 25.
+QString Count(const char* field)
+{
+    return QString(24, ' ') + QLatin1String(field);
+}
+
+// Line 1, `skipped` lines and a value line holding `fields` from column 53.
+QStringList ValueLineAfter(const QString& first, int skipped, const QStringList& fields)
+{
+    QStringList lines{first};
+    for (int i = 0; i < skipped; ++i)
+        lines << QStringLiteral("line %1").arg(i + 2);
+    lines << QString(52, ' ') + fields.join(QString());
+    return lines;
+}
+
 TEST_F(ReadSatResultTest, PicksTheFieldByTheStandardsName)
 {
     WriteSat("71432_LFNL1.sat", 0, kFields);
@@ -51,6 +67,11 @@ TEST_F(ReadSatResultTest, AnUnreadableFileOrFieldGivesMinus999)
                                                  "8", "9", "10", "11", "12", QString(60, ' ')}, "Cancer"},
         {"value not a number", {QString(24, ' ') + "     0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
                                 "11", "12", QString(52, ' ') + "   1.5 ton  "}, "MCL"},
+        // A negative count would make a header line the value line.
+        {"negative count", ValueLineAfter(Count("    -5"), 7, QStringList(4, QStringLiteral("      999.99"))), "MCL"},
+        {"count cut by the line's end", ValueLineAfter(Count("    1"), 13, kFields), "MCL"},
+        {"value line cut inside 2.3240E-01", ValueLineAfter(Count("     0"), 12, {"  2.3240"}), "MCL"},
+        {"value line without its last field", ValueLineAfter(Count("     0"), 12, kFields.mid(0, 3)), "MCL"},
     };
     for (const auto& c : cases) {
         if (c.lines.isEmpty())
@@ -69,7 +90,7 @@ TEST_F(ReadSatResultTest, AcceptsLineFeedEndsAndAFractionalCount)
     QByteArray bytes = QByteArray(24, ' ') + "   0.4\n";
     for (int i = 0; i < 12; ++i)
         bytes += "x\n";
-    bytes += QByteArray(52, ' ') + "     7.5E-01\n";
+    bytes += QByteArray(52, ' ') + "     7.5E-01           0           0           0\n";
     folder_->WriteFile("Run/50000_WPNL.sat", bytes);
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_WPNL.sat"), "MCL"), 0.75);
 
@@ -77,7 +98,7 @@ TEST_F(ReadSatResultTest, AcceptsLineFeedEndsAndAFractionalCount)
     QByteArray named = QByteArray(24, ' ') + "     0\r\n Constituent: A\rB\r\n";
     for (int i = 0; i < 11; ++i)
         named += "x\r\n";
-    named += QByteArray(52, ' ') + "     2.5E-01\r\n";
+    named += QByteArray(52, ' ') + "     2.5E-01           0           0           0\r\n";
     folder_->WriteFile("Run/50000_SINL.sat", named);
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_SINL.sat"), "MCL"), 0.25);
 }

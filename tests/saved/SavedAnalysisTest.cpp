@@ -443,6 +443,21 @@ TEST_F(SavedAnalysisTest, YesReturnsTheInputsToTheLastRun)
     EXPECT_EQ(Analysis::GetRunChangeStatus(), Analysis::NothingChanged);
 }
 
+TEST_F(SavedAnalysisTest, InputsThatCannotBeReturnedToTheLastRunStopTheSaveAndStayAsTheyWere)
+{
+    FillAnalysis();
+    Sql("UPDATE [Subsurface Parameters] SET [ent_value] = 99 WHERE [ID] = 15;\n"
+        "CREATE TRIGGER [Refused] BEFORE INSERT ON [LocChems] BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
+    const QList<QList<QVariantList>> before = AllAnalysisRows();
+    MessageBox::Testing::QueueAnswer(Answer::Yes);
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    ExpectBox(1, "Cannot Save File");
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(1).text.contains("disk is full"));
+    EXPECT_EQ(AllAnalysisRows(), before) << "the constituents were not emptied";
+    EXPECT_FALSE(QFile::exists(Path("site.zlk")));
+}
+
 TEST_F(SavedAnalysisTest, ResultLinesBelongToTheConstituentsCasDigitsAndUnderscore)
 {
     FillAnalysis();
@@ -768,4 +783,19 @@ TEST_F(SavedAnalysisTest, CompanionColumnsAreMatchedByNameAndNumberColumnsHoldFi
     Sql("DELETE FROM [SiteSpecific]");
     Open(Path("site.zlk"));
     EXPECT_EQ(Rows("SiteSpecific"), siteSpecific);
+
+    // Numbers kept as texts (in columns the companion declares as text) are still numbers:
+    // they load as numbers, in the companion's order.
+    QFile::remove(Path("site.mdb"));
+    QFile::copy(Path("pristine.mdb"), Path("site.mdb"));
+    CompanionSql(Path("site.mdb"),
+                 {"CREATE TABLE [Texts] ([CASNumber] TEXT, [CAS_Str] TEXT, [ChemicalName] TEXT, [Leachateconc] TEXT)",
+                  "INSERT INTO [Texts] SELECT * FROM [SelChems] ORDER BY rowid", "DROP TABLE [SelChems]",
+                  "ALTER TABLE [Texts] RENAME TO [SelChems]"});
+    const QList<QVariantList> selected = Rows("SelChems");
+    Sql("DELETE FROM [SelChems]");
+    Open(Path("site.zlk"));
+    EXPECT_EQ(Rows("SelChems"), selected);
+    EXPECT_EQ(Db::Scalar("SELECT typeof([Leachateconc]) FROM [SelChems] WHERE [CASNumber] = 50000").toString(),
+              "real");
 }

@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "platform/Forms.h"
+#include "platform/MessageBox.h"
 #include "shell/frmOpen.h"
 
 #include <QPushButton>
@@ -49,6 +50,21 @@ protected:
         EXPECT_EQ(Forms::Find("frmOpen"), nullptr);
     }
 };
+
+TEST_F(TierChoiceTest, ATier1ConstituentThatCannotBeReadCarriesNothingOver)
+{
+    const QList<QVariantList> before = Rows("LocChems");
+    Sql("ALTER TABLE [Chemical Data] RENAME TO [Gone]");
+    AnalysisState::Get().metalSelected = false;
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+    ChooseTier(2);
+    ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().first().text.startsWith(
+        "The Tier 1 constituents could not be carried into Tier 2; the Tier 2 list is unchanged."));
+    EXPECT_EQ(Rows("LocChems"), before);
+    EXPECT_FALSE(AnalysisState::Get().metalSelected);
+    EXPECT_EQ(AnalysisState::Get().currentTier, "Tier 2");
+}
 
 TEST_F(TierChoiceTest, Tier2CarriesOverTheMissingTier1Constituents)
 {

@@ -3,6 +3,7 @@
 #include "platform/DataGrid.h"
 #include "platform/TabStrip.h"
 #include "shell/AnalysisCommands.h"
+#include "tier2_constituents/Tier2Store.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -219,6 +220,29 @@ TEST_F(ChemListPage, TypingIsFilteredAndTabOnTheLastRowGoesToAddNew)
     Grid()->setCurrentCell(1, 2);
     QTest::keyClick(Grid(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), Child<QPushButton>(kPage, "cmdAddNew"));
+}
+
+TEST_F(ChemListPage, AListThatCouldNotBeReadIsNeverStoredOverTheStoredOne)
+{
+    ASSERT_TRUE(StoreTier2Constituents({{"71-43-2", "Benzene", "2"}, {"7440-38-2", "Arsenic", "1"}}, true));
+    // The read fails while the page loads, and works again afterwards.
+    Sql("ALTER TABLE [LocChems] RENAME TO [Away]");
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Open();
+    Sql("ALTER TABLE [Away] RENAME TO [LocChems]");
+    const QStringList boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith("ZELK: The constituent list could not be read from the analysis database."))
+        << boxes.first().toStdString();
+
+    SelectEntries({"127-18-4 Tetrachloroethylene"});
+    Click("cmdAdd");
+    Grid()->EditCell(0, 2, "3");
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Click("NextButton");
+    ASSERT_EQ(TakeBoxes().size(), 1);
+    EXPECT_NE(Forms::Find(kPage), nullptr) << "the page stays";
+    EXPECT_EQ(Summary("LocChems"), QStringList({"71432:2", "7440382:1"})) << "nothing of the stored list was dropped";
 }
 
 TEST_F(ChemListPage, NextChecksInOrderThenStoresAndOpensTheProperties)

@@ -7,11 +7,14 @@
 #include "tier2_constituents/ConstituentProperties.h"
 #include "tier2_constituents/Tier2Store.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 
 namespace {
 
@@ -43,12 +46,38 @@ protected:
     {
         return {User()->CellText(row, 0), User()->CellText(row, 1), User()->CellText(row, 2)};
     }
-    // A typed edit: the key that starts it and the text stored.
+    // A typed edit, as the user makes it: F2 opens the cell's editor, the keys replace
+    // what it holds, and the edit is stored as leaving the cell stores it.
     static void Type(int row, int col, const QString& text)
     {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
-        QCoreApplication::sendEvent(User(), &key);
-        User()->EditCell(row, col, text);
+        User()->setCurrentCell(row, col);
+        QTest::keyClick(User(), Qt::Key_F2);
+        QLineEdit* editor = OpenEditor();
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        if (text.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Delete);
+        else
+            QTest::keyClicks(editor, text);
+        User()->CommitPendingEdit();
+    }
+    static QLineEdit* OpenEditor()
+    {
+        for (QLineEdit* editor : User()->viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible())
+                return editor;
+        return nullptr;
+    }
+    // Picks an entry from the open list, as the user does: a pick counts even when the
+    // list already names the entry.
+    static void Pick(const char* name, int index)
+    {
+        QComboBox* list = List(name);
+        list->showPopup();
+        QAbstractItemView* view = list->view();
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {},
+                          view->visualRect(view->model()->index(index, 0)).center());
+        QCoreApplication::processEvents();
     }
     static QStringList Overrides(const char* table)
     {
@@ -71,19 +100,19 @@ TEST_F(ChemPropsPage, OrganicMetalAndDaughterLayouts)
     EXPECT_FALSE(List("DChemList")->isEnabled()) << "benzene forms nothing";
     EXPECT_FALSE(Child<QPushButton>(kPage, "SaveButton")->isEnabled());
 
-    List("ChemList")->setCurrentIndex(3);
+    Pick("ChemList", 3);
     EXPECT_EQ(Row(Grid("StdPropsGrid"), 1),
               QStringList({"Partitioning Coefficient - Kd (L/kg)", "Distribution", "Quennat2"}));
     EXPECT_TRUE(Grid("DecayGrid")->isHidden());
     EXPECT_EQ(User()->Rows(), 1);
     EXPECT_EQ(UserRow(0), QStringList({"Partitioning coefficient - Kd (L/kg)", "", ""}));
 
-    List("ChemList")->setCurrentIndex(1);
+    Pick("ChemList", 1);
     ASSERT_TRUE(List("DChemList")->isEnabled());
     ASSERT_EQ(List("DChemList")->count(), 2);
     EXPECT_EQ(List("DChemList")->itemText(1), "75-01-4 Vinyl chloride");
     EXPECT_EQ(List("DChemList")->currentIndex(), -1);
-    List("DChemList")->setCurrentIndex(1);
+    Pick("DChemList", 1);
     EXPECT_EQ(Child<QLabel>(kPage, "ChemLabel")->text(), "75-01-4 Vinyl chloride");
     EXPECT_EQ(Row(Grid("StdPropsGrid"), 1), QStringList({"Koc (L/kg)", "1.26E+01", "Handbook"}));
     EXPECT_EQ(Row(Grid("DecayGrid"), 1)[1], "");
@@ -165,8 +194,8 @@ TEST_F(ChemPropsPage, SaveChecksInTheirOrder)
 
 TEST_F(ChemPropsPage, AnOverrideLandsOnEveryRowOfItsCasInBothTables)
 {
-    List("ChemList")->setCurrentIndex(1);
-    List("DChemList")->setCurrentIndex(1);
+    Pick("ChemList", 1);
+    Pick("DChemList", 1);
     Type(0, 1, "3.5");
     User()->SetCellText(0, 2, "column test");
     Child<QPushButton>(kPage, "SaveButton")->click();
@@ -177,7 +206,7 @@ TEST_F(ChemPropsPage, AnOverrideLandsOnEveryRowOfItsCasInBothTables)
     Child<QPushButton>(kPage, "SaveButton")->click();
     EXPECT_EQ(Overrides("LocDChems")[1], "75014:/column test//");
     Db::Exec("UPDATE [LocChems] SET [Decay_Coeff] = 0.5 WHERE [CAS] = 7440382");
-    List("ChemList")->setCurrentIndex(3);
+    Pick("ChemList", 3);
     Type(0, 1, "40");
     User()->SetCellText(0, 2, "batch test");
     Child<QPushButton>(kPage, "SaveButton")->click();
@@ -189,19 +218,19 @@ TEST_F(ChemPropsPage, AnswersToTheTwoQuestions)
     // "Save Changes?": Cancel keeps benzene shown, and the list shows it again.
     Type(0, 1, "7");
     MessageBox::Testing::QueueAnswer(Answer::Cancel);
-    List("ChemList")->setCurrentIndex(1);
+    Pick("ChemList", 1);
     EXPECT_EQ(List("ChemList")->currentIndex(), 0);
     EXPECT_EQ(User()->CellText(0, 1), "7");
     // Yes with a save that stops (no source) stays too, with what was typed.
     MessageBox::Testing::QueueAnswer(Answer::Yes);
     MessageBox::Testing::QueueAnswer(Answer::Ok);
-    List("ChemList")->setCurrentIndex(1);
+    Pick("ChemList", 1);
     EXPECT_EQ(List("ChemList")->currentIndex(), 0);
     EXPECT_EQ(User()->CellText(0, 1), "7");
     EXPECT_EQ(TakeBoxes().last(), "Cannot Save: You must supply a Data Source for any values entered in the grid.");
     // No shows the other constituent and stores nothing.
     MessageBox::Testing::QueueAnswer(Answer::No);
-    List("ChemList")->setCurrentIndex(1);
+    Pick("ChemList", 1);
     EXPECT_EQ(Child<QLabel>(kPage, "ChemLabel")->text(), "127-18-4 Tetrachloroethylene");
     EXPECT_EQ(Overrides("LocChems").first(), "71432:///");
     TakeBoxes();
@@ -230,6 +259,68 @@ TEST_F(ChemPropsPage, AnswersToTheTwoQuestions)
     EXPECT_EQ(ChemProps::DuplicateWarning().split("\r\n").size(), 8);
 }
 
+TEST_F(ChemPropsPage, PickingTheParentAgainAfterItsDaughterShowsTheParent)
+{
+    Pick("ChemList", 1);
+    Pick("DChemList", 0);
+    EXPECT_EQ(Child<QLabel>(kPage, "ChemLabel")->text(), "79-01-6 Trichloroethylene");
+    // The list already names tetrachloroethylene; picking it shows it, and a save lands on it.
+    Pick("ChemList", 1);
+    EXPECT_EQ(Child<QLabel>(kPage, "ChemLabel")->text(), "127-18-4 Tetrachloroethylene");
+    EXPECT_EQ(Row(Grid("StdPropsGrid"), 1), QStringList({"Koc (L/kg)", "2.51E+02", ""}));
+    EXPECT_EQ(List("DChemList")->currentIndex(), -1);
+    Type(0, 1, "9");
+    Type(0, 2, "site test");
+    Child<QPushButton>(kPage, "SaveButton")->click();
+    EXPECT_EQ(Overrides("LocChems")[1], "127184:9/site test//");
+    EXPECT_EQ(Overrides("LocChems")[2], "79016:///");
+}
+
+TEST_F(ChemPropsPage, TheDefaultGridsTakeNoTypingAndTabLeavesThemBothWays)
+{
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    FlexGrid* defaults = Grid("StdPropsGrid");
+    const QStringList shown = Row(defaults, 1);
+    defaults->setFocus();
+    defaults->setCurrentCell(1, 1);
+    QTest::keyClicks(defaults, "6S");
+    EXPECT_EQ(Row(defaults, 1), shown);
+    EXPECT_EQ(defaults->currentRow(), 1);
+    EXPECT_EQ(defaults->currentColumn(), 1) << "a typed character does not move to a cell that starts with it";
+    QTest::keyClick(defaults, Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Grid("DecayGrid"));
+    QTest::keyClick(Grid("DecayGrid"), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), User());
+    defaults->setFocus();
+    QTest::keyClick(defaults, Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_EQ(QApplication::focusWidget(), List("ChemList")) << "the daughter list is disabled for benzene";
+}
+
+TEST_F(ChemPropsPage, OnlyAKeyThatChangesACellIsTyping)
+{
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    User()->setFocus();
+    User()->setCurrentCell(0, 1);
+    QTest::keyClick(User(), Qt::Key_Down);
+    QTest::keyClick(User(), Qt::Key_Up);
+    // An editor opened and left as it was is no typing either.
+    QTest::keyClick(User(), Qt::Key_F2);
+    ASSERT_NE(OpenEditor(), nullptr);
+    QTest::keyClick(OpenEditor(), Qt::Key_End);
+    User()->CommitPendingEdit();
+    EXPECT_FALSE(Child<QPushButton>(kPage, "SaveButton")->isEnabled());
+
+    // Next asks nothing and stores nothing; only its duplicate warning shows.
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Child<QPushButton>(kPage, "NextButton")->click();
+    Settle();
+    EXPECT_EQ(TakeBoxes(), QStringList({"ZELK: " + ChemProps::DuplicateWarning()}));
+    EXPECT_NE(Forms::Find("frmLAEToxStds3"), nullptr);
+    EXPECT_FALSE(AnalysisState::Get().analysisFile.modified);
+}
+
 TEST_F(ChemPropsPage, PreviousReturnsToTheListAndWarnsOfNothing)
 {
     Child<TabStrip>(kPage, "SSTab1")->SetCurrentTab(1);
@@ -250,7 +341,7 @@ TEST_F(ChemPropsPage, ShownTextAgainstStoredValue)
 {
     ASSERT_TRUE(Db::Exec("UPDATE [LocChems] SET [Kd] = 1234.5678, [Kd_Justification] = 'field', "
                          "[Decay_Coeff] = 0.000123456, [Decay_Coeff_Justification] = 'lab' WHERE [CAS] = 127184"));
-    List("ChemList")->setCurrentIndex(1);
+    Pick("ChemList", 1);
     EXPECT_EQ(UserRow(0), QStringList({"Partitioning coefficient - Kd (L/kg)", "1.23E+03", "field"}));
     EXPECT_EQ(UserRow(1), QStringList({"Overall decay rate (/yr)", "1.23E-04", "lab"}));
     Type(1, 2, "lab notes");

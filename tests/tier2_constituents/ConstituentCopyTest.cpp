@@ -20,7 +20,7 @@ TEST_F(ConstituentCopyTest, ColumnsInTheirFillOrder)
 
 TEST_F(ConstituentCopyTest, ValuesAndTheFirstSourceOfEachProperty)
 {
-    const std::optional<QVariantList> benzene = CopyConstituentData(71432);
+    const std::optional<QVariantList> benzene = CopyConstituentData(71432).values;
     ASSERT_TRUE(benzene);
     ASSERT_EQ(benzene->size(), ConstituentCopyColumns().size());
     EXPECT_EQ(ValueOf(*benzene, "ChemicalName").toString(), "Benzene");
@@ -33,12 +33,28 @@ TEST_F(ConstituentCopyTest, ValuesAndTheFirstSourceOfEachProperty)
     for (const char* column : {"HLC_Source", "Ka_Source", "DA_Source"})
         EXPECT_TRUE(ValueOf(*benzene, column).isNull()) << column;
 
-    const std::optional<QVariantList> arsenic = CopyConstituentData(7440382);
+    const std::optional<QVariantList> arsenic = CopyConstituentData(7440382).values;
     ASSERT_TRUE(arsenic);
     for (const char* column : {"Solubility_Value", "Log Koc", "HLC"})
         EXPECT_TRUE(ValueOf(*arsenic, column).isNull()) << column;
 
-    EXPECT_FALSE(CopyConstituentData(123456)) << "no Chemical Data row";
+    const ConstituentData missing = CopyConstituentData(123456);
+    EXPECT_FALSE(missing.values) << "no Chemical Data row";
+    EXPECT_FALSE(missing.failed);
+}
+
+TEST_F(ConstituentCopyTest, AConstituentThatCannotBeReadIsNotOneTheDatabaseLacks)
+{
+    // Every read of the constituent, or of the source lookup, fails.
+    for (const char* table : {"Chemical Data", "Source_Ref"}) {
+        SCOPED_TRACE(table);
+        ASSERT_TRUE(Db::Exec(QStringLiteral("ALTER TABLE [%1] RENAME TO [Gone]").arg(table)));
+        const ConstituentData copied = CopyConstituentData(71432);
+        EXPECT_TRUE(copied.failed);
+        EXPECT_FALSE(copied.values);
+        EXPECT_TRUE(copied.error.contains("no such table")) << copied.error.toStdString();
+        ASSERT_TRUE(Db::Exec(QStringLiteral("ALTER TABLE [Gone] RENAME TO [%1]").arg(table)));
+    }
 }
 
 } // namespace

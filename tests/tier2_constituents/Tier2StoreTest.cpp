@@ -1,7 +1,12 @@
 #include "Tier2ChemFixture.h"
 
+#include "support/NestedStores.h"
+
 #include "tier2_constituents/ChemListRules.h"
+#include "tier2_constituents/ConstituentProperties.h"
 #include "tier2_constituents/Tier2Store.h"
+#include "tier2_constituents/ToxicityStandards.h"
+
 
 namespace {
 
@@ -127,6 +132,39 @@ TEST_F(Tier2StoreTest, DatabaseFailureRollsBackTheWholeStore)
     EXPECT_EQ(Summary("LocChems"), QStringList({"71432:2"})) << "benzene kept, arsenic not added";
     EXPECT_EQ(Summary("LocDChems"), QStringList());
     EXPECT_FALSE(AnalysisState::Get().metalSelected);
+}
+
+TEST_F(Tier2StoreTest, AConstituentThatCannotBeReadFailsTheStore)
+{
+    ASSERT_TRUE(StoreTier2Constituents({kBenzene}, true));
+    // Tetrachloroethylene's own row can be read, its daughter trichloroethylene's cannot.
+    Sql("ALTER TABLE [Chemical Data] RENAME TO [Chemical Data Stored];\n"
+        "CREATE VIEW [Chemical Data] AS SELECT *, abs(CASE WHEN [CAS] = 79016 THEN -9223372036854775807 - 1 "
+        "ELSE 0 END) AS [Broken] FROM [Chemical Data Stored];\n");
+    QString error;
+    EXPECT_FALSE(StoreTier2Constituents({kBenzene, kPce}, true, &error));
+    EXPECT_TRUE(error.contains("integer overflow")) << error.toStdString();
+    EXPECT_EQ(Summary("LocChems"), QStringList({"71432:2"}));
+    EXPECT_EQ(Summary("LocDChems"), QStringList()) << "no daughter row stored without its properties";
+}
+
+TEST_F(Tier2StoreTest, StoresNestInTheirCallersTransaction)
+{
+    ASSERT_TRUE(StoreTier2Constituents({kPce, kTce}, true));
+    const ChemProps::UserValue kd{"5", 5.0, "Lab"};
+    const ToxStds::StoredStandard mcl{"MCL", 0.005, QVariant(), QVariant()};
+    // Each trigger lets the store's first change through and refuses a later one.
+    ExpectStoresNest({
+        {"the constituent list", "BEFORE INSERT ON [LocDChems]",
+         [] { return StoreTier2Constituents({kPce, kTce, kCarbonTet}, true); },
+         "SELECT count(*) FROM [LocChems] WHERE [CAS] = 56235"},
+        {"a property override", "BEFORE UPDATE ON [LocDChems]",
+         [&kd] { return ChemProps::StoreOverride(79016, kd, std::nullopt); },
+         "SELECT count(*) FROM [LocChems] WHERE [Kd] IS NOT NULL"},
+        {"a toxicity standard", "BEFORE UPDATE ON [LocDChems]",
+         [&mcl] { return ToxStds::StoreStandard(79016, mcl); },
+         "SELECT count(*) FROM [LocChems] WHERE [Standard_Name] IS NOT NULL"},
+    });
 }
 
 TEST(LeadingNumber, ReadsTheLeadingNumber)

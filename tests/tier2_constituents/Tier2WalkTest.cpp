@@ -7,9 +7,11 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 namespace {
 
@@ -64,10 +66,13 @@ TEST_F(Tier2Walk, InfiltrationToToxicityStandardsAndBack)
     EXPECT_EQ(Child<QComboBox>("frmLAEChemProps", "DChemList")->count(), 2);
 
     auto* user = Child<DataGrid>("frmLAEChemProps", "UDPropsGrid");
-    // A key pressed in the grid arms the save, as typing does.
-    QKeyEvent key(QEvent::KeyPress, Qt::Key_2, Qt::NoModifier, "2");
-    QCoreApplication::sendEvent(user, &key);
-    user->EditCell(0, 1, "25");
+    // Typing arms the save: the first key opens the cell's editor with it, the next follow there.
+    user->setCurrentCell(0, 1);
+    QTest::keyClick(user, Qt::Key_2);
+    auto* editor = user->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClicks(editor, "5");
+    user->CommitPendingEdit();
     user->EditCell(0, 2, "site batch test");
     Click("frmLAEChemProps", "SaveButton");
     EXPECT_EQ(Db::Scalar("SELECT [Kd] FROM [LocChems] WHERE [CAS] = 127184").toDouble(), 25.0);
@@ -126,7 +131,9 @@ TEST_F(Tier2Walk, Screenshots)
     grid->EditCell(0, 2, "0.4");
     Click("frmLAEChemList", "NextButton");
     shoot("chemprops");
-    Child<QComboBox>("frmLAEChemProps", "ChemList")->setCurrentIndex(1);
+    auto* constituents = Child<QComboBox>("frmLAEChemProps", "ChemList");
+    constituents->setCurrentIndex(1);
+    emit constituents->activated(1);
     shoot("chemprops_metal");
     MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
     Click("frmLAEChemProps", "NextButton");

@@ -5,6 +5,7 @@
 #include "tier2_constituents/Tier2Store.h"
 #include "tier2_constituents/ToxicityStandards.h"
 
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -197,6 +198,34 @@ TEST_F(ToxStdsPage, PreviousOpensThePropertiesWithoutChecks)
     Settle();
     EXPECT_EQ(Forms::Find(kPage), nullptr);
     EXPECT_NE(Forms::Find("frmLAEChemProps"), nullptr);
+}
+
+TEST_F(ToxStdsPage, AStandardWhoseValueCannotBeReadIsNotStored)
+{
+    Sql("ALTER TABLE [Chemical Data] RENAME TO [Gone]");
+    Grid()->setCurrentCell(0, 1);
+    Option("MCLOption")->click();
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Child<QPushButton>(kPage, "SaveButton")->click();
+    const QStringList boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().contains("The standard could not be read from the constituent database"))
+        << boxes.first().toStdString();
+    EXPECT_EQ(Standards("LocChems").first(), "127184:///");
+    EXPECT_EQ(Grid()->CellText(0, 2), "Not Yet Selected");
+}
+
+TEST_F(ToxStdsPage, AMinimisedPageTakesBackItsWindowState)
+{
+    QWidget* frame = Forms::Find(kPage)->FrameWindow();
+    frame->showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(frame->isMinimized()) << "a page not maximised comes back as normal";
+    EXPECT_EQ(WindowLayout::Get().wizardWindowState, 0);
+    frame->showMaximized();
+    QApplication::processEvents();
+    EXPECT_TRUE(frame->isMaximized()) << "a maximised page stays maximised";
+    EXPECT_EQ(WindowLayout::Get().wizardWindowState, 2);
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTabBar>
 #include <QTest>
 
 namespace {
@@ -100,9 +101,26 @@ TEST_F(SiteTexts, ShowStoredValuesAsStored)
     EXPECT_TRUE(texts.unsaturated.contains(QStringLiteral("Depth to water table (m):\t\t\t\t(not specified)\r\n")));
     EXPECT_TRUE(texts.unsaturated.contains(QStringLiteral("Recharge Rate:\t\tMonte Carlo\r\n")));
     EXPECT_TRUE(texts.unsaturated.endsWith(QStringLiteral("Waste conductivity:\tMedium\r\n")));
-    // A stored empty text shows nothing; a stored number its shortest decimal text.
+    // A stored empty text shows nothing; a stored number its general text.
     EXPECT_TRUE(texts.saturated.contains(QStringLiteral("Aquifer hydraulic conductivity (m/yr):\t\t\t\r\n")));
     EXPECT_TRUE(texts.saturated.startsWith(QStringLiteral("Regional hydraulic gradient (m/m):\t\t\t\t0.1\r\n")));
+}
+
+TEST_F(SiteTexts, NumbersShowAsTheProgramShowsNumbersElsewhere)
+{
+    RunsFixture::ResetState(QStringLiteral("WP"));
+    folder_.ExecuteSql(QStringLiteral(
+        "UPDATE [LocationParameters] SET [ent_value] = 200000 WHERE [Parameter] LIKE '%Area%';\n"
+        "UPDATE [Subsurface Parameters] SET [ent_value] = 0.0005 WHERE [ID] = 18;\n"
+        "UPDATE [Subsurface Parameters] SET [ent_value] = 100000 WHERE [ID] = 16;\n"
+        "UPDATE [Subsurface Parameters] SET [ent_value] = 0.00001 WHERE [ID] = 17;\n"));
+    const InputSummary::SiteTexts texts = InputSummary::BuildSiteTexts(AnalysisState::Get());
+    EXPECT_TRUE(texts.unsaturated.startsWith(QStringLiteral("Area (m^2):\t\t\t\t\t200000\r\n")))
+        << texts.unsaturated.toStdString();
+    EXPECT_EQ(texts.saturated.section(QStringLiteral("\r\n"), 0, 2),
+              QStringLiteral("Regional hydraulic gradient (m/m):\t\t\t\t0.0005\r\n"
+                             "Aquifer thickness (m):\t\t\t\t1E-05\r\n"
+                             "Aquifer hydraulic conductivity (m/yr):\t\t\t100000"));
 }
 
 class InputSummaryPage : public MainWindowFixture {
@@ -205,6 +223,18 @@ TEST_F(InputSummaryPage, LeavingChangesNothing)
     EXPECT_EQ(Forms::Find(QStringLiteral("frmLAEInSum")), nullptr);
     EXPECT_EQ(snapshot(), before);
     EXPECT_FALSE(AnalysisState::Get().analysisFile.modified);
+}
+
+TEST_F(InputSummaryPage, AClickOnItsOwnTabGoesOnAsNextDoes)
+{
+    auto* page = Forms::Show(QStringLiteral("frmLAEInSum"));
+    ASSERT_NE(page, nullptr);
+    auto* tabs = page->findChild<TabStrip*>(QStringLiteral("SSTab1"));
+    QTabBar* bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    Settle();
+    EXPECT_EQ(Forms::Find(QStringLiteral("frmLAEInSum")), nullptr);
+    EXPECT_NE(Forms::Find(QStringLiteral("frmLAERunManager")), nullptr);
 }
 
 } // namespace

@@ -70,20 +70,26 @@ exit "$2"
         return ok ? lines : QStringList();
     }
 
+    // A user-defined standard comes with its exposure duration, as the toxicity page stores it.
+    static QVariant DurationOf(const QString& standard)
+    {
+        return standard == QLatin1String("User Defined") ? QVariant(30.0) : QVariant();
+    }
+
     void AddConstituent(int cas, const QString& name, const QString& standard, const QVariant& value)
     {
         ASSERT_TRUE(Db::Exec(QStringLiteral("INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], "
-                                            "[Leachateconc], [Standard_Name], [Standard_Value]) "
-                                            "VALUES (?, ?, 'O', 1, ?, ?)"),
-                             {cas, name, standard, value}));
+                                            "[Leachateconc], [Standard_Name], [Standard_Value], [Exposure_Duration]) "
+                                            "VALUES (?, ?, 'O', 1, ?, ?, ?)"),
+                             {cas, name, standard, value, DurationOf(standard)}));
     }
 
     void AddDaughter(int cas, int parent, const QString& name, const QString& standard, const QVariant& value)
     {
         ASSERT_TRUE(Db::Exec(QStringLiteral("INSERT INTO [LocDChems] ([CAS], [Parent_CAS], [ChemicalName], "
-                                            "[ChemicalType], [Leachateconc], [Standard_Name], [Standard_Value]) "
-                                            "VALUES (?, ?, ?, 'O', 1, ?, ?)"),
-                             {cas, parent, name, standard, value}));
+                                            "[ChemicalType], [Leachateconc], [Standard_Name], [Standard_Value], "
+                                            "[Exposure_Duration]) VALUES (?, ?, ?, 'O', 1, ?, ?, ?)"),
+                             {cas, parent, name, standard, value, DurationOf(standard)}));
     }
 
     // A constituent of the shipped database with its properties, as the constituent pages store it.

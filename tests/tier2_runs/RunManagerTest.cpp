@@ -141,6 +141,95 @@ TEST_F(RunManager, ButtonsFollowWhatEarlierRunsLeft)
     EXPECT_TRUE(Results().isEmpty());
 }
 
+TEST_F(RunManager, ResultsTablesThatCannotBeRebuiltLeaveTheRunsNotCompleted)
+{
+    AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
+    AddConstituent(75014, QStringLiteral("Vinyl chloride"), QStringLiteral("MCL"), 0.002);
+    ASSERT_TRUE(Analysis::SnapshotRunInputs());
+    for (const auto& [name, mcl] :
+         {std::pair{"71432_SINL.sat", 0.001}, {"75014_SINL.sat", 0.001}, {"75014_71432_SINL.sat", 0.001}})
+        ASSERT_TRUE(TextFile::WriteLines(RunFile(QString::fromLatin1(name)), RunsFixture::SatLines(mcl, 1, 1, 1)));
+    ASSERT_TRUE(Db::Exec(QStringLiteral("INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], "
+                                        "[Protective]) VALUES (71432, 0, 'MCL', 0.5, 'No')")));
+    for (const char* refused : {"BEFORE DELETE ON [Parent Results]", "BEFORE INSERT ON [Daughter Results]",
+                                "BEFORE INSERT ON [Parent Results] WHEN NEW.[CAS] = 75014"}) {
+        SCOPED_TRACE(refused);
+        ASSERT_TRUE(Db::Exec(
+            QStringLiteral("CREATE TRIGGER [Refused] %1 BEGIN SELECT RAISE(ABORT, 'disk is full'); END").arg(refused)));
+        if (QString::fromLatin1(refused).contains("Daughter"))
+            AddDaughter(75014, 71432, QStringLiteral("Vinyl chloride"), QStringLiteral("MCL"), 0.002);
+        MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+        frmLAERunManager* page = Open();
+        ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+        EXPECT_TRUE(MessageBox::Testing::ShownBoxes().first().text.startsWith(
+            "The results tables could not be rebuilt in the analysis database; the runs are marked Not Completed."));
+        MessageBox::Testing::Clear();
+        for (const QString& row : Rows(page))
+            EXPECT_EQ(row, QStringLiteral("Not Completed |  |  | "));
+        EXPECT_TRUE(AnalysisState::Get().runAborted) << "the output summary must not process these tables";
+        EXPECT_EQ(Results(), QStringList({"71432 0 MCL 0.5 No"})) << "the tables are as they were";
+        EXPECT_FALSE(Button(page, "cmd_StartVASK")->isEnabled());
+        EXPECT_TRUE(Button(page, "Next_Button")->isEnabled());
+        page->Unload();
+        Settle();
+        ASSERT_TRUE(Db::Exec(QStringLiteral("DROP TRIGGER [Refused]")));
+        ASSERT_TRUE(Db::Exec(QStringLiteral("DELETE FROM [LocDChems]")));
+    }
+}
+
+TEST_F(RunManager, AStartWhoseResultsCannotBeStoredLeavesItsRunsNotCompleted)
+{
+    AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
+    Fake({FakeRun("71432_SINL", 0, "1.0E-03")});
+    frmLAERunManager* page = Open();
+    ASSERT_TRUE(Db::Exec(QStringLiteral(
+        "CREATE TRIGGER [Refused] BEFORE INSERT ON [Parent Results] BEGIN SELECT RAISE(ABORT, 'disk is full'); END")));
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+    page->cmd_StartVASK_Click();
+    EXPECT_EQ(RunsMade(), QStringList({"71432_SINL"}));
+    ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().first().text.startsWith(
+        "The model results could not be stored in the analysis database; the runs are marked Not Completed."));
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().first().text.contains("disk is full"));
+    EXPECT_EQ(Rows(page), QStringList({"Not Completed | Protective | Protective | Protective"}));
+    EXPECT_TRUE(AnalysisState::Get().runAborted);
+    EXPECT_TRUE(Results().isEmpty());
+    EXPECT_TRUE(Button(page, "Next_Button")->isEnabled());
+}
+
+TEST_F(RunManager, AStartWhoseInputsCannotBeRecordedRunsNothing)
+{
+    AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
+    Fake({FakeRun("71432_SINL", 0, "1.0E-03")});
+    frmLAERunManager* page = Open();
+    ASSERT_TRUE(Db::Exec(QStringLiteral("CREATE TRIGGER [Refused] BEFORE INSERT ON [Snapshot of LocChems] "
+                                        "BEGIN SELECT RAISE(ABORT, 'disk is full'); END")));
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+    page->cmd_StartVASK_Click();
+    EXPECT_TRUE(RunsMade().isEmpty());
+    ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().first().text.startsWith(
+        "The run inputs could not be recorded in the analysis database; no run was started."));
+    EXPECT_EQ(Rows(page), QStringList({" |  |  | "}));
+    EXPECT_TRUE(Button(page, "cmd_StartVASK")->isEnabled());
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM [Snapshot of LocChems]")).toInt(), 0);
+}
+
+TEST_F(RunManager, AnInputFileThatCannotBeWrittenIsARunThatCannotStart)
+{
+    // A user-defined standard without its exposure duration: the input file cannot be written.
+    ASSERT_TRUE(Db::Exec(QStringLiteral("INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], "
+                                        "[Leachateconc], [Standard_Name], [Standard_Value]) "
+                                        "VALUES (71432, 'Benzene', 'O', 1, 'User Defined', 0.005)")));
+    ASSERT_TRUE(TextFile::WriteLines(RunFile(QStringLiteral("71432_SINL.in")), {"an earlier run's input"}));
+    Fake({FakeRun("71432_SINL", 0, "1.0E-03"), FakeRun("71432_SICL", 0, "1.0E-03"),
+          FakeRun("71432_SIGM", 0, "1.0E-03")});
+    frmLAERunManager* page = Open();
+    page->cmd_StartVASK_Click();
+    EXPECT_TRUE(RunsMade().isEmpty()) << "the model never reads an earlier input file";
+    EXPECT_EQ(Rows(page), QStringList({"Not Completed | N/A | N/A | N/A"}));
+}
+
 TEST_F(RunManager, OnlyAChangeOfTheActiveChildWindowRebuilds)
 {
     AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
@@ -414,7 +503,8 @@ TEST_F(RunManager, RealModelRunsAgreeWithTheirResultFiles)
     DataGrid* grid = Grid(page);
     ASSERT_EQ(grid->Rows(), 2);
     const RunList::RunSetup setup = RunList::RunSetup::For(AnalysisState::Get());
-    const QList<RunList::Constituent> constituents = RunList::LoadConstituents();
+    const QList<RunList::Constituent> constituents =
+        RunList::LoadConstituents().value.value_or(QList<RunList::Constituent>());
     for (int row = 0; row < 2; ++row) {
         SCOPED_TRACE(row);
         EXPECT_EQ(grid->CellText(row, frmLAERunManager::RunStatus), QStringLiteral("Completed"));

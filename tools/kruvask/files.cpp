@@ -9,8 +9,10 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 namespace kruvask {
 namespace {
@@ -59,11 +61,21 @@ class Record {
   Record(const char* kind, std::string file, int lineNo, std::string line)
       : kind_(kind), file_(std::move(file)), lineNo_(lineNo), line_(std::move(line)) {}
 
-  std::string tag() const { return upper(field(1, 5)); }
+  std::string tag() const { return upper(trim(line_.substr(0, std::min<std::size_t>(5, line_.size())))); }
 
+  // The text of columns first..last, blanks trimmed; empty when the line ends
+  // before them. A field that the line's end cuts stops the run: its front
+  // would read as a shorter number ("6" of "63.0957").
   std::string field(int first, int last) const {
-    if (static_cast<int>(line_.size()) < first) return {};
-    return trim(line_.substr(first - 1, last - first + 1));
+    const int size = static_cast<int>(line_.size());
+    if (size < first) return {};
+    const std::string text = trim(line_.substr(first - 1, last - first + 1));
+    if (size < last && !text.empty()) fail("the line ends inside the field" + columns(first, last));
+    return text;
+  }
+  // The text from a column to the line's end (a name).
+  std::string rest(int first) const {
+    return static_cast<int>(line_.size()) < first ? std::string() : trim(line_.substr(first - 1));
   }
   bool has(int first, int last) const { return !field(first, last).empty(); }
 
@@ -111,9 +123,9 @@ class Record {
       default: fail("unknown value code " + std::to_string(code));
     }
   }
-  [[noreturn]] void fail(const std::string& what) const {
-    throw InputError(file_ + ", line " + std::to_string(lineNo_) + " (" + tag() + "): " + what);
-  }
+  // "71432_LFNL.in, line 9 (LS)": how messages name the record.
+  std::string location() const { return file_ + ", line " + std::to_string(lineNo_) + " (" + tag() + ")"; }
+  [[noreturn]] void fail(const std::string& what) const { throw InputError(location() + ": " + what); }
 
  private:
   const FieldLimit& limitOf(int first) const {
@@ -188,12 +200,18 @@ const char* linerCode(Liner l) {
   return "?";
 }
 
+// A file that cannot be written whole is removed: a reader must not take its
+// front for the whole.
 void writeFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   if (!out) throw std::runtime_error("cannot create " + path);
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   out.close();
-  if (!out) throw std::runtime_error("cannot write " + path);
+  if (!out) {
+    std::error_code ec;
+    fs::remove(path, ec);
+    throw std::runtime_error("cannot write " + path);
+  }
 }
 
 }  // namespace
@@ -229,12 +247,12 @@ const std::vector<FieldLimit>& fieldLimits() {
       {"constituent", "EX", 36, 45, "the cancer averaging window (yr)", 0, 10000},
       {"constituent", "LC", 16, 25, "the leachate concentration (mg/L)", 0, 1e6},
       {"constituent", "IN", 16, 25, "the infiltration rate (m/yr)", 0, 10},
-      {"constituent", "IN", 26, 35, "the liner thickness (m)", 0, 10},
-      {"constituent", "IN", 36, 45, "the liner conductivity (m/yr)", 0, 1e5},
+      {"constituent", "IN", 26, 35, "the liner thickness (m)", 1e-3, 10},
+      {"constituent", "IN", 36, 45, "the liner conductivity (m/yr)", 1e-6, 1e5},
       {"constituent", "GM", 16, 25, "the least defect density (per ha)", 0, 1e4},
       {"constituent", "GM", 26, 35, "the greatest defect density (per ha)", 0, 1e4},
       {"constituent", "GM", 36, 45, "the defect area (m2)", 0, 1},
-      {"constituent", "GM", 46, 55, "the clay conductivity (m/yr)", 0, 1e5},
+      {"constituent", "GM", 46, 55, "the clay conductivity (m/yr)", 1e-6, 1e5},
       {"constituent", "GM", 56, 65, "the head on the liner (m)", 0, 100},
       {"constituent", "OL", 16, 25, "the active life (yr)", 0, 10000},
       {"constituent", "LS", 16, 25, "the liquid-to-solid ratio (L/kg)", 0, 1000},
@@ -340,12 +358,14 @@ void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in,
   const std::string& file = fileName;
   std::set<std::string> seen;
   int soilRecords = 0;
+  std::optional<Record> infiltration;
   for (const Record& r : records(lines, "constituent", file)) {
     const std::string tag = r.tag();
     if (tag == "SP") {
       const int k = r.whole(14, 15, "the soil number");
       if (k < 1 || k > 3) r.fail("the soil number must be 1, 2 or 3");
       if (soilRecords & (1 << (k - 1))) r.fail("the record appears twice");
+      in.recordLines["SP" + std::to_string(k)] = r.location();
       SoilProperties& s = in.soils[k - 1];
       s.thetaR = r.value(16, 25);
       s.thetaS = r.value(26, 35);
@@ -358,9 +378,10 @@ void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in,
       continue;
     }
     if (tag != "CM" && !seen.insert(tag).second) r.fail("the record appears twice");
+    if (tag != "CM" && tag != "EN") in.recordLines[tag] = r.location();
     if (tag == "CM") {
     } else if (tag == "TI") {
-      const std::string raw = r.field(6, 100000);
+      const std::string raw = r.rest(6);
       const auto colon = raw.find(':');
       in.chemicalName = trim(colon == std::string::npos ? raw : raw.substr(colon + 1));
     } else if (tag == "UN") {
@@ -394,6 +415,7 @@ void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in,
       if (in.infiltrationMode == Mode::Constant) in.infiltrationConstant = r.value(16, 25);
       in.linerThickness = r.valueOr(26, 35, 0);
       in.linerConductivity = r.valueOr(36, 45, 0);
+      infiltration = r;
     } else if (tag == "GM") {
       in.holesMin = r.value(16, 25);
       in.holesMax = r.value(26, 35);
@@ -483,11 +505,30 @@ void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in,
   for (const auto& [tag, what] : required)
     if (!seen.count(tag)) throw InputError(file + ": no " + tag + " record (" + what + ")");
   if (soilRecords != 7) throw InputError(file + ": the three SP records (soil properties) are not all there");
-  if (in.wmu == Wmu::LF && !seen.count("LS")) throw InputError(file + ": no LS record (landfill waste)");
-  if (in.wmu != Wmu::LF && !seen.count("OL")) throw InputError(file + ": no OL record (active life)");
-  if (in.infiltrationMode == Mode::LeakModel && !seen.count("GM"))
-    throw InputError(file + ": no GM record (composite liner)");
-  if (in.lastMeasure >= 3 && !seen.count("ED")) throw InputError(file + ": no ED record (exposure duration)");
+  // A record that another one asks for: the message names the one that asks.
+  auto needs = [&](bool asked, const char* asking, const char* tag, const char* what) {
+    if (asked && !seen.count(tag))
+      throw InputError(in.recordLines.at(asking) + ": needs " + what + ", and the file holds no " + tag + " record");
+  };
+  needs(in.wmu == Wmu::LF, "UN", "LS", "the landfill's waste");
+  needs(in.wmu != Wmu::LF, "UN", "OL", "the active life");
+  needs(in.infiltrationMode == Mode::LeakModel, "IN", "GM", "the composite liner");
+  needs(in.lastMeasure >= 3, "RC", "ED", "the exposure duration of the user-defined standard");
+  // An impoundment's infiltration from its depths goes through its clay liner
+  // when it has one: without the liner's values it would run as unlined.
+  const bool fromDepths = in.infiltrationMode == Mode::Derived || in.infiltrationMode == Mode::LeakModel;
+  if (in.wmu == Wmu::SI && fromDepths) {
+    const bool lined = in.liner != Liner::NL;
+    for (const auto& [first, last, what] : {std::tuple{26, 35, "the liner thickness (m)"},
+                                            std::tuple{36, 45, "the liner conductivity (m/yr)"}}) {
+      if (lined && !infiltration->has(first, last))
+        infiltration->fail(std::string("no value for ") + what + " in columns " + std::to_string(first) + "-" +
+                           std::to_string(last) + ": a lined impoundment needs it");
+      if (!lined && infiltration->has(first, last))
+        infiltration->fail(std::string("an impoundment without liner takes no value for ") + what +
+                           " in columns " + std::to_string(first) + "-" + std::to_string(last));
+    }
+  }
 }
 
 void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const std::string& fileName) {
@@ -506,6 +547,7 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
         rec.v[k] = r.value(6 + 10 * k, 15 + 10 * k);
       }
       in.aquiferRecords.push_back(rec);
+      in.recordLines["KQ" + std::to_string(in.aquiferRecords.size())] = r.location();
       continue;
     }
     if (tag == "KS") {
@@ -513,6 +555,7 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
       LogNormalStat& s = in.aquiferStats[k - 1];
       if (s.present) r.fail("the statistic appears twice");
       s.present = true;
+      in.recordLines["KS" + std::to_string(k)] = r.location();
       const FieldLimit& l = aquiferLimit(k - 1);
       s.geoMean = r.number(16, 25, "the geometric mean");
       s.log10Sd = r.value(26, 35);
@@ -539,6 +582,7 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
       continue;
     }
     if (tag != "CM" && !seen.insert(tag).second) r.fail("the record appears twice");
+    if (tag != "CM" && tag != "EN") in.recordLines[tag] = r.location();
     if (tag == "CM" || tag == "EN") {
     } else if (tag == "WU") {
       in.area = r.value(11, 20);
@@ -747,14 +791,20 @@ std::string formatListing(const ModelInput& in, const RunResult& result, int lev
   return o.str();
 }
 
+void removeEarlierResults(const std::string& inputPath) {
+  const std::string input = normalisePath(inputPath);
+  if (input.empty()) return;
+  std::error_code ec;
+  fs::remove(resultFilePath(input, Wmu::LF), ec);
+  fs::remove(resultFilePath(input, Wmu::SI), ec);
+}
+
 void runFiles(const std::string& inputPath, const std::string& runFolder, const std::string& label) {
   const std::string input = normalisePath(inputPath);
   const std::string folder = normalisePath(runFolder);
   // Remove an earlier result of this input first, so that a failed run never
   // leaves one behind that a reader would take for this run's.
-  std::error_code ec;
-  fs::remove(resultFilePath(input, Wmu::LF), ec);
-  fs::remove(resultFilePath(input, Wmu::SI), ec);
+  removeEarlierResults(input);
   ModelInput in;
   parseConstituentFile(readLines(input), in, fs::path(input).filename().string());
   const std::string siteName = siteFileName(in.wmu, in.liner);
@@ -764,17 +814,18 @@ void runFiles(const std::string& inputPath, const std::string& runFolder, const 
   try {
     validate(in);
   } catch (const std::invalid_argument& e) {
-    throw InputError(std::string("the input cannot be run: ") + e.what());
+    throw InputError(e.what());
   }
   const RunResult result = run(in, seedFromSite(siteLines, in.wmu));
   const std::string inputName = fs::path(input).filename().string();
   const std::string satPath = resultFilePath(input, in.wmu);
-  writeFile(satPath, formatResultFile(in, result, label, inputName, siteName));
+  // The result file last: a run that fails on a switch file leaves no result.
   const std::string stem = satPath.substr(0, satPath.size() - 4);
   if (in.diagnosticLevel > 0) writeFile(stem + ".out", formatListing(in, result, in.diagnosticLevel));
   if (in.writeSeries)
     writeFile(stem + "_series.out",
               formatSeries(simulate(in, result.realizations[result.designRealization].draw)));
+  writeFile(satPath, formatResultFile(in, result, label, inputName, siteName));
 }
 
 }  // namespace kruvask

@@ -59,6 +59,10 @@ std::string formatListing(const ModelInput& in, const RunResult& result, int lev
 // UTF-8 text to CP1252; text that is not valid UTF-8 is taken as CP1252 already.
 std::string toCp1252(const std::string& text);
 
+// Deletes the result files that a run of this input may have left (both the
+// landfill's "1.sat" and the other units' ".sat" name); nothing for an empty path.
+void removeEarlierResults(const std::string& inputPath);
+
 // Reads both input files, runs the model and writes the result file (and the
 // listing and series files the switches ask for). Throws InputError or
 // std::runtime_error with a message for standard error.

@@ -9,6 +9,9 @@
 #include "files.h"
 
 int main(int argc, char** argv) {
+  // Before anything can fail: a failed run, whatever its cause, must not leave
+  // an earlier result of its input for a reader to take as its own.
+  if (argc >= 3 && argv[2][0] != '\0') kruvask::removeEarlierResults(argv[2]);
   if (argc < 4 || argc > 5) {
     std::fprintf(stderr,
                  "KRUVASK_V2: usage: KRUVASK_V2.EXE 0 <input file> <run folder> [<constituent name>]\n");
@@ -16,6 +19,10 @@ int main(int argc, char** argv) {
   }
   if (std::string(argv[1]) != "0") {
     std::fprintf(stderr, "KRUVASK_V2: the first argument must be 0, not \"%s\"\n", argv[1]);
+    return 1;
+  }
+  if (argv[2][0] == '\0' || argv[3][0] == '\0') {
+    std::fprintf(stderr, "KRUVASK_V2: the %s is empty\n", argv[2][0] == '\0' ? "input file path" : "run folder path");
     return 1;
   }
   try {

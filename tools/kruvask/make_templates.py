@@ -84,8 +84,8 @@ def model_file_lines():
         wmu="LF,WP,LAU", liner="NL,CL")
     add(19, rec("IN", [(14, 15, "6")], "infiltration: code 6 = composite liner leakage"),
         wmu="LF,WP", liner="GM")
-    add(19, rec("IN", [(14, 15, "-1"), (26, 35, "0.0"), (36, 45, "0.0")],
-                "infiltration: code -1 = from depths and sludge; no liner"), wmu="SI", liner="NL")
+    add(19, rec("IN", [(14, 15, "-1")], "infiltration: code -1 = from depths and sludge; no liner"),
+        wmu="SI", liner="NL")
     add(19, rec("IN", [(14, 15, "-1"), (26, 35, "0.9144"), (36, 45, "0.031536")],
                 "infiltration from depths; clay liner thickness (m), conductivity (m/yr)"), wmu="SI", liner="CL")
     add(19, rec("IN", [(14, 15, "6"), (26, 35, "0.9144"), (36, 45, "0.031536")],

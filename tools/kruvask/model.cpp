@@ -11,6 +11,10 @@
 #include <stdexcept>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
+
 namespace kruvask {
 namespace {
 
@@ -315,38 +319,55 @@ double compositeLeakage(double holesPerHectare, double holeArea, double head,
 // --- Validation ---------------------------------------------------------------
 
 void validate(const ModelInput& in) {
-  auto need = [](bool ok, const char* what) {
-    if (!ok) throw std::invalid_argument(what);
+  // A refusal names the records whose values conflict, by file and line as
+  // the readers noted them.
+  auto need = [&in](bool ok, const char* what, std::initializer_list<std::string> records) {
+    if (ok) return;
+    std::string where;
+    for (const std::string& record : records) {
+      const auto at = in.recordLines.find(record);
+      if (at != in.recordLines.end()) where += (where.empty() ? "" : " and ") + at->second;
+    }
+    throw std::invalid_argument(where.empty() ? std::string(what) : where + ": " + what);
   };
-  need(in.realizations >= 1 && in.realizations <= 30000, "the number of realizations must lie between 1 and 30000");
-  need(in.percentile > 0 && in.percentile <= 100, "the percentile must lie above 0 and at most 100");
-  need(in.horizon > 0, "the time horizon must be positive");
-  need(in.timeSteps >= 16 && in.timeSteps <= 4096, "the number of time steps must lie between 16 and 4096");
-  need(std::isfinite(in.leachate) && in.leachate >= 0, "the leachate concentration must be a number of at least 0");
-  need(in.area > 0, "the area of the unit must be positive");
-  need(in.wellDistance >= 0, "the distance to the well must not be negative");
-  need(in.porosity > 0 && in.porosity <= 1, "the aquifer porosity must lie above 0 and at most 1");
-  for (const auto& s : in.soils)
+  need(in.realizations >= 1 && in.realizations <= 30000, "the number of realizations must lie between 1 and 30000",
+       {"RC"});
+  need(in.percentile > 0 && in.percentile <= 100, "the percentile must lie above 0 and at most 100", {"RC"});
+  need(in.horizon > 0, "the time horizon must be positive", {"RC"});
+  need(in.timeSteps >= 16 && in.timeSteps <= 4096, "the number of time steps must lie between 16 and 4096", {"RC"});
+  need(std::isfinite(in.leachate) && in.leachate >= 0, "the leachate concentration must be a number of at least 0",
+       {"LC"});
+  need(in.area > 0, "the area of the unit must be positive", {"WU"});
+  need(in.wellDistance >= 0, "the distance to the well must not be negative", {"XW"});
+  need(in.porosity > 0 && in.porosity <= 1, "the aquifer porosity must lie above 0 and at most 1", {"AT"});
+  for (int k = 0; k < 3; ++k) {
+    const SoilProperties& s = in.soils[k];
     need(s.thetaS > s.thetaR && s.thetaR >= 0 && s.thetaS <= 1 && s.n > 1 && s.ks > 0,
-         "a soil record holds impossible values");
+         "a soil record holds impossible values", {"SP" + std::to_string(k + 1)});
+  }
   if (in.wmu == Wmu::LF)
     need(in.wasteDepth > 0 && in.lsRatio > 0 && in.wasteDensity > 0,
-         "a landfill needs a waste depth, a leach test liquid-to-solid ratio and a waste density");
+         "a landfill needs a waste depth, a leach test liquid-to-solid ratio and a waste density", {"WU", "LS"});
   else
-    need(in.activeLife > 0, "the active life of the unit must be positive");
+    need(in.activeLife > 0, "the active life of the unit must be positive", {"OL", "WU"});
   if (in.wmu == Wmu::SI)
-    need(in.sludgeThickness >= 0 && in.pondingDepth >= 0, "ponding depth and sludge thickness must not be negative");
+    need(in.sludgeThickness >= 0 && in.pondingDepth >= 0, "ponding depth and sludge thickness must not be negative",
+         {"WU"});
   if (in.infiltrationMode == Mode::LeakModel)
     need(in.holesMin > 0 && in.holesMax >= in.holesMin && in.holeArea > 0 && in.clayConductivity > 0,
-         "the composite liner record holds impossible values");
+         "the composite liner record holds impossible values", {"GM"});
   const bool derivedKd = in.unsatKd.mode != Mode::Constant || in.satKd.mode != Mode::Constant;
   if (derivedKd && in.metalId > 0)
-    need(metalKd(in.metalId, in.ph) >= 0, "the metal identifier is not known to the model");
-  if (derivedKd && in.metalId <= 0) need(in.hasKoc, "an organic constituent needs Koc or a partition coefficient");
-  for (const Partition* p : {&in.unsatKd, &in.satKd, &in.unsatDecay, &in.satDecay})
+    need(metalKd(in.metalId, in.ph) >= 0, "the metal identifier is not known to the model", {"MI"});
+  if (derivedKd && in.metalId <= 0)
+    need(in.hasKoc, "an organic constituent needs Koc or a partition coefficient", {"KU", "KZ"});
+  const std::pair<const Partition*, const char*> partitions[] = {
+      {&in.unsatKd, "KU"}, {&in.satKd, "KZ"}, {&in.unsatDecay, "LU"}, {&in.satDecay, "LZ"}};
+  for (const auto& [p, record] : partitions)
     need(p->mode != Mode::Constant || (std::isfinite(p->value) && p->value >= 0),
-         "partition coefficients and decay rates must not be negative");
-  if (in.lastMeasure >= 3) need(in.userDuration > 0, "a user-defined standard needs an exposure duration");
+         "partition coefficients and decay rates must not be negative", {record});
+  if (in.lastMeasure >= 3)
+    need(in.userDuration > 0, "a user-defined standard needs an exposure duration", {"RC", "ED"});
   // Every rate slot that a realization can pick must hold a rate.
   std::array<bool, 3> soilPossible{false, false, false};
   if (in.wmu == Wmu::SI && in.siteSoilCode >= 1 && in.siteSoilCode <= 3)
@@ -355,40 +376,44 @@ void validate(const ModelInput& in) {
     soilPossible[std::clamp(in.soilIndex, 0, 2)] = true;
   else
     for (int i = 0; i < 3; ++i) soilPossible[i] = in.soilWeights[i] > 0;
-  need(in.soilMode != Mode::Constant || (in.soilIndex >= 0 && in.soilIndex <= 2),
-       "the soil type must be 1, 2 or 3");
-  need(soilPossible[0] || soilPossible[1] || soilPossible[2], "the soil weights must not all be zero");
+  need(in.soilMode != Mode::Constant || (in.soilIndex >= 0 && in.soilIndex <= 2), "the soil type must be 1, 2 or 3",
+       {"US"});
+  need(soilPossible[0] || soilPossible[1] || soilPossible[2], "the soil weights must not all be zero", {"US"});
   const bool slotsUsed = in.infiltrationMode == Mode::SiteSlots ||
                          (in.infiltrationMode == Mode::LeakModel && in.wmu != Wmu::SI);
   for (int i = 0; i < 3; ++i) {
     const bool slotPossible = (in.wmu == Wmu::WP && in.slotWeightsGiven) ? in.slotWeights[i] > 0 : soilPossible[i];
     if (slotsUsed && slotPossible)
       need(std::isfinite(in.infiltrationSlots[i]) && in.infiltrationSlots[i] >= 0,
-           "the site file lacks an infiltration rate that the run needs");
+           "the site file lacks an infiltration rate that the run needs", {"IR", "US"});
     if (soilPossible[i])
       need(std::isfinite(in.rechargeSlots[i]) && in.rechargeSlots[i] >= 0,
-           "the site file lacks a recharge rate that the run needs");
+           "the site file lacks a recharge rate that the run needs", {"RR", "US"});
   }
   if (in.infiltrationMode == Mode::Constant)
-    need(std::isfinite(in.infiltrationConstant) && in.infiltrationConstant >= 0, "the infiltration rate must not be negative");
-  need(in.ph >= 0 && in.ph <= 14, "the pH must lie between 0 and 14");
+    need(std::isfinite(in.infiltrationConstant) && in.infiltrationConstant >= 0,
+         "the infiltration rate must not be negative", {"IN"});
+  need(in.ph >= 0 && in.ph <= 14, "the pH must lie between 0 and 14", {"PH"});
   need(in.koc >= 0 && in.aquiferFoc >= 0 && in.sorptionFactor >= 0,
-       "Koc, the organic carbon fraction and the sorption factor must not be negative");
+       "Koc, the organic carbon fraction and the sorption factor must not be negative", {"OC", "AT"});
   need(in.uzDispersivityFraction >= 0 && in.uzDispersivityMin >= 0 && in.axFraction >= 0 && in.ayRatio >= 0 &&
            in.azRatio >= 0,
-       "dispersivities must not be negative");
-  for (double w : in.durations) need(w >= 0, "averaging windows must not be negative");
-  need(!in.aquiferRecords.empty(), "the site file holds no aquifer record");
-  for (const auto& r : in.aquiferRecords)
-    for (int k = 0; k < 4; ++k)
-      need(r.v[k] == kMissing || (k == kDepthToWater ? r.v[k] >= 0 : r.v[k] > 0),
-           "aquifer conductivity, gradient and thickness must be positive");
-  for (const auto& r : in.aquiferRecords)
-    for (int k = 0; k < 4; ++k)
-      need(r.v[k] != kMissing || in.aquiferStats[k].present,
-           "an aquifer value is missing and the site file gives no statistic for it");
-  for (const auto& s : in.aquiferStats)
-    need(!s.present || (s.geoMean > 0 && s.min > 0 && s.min <= s.max), "an aquifer statistic holds impossible values");
+       "dispersivities must not be negative", {"UZ", "SZ"});
+  for (double w : in.durations) need(w >= 0, "averaging windows must not be negative", {"EX"});
+  need(!in.aquiferRecords.empty(), "the site file holds no aquifer record", {"AQ"});
+  for (std::size_t r = 0; r < in.aquiferRecords.size(); ++r)
+    for (int k = 0; k < 4; ++k) {
+      const double v = in.aquiferRecords[r].v[k];
+      need(v == kMissing || (k == kDepthToWater ? v >= 0 : v > 0),
+           "aquifer conductivity, gradient and thickness must be positive", {"KQ" + std::to_string(r + 1)});
+      need(v != kMissing || in.aquiferStats[k].present,
+           "an aquifer value is missing and the site file gives no statistic for it", {"KQ" + std::to_string(r + 1)});
+    }
+  for (int k = 0; k < 4; ++k) {
+    const LogNormalStat& s = in.aquiferStats[k];
+    need(!s.present || (s.geoMean > 0 && s.min > 0 && s.min <= s.max), "an aquifer statistic holds impossible values",
+         {"KS" + std::to_string(k + 1)});
+  }
 }
 
 std::uint64_t seedFromText(const std::string& text) {
@@ -421,35 +446,109 @@ std::uint64_t seedFromSite(const std::vector<std::string>& siteLines, Wmu wmu) {
 
 // --- One realization -----------------------------------------------------------
 
-Strata makeStrata(std::uint64_t seed, int realizations) {
+namespace {
+
+// The slices of [0, 1) that pick each class of a weighted draw (pickWeighted):
+// one per class of positive weight.
+std::vector<std::pair<double, double>> classSlices(const std::array<double, 3>& w) {
+  std::vector<std::pair<double, double>> slices;
+  const double total = w[0] + w[1] + w[2];
+  double acc = 0;
+  for (int i = 0; i < 3; ++i) {
+    const double from = acc;
+    acc = total > 0 ? acc + w[i] / total : (i + 1) / 3.0;
+    if (i == 2) acc = 1.0;
+    if (acc > from) slices.emplace_back(from, acc);
+  }
+  return slices;
+}
+
+// A random order of 0..n-1 (Fisher-Yates).
+std::vector<int> shuffled(int n, Rng& rng) {
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  for (int i = n - 1; i > 0; --i) std::swap(order[i], order[std::min(i, static_cast<int>(rng.uniform() * (i + 1)))]);
+  return order;
+}
+
+}  // namespace
+
+Strata makeStrata(const ModelInput& in, std::uint64_t seed, int realizations, int extraDimensions,
+                  int callerSlices) {
+  // The cells: every combination of the classes that the discrete draws can
+  // pick, with the probability of picking it. A discrete draw that the input
+  // does not use has one class.
+  const bool soilDrawn = !((in.wmu == Wmu::SI && in.siteSoilCode >= 1 && in.siteSoilCode <= 3) ||
+                           (in.wmu != Wmu::SI && in.soilMode == Mode::Constant));
+  const std::vector<std::pair<double, double>> whole{{0.0, 1.0}};
+  const auto soils = soilDrawn ? classSlices(in.soilWeights) : whole;
+  const auto slots = (in.wmu == Wmu::WP && in.slotWeightsGiven) ? classSlices(in.slotWeights) : whole;
+  const int records = std::max<int>(1, static_cast<int>(in.aquiferRecords.size()));
+  const int baseCells = static_cast<int>(soils.size() * slots.size()) * records;
+  const int slices = extraDimensions > 0 ? std::clamp(realizations / (8 * baseCells), 1, std::max(1, callerSlices)) : 1;
+  struct Cell {
+    std::array<double, 3> u;  // the middle of each draw's slice
+    int slice;                // of the caller's first number
+    double probability;
+  };
+  std::vector<Cell> cells;
+  for (const auto& soil : soils)
+    for (const auto& slot : slots)
+      for (int r = 0; r < records; ++r)
+        for (int x = 0; x < slices; ++x)
+          cells.push_back({{0.5 * (soil.first + soil.second), 0.5 * (slot.first + slot.second), (r + 0.5) / records},
+                           x, (soil.second - soil.first) * (slot.second - slot.first) / records / slices});
+  std::vector<double> upTo(cells.size());
+  double total = 0;
+  for (std::size_t c = 0; c < cells.size(); ++c) upTo[c] = total += cells[c].probability;
+
   Strata strata;
   strata.realizations = realizations;
-  for (int k = 0; k < kDrawDimensions; ++k) {
-    auto& order = strata.order[k];
-    order.resize(realizations);
-    for (int r = 0; r < realizations; ++r) order[r] = r;
-    std::uint64_t mix = seed ^ (0x9E6C63D0676A9A99ULL * static_cast<std::uint64_t>(k + 1));
-    Rng rng(splitmix(mix));
-    for (int r = realizations - 1; r > 0; --r) {  // Fisher-Yates
-      const int other = std::min(r, static_cast<int>(rng.uniform() * (r + 1)));
-      std::swap(order[r], order[other]);
+  strata.dimensions = kDrawDimensions + std::max(0, extraDimensions);
+  strata.u.assign(static_cast<std::size_t>(realizations) * strata.dimensions, 0.0);
+  std::uint64_t mix = seed ^ 0x9E6C63D0676A9A99ULL;
+  Rng rng(splitmix(mix));
+  // The cells along [0, 1) by probability, one realization at the same place
+  // in each of n equal slices: each cell gets n times its probability,
+  // rounded up or down.
+  std::vector<std::vector<int>> members(cells.size());
+  const std::vector<int> slice = shuffled(realizations, rng);
+  const double offset = rng.uniform();
+  for (int r = 0; r < realizations; ++r) {
+    const double at = (slice[r] + offset) / realizations * total;
+    const auto c = std::min(cells.size() - 1, static_cast<std::size_t>(std::upper_bound(upTo.begin(), upTo.end(), at) -
+                                                                        upTo.begin()));
+    members[c].push_back(r);
+    for (int k = 0; k < 3; ++k) strata.u[static_cast<std::size_t>(r) * strata.dimensions + k] = cells[c].u[k];
+  }
+  // Within a cell, each other number of its m realizations in its own one of
+  // m equal slices: the realizations of a cell cover its pH, well position and
+  // the rest evenly, whichever cells the tail of the results comes from.
+  for (std::size_t c = 0; c < cells.size(); ++c) {
+    const std::vector<int>& cell = members[c];
+    const int m = static_cast<int>(cell.size());
+    for (int k = 3; k < strata.dimensions; ++k) {
+      const std::vector<int> order = shuffled(m, rng);
+      for (int j = 0; j < m; ++j) {
+        double u = (order[j] + rng.uniform()) / m;
+        if (k == kDrawDimensions) u = (cells[c].slice + u) / slices;
+        strata.u[static_cast<std::size_t>(cell[j]) * strata.dimensions + k] = u;
+      }
     }
   }
   return strata;
 }
 
 Draw drawRealization(const ModelInput& in, std::uint64_t seed, int index, const Strata* strata) {
-  std::uint64_t mix = seed ^ (0xD1B54A32D192ED03ULL * static_cast<std::uint64_t>(index + 1));
-  Rng rng(splitmix(mix));
-  // Every realization consumes the same numbers in the same order whatever the
-  // options, so that runs that differ in one input stay comparable. With
-  // strata (Latin hypercube) each number falls into its own one of n equal
-  // slices of [0, 1), so that the realizations cover each distribution evenly.
+  // Every realization takes the same numbers in the same order whatever the
+  // options, so that runs that differ in one input stay comparable.
   std::array<double, kDrawDimensions> u{};
-  for (int k = 0; k < kDrawDimensions; ++k) {
-    u[k] = rng.uniform();
-    if (strata && index < strata->realizations)
-      u[k] = (strata->order[k][index] + u[k]) / strata->realizations;
+  if (strata && index < strata->realizations) {
+    std::copy_n(strata->numbers(index), kDrawDimensions, u.begin());
+  } else {
+    std::uint64_t mix = seed ^ (0xD1B54A32D192ED03ULL * static_cast<std::uint64_t>(index + 1));
+    Rng rng(splitmix(mix));
+    for (double& x : u) x = rng.uniform();
   }
   const double uSoil = u[0], uSlot = u[1], uRecord = u[2];
   std::array<double, 4> z{};
@@ -723,7 +822,23 @@ double peakMovingAverage(const Series& s, double window, double horizon) {
   return peakMovingAverages(s, {window, 0, 0, 0}, horizon)[0];
 }
 
+int availableThreads() {
+#ifdef __linux__
+  // The processors this process may run on: taskset and container limits
+  // narrow them, the count of the machine's processors does not.
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+  return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 RunResult run(const ModelInput& in, std::uint64_t seed, int threads) {
+  validate(in);
+  return run(in, makeStrata(in, seed, in.realizations), seed, threads);
+}
+
+RunResult run(const ModelInput& in, const Strata& strata, std::uint64_t seed, int threads) {
   validate(in);
   RunResult result;
   result.seed = seed;
@@ -733,7 +848,6 @@ RunResult run(const ModelInput& in, std::uint64_t seed, int threads) {
   // threads share only the index of the next block: the results are the same
   // for any number of them.
   constexpr int kBlock = 64;
-  const Strata strata = makeStrata(seed, in.realizations);
   std::atomic<int> next{0};
   auto work = [&] {
     for (int first = next.fetch_add(kBlock); first < in.realizations; first = next.fetch_add(kBlock)) {
@@ -744,7 +858,7 @@ RunResult run(const ModelInput& in, std::uint64_t seed, int threads) {
       }
     }
   };
-  if (threads <= 0) threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (threads <= 0) threads = availableThreads();
   threads = std::min(threads, (in.realizations + kBlock - 1) / kBlock);
   std::vector<std::thread> pool;
   for (int t = 1; t < threads; ++t) pool.emplace_back(work);

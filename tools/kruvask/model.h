@@ -5,7 +5,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -94,15 +96,17 @@ struct ModelInput {
   std::array<double, 3> soilWeights{1, 1, 1};
   std::array<SoilProperties, 3> soils{};
   bool hydrolysis = false;
+  // The defaults of the optional records (README.md lists them) are the values
+  // that ZELK writes: its templates' and its default ground-water pH.
   double referenceTemperature = 25;  // deg C
-  double activationEnergy = 0;       // kJ/mol
+  double activationEnergy = 83.7;    // kJ/mol
   double ka = 0, kn = 0, kb = 0;     // L/mol/yr, 1/yr, L/mol/yr
   bool hasKoc = false;
   double koc = 0;  // L/kg
   double diffusivity = 0;  // m2/yr
   double molecularWeight = 0;
   int metalId = 0;  // 0: not a metal
-  double ph = 7;
+  double ph = 6.2;
   double uzDispersivityFraction = 0.1, uzDispersivityMin = 0.01;
   Partition unsatKd, satKd, unsatDecay, satDecay;
   int aquiferMedium = 1;  // 1 porous medium, 2 solution limestone
@@ -131,6 +135,10 @@ struct ModelInput {
   std::vector<AquiferRecord> aquiferRecords;
   std::array<LogNormalStat, 4> aquiferStats{};
   SpreadStat phStat, aquiferFocStat, soilFocStat;  // the environment's chemistry spreads
+
+  // Where each record was read ("71432_LFNL.in, line 9 (LS)"), by its tag; a
+  // tag that repeats is numbered ("SP1", "KQ24"). Refusals name them.
+  std::map<std::string, std::string> recordLines;
 };
 
 // The values one Monte Carlo realization draws.
@@ -175,7 +183,8 @@ struct RunResult {
   int designRealization = 0;  // the one whose MCL measure sits at the percentile
 };
 
-// Throws std::invalid_argument when the input cannot be run.
+// Throws std::invalid_argument when the input cannot be run, naming the
+// records whose values conflict.
 void validate(const ModelInput& in);
 
 // The Monte Carlo seed of a run: from the site file's records (its rates
@@ -187,16 +196,27 @@ std::uint64_t seedFromText(const std::string& text);  // FNV-1a
 // The random numbers of a realization: soil, class, aquifer record, the four
 // aquifer values, well angle, defect density, pH, aquifer and soil organic carbon.
 constexpr int kDrawDimensions = 12;
-// Latin-hypercube strata of a run: for each random number, the slice of
-// [0, 1) that each realization's value falls into.
+// The random numbers of every realization of a run, in [0, 1): the model's
+// kDrawDimensions, then any the caller asks for (its own draws, stratified
+// alike).
 struct Strata {
   int realizations = 0;
-  std::array<std::vector<int>, kDrawDimensions> order;
+  int dimensions = kDrawDimensions;
+  std::vector<double> u;  // realization r's numbers from u[r * dimensions]
+  const double* numbers(int r) const { return u.data() + static_cast<std::ptrdiff_t>(r) * dimensions; }
 };
-Strata makeStrata(std::uint64_t seed, int realizations);
+// A stratified sample: the realizations fall into the cells of the discrete
+// draws (soil class, waste class, aquifer record) in proportion to each cell's
+// probability, and within each cell every other number is a Latin hypercube
+// of the cell's realizations. With `callerSlices` above 1 the first of the
+// caller's numbers joins the cells too, split into up to that many equal
+// slices (as many as leave about eight realizations a cell). Deterministic for
+// the input's cells and the seed.
+Strata makeStrata(const ModelInput& in, std::uint64_t seed, int realizations, int extraDimensions = 0,
+                  int callerSlices = 1);
 
-// One realization's draw (deterministic for seed and index); stratified when
-// strata are given, else plain Monte Carlo.
+// One realization's draw: from its numbers of the strata when given (and the
+// index lies within them), else plain Monte Carlo from the seed and index.
 Draw drawRealization(const ModelInput& in, std::uint64_t seed, int index, const Strata* strata = nullptr);
 
 // Infiltration and the other derived values of one draw.
@@ -214,9 +234,13 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
 // The averaging windows of the four measures (MCL, non-cancer, cancer, user).
 std::array<double, kMeasures> measureWindows(const ModelInput& in);
 
-// All realizations, on `threads` threads (0: every core); the result does not
-// depend on their number.
+// The processors that the process may run on (its affinity), at least 1.
+int availableThreads();
+
+// All realizations, on `threads` threads (0: availableThreads()); the result
+// does not depend on their number. The first form draws makeStrata's sample.
 RunResult run(const ModelInput& in, std::uint64_t seed, int threads = 0);
+RunResult run(const ModelInput& in, const Strata& strata, std::uint64_t seed, int threads = 0);
 
 // Building blocks, exposed for the tests.
 double stepResponse(double length, double velocity, double dispersion, double retardation,
