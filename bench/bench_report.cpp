@@ -11,8 +11,10 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QTextBlock>
+#include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -82,6 +84,14 @@ std::vector<Line> LinesOf(const Report::Document& document)
     return lines;
 }
 
+// Letter paper without margins, in points, as the report's.
+void SetUpPages(QPdfWriter& writer)
+{
+    writer.setPageSize(QPageSize(QPageSize::Letter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+}
+
 // The bare baseline: each line drawn by one drawText at its place on its page of a PDF
 // writer of the same paper, with the page title and "Page n of m" of every page; the same
 // text on the same pages, without a text document. (Column titles that the report repeats
@@ -89,9 +99,7 @@ std::vector<Line> LinesOf(const Report::Document& document)
 void DrawBare(const std::vector<Line>& lines, int pages, const QString& pdf)
 {
     QPdfWriter writer(pdf);
-    writer.setPageSize(QPageSize(QPageSize::Letter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setResolution(72);
+    SetUpPages(writer);
     QPainter painter(&writer);
     const QFont titleFont = Report::FontFor(Report::PageTitleFont);
     const QFont footerFont = Report::FontFor(Report::FooterFont);
@@ -116,10 +124,84 @@ double Milliseconds(const QElapsedTimer& timer)
     return timer.nsecsElapsed() / 1e6;
 }
 
+// The floor of Qt's table engine for this report: the same cells in the plainest text
+// document Qt allows, one QTextTable per report table with its column titles as the header
+// row and no format on any cell, paragraph or heading, on pages of the same text area.
+std::unique_ptr<QTextDocument> PlainTables(const std::vector<Report::Block>& blocks)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setDocumentMargin(0);
+    document->setUseDesignMetrics(true);
+    document->setDefaultFont(Report::FontFor(Report::TableFont));
+    QTextOption option = document->defaultTextOption();
+    option.setTextDirection(Qt::LeftToRight);
+    document->setDefaultTextOption(option);
+    document->setPageSize(Report::TextArea().size());
+    document->documentLayout();
+    QTextCursor cursor(document.get());
+    cursor.beginEditBlock();
+    for (std::size_t i = 0; i < blocks.size();) {
+        if (blocks[i].kind != Report::Block::Kind::TableHead) {
+            cursor.insertBlock();
+            cursor.insertText(blocks[i++].cells.value(0));
+            continue;
+        }
+        std::size_t end = i + 1;
+        while (end < blocks.size() && blocks[end].kind == Report::Block::Kind::TableRow)
+            ++end;
+        QTextTableFormat format;
+        format.setBorder(0);
+        format.setCellSpacing(0);
+        format.setCellPadding(1.5);
+        format.setHeaderRowCount(1);
+        QList<QTextLength> widths;
+        for (const Report::Column& column : blocks[i].columns)
+            widths << QTextLength(QTextLength::PercentageLength, column.width);
+        format.setColumnWidthConstraints(widths);
+        QTextTable* table = cursor.insertTable(int(end - i), int(widths.size()), format);
+        for (std::size_t row = i; row < end; ++row) {
+            for (int c = 0; c < widths.size(); ++c) {
+                if (!blocks[row].cells.value(c).isEmpty())
+                    table->cellAt(int(row - i), c).firstCursorPosition().insertText(blocks[row].cells.value(c));
+            }
+        }
+        cursor.movePosition(QTextCursor::End);
+        i = end;
+    }
+    cursor.endEditBlock();
+    return document;
+}
+
+// Each page as the report draws it: the title, the page's text, "Page n of m".
+void DrawPlain(QTextDocument& document, const QString& pdf)
+{
+    QPdfWriter writer(pdf);
+    SetUpPages(writer);
+    QPainter painter(&writer);
+    const QRectF area = Report::TextArea();
+    const int pages = document.pageCount();
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0)
+            writer.newPage();
+        painter.setFont(Report::FontFor(Report::PageTitleFont));
+        painter.drawText(QPointF(230, 36), kTitle);
+        painter.save();
+        painter.translate(area.left(), area.top() - p * area.height());
+        document.drawContents(&painter, QRectF(-area.left(), p * area.height(), Report::PaperSize().width(), area.height()));
+        painter.restore();
+        painter.setFont(Report::FontFor(Report::FooterFont));
+        painter.drawText(QPointF(280, 766), QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages));
+    }
+    painter.end();
+}
+
 // In one run: (a) the Tier 2 report from its first formula to the closed PDF file (data
 // read, laid out, drawn); (b) the same from the data already read; (c) the bare baseline of
 // (b). Neither (b) nor (c) reads data; b_over_c is the ratio. (b) is split into its laying
-// out (b1: the text document built and paginated) and its drawing (b2).
+// out (b1: the text document built and paginated) and its drawing (b2). (d) is the floor of
+// Qt's table engine for the same cells (PlainTables), split the same way (d1, d2): what any
+// report laid out by QTextTable pays at least.
 void Tier2ReportAgainstBareDrawing(benchmark::State& state)
 {
     Bench::LargeAnalysis& analysis = AnalysisWithTemplates();
@@ -127,7 +209,8 @@ void Tier2ReportAgainstBareDrawing(benchmark::State& state)
     const std::unique_ptr<Report::Document> laidOut = Report::Layout(kTitle, blocks);
     const std::vector<Line> lines = LinesOf(*laidOut);
     const int pages = laidOut->PageCount();
-    double report = 0, layout = 0, bare = 0, layoutOnly = 0;
+    double report = 0, layout = 0, bare = 0, layoutOnly = 0, plain = 0, plainLayout = 0;
+    int plainPages = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -154,6 +237,13 @@ void Tier2ReportAgainstBareDrawing(benchmark::State& state)
         timer.restart();
         DrawBare(lines, pages, analysis.FolderFile(QStringLiteral("baseline.pdf")));
         bare += Milliseconds(timer);
+
+        timer.restart();
+        const std::unique_ptr<QTextDocument> plainTables = PlainTables(blocks);
+        plainPages = plainTables->pageCount();
+        plainLayout += Milliseconds(timer);
+        DrawPlain(*plainTables, analysis.FolderFile(QStringLiteral("plain.pdf")));
+        plain += Milliseconds(timer);
     }
     const double runs = double(state.iterations());
     state.counters["a_report_ms"] = report / runs;
@@ -165,6 +255,12 @@ void Tier2ReportAgainstBareDrawing(benchmark::State& state)
     state.counters["b_pdf_kb"] = QFileInfo(analysis.FolderFile(QStringLiteral("layout.pdf"))).size() / 1024.0;
     state.counters["c_pdf_kb"] = QFileInfo(analysis.FolderFile(QStringLiteral("baseline.pdf"))).size() / 1024.0;
     state.counters["b_over_c"] = layout / bare;
+    state.counters["d_plain_tables_ms"] = plain / runs;
+    state.counters["d1_laid_out_ms"] = plainLayout / runs;
+    state.counters["d2_drawn_ms"] = (plain - plainLayout) / runs;
+    state.counters["d_over_c"] = plain / bare;
+    state.counters["b_over_d"] = layout / plain;
+    state.counters["d_pages"] = plainPages;
     state.counters["pages"] = pages;
     state.counters["lines"] = double(lines.size());
 }
