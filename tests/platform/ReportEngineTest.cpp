@@ -287,6 +287,13 @@ TEST_F(ReportEngineTest, AnyTemplateEndsSoonWithItsReason)
         QByteArray text;
         const char* reason;
     };
+    // Six tables of 20,000 rows: each statement ends well within its time however busy the
+    // machine, and together they read more rows than a report may.
+    QByteArray rowsOverTheLimit = "report\nformula Choice\n";
+    for (int i = 0; i < 6; ++i)
+        rowsOverTheLimit += "table\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 20000) "
+                            "SELECT n FROM r\ncolumn 50 N\nend\n";
+    rowsOverTheLimit += "end\n";
     const Case cases[] = {
         {"half a percent column", table("query SELECT 1\ncolumn 0.5 Narrow\n"), "line 5: a column's width is a number of at least 2"},
         {"column nan", table("query SELECT 1\ncolumn nan A\n"), "line 5: a column's width is a number"},
@@ -299,8 +306,7 @@ TEST_F(ReportEngineTest, AnyTemplateEndsSoonWithItsReason)
         {"endless recursive query",
          table("query WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r\ncolumn 50 N\n"),
          "takes longer than 1 s to read"},
-        {"endless rows", table("query WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT n FROM r\ncolumn 50 N\n"),
-         "brings the report over 100000 rows"},
+        {"more rows than a report may read", rowsOverTheLimit, "brings the report over 100000 rows"},
     };
     QTemporaryDir outside;
     QFile outsideFile(outside.filePath("outside.inc"));
