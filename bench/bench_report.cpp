@@ -18,6 +18,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -196,12 +199,20 @@ void DrawPlain(QTextDocument& document, const QString& pdf)
     painter.end();
 }
 
-// In one run: (a) the Tier 2 report from its first formula to the closed PDF file (data
-// read, laid out, drawn); (b) the same from the data already read; (c) the bare baseline of
-// (b). Neither (b) nor (c) reads data; b_over_c is the ratio. (b) is split into its laying
-// out (b1: the text document built and paginated) and its drawing (b2). (d) is the floor of
-// Qt's table engine for the same cells (PlainTables), split the same way (d1, d2): what any
-// report laid out by QTextTable pays at least.
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// In each iteration: (a) the Tier 2 report from its first formula to the closed PDF file
+// (data read, laid out, drawn); (b) the same from the data already read; (c) the bare
+// baseline of (b); (d) the floor of Qt's table engine for the same cells (PlainTables). (b),
+// (c) and (d) read no data and take turns in an order that shifts each iteration, so that
+// whatever else the machine does falls on all alike. (b) and (d) are split into their laying
+// out (b1, d1: the text document built and paginated) and their drawing (b2, d2). The
+// counters are medians over the iterations; b_over_c, d_over_c and b_over_d are the medians
+// of each iteration's quotients.
 void Tier2ReportAgainstBareDrawing(benchmark::State& state)
 {
     Bench::LargeAnalysis& analysis = AnalysisWithTemplates();
@@ -209,8 +220,39 @@ void Tier2ReportAgainstBareDrawing(benchmark::State& state)
     const std::unique_ptr<Report::Document> laidOut = Report::Layout(kTitle, blocks);
     const std::vector<Line> lines = LinesOf(*laidOut);
     const int pages = laidOut->PageCount();
-    double report = 0, layout = 0, bare = 0, layoutOnly = 0, plain = 0, plainLayout = 0;
+    std::map<std::string, std::vector<double>> times;
     int plainPages = 0;
+    bool failed = false;
+    const std::function<void()> sides[] = {
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const std::unique_ptr<Report::Document> document = Report::Layout(kTitle, blocks);
+            document->PageCount();
+            const double laidOutMs = Milliseconds(timer);
+            QString error;
+            failed = failed || !Report::WritePdf(*document, analysis.FolderFile(QStringLiteral("layout.pdf")), &error);
+            times["b"].push_back(Milliseconds(timer));
+            times["b1"].push_back(laidOutMs);
+        },
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            DrawBare(lines, pages, analysis.FolderFile(QStringLiteral("baseline.pdf")));
+            times["c"].push_back(Milliseconds(timer));
+        },
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const std::unique_ptr<QTextDocument> plainTables = PlainTables(blocks);
+            plainPages = plainTables->pageCount();
+            const double laidOutMs = Milliseconds(timer);
+            DrawPlain(*plainTables, analysis.FolderFile(QStringLiteral("plain.pdf")));
+            times["d"].push_back(Milliseconds(timer));
+            times["d1"].push_back(laidOutMs);
+        },
+    };
+    int turn = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -221,50 +263,35 @@ void Tier2ReportAgainstBareDrawing(benchmark::State& state)
             state.SkipWithError("the report could not be produced");
             break;
         }
-        report += Milliseconds(timer);
-
-        timer.restart();
-        const std::unique_ptr<Report::Document> document = Report::Layout(kTitle, blocks);
-        document->PageCount();
-        const double layoutMs = Milliseconds(timer);
-        if (!Report::WritePdf(*document, analysis.FolderFile(QStringLiteral("layout.pdf")), &error)) {
+        times["a"].push_back(Milliseconds(timer));
+        for (int i = 0; i < 3; ++i)
+            sides[(turn + i) % 3]();
+        ++turn;
+        if (failed) {
             state.SkipWithError("the report could not be written");
             break;
         }
-        layout += Milliseconds(timer);
-        layoutOnly += layoutMs;
-
-        timer.restart();
-        DrawBare(lines, pages, analysis.FolderFile(QStringLiteral("baseline.pdf")));
-        bare += Milliseconds(timer);
-
-        timer.restart();
-        const std::unique_ptr<QTextDocument> plainTables = PlainTables(blocks);
-        plainPages = plainTables->pageCount();
-        plainLayout += Milliseconds(timer);
-        DrawPlain(*plainTables, analysis.FolderFile(QStringLiteral("plain.pdf")));
-        plain += Milliseconds(timer);
+        times["b_over_c"].push_back(times["b"].back() / times["c"].back());
+        times["d_over_c"].push_back(times["d"].back() / times["c"].back());
+        times["b_over_d"].push_back(times["b"].back() / times["d"].back());
     }
-    const double runs = double(state.iterations());
-    state.counters["a_report_ms"] = report / runs;
-    state.counters["b_layout_pdf_ms"] = layout / runs;
-    state.counters["b1_laid_out_ms"] = layoutOnly / runs;
-    state.counters["b2_drawn_ms"] = (layout - layoutOnly) / runs;
-    state.counters["c_bare_ms"] = bare / runs;
+    state.counters["a_report_ms"] = Median(times["a"]);
+    state.counters["b_layout_pdf_ms"] = Median(times["b"]);
+    state.counters["b1_laid_out_ms"] = Median(times["b1"]);
+    state.counters["c_bare_ms"] = Median(times["c"]);
+    state.counters["d_plain_tables_ms"] = Median(times["d"]);
+    state.counters["d1_laid_out_ms"] = Median(times["d1"]);
+    state.counters["b_over_c"] = Median(times["b_over_c"]);
+    state.counters["d_over_c"] = Median(times["d_over_c"]);
+    state.counters["b_over_d"] = Median(times["b_over_d"]);
     // The two files' sizes show that both sides write about as much.
     state.counters["b_pdf_kb"] = QFileInfo(analysis.FolderFile(QStringLiteral("layout.pdf"))).size() / 1024.0;
     state.counters["c_pdf_kb"] = QFileInfo(analysis.FolderFile(QStringLiteral("baseline.pdf"))).size() / 1024.0;
-    state.counters["b_over_c"] = layout / bare;
-    state.counters["d_plain_tables_ms"] = plain / runs;
-    state.counters["d1_laid_out_ms"] = plainLayout / runs;
-    state.counters["d2_drawn_ms"] = (plain - plainLayout) / runs;
-    state.counters["d_over_c"] = plain / bare;
-    state.counters["b_over_d"] = layout / plain;
-    state.counters["d_pages"] = plainPages;
     state.counters["pages"] = pages;
+    state.counters["d_pages"] = plainPages;
     state.counters["lines"] = double(lines.size());
 }
-BENCHMARK(Tier2ReportAgainstBareDrawing)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(Tier2ReportAgainstBareDrawing)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A facility name of a million characters, in words and as one run without a blank: laid
 // out (every page counted), not drawn.
