@@ -287,11 +287,11 @@ TEST_F(ReportEngineTest, AnyTemplateEndsSoonWithItsReason)
         QByteArray text;
         const char* reason;
     };
-    // Six tables of 20,000 rows: each statement ends well within its time however busy the
+    // 101 tables of 1,000 rows: each statement ends well within its time however busy the
     // machine, and together they read more rows than a report may.
     QByteArray rowsOverTheLimit = "report\nformula Choice\n";
-    for (int i = 0; i < 6; ++i)
-        rowsOverTheLimit += "table\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 20000) "
+    for (int i = 0; i < 101; ++i)
+        rowsOverTheLimit += "table\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 1000) "
                             "SELECT n FROM r\ncolumn 50 N\nend\n";
     rowsOverTheLimit += "end\n";
     const Case cases[] = {
