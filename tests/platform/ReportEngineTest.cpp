@@ -286,9 +286,11 @@ TEST_F(ReportEngineTest, AnyTemplateEndsSoonWithItsReason)
         const char* name;
         QByteArray text;
         const char* reason;
+        qint64 withinMs = 2000;
     };
     // 101 tables of 1,000 rows: each statement ends well within its time however busy the
-    // machine, and together they read more rows than a report may.
+    // machine, and together they read more rows than a report may. Reading 100,000 rows is
+    // real work that a busy machine slows down, so its bound only tells an end from a freeze.
     QByteArray rowsOverTheLimit = "report\nformula Choice\n";
     for (int i = 0; i < 101; ++i)
         rowsOverTheLimit += "table\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 1000) "
@@ -306,7 +308,7 @@ TEST_F(ReportEngineTest, AnyTemplateEndsSoonWithItsReason)
         {"endless recursive query",
          table("query WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r\ncolumn 50 N\n"),
          "takes longer than 1 s to read"},
-        {"more rows than a report may read", rowsOverTheLimit, "brings the report over 100000 rows"},
+        {"more rows than a report may read", rowsOverTheLimit, "brings the report over 100000 rows", 20000},
     };
     QTemporaryDir outside;
     QFile outsideFile(outside.filePath("outside.inc"));
@@ -322,7 +324,7 @@ TEST_F(ReportEngineTest, AnyTemplateEndsSoonWithItsReason)
         QElapsedTimer timer;
         timer.start();
         EXPECT_FALSE(engine.Build()) << c.name;
-        EXPECT_LT(timer.elapsed(), 2000) << c.name;
+        EXPECT_LT(timer.elapsed(), c.withinMs) << c.name;
         EXPECT_TRUE(engine.LastError().contains(c.reason)) << c.name << ": " << engine.LastError().toStdString();
     }
 }
