@@ -5,6 +5,7 @@
 #include "core/Display.h"
 #include "platform/BusyPointer.h"
 #include "platform/FlexGrid.h"
+#include "platform/GridFit.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 
@@ -84,7 +85,6 @@ FlexGrid* NewPropertyGrid(QWidget* parent, const QString& name, const QString& c
     grid->setObjectName(name);
     grid->setAccessibleName(caption);
     grid->SetShape(rows, 3, 1, 0);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setWordWrap(false);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
     return grid;
@@ -245,6 +245,9 @@ void Chemicals::FillGrids(const QSqlRecord& row)
     };
     fill(PhysicalPropsGrid, kPhysicalRows);
     fill(ValueGrid, kValueRows);
+    // A value wider than its column widens it (the grid scrolls sideways if need be).
+    for (FlexGrid* grid : {PhysicalPropsGrid, ValueGrid})
+        GridFit::WidenToContents(grid, 1);
     RefButton->setEnabled(false);
 }
 
@@ -307,6 +310,15 @@ void Chemicals::LayoutControls()
     const int frame2Height = okTop - 165 - frame2Top;
     Frame2->setGeometry(px(frameLeft), px(frame2Top), px(frame1Width), px(std::max(frame2Height, 0)));
     ValueGrid->setGeometry(px(120), px(255), px(gridWidth), px(std::max(frame2Height - 375, 0)));
+
+    // Both grids show their titles and a few rows whole when the workspace has the room.
+    const auto gridNeed = [&](const FlexGrid* grid) {
+        return tw(grid->verticalHeader()->defaultSectionSize() * (GridFit::kRowsInView + 1) + 2 * grid->frameWidth());
+    };
+    const int physicalHeight = static_cast<int>((gridNeed(PhysicalPropsGrid) + 375) / 0.6) + 1635;
+    const int valueHeight = static_cast<int>((gridNeed(ValueGrid) + 375 + 1089) / 0.4);
+    const int decoration = FrameWindow()->frameGeometry().height() - this->height();
+    SetPreferredSize(QSize(0, px(std::max(physicalHeight, valueHeight)) - decoration));
 
     const int refWidth = 1455;
     RefButton->setGeometry(px(frameLeft + frame1Width - refWidth), px(okTop), px(refWidth), px(buttonHeight));

@@ -5,6 +5,7 @@
 
 #include <QCheckBox>
 #include <QFont>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -75,6 +76,8 @@ IntroPage::IntroPage(int pageNumber, const QString& title, int helpContextId, bo
     if (pageNumber <= 4) {
         btnNext_ = new QPushButton(QStringLiteral("&Next >>"), this);
         btnNext_->setObjectName(QStringLiteral("btnNext"));
+        // Enter reads on through the introduction.
+        btnNext_->setDefault(true);
         connect(btnNext_, &QPushButton::clicked, this, [this] { NavigateTo(PageFormName(pageNumber_ + 1)); });
     }
 }
@@ -84,6 +87,18 @@ void IntroPage::FormLoad()
     ApplyLayout();
     chkIntro_->setChecked(AppSettings::Get().showIntroChecked);
     LoadBody();
+}
+
+void IntroPage::keyPressEvent(QKeyEvent* event)
+{
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const auto* focused = qobject_cast<const QPushButton*>(focusWidget());
+    if (enter && btnNext_ && btnNext_->isDefault() && btnNext_->isVisible() && btnNext_->isEnabled() &&
+        (!focused || focused == btnNext_)) {
+        btnNext_->click();
+        return;
+    }
+    WizardPage::keyPressEvent(event);
 }
 
 void IntroPage::ShowIntroChanged(bool checked)
@@ -119,7 +134,8 @@ void IntroPage::LayoutControls()
         return;
     const int width = WidthTwips();
     const int height = HeightTwips();
-    Label2_->setGeometry(TwipsRect(0, 0, width, kTitleHeight));
+    // The title spans the window; its frame is not part of the page.
+    Label2_->setGeometry(TwipsRect(0, 0, width, kTitleHeight) & rect());
     if (Text1_)
         Text1_->setGeometry(TwipsRect(195, 615, width - 660, BodyHeight()));
     const int buttonTop = height - 915;

@@ -11,6 +11,8 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
+#include <QStyleOptionComboBox>
 
 #include <algorithm>
 
@@ -201,7 +203,10 @@ QStringList frmDefWin::Texts()
 
 frmDefWin::frmDefWin() : ChildForm(QStringLiteral("frmDefWin"), Kind::Tool, frmMain::Instance())
 {
-    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    // A window of its own above the main window rather than a tool window: while it has the
+    // keyboard, the main window's menu keys (Alt+O) must not reach past it.
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    zelk::Display::CloseOnEscape(this);
     SetCaption(QStringLiteral("Definition"));
     SetHelpContextId(126);
 
@@ -252,6 +257,20 @@ void frmDefWin::FormLoad()
     cmbDefList_->addItems(listed);
     cmbDefList_->setCurrentIndex(-1);
     cmbDefList_->setEditText(QStringLiteral("Choose a definition"));
+    // Wide enough for the longest title in the list's text field.
+    const QFontMetrics metrics(cmbDefList_->font());
+    int widest = 0;
+    for (const QString& title : std::as_const(listed))
+        widest = std::max(widest, metrics.horizontalAdvance(title));
+    QStyleOptionComboBox option;
+    option.initFrom(cmbDefList_);
+    option.editable = true;
+    // The text field keeps a few pixels clear at its edges.
+    const int list = cmbDefList_->style()
+                         ->sizeFromContents(QStyle::CT_ComboBox, &option, QSize(widest + 8, metrics.height()),
+                                            cmbDefList_)
+                         .width();
+    resize(std::max(width(), list + Twips::ToPixels(300)), height());
     LayoutControls();
 }
 
@@ -262,6 +281,12 @@ void frmDefWin::ShowPosition(int position)
     if (position < 0 || position >= titles.size())
         return;
     txtDefinitions_->setPlainText(QString(texts.at(position)).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    // The list's entry follows the text it shows: a text left unlike its entry would be
+    // looked up again when the list loses the focus, as the window closes, and reopen it.
+    {
+        const QSignalBlocker quiet(cmbDefList_);
+        cmbDefList_->setCurrentIndex(cmbDefList_->findText(titles.at(position)));
+    }
     cmbDefList_->setEditText(titles.at(position));
     SetCaption(QStringLiteral("Definition - ") + cmbDefList_->currentText());
 }
@@ -285,15 +310,6 @@ bool frmDefWin::eventFilter(QObject* watched, QEvent* event)
             return true;
     }
     return ChildForm::eventFilter(watched, event);
-}
-
-void frmDefWin::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        Unload();
-        return;
-    }
-    ChildForm::keyPressEvent(event);
 }
 
 void frmDefWin::resizeEvent(QResizeEvent* event)

@@ -26,7 +26,6 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
     // Esc closes the window, as its OK button does.
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

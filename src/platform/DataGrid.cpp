@@ -88,39 +88,6 @@ void DataGrid::WidenColumnToContents(int col, int limit)
         setColumnWidth(col, needed);
 }
 
-void DataGrid::ShareWidthByContents()
-{
-    const int available = viewport()->width();
-    QFont bold = horizontalHeader()->font();
-    bold.setBold(true);
-    const QFontMetrics captionMetrics(bold);
-    QList<int> shown;
-    QList<int> needs;
-    int total = 0;
-    for (int col = 0; col < columnCount(); ++col) {
-        if (isColumnHidden(col))
-            continue;
-        int need = sizeHintForColumn(col);
-        for (const QString& word : ColumnCaption(col).split(QLatin1Char(' '), Qt::SkipEmptyParts))
-            need = std::max(need, captionMetrics.horizontalAdvance(word) + 12);
-        shown.append(col);
-        needs.append(need);
-        total += need;
-    }
-    if (shown.isEmpty() || available <= 0 || total <= 0)
-        return;
-    const int spare = available - total;
-    int used = 0;
-    for (qsizetype i = 0; i < shown.size(); ++i) {
-        int width = spare >= 0 ? needs[i] + spare / static_cast<int>(shown.size())
-                               : static_cast<int>(static_cast<qint64>(needs[i]) * available / total);
-        if (i == shown.size() - 1)
-            width = available - used;
-        setColumnWidth(shown[i], std::max(width, 1));
-        used += width;
-    }
-}
-
 void DataGrid::SetColumnLocked(int col, bool locked)
 {
     if (col < 0 || col >= columnCount())

@@ -21,10 +21,6 @@ public:
     // Widens the column until its caption and every cell show whole, up to limit pixels
     // when one is given; never narrows it.
     void WidenColumnToContents(int col, int limit = -1);
-    // Shares the visible width among the shown columns by what each needs (its cells, and
-    // the longest word of its caption, which may wrap): spare room goes to every column
-    // alike, a shortfall is taken from each in proportion.
-    void ShareWidthByContents();
     void SetColumnVisible(int col, bool visible) { setColumnHidden(col, !visible); }
     bool ColumnVisible(int col) const { return !isColumnHidden(col); }
     void SetColumnLocked(int col, bool locked);

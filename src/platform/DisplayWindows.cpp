@@ -9,6 +9,7 @@
 #include <QMdiSubWindow>
 #include <QMetaObject>
 #include <QScreen>
+#include <QKeyEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -25,6 +26,38 @@ void ShowDefinition(int position)
         return;
     QMetaObject::invokeMethod(window, "ShowPosition", Q_ARG(int, position));
     Forms::Show(QStringLiteral("frmDefWin"));
+}
+
+namespace {
+
+// An Esc that no control of the window used reaches the window, and closes it.
+class EscapeCloser : public QObject {
+public:
+    explicit EscapeCloser(QWidget* window) : QObject(window), window_(window) { window->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == window_ && event->type() == QEvent::KeyPress) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+                window_->close();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* window_;
+};
+
+} // namespace
+
+void CloseOnEscape(QWidget* window)
+{
+    if (window)
+        new EscapeCloser(window);
 }
 
 void PlaceBesideCaller(QWidget* window)

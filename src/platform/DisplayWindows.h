@@ -14,7 +14,11 @@ void CenterForm(QWidget* form);
 // the screen and clear of the main window's menu bar.
 void PlaceBesideCaller(QWidget* window);
 
-// Shows the definition at position (0 to 29) in the definitions window, loading it first.
+// Shows the definition at position (0 to 29) in the definitions window, loading it first,
+// and gives it the keyboard.
 void ShowDefinition(int position);
+
+// Esc closes the free window (definitions, help, report preview), wherever its focus is.
+void CloseOnEscape(QWidget* window);
 
 } // namespace zelk::Display

@@ -1,6 +1,8 @@
 #include "platform/FileDialog.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QQueue>
 #include <QStringList>
@@ -8,6 +10,20 @@
 namespace FileDialog {
 
 namespace {
+
+QString& LastFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+// A chosen file's folder is where the next dialog starts.
+QString Chosen(const QString& path)
+{
+    if (!path.isEmpty())
+        LastFolder() = QFileInfo(path).absolutePath();
+    return path;
+}
 
 struct TestHooks {
     bool enabled = false;
@@ -54,38 +70,56 @@ QString ToQtFilter(const QString& filter)
     for (int i = 0; i + 1 < parts.size(); i += 2) {
         QString patterns = parts.at(i + 1);
         patterns.replace(';', ' ');
-        result.append(parts.at(i) + " (" + patterns + ")");
+        const QString text = parts.at(i).trimmed();
+        const QString listed = QLatin1Char('(') + patterns + QLatin1Char(')');
+        QString compact = text;
+        compact.remove(QLatin1Char(' '));
+        QString compactListed = listed;
+        compactListed.remove(QLatin1Char(' '));
+        result.append(compact.endsWith(compactListed) ? text : text + QLatin1Char(' ') + listed);
     }
     return result.join(QStringLiteral(";;"));
+}
+
+QString StartPath(const QString& initialPath)
+{
+    const QFileInfo given(initialPath);
+    QString folder = LastFolder();
+    if (folder.isEmpty() && !initialPath.isEmpty() && given.path() != QLatin1String("."))
+        folder = given.absolutePath();
+    if (folder.isEmpty())
+        folder = QDir::homePath();
+    return given.fileName().isEmpty() ? folder : QDir(folder).filePath(given.fileName());
 }
 
 QString GetOpenFileName(const QString& title, const QString& filter, int filterIndex,
                         const QString& initialPath, QWidget* parent)
 {
+    const QString start = StartPath(initialPath);
     QString answer;
-    if (TakeTestAnswer({title, filter, false, initialPath}, &answer))
-        return answer;
+    if (TakeTestAnswer({title, filter, false, start}, &answer))
+        return Chosen(answer);
     const QString qtFilter = ToQtFilter(filter);
     QString selected = FilterAt(qtFilter, filterIndex);
-    return QFileDialog::getOpenFileName(parent ? parent : QApplication::activeWindow(), title,
-                                        initialPath, qtFilter, &selected);
+    return Chosen(QFileDialog::getOpenFileName(parent ? parent : QApplication::activeWindow(), title, start,
+                                               qtFilter, &selected));
 }
 
 QString GetSaveFileName(const QString& title, const QString& filter, const QString& defaultExtension,
                         bool overwritePrompt, const QString& initialPath, QWidget* parent)
 {
+    const QString start = StartPath(initialPath);
     QString answer;
-    if (TakeTestAnswer({title, filter, true, initialPath}, &answer))
-        return answer;
-    QFileDialog dialog(parent ? parent : QApplication::activeWindow(), title, initialPath,
-                       ToQtFilter(filter));
+    if (TakeTestAnswer({title, filter, true, start}, &answer))
+        return Chosen(answer);
+    QFileDialog dialog(parent ? parent : QApplication::activeWindow(), title, start, ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultExtension);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
-    return dialog.selectedFiles().constFirst();
+    return Chosen(dialog.selectedFiles().constFirst());
 }
 
 namespace Testing {
@@ -97,6 +131,7 @@ void Enable(std::function<void(const Shown&)> onUnexpected)
     hooks.onUnexpected = std::move(onUnexpected);
     hooks.names.clear();
     hooks.shown.clear();
+    LastFolder().clear();
 }
 
 void Disable()

@@ -9,6 +9,10 @@ class QWidget;
 
 // Open and save file dialogs. Filters are given as "Text (*.x)|*.x|All files(*.*)|*.*".
 // An empty result means the user cancelled.
+//
+// Every dialog starts in the folder of the file chosen last in any of them (Open, Save As,
+// Export); before the first choice in the folder of initialPath when it names one, else in
+// the user's home folder. The file name of initialPath is suggested.
 namespace FileDialog {
 
 QString GetOpenFileName(const QString& title, const QString& filter, int filterIndex = 1,
@@ -18,7 +22,11 @@ QString GetSaveFileName(const QString& title, const QString& filter, const QStri
                         bool overwritePrompt, const QString& initialPath = QString(),
                         QWidget* parent = nullptr);
 
-// "A (*.a)|*.a|B|*.b" -> "A (*.a) (*.a);;B (*.b)" for the platform dialog.
+// Where a dialog given initialPath starts, folder and suggested name, as above.
+QString StartPath(const QString& initialPath);
+
+// "A (*.a)|*.a|B|*.b" -> "A (*.a);;B (*.b)" for the platform dialog: a text that already
+// ends with its patterns keeps them once.
 QString ToQtFilter(const QString& filter);
 
 namespace Testing {
@@ -27,11 +35,12 @@ struct Shown {
     QString title;
     QString filter;
     bool save;
-    QString initialPath;
+    QString initialPath;   // where the dialog starts (StartPath)
 };
 
 // While enabled no dialog is shown: each call takes the next queued file name
 // (an empty one cancels); a call with none queued is reported to onUnexpected.
+// Enabling forgets the folder used last.
 void Enable(std::function<void(const Shown&)> onUnexpected);
 void Disable();
 void QueueFileName(const QString& path);

@@ -1,5 +1,6 @@
 #include "platform/FlexGrid.h"
 
+#include "platform/GridCopy.h"
 #include "platform/Twips.h"
 
 #include <QHeaderView>
@@ -21,6 +22,8 @@ void FlexGrid::SetShape(int rows, int cols, int fixedRows, int fixedCols)
     setColumnCount(cols);
     fixedRows_ = fixedRows;
     fixedCols_ = fixedCols;
+    // Its fixed rows are its titles.
+    GridCopy::Enable(this, fixedRows);
 }
 
 void FlexGrid::SetTextMatrix(int row, int col, const QString& text)

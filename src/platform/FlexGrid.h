@@ -2,7 +2,8 @@
 
 #include <QTableWidget>
 
-// A read-only table of texts with fixed (shaded) leading rows and columns.
+// A read-only table of texts with fixed (shaded) leading rows and columns; a range of
+// cells can be selected and copied under the fixed rows' titles.
 class FlexGrid : public QTableWidget {
     Q_OBJECT
 

@@ -190,7 +190,9 @@ ChildForm* Load(const QString& formName)
         sub->setObjectName(formName + QStringLiteral("Frame"));
         sub->setWindowTitle(form->windowTitle());
         form->AttachFrame();
-    } else if (form->FormKind() == ChildForm::Kind::Tool) {
+    } else if (form->FormKind() == ChildForm::Kind::Tool &&
+               (form->windowType() == Qt::Widget || form->windowType() == Qt::Window)) {
+        // A free window that chose no window type of its own floats as a tool window.
         form->setWindowFlag(Qt::Tool, true);
     }
     QPointer<ChildForm> guard(form);

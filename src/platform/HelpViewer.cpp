@@ -43,6 +43,7 @@ public:
         layout->addLayout(buttons);
         layout->addWidget(text_);
         resize(560, 480);
+        zelk::Display::CloseOnEscape(this);
 
         connect(contents, &QPushButton::clicked, this, [this] { Show(-1, true); });
         connect(back_, &QPushButton::clicked, this, [this] {

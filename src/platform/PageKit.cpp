@@ -1,6 +1,8 @@
 #include "platform/PageKit.h"
 
 #include "platform/DataGrid.h"
+#include "platform/GridCopy.h"
+#include "platform/GridFit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 
@@ -10,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStringList>
 
 namespace PageKit {
 
@@ -125,24 +128,44 @@ void MakeReadOnly(DataGrid* grid)
         grid->SetColumnLocked(col, true);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+    GridCopy::Enable(grid);
 }
 
 void SetHeaderLines(DataGrid* grid, bool oneLine)
 {
-    // Measured in bold, as the header shows the current column's caption.
-    QFont font = grid->horizontalHeader()->font();
-    font.setBold(true);
-    const QFontMetrics metrics(font);
     // A caption that does not fit on one line gets the lines it needs, whatever the rule
     // asked for, so no caption is cut off.
-    int lines = oneLine ? 1 : 2;
-    for (int col = 0; col < grid->Cols(); ++col) {
-        const QRect room(0, 0, std::max(grid->columnWidth(col) - 12, 1), 10000);
-        const int needed = metrics.boundingRect(room, Qt::TextWordWrap, grid->ColumnCaption(col)).height() /
-                           std::max(metrics.lineSpacing(), 1);
-        lines = std::clamp(needed, lines, 4);
+    GridFit::FitHeader(grid, oneLine ? 1 : 2);
+}
+
+int WrapWidth(const QFont& font, const QStringList& texts, int lines, int atLeast)
+{
+    const QFontMetrics metrics(font);
+    int oneLine = 1;
+    int longest = 1;
+    for (const QString& text : texts) {
+        oneLine = std::max(oneLine, metrics.horizontalAdvance(text));
+        for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            longest = std::max(longest, metrics.horizontalAdvance(word));
     }
-    grid->horizontalHeader()->setFixedHeight(metrics.lineSpacing() * lines + 8);
+    const auto fits = [&](int width) {
+        for (const QString& text : texts) {
+            const QRect wrapped = metrics.boundingRect(QRect(0, 0, width, 100000), Qt::TextWordWrap, text);
+            if (wrapped.height() > lines * metrics.lineSpacing() || !GridFit::BreaksAtBlanks(font, text, width))
+                return false;
+        }
+        return true;
+    };
+    int width = std::max(longest, atLeast);
+    while (width < oneLine && !fits(width))
+        ++width;
+    return width;
+}
+
+void SetContentMinimum(QWidget* page, const QSize& minimum)
+{
+    if (page->minimumSize() != minimum)
+        page->setMinimumSize(minimum);
 }
 
 } // namespace PageKit

@@ -1,14 +1,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 class DataGrid;
+class QFont;
 class QIcon;
 class QObject;
 class QLabel;
 class QPushButton;
+class QSize;
 class QWidget;
 class TabStrip;
 
@@ -43,10 +46,19 @@ void RelayoutOnResize(QWidget* widget, std::function<void()> relayout);
 // A title bar above a grid; the grid takes the caption as its accessible name.
 QLabel* MakeGridCaption(QWidget* parent, DataGrid* grid, const QString& caption);
 
-// A grid whose cells the user can only read: every column locked, typing ignored.
+// A grid whose cells the user can only read: every column locked, typing ignored; a range
+// of cells can be selected and copied.
 void MakeReadOnly(DataGrid* grid);
 
-// Column headers on one line, or on as many lines as the narrowest caption needs.
+// Column headers on one line, or on two, or on as many lines as a caption needs.
 void SetHeaderLines(DataGrid* grid, bool oneLine);
+
+// The narrowest width, at least atLeast, at which every text wraps at its blanks only into
+// at most lines lines (or shows on one line).
+int WrapWidth(const QFont& font, const QStringList& texts, int lines, int atLeast = 0);
+
+// The size a tab's page (TabStrip::TabPage) needs to show its controls whole: a smaller
+// tab scrolls the page, and the page grows towards it when it opens (WizardPage).
+void SetContentMinimum(QWidget* page, const QSize& minimum);
 
 } // namespace PageKit

@@ -1,11 +1,14 @@
 #include "platform/ReportPreview.h"
 
+#include "core/AnalysisState.h"
+#include "platform/DisplayWindows.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/ReportDocument.h"
 
 #include <QAction>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
@@ -131,6 +134,7 @@ ReportPreview::ReportPreview(std::shared_ptr<const Report::Document> document, Q
     add(QStringLiteral("actPrint"), QStringLiteral("Print..."), QKeySequence::Print, &ReportPreview::PrintReport);
     add(QStringLiteral("actExport"), QStringLiteral("Export to PDF..."), QKeySequence(), &ReportPreview::ExportPdf);
 
+    zelk::Display::CloseOnEscape(this);
     ApplyFit();
     ShowPage(1);
 }
@@ -225,8 +229,11 @@ void ReportPreview::PrintReport()
 
 void ReportPreview::ExportPdf()
 {
+    // The analysis's name, as a PDF, in the folder used last.
+    QString name = QFileInfo(AnalysisState::Get().analysisFile.path).completeBaseName();
+    name = (name.isEmpty() ? QStringLiteral("Untitled") : name) + QStringLiteral(".pdf");
     const QString path = FileDialog::GetSaveFileName(QStringLiteral("Export to PDF"), QStringLiteral("PDF Files (*.pdf)|*.pdf"),
-                                                     QStringLiteral("pdf"), true, QString(), this);
+                                                     QStringLiteral("pdf"), true, name, this);
     if (path.isEmpty())
         return;
     QString error;

@@ -1,5 +1,6 @@
 #include "platform/TabStrip.h"
 
+#include <QScrollArea>
 #include <QSignalBlocker>
 
 TabStrip::TabStrip(QWidget* parent) : QTabWidget(parent)
@@ -26,11 +27,26 @@ TabStrip::~TabStrip()
 
 int TabStrip::AddTab(const QString& caption)
 {
-    auto* page = new QWidget(this);
-    const int index = addTab(page, caption);
+    // A tab shows its page in a scroll area: a page given a minimum size scrolls when the
+    // strip is smaller, instead of squeezing its controls over each other.
+    auto* scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto* page = new QWidget(scroll->viewport());
+    page->setObjectName(QStringLiteral("TabPage"));
+    page->setAutoFillBackground(false);
+    scroll->setWidget(page);
+    const int index = addTab(scroll, caption);
     if (current_ < 0)
         current_ = currentIndex();
     return index;
+}
+
+QWidget* TabStrip::TabPage(int tab) const
+{
+    const auto* scroll = qobject_cast<QScrollArea*>(widget(tab));
+    return scroll ? scroll->widget() : nullptr;
 }
 
 void TabStrip::SetCurrentTab(int tab)

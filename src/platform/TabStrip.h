@@ -13,7 +13,9 @@ public:
 
     // Adds a tab with an empty page of its own; returns its index.
     int AddTab(const QString& caption);
-    QWidget* TabPage(int tab) const { return widget(tab); }
+    // The page of a tab, where its controls go. It fills the tab; when it has a minimum
+    // size (PageKit::SetContentMinimum) larger than the tab, the tab scrolls it.
+    QWidget* TabPage(int tab) const;
 
     int CurrentTab() const { return currentIndex(); }
     void SetCurrentTab(int tab);

@@ -36,10 +36,9 @@ bool OpenAnalysis(const QString& path);
 bool SaveAnalysis(const QString& path);
 // Every loaded form stores what it shows (ChildForm::StoreBeforeSave); false when one cannot.
 bool StoreFormsBeforeSave();
-// Asks for a file name and saves under it; false when cancelled or not saved.
+// Asks for a file name, suggesting the analysis's own, and saves under it; false when
+// cancelled or not saved.
 bool SaveAnalysisAs();
-// The file name chosen last in the open or the save dialog; each starts with it.
-QString& LastChosenFileName();
 
 // Steps of opening and saving that belong to the rest of the program.
 // Closes every window but the main window.

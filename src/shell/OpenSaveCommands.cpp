@@ -189,20 +189,15 @@ bool SaveAnalysis(const QString& path)
     return true;
 }
 
-QString& LastChosenFileName()
-{
-    static QString name;
-    return name;
-}
-
 bool SaveAnalysisAs()
 {
+    // The analysis's own name is suggested, in the folder used last.
     const QString path = FileDialog::GetSaveFileName(QStringLiteral("Save As"),
                                                      QStringLiteral("ZLK Files (*.zlk)|*.zlk|All files(*.*)|*.*"),
-                                                     QStringLiteral("zlk"), true, LastChosenFileName());
+                                                     QStringLiteral("zlk"), true,
+                                                     AnalysisState::Get().analysisFile.path);
     if (path.isEmpty())
         return false;
-    LastChosenFileName() = path;
     return SaveAnalysis(path);
 }
 

@@ -5,6 +5,8 @@
 #include "shell/AnalysisCommands.h"
 #include "shell/frmMain.h"
 
+#include <QScreen>
+
 void StartApplication()
 {
     const AppSettings& settings = AppSettings::Get();
@@ -12,8 +14,13 @@ void StartApplication()
     if (!settings.introCompleted && main)
         main->SetIntroductionCommandsEnabled(false);
     Analysis::ResetAnalysis();
-    if (main)
+    if (main) {
+        // The first windows are sized from the main window: it takes the room it is
+        // maximised to at once, before the window manager gets round to maximising it.
+        if (const QScreen* screen = main->screen())
+            main->setGeometry(screen->availableGeometry());
         main->showMaximized();
+    }
     if (settings.introCompleted && !settings.showIntroAtStart)
         Forms::Show(QStringLiteral("frmNewOptions"));
     else

@@ -3,10 +3,14 @@
 #include "core/AnalysisState.h"
 #include "core/Display.h"
 #include "platform/DisplayWindows.h"
+#include "platform/GridFit.h"
 #include "platform/Twips.h"
 
 #include <QEvent>
 #include <QMdiArea>
+#include <QScrollArea>
+#include <QTabWidget>
+#include <QTableView>
 
 #include <algorithm>
 #include <cmath>
@@ -31,6 +35,68 @@ void WizardPage::showEvent(QShowEvent* event)
 {
     ChildForm::showEvent(event);
     FitInWorkspace();
+    // The controls have their sizes only once the page is on the screen; a view tab shows
+    // its own grids, which may ask for more the first time it comes up.
+    if (!grown_) {
+        grown_ = true;
+        QMetaObject::invokeMethod(this, &WizardPage::GrowToContents, Qt::QueuedConnection);
+        for (QTabWidget* strip : findChildren<QTabWidget*>()) {
+            connect(strip, &QTabWidget::currentChanged, this, [this, strip](int tab) {
+                if (strip->property("grownTabs").toList().contains(tab))
+                    return;
+                strip->setProperty("grownTabs", strip->property("grownTabs").toList() << tab);
+                QMetaObject::invokeMethod(this, &WizardPage::GrowToContents, Qt::QueuedConnection);
+            });
+            strip->setProperty("grownTabs", QVariantList{strip->currentIndex()});
+        }
+    }
+}
+
+QSize WizardPage::ContentShortfall() const
+{
+    // What each part lacks, scaled by the part's share of the page: a part half as wide
+    // as the page gains half of what the page gains.
+    int width = std::max(preferred_.width() - this->width(), 0);
+    int height = std::max(preferred_.height() - this->height(), 0);
+    const auto scaled = [](int lack, int part, int whole) {
+        return lack <= 0 ? 0 : static_cast<int>(std::ceil(static_cast<double>(lack) * whole / std::max(part, 1)));
+    };
+    for (const QAbstractScrollArea* area : findChildren<QAbstractScrollArea*>()) {
+        if (!area->isVisible())
+            continue;
+        QSize lack;
+        if (const auto* grid = qobject_cast<const QTableView*>(area)) {
+            lack = GridFit::Shortfall(grid);
+        } else if (const auto* scroll = qobject_cast<const QScrollArea*>(area); scroll && scroll->widget()) {
+            lack = scroll->widget()->minimumSize() - scroll->viewport()->size();
+        }
+        width = std::max(width, scaled(lack.width(), area->viewport()->width(), this->width()));
+        height = std::max(height, scaled(lack.height(), area->viewport()->height(), this->height()));
+    }
+    return {width, height};
+}
+
+void WizardPage::GrowToContents()
+{
+    QMdiArea* area = Forms::MdiArea();
+    QWidget* frame = FrameWindow();
+    if (!area || frame == this || WindowStateCode() != 0)
+        return;
+    const QSize space = area->viewport()->size();
+    // Two rounds: a part that grows less than the page asked for asks again.
+    for (int round = 0; round < 2; ++round) {
+        const QSize lack = ContentShortfall();
+        if (lack.width() <= 0 && lack.height() <= 0)
+            return;
+        QRect place = frame->geometry();
+        place.setWidth(std::min(place.width() + lack.width(), std::max(space.width(), place.width())));
+        place.setHeight(std::min(place.height() + lack.height(), std::max(space.height(), place.height())));
+        if (place.size() == frame->size())
+            return;
+        place.moveLeft(std::clamp(place.left(), 0, std::max(space.width() - place.width(), 0)));
+        place.moveTop(std::clamp(place.top(), 0, std::max(space.height() - place.height(), 0)));
+        frame->setGeometry(place);
+    }
 }
 
 int WizardPage::LayoutElement() const

@@ -39,12 +39,23 @@ public:
 protected:
     // Lays out the page's controls for its new size (pixels of the form's inside).
     virtual void LayoutControls() {}
+    // Makes the page larger, as far as the workspace allows, until its grids show every
+    // column and a few rows and its scrolled panels their whole minimum size. A page does
+    // so once, when it is first shown; later the user's size stands.
+    void GrowToContents();
+    // The inside size at which the page shows all it holds, for GrowToContents, on a page
+    // whose parts do not say it themselves.
+    void SetPreferredSize(const QSize& size) { preferred_ = size; }
     bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
 private:
     // Keeps the page inside the main window's workspace.
     void FitInWorkspace();
+    // How much larger the page would have to be for GrowToContents.
+    QSize ContentShortfall() const;
 
     Placement placement_;
+    bool grown_ = false;
+    QSize preferred_;
 };

@@ -114,15 +114,18 @@ void frmMain::BuildMenus()
     fileMenu_ = bar->addMenu(QStringLiteral("&File"));
     fileMenu_->setObjectName(QStringLiteral("mnuFile"));
     fileMenu_->menuAction()->setObjectName(QStringLiteral("mnuFile"));
-    connect(AddCommand(fileMenu_, QStringLiteral("mnuFileNew"), QStringLiteral("&New")), &QAction::triggered, this,
-            &frmMain::mnuFileNew_Click);
-    connect(AddCommand(fileMenu_, QStringLiteral("mnuFileOpen"), QStringLiteral("&Open")), &QAction::triggered, this,
-            &frmMain::mnuFileOpen_Click);
+    QAction* fileNew = AddCommand(fileMenu_, QStringLiteral("mnuFileNew"), QStringLiteral("&New"));
+    fileNew->setShortcut(QKeySequence::New);
+    connect(fileNew, &QAction::triggered, this, &frmMain::mnuFileNew_Click);
+    QAction* fileOpen = AddCommand(fileMenu_, QStringLiteral("mnuFileOpen"), QStringLiteral("&Open"));
+    fileOpen->setShortcut(QKeySequence::Open);
+    connect(fileOpen, &QAction::triggered, this, &frmMain::mnuFileOpen_Click);
     connect(AddCommand(fileMenu_, QStringLiteral("mnuFileClose"), QStringLiteral("&Close")), &QAction::triggered,
             this, &frmMain::mnuFileClose_Click);
     fileMenu_->addSeparator();
-    connect(AddCommand(fileMenu_, QStringLiteral("mnuFileSave"), QStringLiteral("&Save")), &QAction::triggered, this,
-            &frmMain::mnuFileSave_Click);
+    QAction* fileSave = AddCommand(fileMenu_, QStringLiteral("mnuFileSave"), QStringLiteral("&Save"));
+    fileSave->setShortcut(QKeySequence::Save);
+    connect(fileSave, &QAction::triggered, this, &frmMain::mnuFileSave_Click);
     connect(AddCommand(fileMenu_, QStringLiteral("mnuFileSaveAs"), QStringLiteral("Save &As...")),
             &QAction::triggered, this, &frmMain::mnuFileSaveAs_Click);
     fileMenu_->addSeparator();
@@ -304,10 +307,9 @@ void frmMain::mnuFileOpen_Click()
         return;
     const QString path = FileDialog::GetOpenFileName(QStringLiteral("Open"),
                                                      QStringLiteral("All files(*.*)|*.*|ZLK Files (*.zlk)|*.zlk"), 2,
-                                                     Analysis::LastChosenFileName(), this);
+                                                     QString(), this);
     if (path.isEmpty())
         return;
-    Analysis::LastChosenFileName() = path;
     Analysis::OpenAnalysis(path);
 }
 

@@ -3,6 +3,7 @@
 #include "core/AnalysisState.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/GridFit.h"
 #include "platform/MessageBox.h"
 #include "platform/PageKit.h"
 #include "platform/TabStrip.h"
@@ -85,8 +86,7 @@ DataGrid* frmNEOutDetails::MakeGrid(int tab, const QString& prefix, const QStrin
     grid->SetColumns(columns);
     PageKit::MakeReadOnly(grid);
     grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
-    // The columns share the grid by what they show, once the grid has its real width.
-    PageKit::RelayoutOnResize(grid->viewport(), [grid] { grid->ShareWidthByContents(); });
+    GridFit::Attach(grid);
     const QColor base = grid->palette().color(QPalette::Base);
     grid->AddStyleSet(QStringLiteral("Yes"), QColor(0, 128, 0), base);
     grid->AddStyleSet(QStringLiteral("No"), QColor(255, 0, 0), base);
@@ -172,8 +172,6 @@ void frmNEOutDetails::LayoutControls()
             if (auto* caption = page->findChild<QLabel*>(grid->objectName() + QStringLiteral("Caption")))
                 caption->setGeometry(margin, top, width, captionHeight);
             grid->setGeometry(margin, top + captionHeight, width, gridHeight);
-            grid->ShareWidthByContents();
-            PageKit::SetHeaderLines(grid, false);
             top += captionHeight + gridHeight + gap;
         }
     }

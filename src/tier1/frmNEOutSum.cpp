@@ -3,6 +3,7 @@
 #include "core/AnalysisState.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/GridFit.h"
 #include "platform/MessageBox.h"
 #include "platform/PageKit.h"
 #include "platform/TabStrip.h"
@@ -68,10 +69,6 @@ frmNEOutSum::frmNEOutSum() : WizardPage(QStringLiteral("frmNEOutSum"), Placement
     connect(SSTab1, &TabStrip::TabClicked, this, &frmNEOutSum::TabChanged);
     for (const int tab : {0, 1})
         PageKit::RelayoutOnResize(SSTab1->TabPage(tab), [this] { LayoutControls(); });
-    // A grid on the tab not shown gets its real width only when its tab comes up; its
-    // columns follow then.
-    for (const StandardTab* tab : {&mcl_, &hbn_})
-        PageKit::RelayoutOnResize(tab->grid->viewport(), [this] { LayoutControls(); });
 }
 
 frmNEOutSum::~frmNEOutSum()
@@ -91,6 +88,8 @@ frmNEOutSum::StandardTab frmNEOutSum::BuildTab(int index, const QString& prefix,
                           QStringLiteral("Minimum Liner Recommendation")});
     PageKit::MakeReadOnly(tab.grid);
     tab.grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    // The design shares: a fifth for the CAS number, half for the name, the rest for the liner.
+    GridFit::Attach(tab.grid, {20, 50, 30});
     const QColor base = tab.grid->palette().color(QPalette::Base);
     tab.grid->AddStyleSet(kProtective, QColor(0, 128, 0), base);
     tab.grid->AddStyleSet(kNotProtective, QColor(255, 0, 0), base);
@@ -134,6 +133,7 @@ void frmNEOutSum::FormLoad()
     }
     state.tier1MclRecommendation = mcl_.result->text();
     state.tier1HbnRecommendation = hbn_.result->text();
+    LayoutControls();
     if (evaluation.Failed()) {
         busy.Release();
         MessageBox::Show(Tier1::UnreadMessage(evaluation.Error()), MessageBox::Buttons::Ok, QString(),
@@ -189,15 +189,10 @@ void frmNEOutSum::LayoutControls()
         tab->grid->setGeometry(margin, margin, width, gridHeight);
         tab->note->setGeometry(margin, margin + gridHeight, width, noteHeight);
         const int footTop = margin + gridHeight + noteHeight;
-        const int leadWidth = width * 3 / 4;
+        // The result reads on one line where the page has room; the lead wraps first.
+        const int resultWidth = tab->result->fontMetrics().horizontalAdvance(tab->result->text());
+        const int leadWidth = std::max(std::min(width * 3 / 4, width - resultWidth - Twips::ToPixels(60)), width / 2);
         tab->lead->setGeometry(margin, footTop, leadWidth, footHeight);
         tab->result->setGeometry(margin + leadWidth, footTop, width - leadWidth, footHeight);
-
-        const int gridWidth = tab->grid->viewport()->width();
-        tab->grid->setColumnWidth(1, gridWidth / 2);
-        tab->grid->setColumnWidth(2, gridWidth * 3 / 10);
-        tab->grid->setColumnWidth(0, gridWidth - gridWidth / 2 - gridWidth * 3 / 10);
-        const bool oneLine = Twips::FromPixels(tab->grid->columnWidth(2)) >= 2500;
-        PageKit::SetHeaderLines(tab->grid, oneLine);
     }
 }

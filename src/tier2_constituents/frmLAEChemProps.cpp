@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QSignalBlocker>
 
 #include <cmath>
@@ -305,6 +306,7 @@ void frmLAEChemProps::ChemList_Click(int index)
                       row.value(QStringLiteral("Decay_Coeff_Justification")));
     UDPropsGrid->CommitPendingEdit();
     unsaved_ = false;
+    LayoutControls();
 }
 
 void frmLAEChemProps::DChemList_Click(int index)
@@ -332,6 +334,7 @@ void frmLAEChemProps::DChemList_Click(int index)
         FillUserValue(1, row.value(QStringLiteral("Decay_Coeff")),
                       row.value(QStringLiteral("Decay_Coeff_Justification")));
     unsaved_ = false;
+    LayoutControls();
 }
 
 void frmLAEChemProps::UDPropsGrid_BeforeUpdate(int row, int col, const QString&, const QString& newText,
@@ -447,15 +450,51 @@ void frmLAEChemProps::MarkUnsaved()
 void frmLAEChemProps::LayoutControls()
 {
     PageKit::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton, SaveButton);
-    const QWidget* tab = SSTab1->TabPage(2);
-    const int margin = Twips::ToPixels(75);
+    QWidget* tab = SSTab1->TabPage(2);
+    const auto px = [](int twips) { return Twips::ToPixels(twips); };
+    const int margin = px(75);
+    const int lineHeight = px(315);
+    const int rowHeight = TallRowHeight(StdPropsGrid);
+    const int cellMargin = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 2;
+
+    // The property captions wrap into their three lines at blanks, the values and the
+    // constituent's name show whole; a tab too small for that scrolls.
+    QStringList captions;
+    int valueWidth = 0;
+    for (const FlexGrid* grid : {StdPropsGrid, DecayGrid}) {
+        for (int row = 0; row < grid->Rows(); ++row) {
+            captions << grid->TextMatrix(row, 0);
+            valueWidth = std::max(valueWidth, grid->fontMetrics().horizontalAdvance(grid->TextMatrix(row, 1)) +
+                                                  cellMargin);
+        }
+    }
+    for (int row = 0; row < UDPropsGrid->Rows(); ++row)
+        captions << UDPropsGrid->CellText(row, 0);
+    const int captionWidth = PageKit::WrapWidth(StdPropsGrid->font(), captions, 3) + cellMargin;
+    const QFontMetrics bold(ChemLabel->font());
+    int nameWidth = bold.horizontalAdvance(ChemLabel->text());
+    for (const QComboBox* list : {ChemList, DChemList})
+        for (int i = 0; i < list->count(); ++i)
+            nameWidth = std::max(nameWidth, bold.horizontalAdvance(list->itemText(i)));
+    const int labelWidth6 = Label6->sizeHint().width();
+    const int halfMinimum = std::max({labelWidth6 + px(60) + nameWidth, (captionWidth + valueWidth) * 100 / 45,
+                                      Label7->sizeHint().width()});
+    const int minimumWidth = 2 * margin + 2 * halfMinimum + px(150);
+    const int frames = 2 * StdPropsGrid->frameWidth();
+    const int minimumGrids = StdPropsGrid->rowHeight(0) + rowHeight + frames + DecayGrid->rowHeight(0) +
+                             (DecayGrid->Rows() - 1) * rowHeight + frames;
+    const int minimumHeight = margin + Label1->heightForWidth(minimumWidth - 2 * margin) + margin + 2 * lineHeight +
+                              3 * margin + Label6->sizeHint().height() + px(60) + minimumGrids + margin +
+                              std::max(Label3->heightForWidth(halfMinimum), Label4->heightForWidth(halfMinimum)) +
+                              margin;
+    PageKit::SetContentMinimum(tab, QSize(minimumWidth, minimumHeight));
+
     const int width = std::max(tab->width() - 2 * margin, 1);
-    const int lineHeight = Twips::ToPixels(315);
     Label1->setGeometry(margin, margin, width, Label1->heightForWidth(width));
     int top = Label1->y() + Label1->height() + margin;
     const int labelWidth = std::max(Label2->sizeHint().width(), Label5->sizeHint().width());
-    const int listLeft = margin + labelWidth + Twips::ToPixels(60);
-    const int listWidth = std::max(width - labelWidth - Twips::ToPixels(60), 1);
+    const int listLeft = margin + labelWidth + px(60);
+    const int listWidth = std::max(width - labelWidth - px(60), 1);
     Label2->setGeometry(margin, top, labelWidth, lineHeight);
     ChemList->setGeometry(listLeft, top, listWidth, lineHeight);
     top += lineHeight + margin;
@@ -463,30 +502,30 @@ void frmLAEChemProps::LayoutControls()
     DChemList->setGeometry(listLeft, top, listWidth, lineHeight);
     top += lineHeight + 2 * margin;
 
-    const int half = std::max((width - Twips::ToPixels(150)) / 2, 1);
-    const int rightLeft = margin + half + Twips::ToPixels(150);
+    const int half = std::max((width - px(150)) / 2, 1);
+    const int rightLeft = margin + half + px(150);
     const int titleHeight = Label6->sizeHint().height();
-    const int labelWidth6 = Label6->sizeHint().width();
     Label6->setGeometry(margin, top, labelWidth6, titleHeight);
-    ChemLabel->setGeometry(margin + labelWidth6 + Twips::ToPixels(60), top,
-                           std::max(half - labelWidth6 - Twips::ToPixels(60), 1), titleHeight);
+    ChemLabel->setGeometry(margin + labelWidth6 + px(60), top, std::max(half - labelWidth6 - px(60), 1), titleHeight);
     Label7->setGeometry(rightLeft, top, half, titleHeight);
-    top += titleHeight + Twips::ToPixels(60);
+    top += titleHeight + px(60);
 
     const int noteHeight = std::max(Label3->heightForWidth(half), Label4->heightForWidth(half));
     const int gridsHeight = std::max(tab->height() - top - noteHeight - 2 * margin, 1);
-    const int stdHeight = std::max(static_cast<int>(gridsHeight * 0.3),
-                                   StdPropsGrid->rowHeight(0) + StdPropsGrid->rowHeight(1) + 4);
+    const int stdHeight = std::max(static_cast<int>(gridsHeight * 0.3), StdPropsGrid->rowHeight(0) + rowHeight + frames);
     StdPropsGrid->setGeometry(margin, top, half, stdHeight);
     DecayGrid->setGeometry(margin, top + stdHeight, half, std::max(gridsHeight - stdHeight, 1));
     UDPropsGrid->setGeometry(rightLeft, top, half, gridsHeight);
+    const int firstColumn =
+        PageKit::WrapWidth(StdPropsGrid->font(), captions, 3, std::max(half * 25 / 100, captionWidth) - cellMargin) +
+        cellMargin;
+    const int secondColumn = std::max(half * 20 / 100, valueWidth);
     for (FlexGrid* grid : {StdPropsGrid, DecayGrid}) {
-        grid->setColumnWidth(0, half * 25 / 100);
-        grid->setColumnWidth(1, half * 20 / 100);
+        grid->setColumnWidth(0, firstColumn);
+        grid->setColumnWidth(1, secondColumn);
     }
-    UDPropsGrid->setColumnWidth(0, half * 25 / 100);
-    UDPropsGrid->setColumnWidth(1, half * 20 / 100);
-    const int rowHeight = TallRowHeight(StdPropsGrid);
+    UDPropsGrid->setColumnWidth(0, firstColumn);
+    UDPropsGrid->setColumnWidth(1, secondColumn);
     StdPropsGrid->setRowHeight(1, rowHeight);
     for (int row = 1; row < DecayGrid->Rows(); ++row)
         DecayGrid->setRowHeight(row, rowHeight);

@@ -6,6 +6,7 @@
 #include "core/Display.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/GridFit.h"
 #include "platform/MessageBox.h"
 #include "platform/PageKit.h"
 #include "platform/TabStrip.h"
@@ -90,6 +91,7 @@ frmLAEToxStds3::frmLAEToxStds3() : WizardPage(QStringLiteral("frmLAEToxStds3"), 
     StdGrid->SetColumnVisible(kParentCol, false);
     PageKit::MakeReadOnly(StdGrid);
     StdGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    GridFit::Attach(StdGrid, {2143, 7594, 5556, 3200});
     StdGrid->installEventFilter(this);
     // A move to another cell, even in the same row, drops what was chosen and not applied.
     connect(StdGrid, &QTableWidget::currentCellChanged, this, [this](int row) {
@@ -349,8 +351,9 @@ bool frmLAEToxStds3::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == StdGrid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        // Nothing can be typed into the grid; moving about in it still works.
-        if (!key->text().isEmpty() && key->text().at(0).isPrint())
+        // Nothing can be typed into the grid; moving about in it and Ctrl+C still work.
+        if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             return true;
     }
     return WizardPage::eventFilter(watched, event);
@@ -374,26 +377,45 @@ void frmLAEToxStds3::FormResize()
 void frmLAEToxStds3::LayoutControls()
 {
     PageKit::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton, SaveButton);
-    const QWidget* tab = SSTab1->TabPage(2);
-    const int margin = Twips::ToPixels(120);
+    QWidget* tab = SSTab1->TabPage(2);
+    const auto px = [](int twips) { return Twips::ToPixels(twips); };
+    const int margin = px(120);
+    const int optionIndent = px(450);
+    const int rowHeight = std::max(optionButtons_.first()->sizeHint().height(), UDRGCBox->sizeHint().height());
+    int optionWidth = 0;
+    for (const QRadioButton* option : std::as_const(optionButtons_))
+        optionWidth = std::max(optionWidth, option->sizeHint().width());
+    const int rgcMinimum = std::max(px(870), rgcHeading_->minimumSizeHint().width());
+    const int durationMinimum = std::max(px(600), durationHeading_->minimumSizeHint().width());
+    const int gridMinimum = StdGrid->horizontalHeader()->height() +
+                            GridFit::kRowsInView * StdGrid->verticalHeader()->defaultSectionSize() +
+                            2 * StdGrid->frameWidth();
+    // The option captions, the boxes and their headings whole, the grid with a few rows.
+    const int minimumWidth = 2 * margin + optionIndent + optionWidth + px(120) + rgcMinimum + px(240) +
+                             durationMinimum + px(240) + px(1500);
+    const int minimumText = std::max(minimumWidth - 2 * margin, 1);
+    const int minimumHeight = px(60) + instructions_->heightForWidth(minimumText) + px(60) + gridMinimum + px(60) +
+                              title_->sizeHint().height() + px(60) + 2 * rgcHeading_->sizeHint().height() + px(30) +
+                              static_cast<int>(optionButtons_.size()) * rowHeight + px(60) +
+                              hint_->heightForWidth(minimumText) + px(45);
+    PageKit::SetContentMinimum(tab, QSize(minimumWidth, minimumHeight));
+
     const int width = std::max(tab->width() - 2 * margin, 1);
-    instructions_->setGeometry(margin, Twips::ToPixels(60), width, instructions_->heightForWidth(width));
+    instructions_->setGeometry(margin, px(60), width, instructions_->heightForWidth(width));
 
     // From the bottom up, as the option rows stack above the hint.
     const int hintHeight = hint_->heightForWidth(width);
-    const int hintTop = tab->height() - hintHeight - Twips::ToPixels(45);
+    const int hintTop = tab->height() - hintHeight - px(45);
     hint_->setGeometry(margin, hintTop, width, hintHeight);
-    const int rowHeight = std::max(optionButtons_.first()->sizeHint().height(), UDRGCBox->sizeHint().height());
-    const int rgcLeft = margin + width * 35 / 100;
-    const int rgcWidth = std::max(width * 12 / 100, Twips::ToPixels(870));
-    const int durationLeft = rgcLeft + rgcWidth + width * 8 / 100;
-    const int durationWidth = std::max(width * 8 / 100, Twips::ToPixels(600));
-    const int justificationLeft = durationLeft + durationWidth + width * 4 / 100;
+    const int rgcLeft = std::max(margin + width * 35 / 100, margin + optionIndent + optionWidth + px(120));
+    const int rgcWidth = std::max(width * 12 / 100, rgcMinimum);
+    const int durationLeft = rgcLeft + rgcWidth + std::max(width * 8 / 100, px(240));
+    const int durationWidth = std::max(width * 8 / 100, durationMinimum);
+    const int justificationLeft = durationLeft + durationWidth + std::max(width * 4 / 100, px(240));
     const int justificationWidth = std::max(margin + width - justificationLeft, 1);
-    int top = hintTop - Twips::ToPixels(60) - rowHeight;
+    int top = hintTop - px(60) - rowHeight;
     for (int i = static_cast<int>(optionButtons_.size()) - 1; i >= 0; --i) {
-        optionButtons_.at(i)->setGeometry(margin + Twips::ToPixels(450), top, rgcLeft - margin - Twips::ToPixels(450),
-                                          rowHeight);
+        optionButtons_.at(i)->setGeometry(margin + optionIndent, top, rgcLeft - margin - optionIndent, rowHeight);
         if (i < kReferenceCount) {
             rgcBoxes_.at(i)->setGeometry(rgcLeft, top + 1, rgcWidth, rowHeight - 2);
             durationBoxes_.at(i)->setGeometry(durationLeft, top + 1, durationWidth, rowHeight - 2);
@@ -406,28 +428,31 @@ void frmLAEToxStds3::LayoutControls()
             top -= rowHeight;
     }
     const int optionsTop = top;
-    const int headingHeight = std::max(rgcHeading_->heightForWidth(rgcWidth + width * 6 / 100),
-                                       durationHeading_->heightForWidth(durationWidth + width * 4 / 100));
-    const int headingTop = optionsTop - headingHeight - Twips::ToPixels(30);
-    rgcHeading_->setGeometry(rgcLeft - width * 3 / 100, headingTop, rgcWidth + width * 6 / 100, headingHeight);
-    durationHeading_->setGeometry(durationLeft - width * 2 / 100, headingTop, durationWidth + width * 4 / 100,
-                                  headingHeight);
+    // The headings are a little wider than their boxes, into the gaps beside them.
+    const int rgcHeadingWidth = rgcWidth + std::min(width * 6 / 100, durationLeft - rgcLeft - rgcWidth);
+    const int durationHeadingWidth = durationWidth + std::min(width * 4 / 100, justificationLeft - durationLeft -
+                                                                                   durationWidth);
+    const int headingHeight = std::max(rgcHeading_->heightForWidth(rgcHeadingWidth),
+                                       durationHeading_->heightForWidth(durationHeadingWidth));
+    const int headingTop = optionsTop - headingHeight - px(30);
+    rgcHeading_->setGeometry(rgcLeft - (rgcHeadingWidth - rgcWidth) / 2, headingTop, rgcHeadingWidth, headingHeight);
+    durationHeading_->setGeometry(durationLeft - (durationHeadingWidth - durationWidth) / 2, headingTop,
+                                  durationHeadingWidth, headingHeight);
     const int lineHeight = justificationHeading_->sizeHint().height();
-    justificationHeading_->setGeometry(justificationLeft, optionsTop - lineHeight - Twips::ToPixels(30),
-                                       justificationWidth, lineHeight);
-    selectHeading_->setGeometry(margin + Twips::ToPixels(510), headingTop + headingHeight - lineHeight,
+    justificationHeading_->setGeometry(justificationLeft, optionsTop - lineHeight - px(30), justificationWidth,
+                                       lineHeight);
+    selectHeading_->setGeometry(margin + px(510), headingTop + headingHeight - lineHeight,
                                 selectHeading_->sizeHint().width(), lineHeight);
     const int titleHeight = title_->sizeHint().height();
-    const int titleTop = headingTop - titleHeight - Twips::ToPixels(60);
-    title_->setGeometry(margin + Twips::ToPixels(400), titleTop, title_->sizeHint().width(), titleHeight);
-    ChemLabel->setGeometry(title_->x() + title_->width() + Twips::ToPixels(120), titleTop,
-                           std::max(margin + width - title_->x() - title_->width(), 1), titleHeight);
+    const int titleTop = headingTop - titleHeight - px(60);
+    title_->setGeometry(margin + px(400), titleTop, title_->sizeHint().width(), titleHeight);
+    // A long constituent name takes a second line rather than losing its end.
+    const int chemLeft = title_->x() + title_->width() + px(120);
+    const int chemWidth = std::max(margin + width - chemLeft, 1);
+    ChemLabel->setWordWrap(ChemLabel->sizeHint().width() > chemWidth);
+    const int chemHeight = std::max(titleHeight, ChemLabel->wordWrap() ? ChemLabel->heightForWidth(chemWidth) : 0);
+    ChemLabel->setGeometry(chemLeft, titleTop + titleHeight - chemHeight, chemWidth, chemHeight);
 
-    const int gridTop = instructions_->y() + instructions_->height() + Twips::ToPixels(60);
-    StdGrid->setGeometry(margin, gridTop, width, std::max(titleTop - gridTop - Twips::ToPixels(60), 1));
-    StdGrid->setColumnWidth(kRelatedCol, width * 2143 / 15293);
-    StdGrid->setColumnWidth(kConstituentCol, width * 7594 / 15293);
-    // Narrow windows still show the first caption whole.
-    StdGrid->WidenColumnToContents(kRelatedCol);
-    StdGrid->horizontalHeader()->setStretchLastSection(true);
+    const int gridTop = instructions_->y() + instructions_->height() + px(60);
+    StdGrid->setGeometry(margin, gridTop, width, std::max(ChemLabel->y() - gridTop - px(60), 1));
 }

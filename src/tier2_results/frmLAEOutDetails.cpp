@@ -3,6 +3,7 @@
 #include "core/AnalysisState.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/GridFit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 #include "platform/PageKit.h"
@@ -82,11 +83,7 @@ DataGrid* frmLAEOutDetails::MakeGrid(int tab)
                       QStringLiteral("90th Percentile Exposure Level (mg/L)"), QStringLiteral("Protective?")});
     PageKit::MakeReadOnly(grid);
     grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
-    // The nine columns share the grid by what each shows, once the grid has its real width.
-    PageKit::RelayoutOnResize(grid->viewport(), [grid] {
-        grid->ShareWidthByContents();
-        PageKit::SetHeaderLines(grid, false);
-    });
+    GridFit::Attach(grid);
     const QColor base = grid->palette().color(QPalette::Base);
     grid->AddStyleSet(kYes, QColor(0, 128, 0), base);
     grid->AddStyleSet(kNo, QColor(255, 0, 0), base);
@@ -170,7 +167,5 @@ void frmLAEOutDetails::LayoutControls()
         const QWidget* page = SSTab1->TabPage(i);
         ResultsGrid[i]->setGeometry(margin, margin, std::max(page->width() - 2 * margin, 1),
                                     std::max(page->height() - 2 * margin, 1));
-        ResultsGrid[i]->ShareWidthByContents();
-        PageKit::SetHeaderLines(ResultsGrid[i], false);
     }
 }

@@ -4,6 +4,7 @@
 #include "core/Display.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/GridFit.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 #include "platform/PageKit.h"
@@ -63,8 +64,8 @@ frmLAEOutSum::frmLAEOutSum() : WizardPage(QStringLiteral("frmLAEOutSum"), Placem
     SummaryGrid->AddStyleSet(kProtective, QColor(0, 128, 0), base);
     SummaryGrid->AddStyleSet(kNotProtective, QColor(255, 0, 0), base);
     connect(SummaryGrid, &DataGrid::RowLoaded, this, &frmLAEOutSum::StyleRow);
-    // The viewport gets its real width only once the grid is shown.
-    PageKit::RelayoutOnResize(SummaryGrid->viewport(), [this] { ShareColumns(); });
+    // The design shares: a fifth for the CAS number, half for the name, the rest for the liner.
+    GridFit::Attach(SummaryGrid, {20, 50, 30});
 
     Label1 = MakeLabel(this, QStringLiteral("Label1"),
                        QStringLiteral("Based on consideration of the toxicity standards of all listed constituents, "
@@ -142,7 +143,9 @@ void frmLAEOutSum::LayoutControls()
 
     const int labelHeight = px(585);
     const int labelTop = buttonTop - labelHeight - px(50);
-    const int leadWidth = gridWidth * 3 / 4;
+    // The result reads on one line where the page has room; the lead wraps first.
+    const int resultWidth = lblMCL->fontMetrics().horizontalAdvance(lblMCL->text());
+    const int leadWidth = std::max(std::min(gridWidth * 3 / 4, gridWidth - resultWidth - px(75)), gridWidth / 2);
     Label1->setGeometry(margin, labelTop, leadWidth, labelHeight);
     lblMCL->setGeometry(margin + leadWidth + px(15), labelTop, std::max(gridWidth - leadWidth - px(15), 1),
                         labelHeight);
@@ -156,14 +159,4 @@ void frmLAEOutSum::LayoutControls()
         gridBottom = lblNotProtective->y() - px(60);
     }
     SummaryGrid->setGeometry(margin, margin, gridWidth, std::max(gridBottom - margin, 1));
-    ShareColumns();
-}
-
-void frmLAEOutSum::ShareColumns()
-{
-    const int inner = SummaryGrid->viewport()->width();
-    SummaryGrid->setColumnWidth(1, inner / 2);
-    SummaryGrid->setColumnWidth(2, inner * 3 / 10);
-    SummaryGrid->setColumnWidth(0, inner - inner / 2 - inner * 3 / 10);
-    PageKit::SetHeaderLines(SummaryGrid, Twips::FromPixels(SummaryGrid->columnWidth(2)) >= 2500);
 }

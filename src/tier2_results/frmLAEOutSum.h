@@ -25,7 +25,6 @@ protected:
 
 private:
     void StyleRow(int row);
-    void ShareColumns();
 
     DataGrid* SummaryGrid;
     QLabel* Label1;

@@ -3,6 +3,7 @@
 #include "core/AnalysisState.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/GridFit.h"
 #include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
@@ -13,6 +14,8 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTextOption>
 
 ZELK_REGISTER_FORM(frmLAEInSum)
 
@@ -20,9 +23,8 @@ namespace {
 
 const QString kUnused = QStringLiteral("Unused");
 
-// Design widths of the grid's columns; they set the columns' proportions.
-constexpr std::array<int, 13> kColumnWidths = {1720, 3200, 1720, 3200, 2011, 2037, 1826,
-                                               1561, 1588, 1588, 1455, 1588, 2434};
+// Design widths of the grid's columns; they share out the room the texts leave.
+const QList<int> kColumnWidths = {1720, 3200, 1720, 3200, 2011, 2037, 1826, 1561, 1588, 1588, 1455, 1588, 2434};
 
 QLabel* MakeHeading(QWidget* parent, const QString& name, const QString& text)
 {
@@ -46,11 +48,50 @@ QPlainTextEdit* MakeTextBox(QWidget* parent, const QString& name, QLabel* headin
     box->setLineWrapMode(QPlainTextEdit::NoWrap);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    // Tab stops every eight characters, as the texts' columns expect.
-    box->setTabStopDistance(box->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 8);
     box->setAccessibleName(heading->text());
     heading->setBuddy(box);
     return box;
+}
+
+// Lines of "label, tabs, value" (a leading tab indents the label) show every value in
+// one column: the texts count their tabs for fixed-width characters, so the box's tab
+// stops are set instead, one for the indent and the next just right of the widest label,
+// which every further tab of a run keeps (the stops after it are a 64th of a pixel apart).
+// Returns the width the widest line needs.
+int SetValueColumn(QPlainTextEdit* box, const QString& text)
+{
+    const QFontMetrics metrics(box->font());
+    const int indent = metrics.horizontalAdvance(QStringLiteral("xxxx"));
+    struct Line {
+        int labelEnd = 0;
+        QString value;
+    };
+    QList<Line> lines;
+    int labelEnd = 0;
+    for (const QString& line : text.split(QStringLiteral("\r\n"))) {
+        const bool indented = line.startsWith(QLatin1Char('\t'));
+        const QString body = indented ? line.mid(1) : line;
+        const qsizetype tab = body.indexOf(QLatin1Char('\t'));
+        Line shown;
+        shown.labelEnd = (indented ? indent : 0) + metrics.horizontalAdvance(tab < 0 ? body : body.left(tab));
+        if (tab > 0) {
+            shown.value = body.mid(tab).remove(QLatin1Char('\t'));
+            labelEnd = std::max(labelEnd, shown.labelEnd);
+        }
+        lines.append(shown);
+    }
+    const int valueColumn = labelEnd + metrics.horizontalAdvance(QStringLiteral("xxx"));
+    QList<qreal> stops = {static_cast<qreal>(indent)};
+    for (int i = 0; i < 16; ++i)
+        stops.append(valueColumn + i / 64.0);
+    QTextOption option = box->document()->defaultTextOption();
+    option.setTabArray(stops);
+    box->document()->setDefaultTextOption(option);
+    int widest = 0;
+    for (const Line& line : std::as_const(lines))
+        widest = std::max(widest, line.value.isEmpty() ? line.labelEnd
+                                                       : valueColumn + metrics.horizontalAdvance(line.value));
+    return widest;
 }
 
 } // namespace
@@ -79,6 +120,7 @@ frmLAEInSum::frmLAEInSum() : WizardPage(QStringLiteral("frmLAEInSum"), Placement
     PageKit::MakeReadOnly(ParentGrid);
     ParentGrid->setWordWrap(false);
     ParentGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    GridFit::Attach(ParentGrid, kColumnWidths);
     ParentGrid->AddStyleSet(kUnused, QColor(192, 192, 192), ParentGrid->palette().color(QPalette::Base));
     connect(ParentGrid, &DataGrid::RowLoaded, this, &frmLAEInSum::StyleRow);
 
@@ -130,6 +172,8 @@ void frmLAEInSum::Print_Summary()
     // The boxes show lines; the CR LF ends belong to the texts themselves.
     txtUnSatResults->setPlainText(QString(unSatText_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     txtSatResults->setPlainText(QString(satText_).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
+    textWidth_ = std::max(SetValueColumn(txtUnSatResults, unSatText_), SetValueColumn(txtSatResults, satText_));
+    LayoutControls();
 }
 
 void frmLAEInSum::StyleRow(int row)
@@ -171,12 +215,25 @@ void frmLAEInSum::LayoutControls()
     BackButton->setGeometry(px(45), buttonTop, buttonWidth, buttonHeight);
     NextButton->setGeometry(stripLeft + stripWidth - buttonWidth, buttonTop, buttonWidth, buttonHeight);
 
-    const QWidget* page = SSTab1->TabPage(3);
+    QWidget* page = SSTab1->TabPage(3);
     const int margin = px(45);
+    const int labelHeight = px(315);
+    const int captionHeight = px(285);
+    // Both boxes show their widest line, the grid its header and a few rows.
+    const int boxFrame = 2 * static_cast<int>(txtSatResults->document()->documentMargin()) +
+                         txtSatResults->verticalScrollBar()->sizeHint().width() + 2 * txtSatResults->frameWidth();
+    const int lineHeight = txtSatResults->fontMetrics().lineSpacing();
+    const int boxMinimum = 6 * lineHeight + txtSatResults->horizontalScrollBar()->sizeHint().height();
+    const int gridMinimum = ParentGrid->horizontalHeader()->height() +
+                            GridFit::kRowsInView * ParentGrid->verticalHeader()->defaultSectionSize() +
+                            2 * ParentGrid->frameWidth();
+    PageKit::SetContentMinimum(page, QSize(2 * (textWidth_ + boxFrame) + 2 * margin,
+                                           margin + captionHeight + gridMinimum + px(60) + labelHeight +
+                                               boxMinimum + px(60)));
+
     const int gridWidth = std::max(page->width() - 2 * margin, 1);
     const int labelWidth = gridWidth / 2;
-    const int labelHeight = px(315);
-    const int boxHeight = static_cast<int>(page->height() * 0.4);
+    const int boxHeight = std::max(static_cast<int>(page->height() * 0.4), boxMinimum);
     const int boxTop = page->height() - boxHeight - px(60);
     const int labelTop = boxTop - labelHeight;
     lblEvaluationType->setGeometry(margin, labelTop, labelWidth, labelHeight);
@@ -184,20 +241,7 @@ void frmLAEInSum::LayoutControls()
     txtUnSatResults->setGeometry(margin, boxTop, labelWidth, boxHeight);
     txtSatResults->setGeometry(margin + labelWidth, boxTop, labelWidth, boxHeight);
 
-    const int captionHeight = px(285);
     gridCaption_->setGeometry(margin, margin, gridWidth, captionHeight);
     const int gridTop = margin + captionHeight;
     ParentGrid->setGeometry(margin, gridTop, gridWidth, std::max(labelTop - gridTop - px(60), 1));
-
-    int designTotal = 0;
-    for (int col = 0; col < ParentGrid->Cols(); ++col)
-        if (ParentGrid->ColumnVisible(col))
-            designTotal += kColumnWidths[col];
-    const int available = ParentGrid->viewport()->width();
-    // Narrow windows keep the columns readable and scroll sideways.
-    const int total = std::max(available, Twips::ToPixels(designTotal) * 2 / 3);
-    for (int col = 0; col < ParentGrid->Cols(); ++col)
-        if (ParentGrid->ColumnVisible(col))
-            ParentGrid->setColumnWidth(col, total * kColumnWidths[col] / designTotal);
-    PageKit::SetHeaderLines(ParentGrid, false);
 }

@@ -45,4 +45,5 @@ private:
     QPushButton* NextButton;
     QString unSatText_;
     QString satText_;
+    int textWidth_ = 0;   // the widest line of either box
 };

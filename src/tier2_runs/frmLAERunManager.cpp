@@ -5,6 +5,7 @@
 #include "core/ProgramFolder.h"
 #include "core/TextFile.h"
 #include "platform/DataGrid.h"
+#include "platform/GridFit.h"
 #include "platform/PageKit.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
@@ -26,8 +27,8 @@ ZELK_REGISTER_FORM(frmLAERunManager)
 
 namespace {
 
-// Design widths of the run list's columns; they set the columns' proportions.
-constexpr std::array<int, 9> kColumnWidths = {979, 3200, 6376, 2540, 3200, 2170, 2170, 2090, 2170};
+// Design widths of the run list's columns; they share out the room the texts leave.
+const QList<int> kColumnWidths = {979, 3200, 6376, 2540, 3200, 2170, 2170, 2090, 2170};
 
 // The busy pointer of the runs: the user can go on working while it shows.
 class RunPointer {
@@ -88,6 +89,7 @@ frmLAERunManager::frmLAERunManager()
     VaskRunGrid->SetColumnVisible(ParentCas, false);
     VaskRunGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     VaskRunGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    GridFit::Attach(VaskRunGrid, kColumnWidths);
     const QColor base = VaskRunGrid->palette().color(QPalette::Base);
     VaskRunGrid->AddStyleSet(RunList::kProtective, QColor(0, 128, 0), base);
     VaskRunGrid->AddStyleSet(RunList::kNotProtective, QColor(255, 0, 0), base);
@@ -201,6 +203,7 @@ void frmLAERunManager::Activate()
     cmd_StartVASK->setText(listing.runNeeded && changeStatus != 0 ? QStringLiteral("&Rerun KRUVASK")
                                                                   : QStringLiteral("&Start KRUVASK"));
     LayoutControls();
+    GridFit::Fit(VaskRunGrid);
     if (listing.failed)
         ReportUnstoredResults(QStringLiteral("The results tables could not be rebuilt in the analysis database"),
                               listing.error);
@@ -428,14 +431,4 @@ void frmLAERunManager::LayoutControls()
     Next_Button->setGeometry(nextLeft, buttonTop, buttonWidth, buttonHeight);
     // Half the distance from Previous's left edge to Next's, not the midpoint between them.
     cmd_StartVASK->setGeometry((nextLeft - margin) / 2, buttonTop, buttonWidth, buttonHeight);
-
-    int designTotal = 0;
-    for (int col = 0; col < VaskRunGrid->Cols(); ++col)
-        if (VaskRunGrid->ColumnVisible(col))
-            designTotal += kColumnWidths[col];
-    const int available = VaskRunGrid->viewport()->width();
-    for (int col = 0; col < VaskRunGrid->Cols(); ++col)
-        if (VaskRunGrid->ColumnVisible(col))
-            VaskRunGrid->setColumnWidth(col, available * kColumnWidths[col] / std::max(designTotal, 1));
-    PageKit::SetHeaderLines(VaskRunGrid, true);
 }

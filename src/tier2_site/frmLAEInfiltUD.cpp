@@ -101,6 +101,7 @@ frmLAEInfiltUD::frmLAEInfiltUD()
     InfilGrid->setItemDelegate(delegate_);
     auto* layout = new QVBoxLayout(Frame3);
     layout->addWidget(InfilGrid);
+    AskFullHeight(InfilGrid);
     OrderTabs({InfilGrid, cmdselected_cities, RechargeGrid});
 
     optYes->setChecked(true);

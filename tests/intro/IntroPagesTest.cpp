@@ -1,5 +1,6 @@
 #include "core/AnalysisState.h"
 #include "core/Display.h"
+#include "platform/FileDialog.h"
 #include "platform/Forms.h"
 #include "platform/Twips.h"
 #include "shell/WizardPage.h"
@@ -7,6 +8,7 @@
 #include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -199,6 +201,70 @@ TEST_F(IntroPagesTest, TermLinksOpenTheirDefinitions)
         EXPECT_EQ(definitions->Caption(), QStringLiteral("Definition - ") + QString::fromLatin1(c.title));
         EXPECT_TRUE(link->font().underline());
     }
+}
+
+// A definitions window opened from a link has the keyboard: what is typed there stays there,
+// the main window's Alt+O (its Options menu) or Ctrl+O does not reach past it.
+TEST_F(IntroPagesTest, ADefinitionOpenedFromALinkHasTheKeyboard)
+{
+    ChildForm* third = Forms::Show(QStringLiteral("frmIntro3"));
+    QLabel* link = nullptr;
+    for (QLabel* label : third->findChildren<QLabel*>(QStringLiteral("lblDef")))
+        if (label->property("index").toInt() == 2)
+            link = label;
+    ASSERT_NE(link, nullptr);
+    QTest::mouseClick(link, Qt::LeftButton);
+    ChildForm* definitions = Forms::Find(QStringLiteral("frmDefWin"));
+    ASSERT_NE(definitions, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(definitions));
+    QWidget* focus = QApplication::focusWidget();
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->window(), definitions);
+
+    QTest::keyClick(focus, Qt::Key_O, Qt::AltModifier);
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "a menu of the main window opened";
+    QTest::keySequence(focus, QKeySequence::Open);
+    EXPECT_TRUE(FileDialog::Testing::ShownDialogs().isEmpty()) << "the main window's Open ran";
+
+    // Esc closes it for good: the list's text, left behind, looks up nothing.
+    QTest::keyClick(focus, Qt::Key_Escape);
+    Settle();
+    QApplication::processEvents();
+    EXPECT_EQ(Forms::Find(QStringLiteral("frmDefWin")), nullptr);
+}
+
+// Enter reads on: Next is the default button of the first four pages.
+TEST_F(IntroPagesTest, EnterPressesNext)
+{
+    Forms::Show(QStringLiteral("frmIntro1"));
+    auto* text = Page(1)->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
+    text->setFocus();
+    QTest::keyClick(text, Qt::Key_Return);
+    Settle();
+    ASSERT_NE(Page(2), nullptr);
+    EXPECT_EQ(Page(1), nullptr);
+
+    // On Previous, Enter is the user's Previous, not Next.
+    auto* back = Page(2)->findChild<QPushButton*>(QStringLiteral("btnBack"));
+    back->setFocus();
+    QTest::keyClick(back, Qt::Key_Enter);
+    Settle();
+    EXPECT_EQ(Page(3), nullptr);
+
+    auto* check = Page(2)->findChild<QCheckBox*>(QStringLiteral("chkIntro"));
+    check->setFocus();
+    QTest::keyClick(check, Qt::Key_Enter);
+    Settle();
+    EXPECT_NE(Page(3), nullptr);
+
+    // Page 4 of a tour opened from the Help menu has no Next to press.
+    Forms::UnloadAllChildren();
+    Settle();
+    AppSettings::Get().introFromHelp = true;
+    Forms::Show(QStringLiteral("frmIntro4"));
+    QTest::keyClick(Page(4), Qt::Key_Return);
+    Settle();
+    EXPECT_EQ(Page(5), nullptr);
 }
 
 TEST_F(IntroPagesTest, ListScrollsToItsEndAtEveryHeight)

@@ -30,21 +30,6 @@ TEST(DataGridEditor, MarkingTheCellBeingEditedKeepsTheTypedText)
     EXPECT_EQ(grid.item(0, 1)->background().color(), QColor(Qt::red));
 }
 
-// Columns get what their cells need and share the rest; nothing is left over or scrolls.
-TEST(DataGridEditor, ColumnsShareTheWidthByWhatTheyShow)
-{
-    DataGrid grid;
-    grid.SetColumns({"CAS", "Controlling Pathway & Effect", "DAF"});
-    grid.AddItem("71-43-2\tInhalation Non-cancer\t1.6");
-    grid.resize(600, 200);
-    grid.show();
-    grid.ShareWidthByContents();
-    const int pathway = QFontMetrics(grid.font()).horizontalAdvance(QStringLiteral("Inhalation Non-cancer"));
-    EXPECT_GT(grid.columnWidth(1), pathway);
-    EXPECT_GT(grid.columnWidth(1), grid.columnWidth(2));
-    EXPECT_EQ(grid.columnWidth(0) + grid.columnWidth(1) + grid.columnWidth(2), grid.viewport()->width());
-}
-
 // Tab and Shift+Tab move between the editable cells only, with or without an open edit,
 // so typed text never lands in a locked label column.
 TEST(DataGridEditor, TabPassesLockedColumns)

@@ -25,8 +25,11 @@ TEST(MessageBox, AnswersComeFromTheQueueAndEveryBoxIsRecorded)
 
 TEST(FileDialog, ConvertsFiltersAndTakesQueuedNames)
 {
+    // A text that shows its patterns already keeps them once.
     EXPECT_EQ(FileDialog::ToQtFilter("ZLK Files (*.zlk)|*.zlk|All files(*.*)|*.*"),
-              "ZLK Files (*.zlk) (*.zlk);;All files(*.*) (*.*)");
+              "ZLK Files (*.zlk);;All files(*.*)");
+    EXPECT_EQ(FileDialog::ToQtFilter("PDF Files (*.pdf)|*.pdf"), "PDF Files (*.pdf)");
+    EXPECT_EQ(FileDialog::ToQtFilter("Texts|*.txt;*.log|All|*.*"), "Texts (*.txt *.log);;All (*.*)");
     FileDialog::Testing::QueueFileName("/tmp/a.zlk");
     FileDialog::Testing::QueueFileName(QString());
     EXPECT_EQ(FileDialog::GetSaveFileName("Save As", "ZLK Files (*.zlk)|*.zlk", "zlk", true), "/tmp/a.zlk");

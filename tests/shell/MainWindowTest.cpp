@@ -20,7 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTextBrowser>
 #include <QRadioButton>
 #include <QMenuBar>
 #include <QTest>
@@ -363,6 +365,49 @@ TEST_F(MainWindowTest, HelpOpensAtTheActiveWindowsTopic)
     Forms::Show(QStringLiteral("frmIntro3"));
     QTest::keyClick(main_.get(), Qt::Key_F1);
     EXPECT_EQ(HelpViewer::ShownContextId(), 84);
+}
+
+// Esc closes the help window wherever its focus is.
+TEST_F(MainWindowTest, EscClosesTheHelpWindow)
+{
+    ShowMain();
+    for (const bool onText : {true, false}) {
+        Command("mnuhlpContents")->trigger();
+        QPointer<QWidget> help = HelpViewer::Window();
+        ASSERT_NE(help, nullptr);
+        QWidget* target = onText ? static_cast<QWidget*>(help->findChild<QTextBrowser*>())
+                                 : help->findChild<QPushButton*>(QStringLiteral("btnContents"));
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, Qt::Key_Escape);
+        Settle();
+        EXPECT_TRUE(help.isNull()) << (onText ? "from the text" : "from a button");
+    }
+}
+
+// Ctrl+N, Ctrl+O and Ctrl+S are File New, Open and Save from a page, and the menu shows them.
+TEST_F(MainWindowTest, FileCommandsHaveTheirStandardKeys)
+{
+    StartWithChanges();
+    ChildForm* page = Forms::Show(QStringLiteral("testWizardPage"));
+    main_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
+    EXPECT_EQ(Command("mnuFileNew")->shortcut(), QKeySequence(QKeySequence::New));
+    EXPECT_EQ(Command("mnuFileOpen")->shortcut(), QKeySequence(QKeySequence::Open));
+    EXPECT_EQ(Command("mnuFileSave")->shortcut(), QKeySequence(QKeySequence::Save));
+
+    // New and Open ask about the changes first, as their menu items do.
+    for (const QKeySequence::StandardKey key : {QKeySequence::New, QKeySequence::Open}) {
+        MessageBox::Testing::QueueAnswer(Answer::Cancel);
+        QTest::keySequence(page, key);
+        ASSERT_EQ(MessageBox::Testing::PendingAnswers(), 0) << QKeySequence(key).toString().toStdString();
+        EXPECT_EQ(MessageBox::Testing::ShownBoxes().constLast().title, QStringLiteral("Save Changes"));
+    }
+    // An analysis without a file is saved through Save As.
+    FileDialog::Testing::QueueFileName(QString());
+    QTest::keySequence(page, QKeySequence::Save);
+    ASSERT_EQ(FileDialog::Testing::ShownDialogs().size(), 1);
+    EXPECT_EQ(FileDialog::Testing::ShownDialogs().constLast().title, QStringLiteral("Save As"));
+    EXPECT_NE(Forms::Find(QStringLiteral("testWizardPage")), nullptr);
 }
 
 TEST_F(MainWindowTest, SplashStartsTheProgramOnItsSecondTick)

@@ -25,7 +25,6 @@ protected:
         CreateAnalysisFixture(folder_);
         AnalysisState::Get() = AnalysisState{};
         AppSettings::Get() = AppSettings{};
-        Analysis::LastChosenFileName().clear();
     }
     void TearDown() override
     {
@@ -51,16 +50,26 @@ TEST_F(ShellConformanceTest, CleanRunFolderPassesOverHiddenFiles)
     EXPECT_TRUE(left.contains(QStringLiteral(".71432_LFNL1.sat")));
 }
 
-TEST_F(ShellConformanceTest, OpenAndSaveDialogsStartWithTheNameChosenLastInEither)
+// Open and Save As start in the folder of the file chosen last in either; Save As suggests
+// the analysis's own name there.
+TEST_F(ShellConformanceTest, FileDialogsStartInTheFolderUsedLastWithTheAnalysisName)
 {
     frmMain main;
     // Never run, so the save asks nothing.
     Db::Exec(QStringLiteral("DELETE FROM [Snapshot of LocChems]"));
-    const QString opened = folder_.File(QStringLiteral("a.zlk"));
-    const QString saved = folder_.File(QStringLiteral("b.zlk"));
+    QDir(folder_.Path()).mkpath(QStringLiteral("first"));
+    QDir(folder_.Path()).mkpath(QStringLiteral("second"));
+    const QString opened = folder_.File(QStringLiteral("first/a.zlk"));
+    const QString saved = folder_.File(QStringLiteral("second/b.zlk"));
     auto lastInitialPath = [] { return FileDialog::Testing::ShownDialogs().constLast().initialPath; };
+    Analysis::ResetAnalysis();
 
-    // A name chosen in the open dialog counts even when the file does not open.
+    // Before any choice: the home folder, and the new analysis's name.
+    FileDialog::Testing::QueueFileName(QString());
+    main.Command(QStringLiteral("mnuFileSaveAs"))->trigger();
+    EXPECT_EQ(lastInitialPath(), QDir::home().filePath(QStringLiteral("Untitled.zlk")));
+
+    // A file chosen in the open dialog counts even when it does not open.
     FileDialog::Testing::QueueFileName(opened);
     MessageBox::Testing::QueueAnswer(Answer::Ok);
     main.Command(QStringLiteral("mnuFileOpen"))->trigger();
@@ -69,17 +78,22 @@ TEST_F(ShellConformanceTest, OpenAndSaveDialogsStartWithTheNameChosenLastInEithe
 
     FileDialog::Testing::QueueFileName(saved);
     main.Command(QStringLiteral("mnuFileSaveAs"))->trigger();
-    EXPECT_EQ(lastInitialPath(), opened);
+    EXPECT_EQ(lastInitialPath(), folder_.File(QStringLiteral("first/Untitled.zlk")));
     ASSERT_TRUE(QFile::exists(saved));
 
-    // After File Close the analysis is untitled, yet both dialogs still start with the saved name.
-    main.Command(QStringLiteral("mnuFileClose"))->trigger();
+    // Saved: its own name, where it was saved; Open starts in that folder.
     FileDialog::Testing::QueueFileName(QString());
     main.Command(QStringLiteral("mnuFileSaveAs"))->trigger();
     EXPECT_EQ(lastInitialPath(), saved);
     FileDialog::Testing::QueueFileName(QString());
     main.Command(QStringLiteral("mnuFileOpen"))->trigger();
-    EXPECT_EQ(lastInitialPath(), saved);
+    EXPECT_EQ(lastInitialPath(), folder_.File(QStringLiteral("second")));
+
+    // After File Close the analysis is untitled again, in the same folder.
+    main.Command(QStringLiteral("mnuFileClose"))->trigger();
+    FileDialog::Testing::QueueFileName(QString());
+    main.Command(QStringLiteral("mnuFileSaveAs"))->trigger();
+    EXPECT_EQ(lastInitialPath(), folder_.File(QStringLiteral("second/Untitled.zlk")));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "support/MainWindowFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -307,6 +308,27 @@ TEST_F(ResultsPages, DetailsGridsShowTheStoredResults)
     Sql("DELETE FROM [Parent Results];\nDELETE FROM [Daughter Results];\n");
     Forms::Show("frmLAEOutDetails");
     EXPECT_EQ(Child<DataGrid>("frmLAEOutDetails", "ResultsGrid(0)")->currentRow(), -1);
+}
+
+// A range of results copies to the clipboard as tab-separated lines under the titles, as
+// a spreadsheet pastes it.
+TEST_F(ResultsPages, DetailsCopyASelectedRangeWithTheColumnTitles)
+{
+    Forms::Show("frmLAEOutSum");
+    Click("frmLAEOutSum", "DetailsButton");
+    auto* grid = Child<DataGrid>("frmLAEOutDetails", "ResultsGrid(0)");
+    ASSERT_GE(grid->Rows(), 2);
+    grid->setFocus();
+    const auto centre = [grid](int row, int col) { return grid->visualRect(grid->model()->index(row, col)).center(); };
+    grid->scrollTo(grid->model()->index(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, centre(0, 0));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::ShiftModifier, centre(1, 1));
+    QApplication::clipboard()->clear();
+    QTest::keySequence(grid, QKeySequence::Copy);
+    EXPECT_EQ(QApplication::clipboard()->text(), "CAS\tConstituent Name\n" + grid->CellText(0, 0) + "\t" +
+                                                     grid->CellText(0, 1) + "\n" + grid->CellText(1, 0) + "\t" +
+                                                     grid->CellText(1, 1) + "\n");
+    EXPECT_EQ(grid->CellText(0, 1), "Parent A");
 }
 
 } // namespace

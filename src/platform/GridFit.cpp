@@ -1,0 +1,372 @@
+#include "platform/GridFit.h"
+
+#include <QEvent>
+#include <QHash>
+#include <QHeaderView>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTableView>
+#include <QTextLayout>
+
+#include <algorithm>
+
+namespace GridFit {
+
+namespace {
+
+// Lines the style draws around a cell's or a caption's text, beyond its margins.
+constexpr int kGridLine = 2;
+
+QFont CaptionFont(const QTableView* grid)
+{
+    // The caption of the current column is drawn bold.
+    QFont font = grid->horizontalHeader()->font();
+    font.setBold(true);
+    return font;
+}
+
+int HeaderMargin(const QTableView* grid)
+{
+    return grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid->horizontalHeader());
+}
+
+// The width each column needs to show its caption's longest word and its widest cell on
+// one line; 0 for a hidden column.
+QList<int> MeasureNeeds(const QTableView* grid)
+{
+    const QAbstractItemModel* model = grid->model();
+    QList<int> needs(model ? model->columnCount() : 0, 0);
+    if (!model)
+        return needs;
+    const int cellMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    const int headerMargin = HeaderMargin(grid);
+    const QFontMetrics captionMetrics(CaptionFont(grid));
+    const QFontMetrics cellMetrics(grid->font());
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const bool captionsShown = !grid->horizontalHeader()->isHidden();
+    for (int col = 0; col < model->columnCount(); ++col) {
+        if (grid->isColumnHidden(col))
+            continue;
+        int need = 0;
+        if (captionsShown) {
+            const QString caption = model->headerData(col, Qt::Horizontal).toString();
+            for (const QString& word : caption.split(blanks, Qt::SkipEmptyParts))
+                need = std::max(need, captionMetrics.horizontalAdvance(word) + 2 * headerMargin + kGridLine);
+        }
+        // Rows repeat their texts (a constituent's name on each of its standards): each
+        // distinct text is measured once.
+        QHash<QString, int> measured;
+        for (int row = 0; row < model->rowCount(); ++row) {
+            const QModelIndex index = model->index(row, col);
+            const QString text = index.data().toString();
+            if (text.isEmpty())
+                continue;
+            const QVariant font = index.data(Qt::FontRole);
+            int width = 0;
+            if (font.isValid()) {
+                width = QFontMetrics(font.value<QFont>()).horizontalAdvance(text);
+            } else {
+                auto known = measured.constFind(text);
+                if (known == measured.constEnd())
+                    known = measured.insert(text, cellMetrics.horizontalAdvance(text));
+                width = *known;
+            }
+            need = std::max(need, width + 2 * cellMargin + kGridLine);
+        }
+        needs[col] = need;
+    }
+    return needs;
+}
+
+// Widths of at least the needs that fill the view: the spare room goes by the weights,
+// a column whose share would fall below its need keeps its need.
+QList<int> ShareWidth(const QList<int>& needs, const QList<int>& weights, const QList<int>& shown, int available)
+{
+    QList<int> widths = needs;
+    int total = 0;
+    for (const int col : shown)
+        total += needs.at(col);
+    if (total >= available || shown.isEmpty())
+        return widths;
+    if (weights.isEmpty()) {
+        const int spare = available - total;
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            widths[shown.at(i)] += spare / static_cast<int>(shown.size());
+    } else {
+        QList<int> open = shown;
+        int room = available;
+        bool settled = false;
+        while (!settled && !open.isEmpty()) {
+            settled = true;
+            qint64 weightSum = 0;
+            for (const int col : open)
+                weightSum += std::max(weights.value(col), 1);
+            for (qsizetype i = 0; i < open.size(); ++i) {
+                const int col = open.at(i);
+                const int share = static_cast<int>(room * std::max(weights.value(col), 1) / weightSum);
+                if (share < needs.at(col)) {
+                    room -= needs.at(col);
+                    open.removeAt(i);
+                    settled = false;
+                    break;
+                }
+            }
+            if (settled)
+                for (const int col : open)
+                    widths[col] = static_cast<int>(room * std::max(weights.value(col), 1) / weightSum);
+        }
+    }
+    // The last column takes what rounding left, so the columns end at the view's edge.
+    int used = 0;
+    for (const int col : shown)
+        used += widths.at(col);
+    widths[shown.last()] += available - used;
+    return widths;
+}
+
+} // namespace
+
+bool BreaksAtBlanks(const QFont& font, const QString& caption, int width)
+{
+    QTextLayout layout(caption, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    bool blanks = true;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        const int end = line.textStart() + line.textLength();
+        if (end < caption.size() && !caption.at(end - 1).isSpace() && !caption.at(end).isSpace())
+            blanks = false;
+    }
+    layout.endLayout();
+    return blanks;
+}
+
+namespace {
+
+// Widens the columns whose captions would break inside a word until they break at blanks,
+// taking the room from the columns with the most to spare beyond their needs. A caption
+// shows bold in the current column and plain in the others: both must break well.
+void KeepCaptionWordsWhole(const QTableView* grid, QList<int>& widths, const QList<int>& needs,
+                           const QList<int>& shown)
+{
+    const QFont bold = CaptionFont(grid);
+    const QFont plain = grid->horizontalHeader()->font();
+    const auto breaksWell = [&](const QString& caption, int room) {
+        return BreaksAtBlanks(bold, caption, room) && BreaksAtBlanks(plain, caption, room);
+    };
+    const int margins = 2 * HeaderMargin(grid);
+    // A column whose caption was mended gives nothing back to a later one.
+    QList<int> mended;
+    for (const int col : shown) {
+        const QString caption = grid->model()->headerData(col, Qt::Horizontal).toString();
+        const int room = widths.at(col) - margins;
+        if (room <= 0 || breaksWell(caption, room))
+            continue;
+        mended.append(col);
+        // Narrower first ("Ka" over "(/mol/yr)" rather than "Ka (/mol/" over "yr)"), as far
+        // as the cells allow; the room freed goes to the column after it, or before it.
+        int narrower = room - 1;
+        while (narrower + margins >= needs.at(col) && !breaksWell(caption, narrower))
+            --narrower;
+        if (narrower + margins >= needs.at(col)) {
+            const qsizetype at = shown.indexOf(col);
+            const int taker = at + 1 < shown.size() ? shown.at(at + 1) : shown.value(at - 1, col);
+            widths[taker] += room - narrower;
+            widths[col] -= room - narrower;
+            continue;
+        }
+        const int oneLine = QFontMetrics(CaptionFont(grid)).horizontalAdvance(caption);
+        int wanted = room + 1;
+        while (wanted < oneLine + 8 && !breaksWell(caption, wanted))
+            ++wanted;
+        int extra = wanted - room;
+        widths[col] += extra;
+        QList<int> donors;
+        for (const int donor : shown)
+            if (!mended.contains(donor))
+                donors.append(donor);
+        std::sort(donors.begin(), donors.end(), [&](int a, int b) {
+            return widths.at(a) - needs.at(a) > widths.at(b) - needs.at(b);
+        });
+        for (const int donor : donors) {
+            const int given = std::min(extra, std::max(widths.at(donor) - needs.at(donor), 0));
+            widths[donor] -= given;
+            extra -= given;
+        }
+    }
+}
+
+class Fitter : public QObject {
+public:
+    Fitter(QTableView* grid, const QList<int>& weights) : QObject(grid), grid_(grid), weights_(weights)
+    {
+        setObjectName(QStringLiteral("GridFitter"));
+        QHeaderView* header = grid->horizontalHeader();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(QHeaderView::Interactive);
+        header->setDefaultAlignment(Qt::Alignment::fromInt(header->defaultAlignment().toInt() | Qt::TextWordWrap));
+        grid->viewport()->installEventFilter(this);
+        Watch();
+    }
+
+    void SetWeights(const QList<int>& weights) { weights_ = weights; }
+
+    void Fit()
+    {
+        pending_ = false;
+        needs_ = MeasureNeeds(grid_);
+        Share();
+    }
+
+    void Share()
+    {
+        if (needs_.size() != grid_->model()->columnCount())
+            needs_ = MeasureNeeds(grid_);
+        QList<int> shown;
+        for (int col = 0; col < needs_.size(); ++col)
+            if (!grid_->isColumnHidden(col))
+                shown.append(col);
+        const int available = grid_->viewport()->width();
+        if (shown.isEmpty() || available <= 0)
+            return;
+        QList<int> widths = ShareWidth(needs_, weights_, shown, available);
+        KeepCaptionWordsWhole(grid_, widths, needs_, shown);
+        sharing_ = true;
+        for (const int col : shown)
+            if (grid_->columnWidth(col) != widths.at(col))
+                grid_->setColumnWidth(col, widths.at(col));
+        sharing_ = false;
+        FitHeader(grid_);
+    }
+
+    const QList<int>& Needs()
+    {
+        if (pending_ || needs_.size() != grid_->model()->columnCount())
+            Fit();
+        return needs_;
+    }
+
+    // The cells changed: measure once they are all in, on the next turn of the event loop.
+    void Changed()
+    {
+        if (pending_)
+            return;
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { if (pending_) Fit(); }, Qt::QueuedConnection);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize && !sharing_)
+            Share();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void Watch()
+    {
+        QAbstractItemModel* model = grid_->model();
+        connect(model, &QAbstractItemModel::dataChanged, this,
+                [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                    // A change of colours or alignment leaves the widths as they are.
+                    if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole) ||
+                        roles.contains(Qt::FontRole))
+                        Changed();
+                });
+        connect(model, &QAbstractItemModel::rowsInserted, this, &Fitter::Changed);
+        connect(model, &QAbstractItemModel::rowsRemoved, this, &Fitter::Changed);
+        connect(model, &QAbstractItemModel::columnsInserted, this, &Fitter::Changed);
+        connect(model, &QAbstractItemModel::columnsRemoved, this, &Fitter::Changed);
+        connect(model, &QAbstractItemModel::modelReset, this, &Fitter::Changed);
+        connect(model, &QAbstractItemModel::headerDataChanged, this, &Fitter::Changed);
+        // Showing or hiding a column changes which columns share the width.
+        connect(grid_->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int, int old, int now) {
+            if (!sharing_ && (old == 0) != (now == 0))
+                Changed();
+        });
+    }
+
+    QTableView* grid_;
+    QList<int> weights_;
+    QList<int> needs_;
+    bool pending_ = false;
+    bool sharing_ = false;
+};
+
+Fitter* FitterOf(const QTableView* grid)
+{
+    return grid ? grid->findChild<Fitter*>(QStringLiteral("GridFitter"), Qt::FindDirectChildrenOnly) : nullptr;
+}
+
+} // namespace
+
+void Attach(QTableView* grid, const QList<int>& weights)
+{
+    if (!grid)
+        return;
+    Fitter* fitter = FitterOf(grid);
+    if (fitter)
+        fitter->SetWeights(weights);
+    else
+        fitter = new Fitter(grid, weights);
+    fitter->Fit();
+}
+
+bool IsAttached(const QTableView* grid)
+{
+    return FitterOf(grid) != nullptr;
+}
+
+void Fit(QTableView* grid)
+{
+    if (Fitter* fitter = FitterOf(grid))
+        fitter->Fit();
+}
+
+void WidenToContents(QTableView* grid, int col)
+{
+    const QList<int> needs = MeasureNeeds(grid);
+    if (col >= 0 && col < needs.size() && needs.at(col) > grid->columnWidth(col))
+        grid->setColumnWidth(col, needs.at(col));
+}
+
+void FitHeader(QTableView* grid, int minLines)
+{
+    QHeaderView* header = grid->horizontalHeader();
+    const QFontMetrics metrics(CaptionFont(grid));
+    const int margin = HeaderMargin(grid);
+    int height = metrics.lineSpacing() * std::max(minLines, 1);
+    for (int col = 0; col < grid->model()->columnCount(); ++col) {
+        if (grid->isColumnHidden(col))
+            continue;
+        const QString caption = grid->model()->headerData(col, Qt::Horizontal).toString();
+        const QRect room(0, 0, std::max(grid->columnWidth(col) - 2 * margin, 1), 100000);
+        height = std::max(height, metrics.boundingRect(room, Qt::TextWordWrap, caption).height());
+    }
+    header->setFixedHeight(height + 2 * margin + kGridLine);
+}
+
+QSize Shortfall(const QTableView* grid)
+{
+    Fitter* fitter = FitterOf(grid);
+    if (!fitter || !grid->isVisible())
+        return {};
+    int total = 0;
+    const QList<int>& needs = fitter->Needs();
+    for (const int need : needs)
+        total += need;
+    int rows = 0;
+    for (int row = 0; row < grid->model()->rowCount() && rows < kRowsInView; ++row)
+        if (!grid->isRowHidden(row))
+            ++rows;
+    const int rowsHeight = rows * grid->verticalHeader()->defaultSectionSize();
+    return {std::max(total - grid->viewport()->width(), 0), std::max(rowsHeight - grid->viewport()->height(), 0)};
+}
+
+} // namespace GridFit
