@@ -1,13 +1,20 @@
 #include "platform/ReportDocument.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextTable>
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace Report {
 
@@ -19,195 +26,341 @@ constexpr qreal kContentBottom = 792 - 48;
 constexpr qreal kTitleBaseline = 36;
 constexpr qreal kTitleRule = 44;
 constexpr qreal kFooterBaseline = 792 - 26;
-constexpr qreal kCellPadding = 2;
+constexpr qreal kCellPadding = 1.5;
 constexpr qreal kHeadingSpace = 8;
+constexpr qreal kRuleWidth = 0.5;
 
-qreal ContentWidth()
+// A line breaks only at a blank or after a hyphen, so no word is cut ("cis-1,2-" may end a
+// line, "(mg/" may not): every other place where Qt would break gets a word joiner. A run
+// without a break that is longer than kLongestUnbrokenRun gets one after every so many
+// characters (a zero-width space); otherwise a run of any length would widen its column past
+// the page, and Qt's line breaker would scan the rest of the run again for every line it
+// makes. Both marks are invisible and reach no exported text.
+constexpr qsizetype kLongestUnbrokenRun = 32;
+constexpr QChar kWordJoiner(0x2060);
+constexpr QChar kZeroWidthSpace(0x200B);
+
+bool BreaksAfter(QChar c)
 {
-    return PaperSize().width() - 2 * kMarginX;
+    return c.isSpace() || c == QLatin1Char('-') || c == QChar(0x2010);
 }
 
-struct Metrics {
-    std::array<QFontMetricsF, FontRoleCount> fonts;
-
-    static const Metrics& Get()
-    {
-        static const Metrics metrics{{QFontMetricsF(FontFor(BodyFont)), QFontMetricsF(FontFor(TableFont)),
-                                      QFontMetricsF(FontFor(TableHeadFont)), QFontMetricsF(FontFor(HeadingFont)),
-                                      QFontMetricsF(FontFor(PageTitleFont)), QFontMetricsF(FontFor(FooterFont))}};
-        return metrics;
-    }
-};
-
-// Breaks text at blanks into lines no wider than width; a word wider than a line is cut.
-// Blanks inside a line stay as typed.
-QStringList Wrap(const QString& text, const QFontMetricsF& metrics, qreal width)
+QString Breakable(const QString& text)
 {
-    QStringList lines;
-    for (QString rest : text.split(QLatin1Char('\n'))) {
-        while (metrics.horizontalAdvance(rest) > width) {
-            qsizetype cut = -1;
-            for (qsizetype blank = rest.indexOf(QLatin1Char(' ')); blank > 0;
-                 blank = rest.indexOf(QLatin1Char(' '), blank + 1)) {
-                if (metrics.horizontalAdvance(rest.left(blank)) > width)
-                    break;
-                cut = blank;
-            }
-            if (cut > 0) {
-                lines << rest.left(cut);
-                rest = rest.mid(cut + 1);
-                continue;
-            }
-            qsizetype fit = 1;
-            while (fit < rest.size() && metrics.horizontalAdvance(rest.left(fit + 1)) <= width)
-                ++fit;
-            lines << rest.left(fit);
-            rest = rest.mid(fit);
+    const QStringView view(text);
+    QString result;
+    QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
+    qsizetype written = 0;   // text before this is in result
+    const auto flush = [&](qsizetype upTo) {
+        if (result.isNull())
+            result.reserve(text.size() + text.size() / kLongestUnbrokenRun + 16);
+        result += view.mid(written, upTo - written);
+        written = upTo;
+    };
+    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size(); at = breaks.toNextBoundary()) {
+        if (BreaksAfter(text.at(at - 1)))
+            continue;
+        flush(at);
+        result += kWordJoiner;
+    }
+    if (result.isNull())
+        result = text;
+    else
+        flush(text.size());
+    if (result.size() <= kLongestUnbrokenRun)
+        return result;
+
+    // Runs too long for any line: a zero-width space after every kLongestUnbrokenRun
+    // characters that no blank or hyphen breaks.
+    QString broken;
+    broken.reserve(result.size() + result.size() / kLongestUnbrokenRun);
+    qsizetype length = 0;
+    for (qsizetype i = 0; i < result.size(); ++i) {
+        const QChar c = result.at(i);
+        if (length >= kLongestUnbrokenRun && !c.isLowSurrogate() && !c.isMark() && c != kWordJoiner) {
+            broken += kZeroWidthSpace;
+            length = 0;
         }
-        lines << rest;
+        broken += c;
+        length = BreaksAfter(c) ? 0 : length + (c == kWordJoiner ? 0 : 1);
     }
-    return lines;
+    return broken;
 }
 
-class Composer {
+QTextCharFormat CharFormat(int role)
+{
+    QTextCharFormat format;
+    format.setFont(FontFor(role), QTextCharFormat::FontPropertiesAll);
+    return format;
+}
+
+// Turns the blocks into the text document: paragraphs, and tables whose header rows Qt
+// repeats on every page a table runs over. Qt keeps a table's header rows on the page of
+// the first line of its first row, and so a heading joins the header rows of what follows
+// it: the table it titles, or a table of one column that holds the next paragraph.
+class Builder {
 public:
-    explicit Composer(Document* document) : document_(document) { NewPage(); }
-
-    // next and afterNext are the blocks that follow, or null.
-    void Add(const Block& block, const Block* next, const Block* afterNext)
+    explicit Builder(QTextDocument* document) : cursor_(document)
     {
-        switch (block.kind) {
-        case Block::Kind::Heading: {
-            header_ = nullptr;   // a new page after a table's end does not repeat its titles
-            const QStringList lines = Wrap(block.cells.value(0), Font(HeadingFont), ContentWidth());
-            const qreal height = lines.size() * Font(HeadingFont).lineSpacing();
-            // A heading keeps what follows it on its page: at least two lines of text, or a
-            // table's column titles with its first row.
-            qreal following = 2 * Font(BodyFont).lineSpacing();
-            if (next && next->kind == Block::Kind::TableHead)
-                following = std::max(following, TableStartHeight(*next, afterNext));
-            if (y_ > kContentTop)
-                y_ += kHeadingSpace;
-            if (y_ + height + following > kContentBottom)
-                NewPage();
-            Lines(lines, HeadingFont, kMarginX);
-            break;
-        }
-        case Block::Kind::Text:
-            header_ = nullptr;
-            for (const QString& line : Wrap(block.cells.value(0), Font(BodyFont), ContentWidth())) {
-                if (y_ + Font(BodyFont).lineSpacing() > kContentBottom)
-                    NewPage();
-                Lines({line}, BodyFont, kMarginX);
+        // Inside one edit block the document is laid out once, after the last insertion.
+        cursor_.beginEditBlock();
+        SetSeparator();
+    }
+    ~Builder() { cursor_.endEditBlock(); }
+
+    void Add(const std::vector<Block>& blocks)
+    {
+        std::size_t i = 0;
+        while (i < blocks.size()) {
+            const Block& block = blocks[i];
+            switch (block.kind) {
+            case Block::Kind::Heading: {
+                std::size_t next = i;
+                std::vector<const Block*> headings;
+                while (next < blocks.size() && blocks[next].kind == Block::Kind::Heading)
+                    headings.push_back(&blocks[next++]);
+                if (next < blocks.size() && blocks[next].kind == Block::Kind::TableHead) {
+                    i = Table(headings, blocks, next);
+                } else if (next < blocks.size() && blocks[next].kind == Block::Kind::Text) {
+                    Grouped(headings, blocks[next]);
+                    i = next + 1;
+                } else {
+                    for (const Block* heading : headings)
+                        Paragraph(heading->cells.value(0), HeadingFont, true);
+                    i = next;
+                }
+                break;
             }
-            break;
-        case Block::Kind::Blank:
-            y_ += Font(BodyFont).lineSpacing();
-            header_ = nullptr;
-            break;
-        case Block::Kind::TableHead:
-            header_ = &block;
-            // Column titles never stand alone at the foot of a page.
-            if (y_ + std::max(3 * Font(TableFont).lineSpacing(), TableStartHeight(block, next)) > kContentBottom)
-                NewPage();
-            else
-                Row(block, TableHeadFont);
-            break;
-        case Block::Kind::TableRow:
-            Row(block, TableFont);
-            break;
+            case Block::Kind::Text:
+                Paragraph(block.cells.value(0), BodyFont, false);
+                ++i;
+                break;
+            case Block::Kind::Blank:
+                Paragraph(QString(), BodyFont, false);
+                ++i;
+                break;
+            case Block::Kind::TableHead:
+                i = Table({}, blocks, i);
+                break;
+            case Block::Kind::TableRow:
+                ++i;   // rows come only after their table's column titles
+                break;
+            }
         }
     }
 
 private:
-    const QFontMetricsF& Font(int role) const { return Metrics::Get().fonts.at(role); }
-
-    void NewPage()
+    // The block the cursor is in stays as a thin separator until a paragraph takes it over.
+    void SetSeparator()
     {
-        document_->pages.emplace_back();
-        y_ = kContentTop;
-        // A table that runs on repeats its column titles at the top of the new page.
-        if (header_)
-            Row(*header_, TableHeadFont);
+        QTextCharFormat thin;
+        QFont font = FontFor(BodyFont);
+        font.setPixelSize(1);
+        thin.setFont(font);
+        cursor_.setBlockFormat(QTextBlockFormat());
+        cursor_.setBlockCharFormat(thin);
+        cursor_.setCharFormat(thin);
+        separator_ = true;
     }
 
-    void Lines(const QStringList& lines, int role, qreal x)
+    void Paragraph(const QString& text, int role, bool heading)
     {
-        const QFontMetricsF& metrics = Font(role);
-        for (const QString& line : lines) {
-            document_->pages.back().runs.push_back(
-                {float(x), float(y_ + metrics.ascent()), role, line});
-            y_ += metrics.lineSpacing();
+        QTextBlockFormat block;
+        if (heading && !atStart_)
+            block.setTopMargin(kHeadingSpace);
+        const QTextCharFormat format = CharFormat(role);
+        if (separator_) {
+            cursor_.setBlockFormat(block);
+            cursor_.setBlockCharFormat(format);
+        } else {
+            cursor_.insertBlock(block, format);
+        }
+        cursor_.insertText(Breakable(text), format);
+        separator_ = false;
+        atStart_ = false;
+    }
+
+    QTextTable* StartTable(int rows, int columns, const QTextTableFormat& format)
+    {
+        if (!separator_) {
+            cursor_.insertBlock();
+            SetSeparator();
+        }
+        return cursor_.insertTable(rows, columns, format);
+    }
+
+    void EndTable()
+    {
+        cursor_.movePosition(QTextCursor::End);
+        SetSeparator();
+        atStart_ = false;
+    }
+
+    static QTextTableFormat TableFormat(int headerRows)
+    {
+        QTextTableFormat format;
+        format.setBorder(0);
+        format.setMargin(0);
+        format.setCellSpacing(0);
+        format.setCellPadding(kCellPadding);
+        format.setHeaderRowCount(headerRows);
+        // Collapsed borders would weigh each cell's borders against its neighbours' every
+        // time a cell is laid out or drawn; the one rule a table has is drawn as well without.
+        format.setBorderCollapse(false);
+        return format;
+    }
+
+    // (A cell's first block keeps the cell's own format, its span and padding, in the place
+    // of a block's character format, so that is left alone.)
+    void Fill(QTextTable* table, int row, int column, const QString& text, const QTextCharFormat& format)
+    {
+        table->cellAt(row, column).firstCursorPosition().insertText(Breakable(text), format);
+    }
+
+    // A cell in the document's own font, the table font: no format of its own to look up.
+    void Fill(QTextTable* table, int row, int column, const QString& text)
+    {
+        table->cellAt(row, column).firstCursorPosition().insertText(Breakable(text));
+    }
+
+    void HeadingRows(QTextTable* table, const std::vector<const Block*>& headings, int columns)
+    {
+        const QTextCharFormat format = CharFormat(HeadingFont);
+        for (int r = 0; r < int(headings.size()); ++r) {
+            if (columns > 1)
+                table->mergeCells(r, 0, 1, columns);
+            QTextTableCellFormat cell;
+            cell.setPadding(0);
+            if (r > 0 || !atStart_)
+                cell.setTopPadding(kHeadingSpace);
+            cell.setBottomPadding(kCellPadding);
+            table->cellAt(r, 0).setFormat(cell);
+            Fill(table, r, 0, headings[r]->cells.value(0), format);
         }
     }
 
-    // The lines of each cell of a table row.
-    std::vector<QStringList> Cells(const Block& row, int role) const
+    // A table from its column titles at blocks[head] and the rows after them, with the
+    // headings before it among its header rows. Gives the index after its last row.
+    std::size_t Table(const std::vector<const Block*>& headings, const std::vector<Block>& blocks, std::size_t head)
     {
-        const QFontMetricsF& metrics = Font(role);
-        const QList<Column>& columns = *row.columns;
-        std::vector<QStringList> cells;
-        cells.reserve(columns.size());
-        for (qsizetype c = 0; c < columns.size(); ++c) {
-            const qreal width = columns.at(c).width * ContentWidth() / 100.0 - 2 * kCellPadding;
-            const QString text = row.cells.value(c);
-            cells.push_back(metrics.horizontalAdvance(text) <= width ? QStringList{text} : Wrap(text, metrics, width));
+        std::size_t end = head + 1;
+        while (end < blocks.size() && blocks[end].kind == Block::Kind::TableRow)
+            ++end;
+        const QList<Column>& columns = blocks[head].columns;
+        const int columnCount = int(columns.size());
+        const int headingRows = int(headings.size());
+        if (columnCount == 0) {
+            for (const Block* heading : headings)
+                Paragraph(heading->cells.value(0), HeadingFont, true);
+            return end;
         }
-        return cells;
-    }
+        QTextTableFormat format = TableFormat(headingRows + 1);
+        const auto width = [](const Column& column) {
+            return std::isfinite(column.width) && column.width > 0 ? column.width : kMinColumnWidth;
+        };
+        double total = 0;
+        for (const Column& column : columns)
+            total += width(column);
+        QList<QTextLength> widths;
+        for (const Column& column : columns)
+            widths << QTextLength(QTextLength::PercentageLength, width(column) * 100 / total);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, std::min(total, 100.0)));
+        format.setColumnWidthConstraints(widths);
+        QTextTable* table = StartTable(headingRows + 1 + int(end - head - 1), columnCount, format);
+        HeadingRows(table, headings, columnCount);
 
-    qreal RowHeight(const std::vector<QStringList>& cells, int role) const
-    {
-        qsizetype lineCount = 1;
-        for (const QStringList& cell : cells)
-            lineCount = std::max(lineCount, cell.size());
-        return lineCount * Font(role).lineSpacing() + kCellPadding + (role == TableHeadFont ? 1 : 0);
-    }
-
-    // The room that a table's column titles and its first row (if any) take together.
-    qreal TableStartHeight(const Block& head, const Block* firstRow) const
-    {
-        qreal height = RowHeight(Cells(head, TableHeadFont), TableHeadFont);
-        if (firstRow && firstRow->kind == Block::Kind::TableRow)
-            height += RowHeight(Cells(*firstRow, TableFont), TableFont);
-        return height;
-    }
-
-    void Row(const Block& row, int role)
-    {
-        const QFontMetricsF& metrics = Font(role);
-        const QList<Column>& columns = *row.columns;
-        const std::vector<QStringList> cells = Cells(row, role);
-        const qreal height = RowHeight(cells, role) - (role == TableHeadFont ? 1 : 0);
-        if (y_ + height > kContentBottom) {
-            NewPage();
-            if (&row == header_)
-                return;   // the new page printed it already
+        // The column titles, ruled off from the rows.
+        QTextTableCellFormat titleCell;
+        titleCell.setBottomBorder(kRuleWidth);
+        titleCell.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+        titleCell.setBottomBorderBrush(Qt::black);
+        const QTextCharFormat titleFormat = CharFormat(TableHeadFont);
+        for (int c = 0; c < columnCount; ++c) {
+            table->cellAt(headingRows, c).setFormat(titleCell);
+            Fill(table, headingRows, c, blocks[head].cells.value(c), titleFormat);
         }
-        Page& page = document_->pages.back();
-        qreal x = kMarginX;
-        for (qsizetype c = 0; c < columns.size(); ++c) {
-            qreal y = y_ + metrics.ascent();
-            for (const QString& line : cells.at(c)) {
-                if (!line.isEmpty())
-                    page.runs.push_back({float(x + kCellPadding), float(y), role, line});
-                y += metrics.lineSpacing();
+        for (std::size_t i = head + 1; i < end; ++i) {
+            const int row = headingRows + 1 + int(i - head - 1);
+            for (int c = 0; c < columnCount; ++c) {
+                const QString text = blocks[i].cells.value(c);
+                if (!text.isEmpty())
+                    Fill(table, row, c, text);
             }
-            x += columns.at(c).width * ContentWidth() / 100.0;
         }
-        y_ += height;
-        if (role == TableHeadFont) {
-            page.rules.emplace_back(kMarginX, y_ - 1, x, y_ - 1);
-            y_ += 1;
-        }
+        EndTable();
+        return end;
     }
 
-    Document* document_;
-    const Block* header_ = nullptr;
-    qreal y_ = kContentTop;
+    // Headings with the paragraph that follows them, in a table of one column.
+    void Grouped(const std::vector<const Block*>& headings, const Block& text)
+    {
+        QTextTableFormat format = TableFormat(int(headings.size()));
+        format.setCellPadding(0);
+        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+        QTextTable* table = StartTable(int(headings.size()) + 1, 1, format);
+        HeadingRows(table, headings, 1);
+        Fill(table, int(headings.size()), 0, text.cells.value(0), CharFormat(BodyFont));
+        EndTable();
+    }
+
+    QTextCursor cursor_;
+    bool separator_ = false;   // the cursor's block is an empty separator
+    bool atStart_ = true;      // nothing printed yet
 };
 
 } // namespace
+
+Document::Document(const QString& title, const std::vector<Block>& blocks)
+    : title_(title), text_(std::make_unique<QTextDocument>())
+{
+    text_->setUndoRedoEnabled(false);
+    text_->setDocumentMargin(0);
+    text_->setUseDesignMetrics(true);
+    // Most of a report is table rows; every other text carries its font.
+    text_->setDefaultFont(FontFor(TableFont));
+    QTextOption option = text_->defaultTextOption();
+    option.setWrapMode(QTextOption::WordWrap);
+    // Reports are written left to right; left to itself, Qt would scan every paragraph for
+    // its direction each time it lays it out.
+    option.setTextDirection(Qt::LeftToRight);
+    text_->setDefaultTextOption(option);
+    text_->setPageSize(TextArea().size());
+    // A layout made before the text goes in lays the text out once, when the edit block
+    // ends. One made afterwards lays out in steps, and each step lays out again the whole
+    // tables the step before had laid out.
+    text_->documentLayout();
+    Builder(text_.get()).Add(blocks);
+    plainText_.reserve(qsizetype(blocks.size()));
+    for (const Block& block : blocks)
+        plainText_ << block.cells.join(QLatin1Char('\t'));
+}
+
+Document::~Document() = default;
+
+int Document::PageCount() const
+{
+    return text_->pageCount();
+}
+
+int Document::PageOf(const QString& text) const
+{
+    const QAbstractTextDocumentLayout* layout = text_->documentLayout();
+    for (QTextBlock block = text_->begin(); block.isValid(); block = block.next()) {
+        if (block.text() == text)
+            return int(layout->blockBoundingRect(block).top() / text_->pageSize().height());
+    }
+    return -1;
+}
+
+void Document::DrawPage(QPainter* painter, int page) const
+{
+    const qreal height = text_->pageSize().height();
+    painter->save();
+    painter->translate(TextArea().left(), TextArea().top() - page * height);
+    // A table whose words made it wider than the text area shows in the right margin too.
+    text_->drawContents(painter, QRectF(-TextArea().left(), page * height, PaperSize().width(), height));
+    painter->restore();
+}
 
 QFont FontFor(int role)
 {
@@ -218,7 +371,8 @@ QFont FontFor(int role)
     font.setPixelSize(sizes.at(role));
     font.setBold(role == TableHeadFont || role == HeadingFont || role == PageTitleFont);
     font.setHintingPreference(QFont::PreferNoHinting);
-    // Without shaping "fi" stays two letters that a search of the exported file finds.
+    // Kerning would need Qt's shaping, which also joins "fi" into one glyph that an exported
+    // file's text gives as the single letter "ﬁ", so "Landfill" could not be found there.
     font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
@@ -228,18 +382,35 @@ QSizeF PaperSize()
     return {612, 792};
 }
 
-Document Layout(const QString& title, const std::vector<Block>& blocks)
+QRectF TextArea()
 {
-    Document document;
-    document.title = title;
-    Composer composer(&document);
-    for (std::size_t i = 0; i < blocks.size(); ++i) {
-        const Block* next = i + 1 < blocks.size() ? &blocks[i + 1] : nullptr;
-        const Block* afterNext = i + 2 < blocks.size() ? &blocks[i + 2] : nullptr;
-        composer.Add(blocks[i], next, afterNext);
-        document.plainText << blocks[i].cells.join(QLatin1Char('\t'));
-    }
-    return document;
+    return QRectF(kMarginX, kContentTop, PaperSize().width() - 2 * kMarginX, kContentBottom - kContentTop);
+}
+
+std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks)
+{
+    return std::make_unique<Document>(title, blocks);
+}
+
+void PaintPage(const Document& document, QPainter* painter, int page)
+{
+    painter->save();
+    painter->setPen(QPen(Qt::black, kRuleWidth));
+    const QFont titleFont = FontFor(PageTitleFont);
+    painter->setFont(titleFont);
+    const qreal titleWidth = QFontMetricsF(titleFont).horizontalAdvance(document.Title());
+    painter->drawText(QPointF((PaperSize().width() - titleWidth) / 2, kTitleBaseline), document.Title());
+    painter->drawLine(QLineF(kMarginX, kTitleRule, PaperSize().width() - kMarginX, kTitleRule));
+
+    document.DrawPage(painter, page);
+
+    const QString footer = QStringLiteral("Page %1 of %2").arg(page + 1).arg(document.PageCount());
+    const QFont footerFont = FontFor(FooterFont);
+    painter->setFont(footerFont);
+    painter->setPen(QPen(Qt::black, kRuleWidth));
+    const qreal footerWidth = QFontMetricsF(footerFont).horizontalAdvance(footer);
+    painter->drawText(QPointF((PaperSize().width() - footerWidth) / 2, kFooterBaseline), footer);
+    painter->restore();
 }
 
 bool Paint(const Document& document, QPagedPaintDevice* device, QString* error)
@@ -251,8 +422,7 @@ bool Paint(const Document& document, QPagedPaintDevice* device, QString* error)
     }
     const qreal scaleX = device->logicalDpiX() / 72.0;
     const qreal scaleY = device->logicalDpiY() / 72.0;
-    const int pageCount = int(document.pages.size());
-    const Metrics& metrics = Metrics::Get();
+    const int pageCount = document.PageCount();
     for (int p = 0; p < pageCount; ++p) {
         if (p > 0 && !device->newPage()) {
             *error = QStringLiteral("A new page could not be started.");
@@ -260,29 +430,7 @@ bool Paint(const Document& document, QPagedPaintDevice* device, QString* error)
         }
         painter.resetTransform();
         painter.scale(scaleX, scaleY);
-        painter.setPen(QPen(Qt::black, 0.5));
-
-        painter.setFont(FontFor(PageTitleFont));
-        const qreal titleWidth = metrics.fonts.at(PageTitleFont).horizontalAdvance(document.title);
-        painter.drawText(QPointF((PaperSize().width() - titleWidth) / 2, kTitleBaseline), document.title);
-        painter.drawLine(QLineF(kMarginX, kTitleRule, PaperSize().width() - kMarginX, kTitleRule));
-
-        const Page& page = document.pages.at(p);
-        int font = -1;
-        for (const TextRun& run : page.runs) {
-            if (run.font != font) {
-                font = run.font;
-                painter.setFont(FontFor(font));
-            }
-            painter.drawText(QPointF(run.x, run.y), run.text);
-        }
-        for (const QLineF& rule : page.rules)
-            painter.drawLine(rule);
-
-        const QString footer = QStringLiteral("Page %1 of %2").arg(p + 1).arg(pageCount);
-        painter.setFont(FontFor(FooterFont));
-        const qreal footerWidth = metrics.fonts.at(FooterFont).horizontalAdvance(footer);
-        painter.drawText(QPointF((PaperSize().width() - footerWidth) / 2, kFooterBaseline), footer);
+        PaintPage(document, &painter, p);
     }
     if (!painter.end()) {
         *error = QStringLiteral("The report could not be finished on this device.");
@@ -297,7 +445,7 @@ bool WritePdf(const Document& document, const QString& path, QString* error)
     writer.setPageSize(QPageSize(QPageSize::Letter));
     writer.setPageMargins(QMarginsF(0, 0, 0, 0));
     writer.setResolution(72);
-    writer.setTitle(document.title);
+    writer.setTitle(document.Title());
     writer.setCreator(QStringLiteral("ZELK"));
     QString reason;
     if (!Paint(document, &writer, &reason)) {

@@ -3,17 +3,20 @@
 #include "platform/ReportTemplate.h"
 
 #include <QFont>
-#include <QLineF>
+#include <QRectF>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class QPagedPaintDevice;
+class QPainter;
+class QTextDocument;
 
-// A built report laid out on pages, and its painting. Coordinates are points (1/72 inch)
-// from the paper's top-left corner; every text reaches the paint device as text.
+// A built report laid out on pages by Qt's rich-text engine, and its painting. Coordinates
+// are points (1/72 inch); every text reaches the paint device as text.
 namespace Report {
 
 enum FontRole { BodyFont, TableFont, TableHeadFont, HeadingFont, PageTitleFont, FooterFont, FontRoleCount };
@@ -23,32 +26,47 @@ struct Block {
     enum class Kind { Heading, Text, Blank, TableHead, TableRow };
     Kind kind = Kind::Text;
     QStringList cells;               // one for Heading and Text, one per column for table rows
-    const QList<Column>* columns = nullptr;   // TableHead and TableRow
+    QList<Column> columns;           // TableHead: the table's columns
 };
 
-struct TextRun {
-    float x = 0;
-    float y = 0;    // baseline
-    int font = BodyFont;
-    QString text;
-};
+class Document {
+public:
+    Document(const QString& title, const std::vector<Block>& blocks);
+    ~Document();
+    Document(const Document&) = delete;
+    Document& operator=(const Document&) = delete;
 
-struct Page {
-    std::vector<TextRun> runs;
-    std::vector<QLineF> rules;
-};
+    QString Title() const { return title_; }
+    // The report's lines; table cells separated by tabs.
+    QString PlainText() const { return plainText_.join(QLatin1Char('\n')); }
+    int PageCount() const;
+    // The page (from 0) on which the paragraph or table cell that reads exactly text starts;
+    // -1 when there is none.
+    int PageOf(const QString& text) const;
 
-struct Document {
-    QString title;                   // printed at the top of every page
-    std::vector<Page> pages;         // at least one
-    QStringList plainText;           // the report's lines; table cells separated by tabs
+    // Draws page `page` (from 0) of the laid-out text with the painter's origin at the
+    // paper's top-left corner, in points.
+    void DrawPage(QPainter* painter, int page) const;
+
+    // The laid-out text, its pages as tall as TextArea().
+    const QTextDocument& Text() const { return *text_; }
+
+private:
+    QString title_;
+    QStringList plainText_;
+    std::unique_ptr<QTextDocument> text_;
 };
 
 QFont FontFor(int role);
 QSizeF PaperSize();                  // US Letter, in points
+QRectF TextArea();                   // where the text of each page goes on the paper
 
-// Breaks the blocks into lines and pages.
-Document Layout(const QString& title, const std::vector<Block>& blocks);
+// Lays the blocks out on pages.
+std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks);
+
+// Paints page `page` (from 0) with the painter's origin at the paper's top-left corner, in
+// points: the title at the top, the page's text, "Page n of m" at the foot.
+void PaintPage(const Document& document, QPainter* painter, int page);
 
 // Paints every page on the device (a printer or a PDF writer): the title at the top,
 // "Page n of m" at the foot. False, with the reason, when the device cannot be painted.

@@ -4,15 +4,27 @@
 #include "platform/ReportPreview.h"
 #include "platform/ReportTemplate.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 
+#include <sqlite3.h>
+
 namespace {
+
+// What one report may read: a statement that runs longer is stopped (a recursive query
+// that never ends, say), and a report that reads more rows in all is refused.
+constexpr int kStatementSeconds = 1;
+constexpr qsizetype kMaxRows = 100000;
+// SQLite calls back after this many steps of its virtual machine, a small fraction of a
+// millisecond.
+constexpr int kStepsPerCheck = 1000;
 
 QString SectionLabel(const QString& name)
 {
@@ -20,8 +32,13 @@ QString SectionLabel(const QString& name)
 }
 
 // The data files a build reads, each opened once, read-only, under a connection of its own.
+// Every statement on them runs against the deadline that Start sets.
 class DataFiles {
 public:
+    // Gives the statement about to run its time.
+    void Start() { deadline_.setRemainingTime(std::chrono::seconds(kStatementSeconds)); }
+    bool TimedOut() const { return deadline_.hasExpired(); }
+
     ~DataFiles()
     {
         for (const QString& connection : std::as_const(connections_)) {
@@ -50,12 +67,25 @@ public:
             *error = QStringLiteral("The data file %1 cannot be opened.").arg(QDir::toNativeSeparators(path));
             return false;
         }
+        const QVariant handle = opened.driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(handle.constData())) {
+            *error = QStringLiteral("The data file %1 cannot be read under a time limit.").arg(QDir::toNativeSeparators(path));
+            return false;
+        }
+        sqlite3_progress_handler(*static_cast<sqlite3* const*>(handle.constData()), kStepsPerCheck, &Interrupt, &deadline_);
         *db = opened;
         return true;
     }
 
 private:
+    // A non-zero answer makes SQLite stop the statement.
+    static int Interrupt(void* deadline)
+    {
+        return static_cast<const QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
+    }
+
     QHash<QString, QString> connections_;
+    QDeadlineTimer deadline_{QDeadlineTimer::Forever};
 };
 
 QString CellText(const QVariant& value)
@@ -102,13 +132,13 @@ private:
         for (const Report::Item& item : items) {
             switch (item.kind) {
             case Report::Item::Kind::Heading:
-                blocks_->push_back({Report::Block::Kind::Heading, {Text(item.text)}});
+                blocks_->push_back({Report::Block::Kind::Heading, {Text(item.text)}, {}});
                 break;
             case Report::Item::Kind::Text:
-                blocks_->push_back({Report::Block::Kind::Text, {Text(item.text)}});
+                blocks_->push_back({Report::Block::Kind::Text, {Text(item.text)}, {}});
                 break;
             case Report::Item::Kind::Blank:
-                blocks_->push_back({Report::Block::Kind::Blank, {}});
+                blocks_->push_back({Report::Block::Kind::Blank, {}, {}});
                 break;
             case Report::Item::Kind::When: {
                 const bool equal = values_->formulas.value(item.formula) == item.value;
@@ -149,15 +179,19 @@ private:
         }
         QSqlQuery query(db);
         query.setForwardOnly(true);
+        data_.Start();
         bool ok = query.prepare(table.query);
         for (const QString& bind : table.binds)
             query.addBindValue(values_->formulas.value(bind));
         ok = ok && query.exec();
         const QString where = QStringLiteral("The table of %1 (line %2)").arg(SectionLabel(section_->name)).arg(item.line);
-        if (!ok) {
-            *error = where + QStringLiteral(" cannot be read: ") + query.lastError().text();
+        const auto readFailure = [&] {
+            *error = data_.TimedOut() ? where + QStringLiteral(" takes longer than %1 s to read.").arg(kStatementSeconds)
+                                      : where + QStringLiteral(" cannot be read: ") + query.lastError().text();
             return false;
-        }
+        };
+        if (!ok)
+            return readFailure();
         const int columnCount = int(table.columns.size());
         if (query.record().count() != columnCount) {
             *error = where + QStringLiteral(" gives %1 columns for %2.").arg(query.record().count()).arg(columnCount);
@@ -167,24 +201,26 @@ private:
         QStringList titles;
         for (const Report::Column& column : table.columns)
             titles << column.title;
-        blocks_->push_back({Report::Block::Kind::TableHead, titles, &table.columns});
+        blocks_->push_back({Report::Block::Kind::TableHead, titles, table.columns});
         bool any = false;
         while (query.next()) {
             any = true;
+            if (++rows_ > kMaxRows) {
+                *error = where + QStringLiteral(" brings the report over %1 rows.").arg(kMaxRows);
+                return false;
+            }
             QStringList cells;
             cells.reserve(columnCount);
             for (int c = 0; c < columnCount; ++c)
                 cells << CellText(query.value(c));
-            blocks_->push_back({Report::Block::Kind::TableRow, cells, &table.columns});
+            blocks_->push_back({Report::Block::Kind::TableRow, cells, {}});
         }
-        if (query.lastError().isValid()) {
-            *error = where + QStringLiteral(" cannot be read: ") + query.lastError().text();
-            return false;
-        }
+        if (query.lastError().isValid())
+            return readFailure();
         if (!any) {
             blocks_->resize(head);
             if (!table.empty.isEmpty())
-                blocks_->push_back({Report::Block::Kind::Text, {table.empty}});
+                blocks_->push_back({Report::Block::Kind::Text, {table.empty}, {}});
         }
         return true;
     }
@@ -194,6 +230,7 @@ private:
     const Report::Section* section_ = nullptr;
     const Values* values_ = nullptr;
     DataFiles data_;
+    qsizetype rows_ = 0;
 };
 
 // The values of a section's formula slots by name; false when a text is malformed or
@@ -306,9 +343,19 @@ bool ReportEngine::ParseFormula(const QString& text, QString* name, QString* val
 
 bool ReportEngine::Build()
 {
+    std::vector<Report::Block> blocks;
+    if (!Read(&blocks))
+        return false;
+    document_ = Report::Layout(windowTitle_, blocks);
+    return true;
+}
+
+bool ReportEngine::Read(std::vector<Report::Block>* blocks)
+{
     document_.reset();
     lastError_.clear();
-    auto report = std::make_shared<Report::Template>();
+    blocks->clear();
+    auto report = std::make_unique<Report::Template>();
     if (reportFile_.isEmpty()) {
         lastError_ = QStringLiteral("No report template was given.");
         return false;
@@ -321,8 +368,7 @@ bool ReportEngine::Build()
         return false;
     mainValues.dataFile = main_.dataFiles.value(0);
 
-    std::vector<Report::Block> blocks;
-    Evaluator evaluator(*report, &blocks);
+    Evaluator evaluator(*report, blocks);
     for (const Section& settings : std::as_const(subreports_)) {
         const Report::Section* section = report->Subreport(settings.name);
         if (!section) {
@@ -335,11 +381,7 @@ bool ReportEngine::Build()
         values.dataFile = settings.dataFiles.value(0);
         evaluator.subreportValues.insert(settings.name, values);
     }
-    if (!evaluator.Section(report->main, mainValues, &lastError_))
-        return false;
-    // The blocks point into the template's columns, which live until the layout is done.
-    document_ = std::make_shared<const Report::Document>(Report::Layout(windowTitle_, blocks));
-    return true;
+    return evaluator.Section(report->main, mainValues, &lastError_);
 }
 
 bool ReportEngine::PrintToWindow()
@@ -365,12 +407,12 @@ bool ReportEngine::ExportPdf(const QString& path)
 
 QString ReportEngine::PlainText() const
 {
-    return document_ ? document_->plainText.join(QLatin1Char('\n')) : QString();
+    return document_ ? document_->PlainText() : QString();
 }
 
 int ReportEngine::PageCount() const
 {
-    return document_ ? int(document_->pages.size()) : 0;
+    return document_ ? document_->PageCount() : 0;
 }
 
 QWidget* ReportEngine::PreviewWindow() const

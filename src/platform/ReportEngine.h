@@ -10,8 +10,11 @@
 
 class QWidget;
 
+#include <vector>
+
 namespace Report {
-struct Document;
+class Document;
+struct Block;
 }
 
 // Prints a report template (reports/README.md) with its subreports. The caller gives the
@@ -50,6 +53,9 @@ public:
     bool PrintToWindow();
     // Builds the report without showing it (its plain text, its pages).
     bool Build();
+    // Reads the template and the data files into what the report prints, without laying
+    // it out: the first half of Build.
+    bool Read(std::vector<Report::Block>* blocks);
     // Builds the report and writes it as a PDF file.
     bool ExportPdf(const QString& path);
     QString LastError() const { return lastError_; }

@@ -13,14 +13,19 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QPainter>
 #include <QPrintDialog>
-#include <QPrintPreviewWidget>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QToolBar>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
+
+// Between the pages and around them, in points.
+constexpr qreal kPageGap = 12;
 
 void ShowFailure(const QString& reason)
 {
@@ -37,25 +42,63 @@ void SetUpPrinter(QPrinter* printer, const QString& title)
     printer->setDocName(title);
 }
 
+qreal PageStep()
+{
+    return Report::PaperSize().height() + kPageGap;
+}
+
+// One sheet of the report in the scene, in points. The view paints only the sheets in
+// sight. (A cached picture of a sheet as large as the screen shows it would not outlast a
+// few scroll steps in Qt's picture cache, so each sheet draws anew.)
+class Sheet : public QGraphicsItem {
+public:
+    Sheet(const Report::Document& document, int page, int* drawn) : document_(document), page_(page), drawn_(drawn)
+    {
+        setPos(0, page * PageStep());
+    }
+
+    QRectF boundingRect() const override { return QRectF(QPointF(0, 0), Report::PaperSize()); }
+
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override
+    {
+        painter->fillRect(boundingRect(), Qt::white);
+        Report::PaintPage(document_, painter, page_);
+        painter->setPen(QPen(Qt::darkGray, 0));
+        painter->drawRect(boundingRect());
+        ++*drawn_;
+    }
+
+private:
+    const Report::Document& document_;
+    int page_;
+    int* drawn_;
+};
+
 } // namespace
 
 ReportPreview::ReportPreview(std::shared_ptr<const Report::Document> document, QWidget* parent)
-    : QMainWindow(parent), document_(std::move(document)), printer_(QPrinter::HighResolution)
+    : QMainWindow(parent), document_(std::move(document))
 {
     setObjectName(QStringLiteral("ReportPreview"));
     setAttribute(Qt::WA_DeleteOnClose);
     // The program ends when its main window closes, whatever previews are still open.
     setAttribute(Qt::WA_QuitOnClose, false);
-    SetUpPrinter(&printer_, document_->title);
 
-    pages_ = new QPrintPreviewWidget(&printer_, this);
+    auto* scene = new QGraphicsScene(this);
+    const int pageCount = std::max(1, document_->PageCount());
+    for (int p = 0; p < pageCount; ++p)
+        scene->addItem(new Sheet(*document_, p, &pagesDrawn_));
+    scene->setSceneRect(-kPageGap, -kPageGap, Report::PaperSize().width() + 2 * kPageGap, pageCount * PageStep() + kPageGap);
+    pages_ = new QGraphicsView(scene, this);
     pages_->setObjectName(QStringLiteral("pages"));
     pages_->setAccessibleName(QStringLiteral("Report pages"));
-    connect(pages_, &QPrintPreviewWidget::paintRequested, this, [this](QPrinter* printer) {
-        QString error;
-        Report::Paint(*document_, printer, &error);
-    });
-    connect(pages_, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::UpdatePageLabel);
+    pages_->setBackgroundBrush(palette().brush(QPalette::Dark));
+    pages_->setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    pages_->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    // A bar that came and went as the page is fitted to the width would change the width.
+    pages_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pages_->viewport()->installEventFilter(this);
+    connect(pages_->verticalScrollBar(), &QScrollBar::valueChanged, this, &ReportPreview::UpdatePageLabel);
     setCentralWidget(pages_);
 
     auto* bar = addToolBar(QStringLiteral("Report"));
@@ -82,67 +125,87 @@ ReportPreview::ReportPreview(std::shared_ptr<const Report::Document> document, Q
     add(QStringLiteral("actLast"), QStringLiteral(">|"), QKeySequence(Qt::CTRL | Qt::Key_End),
         [this] { ShowPage(PageCount()); });
     bar->addSeparator();
-    add(QStringLiteral("actZoomIn"), QStringLiteral("Zoom In"), QKeySequence::ZoomIn, [this] { pages_->zoomIn(); });
-    add(QStringLiteral("actZoomOut"), QStringLiteral("Zoom Out"), QKeySequence::ZoomOut, [this] { pages_->zoomOut(); });
-    add(QStringLiteral("actFitWidth"), QStringLiteral("Fit Width"), QKeySequence(),
-        [this] { pages_->fitToWidth(); });
+    add(QStringLiteral("actZoomIn"), QStringLiteral("Zoom In"), QKeySequence::ZoomIn, [this] { Zoom(1.1); });
+    add(QStringLiteral("actZoomOut"), QStringLiteral("Zoom Out"), QKeySequence::ZoomOut, [this] { Zoom(1 / 1.1); });
+    add(QStringLiteral("actFitWidth"), QStringLiteral("Fit Width"), QKeySequence(), [this] { SetFit(Fit::Width); });
     add(QStringLiteral("actWholePage"), QStringLiteral("Whole Page"), QKeySequence(),
-        [this] { pages_->fitInView(); });
+        [this] { SetFit(Fit::WholePage); });
     bar->addSeparator();
     add(QStringLiteral("actPrint"), QStringLiteral("Print..."), QKeySequence::Print, &ReportPreview::PrintReport);
     add(QStringLiteral("actExport"), QStringLiteral("Export to PDF..."), QKeySequence(), &ReportPreview::ExportPdf);
 
-    pages_->setViewMode(QPrintPreviewWidget::SinglePageView);
-    pages_->fitToWidth();
-    pages_->updatePreview();
-    UpdatePageLabel();
     zelk::Display::CloseOnEscape(this);
-    // Fitting the page to the width on every resize centres it, which opens the report
-    // in the middle of its first page; the top of the page is where reading starts.
-    if (auto* view = pages_->findChild<QGraphicsView*>())
-        view->installEventFilter(this);
+    ApplyFit();
+    ShowPage(1);
+}
+
+// The pages outlive the window's own members as its children are taken down, and scroll
+// as their scene goes; the page label has no document to count by then.
+ReportPreview::~ReportPreview()
+{
+    pages_->verticalScrollBar()->disconnect(this);
+    pages_->viewport()->removeEventFilter(this);
 }
 
 bool ReportPreview::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Resize)
-        QMetaObject::invokeMethod(this, &ReportPreview::ShowPageTop, Qt::QueuedConnection);
+    // Refitting keeps the page in view at its top, where reading starts.
+    if (watched == pages_->viewport() && event->type() == QEvent::Resize && fit_ != Fit::None) {
+        const int page = CurrentPage();
+        ApplyFit();
+        ShowPage(page);
+    }
     return QMainWindow::eventFilter(watched, event);
 }
 
-void ReportPreview::ShowPageTop()
+void ReportPreview::SetFit(Fit fit)
 {
-    auto* view = pages_->findChild<QGraphicsView*>();
-    if (!view || !view->scene())
+    const int page = CurrentPage();
+    fit_ = fit;
+    ApplyFit();
+    ShowPage(page);
+}
+
+void ReportPreview::ApplyFit()
+{
+    const QSizeF sheet = Report::PaperSize() + QSizeF(2 * kPageGap, 2 * kPageGap);
+    const QSize room = pages_->viewport()->size();
+    if (fit_ == Fit::None || room.isEmpty())
         return;
-    QList<QGraphicsItem*> pages;
-    for (QGraphicsItem* item : view->scene()->items())
-        if (!item->parentItem())
-            pages.append(item);
-    std::sort(pages.begin(), pages.end(), [](const QGraphicsItem* a, const QGraphicsItem* b) {
-        return a->sceneBoundingRect().top() < b->sceneBoundingRect().top();
-    });
-    const int page = CurrentPage() - 1;
-    if (page < 0 || page >= pages.size())
-        return;
-    // A small margin of the background above the page, as the page commands leave.
-    QScrollBar* bar = view->verticalScrollBar();
-    bar->setValue(bar->value() + view->mapFromScene(pages.at(page)->sceneBoundingRect().topLeft()).y() - 10);
+    qreal scale = room.width() / sheet.width();
+    if (fit_ == Fit::WholePage)
+        scale = std::min(scale, room.height() / sheet.height());
+    pages_->setTransform(QTransform::fromScale(scale, scale));
+}
+
+void ReportPreview::Zoom(qreal factor)
+{
+    const int page = CurrentPage();
+    fit_ = Fit::None;
+    pages_->scale(factor, factor);
+    ShowPage(page);
 }
 
 int ReportPreview::CurrentPage() const
 {
-    return pages_->currentPage();
+    // The page at the top of the window (the window's size does not move it, so a resize
+    // keeps it), counted from the margin above it.
+    const qreal top = pages_->mapToScene(QPoint(0, 0)).y();
+    return std::clamp(int(std::floor((top + 1.5 * kPageGap) / PageStep())) + 1, 1, PageCount());
 }
 
 int ReportPreview::PageCount() const
 {
-    return pages_->pageCount();
+    return std::max(1, document_->PageCount());
 }
 
 void ReportPreview::ShowPage(int page)
 {
-    pages_->setCurrentPage(std::clamp(page, 1, std::max(1, PageCount())));
+    page = std::clamp(page, 1, PageCount());
+    // A small margin of the background above the page.
+    const QPointF top(0, (page - 1) * PageStep() - kPageGap);
+    QScrollBar* bar = pages_->verticalScrollBar();
+    bar->setValue(bar->value() + pages_->mapFromScene(top).y());
     UpdatePageLabel();
 }
 
@@ -154,7 +217,7 @@ void ReportPreview::UpdatePageLabel()
 void ReportPreview::PrintReport()
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPrinter(&printer, document_->title);
+    SetUpPrinter(&printer, document_->Title());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Print"));
     if (dialog.exec() != QDialog::Accepted)

@@ -5,11 +5,18 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace Report {
 
 namespace {
 
 constexpr int kMaxIncludeDepth = 8;
+// Bounds that keep any template, however made, from exhausting time or memory: a file's
+// size, the lines of a template with all its includes, and how deeply "when" blocks nest.
+constexpr qint64 kMaxFileBytes = 1024 * 1024;
+constexpr qsizetype kMaxLines = 100000;
+constexpr int kMaxNesting = 32;
 
 struct SourceLine {
     QString text;
@@ -33,6 +40,40 @@ bool IsPlainFileName(const QString& text)
 {
     static const QRegularExpression file(QStringLiteral("^[A-Za-z0-9_][A-Za-z0-9_.-]*$"));
     return file.match(text).hasMatch();
+}
+
+// The text of a regular file of at most kMaxFileBytes; a link may point to one, but only
+// to one inside folder (the template's own), so no device, pipe or outside file is read.
+bool ReadFileText(const QString& path, const QString& folder, QString* text, QString* problem)
+{
+    const QFileInfo info(path);
+    if (!info.isFile()) {
+        *problem = QStringLiteral("is not a file that can be read");
+        return false;
+    }
+    if (!folder.isEmpty()) {
+        const QString inside = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+        if (inside.size() < 2 || !info.canonicalFilePath().startsWith(inside)) {
+            *problem = QStringLiteral("lies outside the template's folder");
+            return false;
+        }
+    }
+    if (info.size() > kMaxFileBytes) {
+        *problem = QStringLiteral("is larger than %1 bytes").arg(kMaxFileBytes);
+        return false;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("is not a file that can be read");
+        return false;
+    }
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes) {
+        *problem = QStringLiteral("is larger than %1 bytes").arg(kMaxFileBytes);
+        return false;
+    }
+    *text = QString::fromUtf8(bytes);
+    return true;
 }
 
 bool ReadLines(const QString& text, const QString& fileName, const QString& folder, int depth,
@@ -60,13 +101,18 @@ bool ReadLines(const QString& text, const QString& fileName, const QString& fold
             *error = Where(here) + QStringLiteral(": includes nest too deeply");
             return false;
         }
-        QFile file(QDir(folder).filePath(name));
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = Where(here) + QStringLiteral(": the included file %1 cannot be read").arg(name);
+        QString included, problem;
+        if (folder.isEmpty() || !ReadFileText(QDir(folder).filePath(name), folder, &included, &problem)) {
+            *error = Where(here) + QStringLiteral(": the included file %1 %2")
+                                       .arg(name, folder.isEmpty() ? QStringLiteral("cannot be read") : problem);
             return false;
         }
-        if (!ReadLines(QString::fromUtf8(file.readAll()), name, folder, depth + 1, lines, error))
+        if (!ReadLines(included, name, folder, depth + 1, lines, error))
             return false;
+    }
+    if (lines->size() > kMaxLines) {
+        *error = QStringLiteral("the template with its includes has more than %1 lines").arg(kMaxLines);
+        return false;
     }
     return true;
 }
@@ -191,10 +237,14 @@ private:
                 item.kind = Item::Kind::When;
                 if (!ReadCondition(rest, &item, line))
                     return false;
+                if (nesting_ >= kMaxNesting)
+                    return Fail(line, QStringLiteral("\"when\" blocks nest more than %1 deep").arg(kMaxNesting));
+                ++nesting_;
                 bool sawElse = false;
-                if (!ReadItems(&item.then, true, &sawElse))
-                    return false;
-                if (sawElse && !ReadItems(&item.otherwise, false, nullptr))
+                const bool read = ReadItems(&item.then, true, &sawElse)
+                                  && (!sawElse || ReadItems(&item.otherwise, false, nullptr));
+                --nesting_;
+                if (!read)
                     return false;
             } else if (keyword == QLatin1String("table")) {
                 item.kind = Item::Kind::Table;
@@ -250,9 +300,12 @@ private:
                 Column column;
                 column.width = rest.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
                 column.title = Rest(rest);
+                if (!ok || !std::isfinite(column.width) || column.width < kMinColumnWidth)
+                    return Fail(line, QStringLiteral("a column's width is a number of at least %1 (percent of the text width)")
+                                          .arg(kMinColumnWidth));
                 total += column.width;
-                if (!ok || column.width <= 0.0 || total > 100.0 + 1e-9)
-                    return Fail(line, QStringLiteral("column widths are positive percentages of at most 100 in all"));
+                if (total > 100.0 + 1e-9)
+                    return Fail(line, QStringLiteral("the columns of a table are at most 100 percent of the text width in all"));
                 table->columns << column;
             } else if (keyword == QLatin1String("empty")) {
                 table->empty = rest;
@@ -289,6 +342,7 @@ private:
     QString* error_;
     Section* section_ = nullptr;
     qsizetype pos_ = 0;
+    int nesting_ = 0;
 };
 
 } // namespace
@@ -345,16 +399,15 @@ bool ParseTemplate(const QString& text, const QString& folder, Template* result,
 
 bool LoadTemplate(const QString& path, Template* result, QString* error)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        *error = QStringLiteral("The report template %1 cannot be read.").arg(QDir::toNativeSeparators(path));
+    QString text, problem;
+    if (!ReadFileText(path, QString(), &text, &problem)) {
+        *error = QStringLiteral("The report template %1 cannot be read: it %2.").arg(QDir::toNativeSeparators(path), problem);
         return false;
     }
     *result = Template();
     QList<SourceLine> lines;
-    QString problem;
     const QFileInfo info(path);
-    if (!ReadLines(QString::fromUtf8(file.readAll()), info.fileName(), info.absolutePath(), 0, &lines, &problem)
+    if (!ReadLines(text, info.fileName(), info.absolutePath(), 0, &lines, &problem)
         || !Parser(lines, result, &problem).Run()) {
         *error = QStringLiteral("The report template %1 is not valid: %2.").arg(info.fileName(), problem);
         return false;

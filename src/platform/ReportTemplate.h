@@ -14,6 +14,10 @@ namespace Report {
 struct Item;
 using Items = std::vector<Item>;
 
+// The narrowest column a template may ask for, in percent of the text width: room for a
+// few characters beside the cell's padding.
+constexpr double kMinColumnWidth = 2.0;
+
 struct Column {
     double width = 0.0;   // share of the page's text width, in percent
     QString title;
@@ -59,10 +63,13 @@ struct Template {
     const Section* Subreport(const QString& name) const;
 };
 
-// Reads the template file at path, with the files it includes from the same folder.
+// Reads the template file at path, with the files it includes from the same folder. Any
+// file is refused rather than read without bound: only regular files of limited size, includes
+// only from the template's own folder, "when" blocks nested only so deep.
 bool LoadTemplate(const QString& path, Template* result, QString* error);
 
-// Reads template text; includes are looked up in folder.
+// Reads template text; includes are looked up in folder (none when folder is empty). Shows
+// nothing and needs no window, so it can be driven by any text.
 bool ParseTemplate(const QString& text, const QString& folder, Template* result, QString* error);
 
 // The pieces of a text line: literal text and formula names, alternating, literal first

@@ -11,14 +11,17 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -362,6 +365,158 @@ TEST_F(ReportCommand, Tier2ResultNumbersDoNotWrap)
     EXPECT_EQ(text.count("0.000123457"), 12);
 }
 
+QString PdfText(const QString& pdf)
+{
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {"-layout", pdf, "-"});
+    if (!pdftotext.waitForFinished(60000))
+        return QString();
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// A citation of 10,000 characters runs over pages with none of its words lost, and a name
+// breaks only after its hyphen, not inside a word.
+TEST_F(ReportCommand, LongValuesFlowOverPagesWithoutLossOrBrokenWords)
+{
+    QStringList words;
+    for (int i = 0; words.join(' ').size() < 10000; ++i)
+        words << QString("w%1").arg(i, 5, 10, QChar('0'));
+    folder_.ExecuteSql(QString(R"SQL(
+INSERT INTO [Source_Ref] VALUES (2, 'Long citation', '%1', 1);
+INSERT INTO [SourceBridge] VALUES (71432, 'Solubility_Source', 2);
+INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], [Leachateconc], [Standard_Name], [Standard_Value]) VALUES (156592, 'cis-1,2-Dichloroethylene', 'O', 0.5, 'MCL', 0.07);
+INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective], [DAF], [LCTV]) VALUES (156592, 0, 'MCL', 0.01, 'Yes', 10, 0.7);
+)SQL").arg(words.join(' ')));
+    ReportEngine engine;
+    QString error;
+    ASSERT_TRUE(Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, &error)) << error.toStdString();
+    const QString pdf = folder_.File("long.pdf");
+    ASSERT_TRUE(engine.ExportPdf(pdf)) << engine.LastError().toStdString();
+    const QString text = PdfText(pdf);
+    QStringList lost;
+    for (const QString& word : words)
+        if (!text.contains(word))
+            lost << word;
+    EXPECT_TRUE(lost.isEmpty()) << lost.size() << " words lost, the first " << lost.value(0).toStdString();
+    const int first = text.indexOf(words.first());
+    EXPECT_GT(text.mid(first, text.indexOf(words.last()) - first).count(QChar('\f')), 0) << "the citation runs over a page";
+    EXPECT_TRUE(text.contains("cis-1,2-Dichloroethylene") || text.contains("Dichloroethylene")) << "the name is cut inside";
+    EXPECT_FALSE(text.contains("Dichl\n")) << "the name is cut inside";
+}
+
+// The facility name has no length limit; a million characters without a blank lay out on
+// pages in linear time (a benchmark times it: under 1 s).
+TEST_F(ReportCommand, AMillionCharacterFacilityNameLaysOut)
+{
+    const QString name = QString("Harbour").repeated(1000000 / 7);
+    QSqlQuery query(Db::Connection());
+    query.prepare("UPDATE [Facility] SET [Value] = ? WHERE [Facility_Info] = 'Facility Name'");
+    query.addBindValue(name);
+    ASSERT_TRUE(query.exec());
+    ReportEngine engine;
+    QString error;
+    ASSERT_TRUE(Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, &error)) << error.toStdString();
+    QElapsedTimer timer;
+    timer.start();
+    ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+    EXPECT_GT(engine.PageCount(), 100);
+    EXPECT_LT(timer.elapsed(), 30000) << "a guard against a freeze, not a speed target";
+    EXPECT_TRUE(engine.PlainText().contains(name));
+}
+
+// The Tier 1 details page says that some thresholds may be capped and that the report gives
+// the details: a capped threshold shows with its cap and the figure without it.
+TEST_F(ReportCommand, Tier1ReportGivesTheCapsOfItsThresholds)
+{
+    // Arsenic: MCL 0.01 mg/L x DAF 100000 x 0.85 (a metal) = 850 mg/L for the composite liner,
+    // lowered to its toxicity characteristic level of 5 mg/L; the other liners are not capped.
+    folder_.ExecuteSql(R"SQL(
+INSERT INTO [Chemical Data] ([CAS], [CAS_Str], [ChemicalName], [ChemicalType], [MCL], [C_Ingest_HBN]) VALUES (7440382, '7440-38-2', 'Arsenic', 'M', 0.01, 0.00057);
+INSERT INTO [SelChems] VALUES (7440382, '7440-38-2', 'Arsenic', 1.0);
+INSERT INTO [TCRule] VALUES (7440382, 5, 'Arsenic');
+INSERT INTO [LCTV] VALUES (7440382, 0, 0, 0.06, 0.0034, 7.1, 7.1, 'Ingestion', 'Cancer', 'FALSE');
+INSERT INTO [LCTV] VALUES (7440382, 0, 1, 0.14, 0.0082, 17, 17, 'Ingestion', 'Cancer', 'FALSE');
+INSERT INTO [LCTV] VALUES (7440382, 0, 2, 5, 5, 100000, 100000, 'Ingestion', 'Cancer', 'FALSE');
+)SQL");
+    ReportEngine engine;
+    QString error;
+    ASSERT_TRUE(Final::SetUpTier1Report(engine, {0, 0, "Composite Liner", "7"}, &error)) << error.toStdString();
+    ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+    const QStringList lines = engine.PlainText().split('\n');
+    const QStringList capped = lines.filter("Toxicity characteristic level");
+    EXPECT_EQ(capped, (QStringList{"7440-38-2\tArsenic\tComposite liner\tMCL\t5\t850\tToxicity characteristic level 5 mg/L",
+                                   "7440-38-2\tArsenic\tComposite liner\tHBN\t5\t48.45\tToxicity characteristic level 5 mg/L"}));
+
+    const QString pdf = folder_.File("caps.pdf");
+    ASSERT_TRUE(engine.ExportPdf(pdf)) << engine.LastError().toStdString();
+    const QString text = PdfText(pdf);
+    EXPECT_TRUE(text.contains("Capped Thresholds"));
+    EXPECT_TRUE(text.contains(QRegularExpression("Arsenic\\s+Composite liner\\s+MCL\\s+5\\s+850\\s+Toxicity characteristic")))
+        << text.toStdString();
+}
+
+// The capped thresholds restate how the shipped thresholds were derived (standard x DAF,
+// x 0.85 for a metal, then the caps, rounded to two significant digits): checked on the
+// shipped tables, so a change of the derivation that the template does not follow shows.
+TEST_F(ReportCommand, CappedThresholdsAgreeWithTheShippedThresholds)
+{
+    const QString shipped = TestProgramFolder::BuiltProgramFolder() + "/zelk.mdb";
+    folder_.ExecuteSql(QString(R"SQL(
+ATTACH DATABASE '%1' AS shipped;
+DELETE FROM [LCTV];
+DELETE FROM [SelChems];
+DELETE FROM [Chemical Data];
+INSERT INTO [LCTV] SELECT * FROM shipped.[LCTV];
+INSERT INTO [Chemical Data] SELECT * FROM shipped.[Chemical Data];
+INSERT INTO [TCRule] SELECT * FROM shipped.[TCRule];
+INSERT INTO [SelChems] SELECT [CAS], [CAS_Str], [ChemicalName], 1 FROM [Chemical Data] WHERE [CAS] IN (SELECT [CAS] FROM [LCTV]);
+DETACH DATABASE shipped;
+)SQL").arg(QString(shipped).replace("'", "''")));
+    const auto roundTwo = [](double value) {
+        const double scale = std::pow(10.0, 1 - std::floor(std::log10(std::fabs(value))));
+        return std::round(value * scale) / scale;
+    };
+    // Every MCL-based threshold is the figure without caps, capped.
+    const QList<QSqlRecord> rows = Db::Rows(Db::Connection(), R"SQL(
+SELECT l.[MCLLCTV], c.[MCL] * l.[MCL_DAF] * CASE WHEN c.[ChemicalType] = 'M' THEN 0.85 ELSE 1 END,
+(SELECT MIN(r.[TCLevel]) FROM [TCRule] AS r WHERE r.[CASNumber] = l.[CAS])
+FROM [LCTV] AS l JOIN [Chemical Data] AS c ON c.[CAS] = l.[CAS] WHERE l.[MCLLCTV] IS NOT NULL)SQL");
+    ASSERT_GT(rows.size(), 100);
+    for (const QSqlRecord& row : rows) {
+        double capped = std::min(row.value(1).toDouble(), 1000.0);
+        if (!row.value(2).isNull())
+            capped = std::min(capped, row.value(2).toDouble());
+        // Within the rounding to two significant digits (which rounds halves either way).
+        EXPECT_NEAR(capped, row.value(0).toDouble(), 0.051 * capped) << row.value(1).toDouble();
+    }
+
+    const QRegularExpression tc("^Toxicity characteristic level ([0-9.eE+-]+) mg/L");
+    for (int wmu = 0; wmu < 4; ++wmu) {
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(Final::SetUpTier1Report(engine, {wmu, 0, "Composite Liner", "7"}, &error)) << error.toStdString();
+        ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+        int checked = 0;
+        for (const QString& line : engine.PlainText().split('\n')) {
+            const QStringList cells = line.split('\t');
+            if (cells.size() != 7 || cells.at(6).contains("Daughter"))
+                continue;
+            const QRegularExpressionMatch byTc = tc.match(cells.at(6));
+            const bool by1k = cells.at(6).contains("1000 mg/L");
+            if (!byTc.hasMatch() && !by1k)
+                continue;
+            double capped = cells.at(5).toDouble();
+            if (byTc.hasMatch())
+                capped = std::min(capped, byTc.captured(1).toDouble());
+            if (by1k)
+                capped = std::min(capped, 1000.0);
+            EXPECT_NEAR(roundTwo(capped), cells.at(4).toDouble(), 1e-9 * capped) << wmu << ": " << line.toStdString();
+            ++checked;
+        }
+        EXPECT_GT(checked, 0) << wmu << ": no capped threshold listed";
+    }
+}
+
 TEST_F(ReportCommand, TheExportedPdfHoldsTheFacilityNameAsText)
 {
     OpenFinalScreen("Tier 2", 0);
@@ -398,6 +553,12 @@ TEST_F(ReportCommand, AReportThatCannotBeBuiltIsReportedAndNotShown)
         folder_.WriteFile(QString("Reports/") + name, text);
     };
     const Case cases[] = {
+        {"include of a device link", "Tier 2", 2,
+         [&] {
+             QFile::link("/dev/zero", folder_.File("Reports/zero.inc"));
+             writeTemplate("WPT2.rpt", "include zero.inc\nreport\nend\n");
+         },
+         "zero.inc is not a file that can be read"},
         {"template missing", "Tier 2", 0, [this] { QFile::remove(folder_.File("Reports/LFT2.rpt")); }, "cannot be read"},
         {"formula the template lacks", "Tier 2", 1,
          [&] { writeTemplate("SIT2.rpt", "report\nformula Description\nend\n"); }, "has no formula \"Result\""},

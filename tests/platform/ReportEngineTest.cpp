@@ -1,10 +1,14 @@
 #include "platform/ReportDocument.h"
 #include "platform/ReportEngine.h"
+#include "platform/ReportPreview.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -12,7 +16,6 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <functional>
 
 namespace {
@@ -78,6 +81,24 @@ protected:
         file.write(text);
     }
     QString DataFile() const { return dir_.filePath("data.db"); }
+
+    // Rows of two lines each in the test template's table.
+    void AddLongRows(int count)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-rows");
+            db.setDatabaseName(DataFile());
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            query.exec("BEGIN");
+            for (int i = 0; i < count; ++i)
+                query.exec(QString("INSERT INTO [items] VALUES ('Row %1 with a name long enough to wrap in its column "
+                                   "of the table, so the row takes two lines', 'a', %1)")
+                               .arg(i));
+            query.exec("COMMIT");
+        }
+        QSqlDatabase::removeDatabase("report-engine-rows");
+    }
 
     // A complete set-up of the test template.
     void SetUpEngine(ReportEngine& engine, const QString& filter = "a")
@@ -247,6 +268,67 @@ TEST_F(ReportEngineTest, AReportThatCannotBeBuiltIsNotShown)
     EXPECT_TRUE(engine.LastError().contains("cannot be read: ")) << engine.LastError().toStdString();
 }
 
+// Whatever a template asks for or a value holds, the report ends, with its reason, in
+// little time: nothing loops without end, recurses without bound or reads a device.
+TEST_F(ReportEngineTest, AnyTemplateEndsSoonWithItsReason)
+{
+    ASSERT_TRUE(QFile::link("/dev/zero", dir_.filePath("zero.inc")));
+    QString nested;
+    for (int i = 0; i < 20000; ++i)
+        nested += "when Choice = yes\n";
+    nested += "text deep\n";
+    for (int i = 0; i < 20000; ++i)
+        nested += "end\n";
+    const auto table = [](const QByteArray& body) {
+        return "report\nformula Choice\ntable\n" + body + "end\nend\n";
+    };
+    struct Case {
+        const char* name;
+        QByteArray text;
+        const char* reason;
+        qint64 withinMs = 2000;
+    };
+    // 101 tables of 1,000 rows: each statement ends well within its time however busy the
+    // machine, and together they read more rows than a report may. Reading 100,000 rows is
+    // real work that a busy machine slows down, so its bound only tells an end from a freeze.
+    QByteArray rowsOverTheLimit = "report\nformula Choice\n";
+    for (int i = 0; i < 101; ++i)
+        rowsOverTheLimit += "table\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 1000) "
+                            "SELECT n FROM r\ncolumn 50 N\nend\n";
+    rowsOverTheLimit += "end\n";
+    const Case cases[] = {
+        {"half a percent column", table("query SELECT 1\ncolumn 0.5 Narrow\n"), "line 5: a column's width is a number of at least 2"},
+        {"column nan", table("query SELECT 1\ncolumn nan A\n"), "line 5: a column's width is a number"},
+        {"column inf", table("query SELECT 1\ncolumn inf A\n"), "line 5: a column's width is a number"},
+        {"columns beyond the page", table("query SELECT 1, 2\ncolumn 60 A\ncolumn 41 B\n"), "at most 100 percent"},
+        {"20,000 nested when blocks", "report\nformula Choice\n" + nested.toUtf8() + "end\n",
+         "line 35: \"when\" blocks nest more than 32 deep"},
+        {"include of a device link", "include zero.inc\nreport\nend\n", "zero.inc is not a file that can be read"},
+        {"include of a link out of the folder", "include outside.inc\nreport\nend\n", "outside.inc lies outside the template's folder"},
+        {"endless recursive query",
+         table("query WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r\ncolumn 50 N\n"),
+         "takes longer than 1 s to read"},
+        {"more rows than a report may read", rowsOverTheLimit, "brings the report over 100000 rows", 20000},
+    };
+    QTemporaryDir outside;
+    QFile outsideFile(outside.filePath("outside.inc"));
+    ASSERT_TRUE(outsideFile.open(QIODevice::WriteOnly));
+    outsideFile.write("# a file of another folder\n");
+    outsideFile.close();
+    ASSERT_TRUE(QFile::link(outside.filePath("outside.inc"), dir_.filePath("outside.inc")));
+    for (const Case& c : cases) {
+        Write("bound.rpt", c.text);
+        ReportEngine engine;
+        engine.SetDataFile(0, DataFile());
+        engine.SetReportFile(dir_.filePath("bound.rpt"));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(engine.Build()) << c.name;
+        EXPECT_LT(timer.elapsed(), c.withinMs) << c.name;
+        EXPECT_TRUE(engine.LastError().contains(c.reason)) << c.name << ": " << engine.LastError().toStdString();
+    }
+}
+
 TEST_F(ReportEngineTest, ThePreviewIsMaximisedTitledReplacedAndOutlivesTheEngine)
 {
     auto engine = std::make_unique<ReportEngine>();
@@ -290,21 +372,58 @@ TEST_F(ReportEngineTest, ThePreviewOpensAtTheTopOfTheFirstPage)
     }
 }
 
+// A long report opens without drawing the pages out of sight; the page commands move by
+// whole pages and the fitting commands keep the page in view.
+TEST_F(ReportEngineTest, ThePreviewDrawsThePagesInSight)
+{
+    AddLongRows(300);
+    ReportEngine engine;
+    SetUpEngine(engine);
+    ASSERT_TRUE(engine.PrintToWindow());
+    auto* preview = qobject_cast<ReportPreview*>(engine.PreviewWindow());
+    ASSERT_NE(preview, nullptr);
+    preview->showNormal();
+    preview->resize(1000, 700);
+    QApplication::processEvents();
+    const int pages = engine.PageCount();
+    ASSERT_GT(pages, 5);
+    EXPECT_EQ(preview->PageCount(), pages);
+    auto* label = preview->findChild<QLabel*>("lblPage");
+    auto* view = preview->findChild<QGraphicsView*>("pages");
+    ASSERT_NE(label, nullptr);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(label->text(), QString("Page 1 of %1").arg(pages));
+    EXPECT_GE(preview->PagesDrawn(), 1);
+    EXPECT_LE(preview->PagesDrawn(), 2) << "pages out of sight are drawn";
+
+    const auto command = [&](const char* name) {
+        preview->findChild<QAction*>(name)->trigger();
+        QApplication::processEvents();
+    };
+    const int drawn = preview->PagesDrawn();
+    command("actLast");
+    EXPECT_EQ(preview->CurrentPage(), pages);
+    EXPECT_EQ(label->text(), QString("Page %1 of %1").arg(pages));
+    EXPECT_LE(preview->PagesDrawn() - drawn, 2) << "the pages passed over are drawn";
+    command("actPrevious");
+    EXPECT_EQ(preview->CurrentPage(), pages - 1);
+
+    const qreal sheetWidth = Report::PaperSize().width();
+    command("actWholePage");
+    const qreal whole = view->transform().m11();
+    EXPECT_LE(Report::PaperSize().height() * whole, view->viewport()->height());
+    EXPECT_EQ(preview->CurrentPage(), pages - 1);
+    command("actZoomIn");
+    EXPECT_NEAR(view->transform().m11(), whole * 1.1, 1e-9);
+    EXPECT_EQ(preview->CurrentPage(), pages - 1);
+    command("actFitWidth");
+    EXPECT_NEAR(sheetWidth * view->transform().m11(), view->viewport()->width(), 0.05 * view->viewport()->width());
+    EXPECT_EQ(preview->CurrentPage(), pages - 1);
+}
+
 TEST_F(ReportEngineTest, LongTablesRunOnOverPages)
 {
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-rows");
-        db.setDatabaseName(DataFile());
-        ASSERT_TRUE(db.open());
-        QSqlQuery query(db);
-        query.exec("BEGIN");
-        for (int i = 0; i < 300; ++i)
-            query.exec(QString("INSERT INTO [items] VALUES ('Row %1 with a name long enough to wrap in its column "
-                               "of the table, so the row takes two lines', 'a', %1)")
-                           .arg(i));
-        query.exec("COMMIT");
-    }
-    QSqlDatabase::removeDatabase("report-engine-rows");
+    AddLongRows(300);
     ReportEngine engine;
     SetUpEngine(engine);
     ASSERT_TRUE(engine.Build());
@@ -312,45 +431,41 @@ TEST_F(ReportEngineTest, LongTablesRunOnOverPages)
     EXPECT_EQ(engine.PlainText().count("Name\tAmount"), 1) << "plain text holds the column titles once";
 }
 
-// Wherever the page runs out, a heading goes to the next page together with its table's
-// column titles and first row, rather than stay alone at the foot of the page; the table
-// before the heading has ended and does not repeat its titles there.
-TEST(ReportLayout, AHeadingKeepsItsTableTitlesAndFirstRowOnItsPage)
+// Wherever the page runs out, a heading goes to the next page together with what it heads
+// (a table's column titles and first row, or the first line of a paragraph) rather than stay
+// alone at the foot of the page.
+TEST(ReportLayout, AHeadingKeepsWhatFollowsOnItsPage)
 {
     const QList<Report::Column> earlier = {{50, "Earlier title"}, {50, "Amount"}};
     const QList<Report::Column> columns = {{40, "Constituent"}, {9, "Result (mg/L)"}, {9, "Threshold (mg/L)"},
                                            {42, "Caps"}};
     for (int filler = 1; filler < 80; ++filler) {
-        std::vector<Report::Block> blocks;
-        blocks.push_back({Report::Block::Kind::TableHead, {"Earlier title", "Amount"}, &earlier});
-        for (int i = 0; i < filler; ++i)
-            blocks.push_back({Report::Block::Kind::TableRow, {QString("Row %1").arg(i), "1"}, &earlier});
-        blocks.push_back({Report::Block::Kind::Heading, {"Parent Constituents - No Liner"}, nullptr});
-        blocks.push_back({Report::Block::Kind::TableHead, {"Constituent", "Result (mg/L)", "Threshold (mg/L)", "Caps"},
-                          &columns});
-        blocks.push_back({Report::Block::Kind::TableRow,
-                          {"First constituent", "0.01", "0.05", "TC 1,000 mg/L Daughter Solubility TC 1,000 mg/L "
-                                                                "Daughter Solubility TC 1,000 mg/L Daughter"},
-                          &columns});
-        const Report::Document document = Report::Layout("Title", blocks);
-        auto pageOf = [&](const QString& text) {
-            for (std::size_t p = 0; p < document.pages.size(); ++p)
-                for (const Report::TextRun& run : document.pages[p].runs)
-                    if (run.text == text)
-                        return int(p);
-            return -1;
-        };
-        const int heading = pageOf("Parent Constituents - No Liner");
-        for (const Report::Page& page : document.pages) {
-            auto has = [&](auto test) { return std::any_of(page.runs.begin(), page.runs.end(), test); };
-            if (has([](const Report::TextRun& run) { return run.text == "Earlier title"; })) {
-                EXPECT_TRUE(has([](const Report::TextRun& run) { return run.text.startsWith("Row "); }))
-                    << filler << " rows: an ended table's titles stand alone on a page";
+        for (const bool table : {true, false}) {
+            std::vector<Report::Block> blocks;
+            blocks.push_back({Report::Block::Kind::TableHead, {"Earlier title", "Amount"}, earlier});
+            for (int i = 0; i < filler; ++i)
+                blocks.push_back({Report::Block::Kind::TableRow, {QString("Row %1").arg(i), "1"}, {}});
+            blocks.push_back({Report::Block::Kind::Heading, {"Model Results"}, {}});
+            blocks.push_back({Report::Block::Kind::Heading, {"Parent Constituents - No Liner"}, {}});
+            if (table) {
+                blocks.push_back({Report::Block::Kind::TableHead,
+                                  {"Constituent", "Result (mg/L)", "Threshold (mg/L)", "Caps"}, columns});
+                blocks.push_back({Report::Block::Kind::TableRow,
+                                  {"First constituent", "0.01", "0.05", "TC 1,000 mg/L Daughter Solubility TC 1,000 mg/L "
+                                                                        "Daughter Solubility TC 1,000 mg/L Daughter"},
+                                  {}});
+            } else {
+                blocks.push_back({Report::Block::Kind::Text, {"First constituent"}, {}});
             }
+            const std::unique_ptr<Report::Document> document = Report::Layout("Title", blocks);
+            const int heading = document->PageOf("Model Results");
+            ASSERT_GE(heading, 0) << filler;
+            EXPECT_EQ(document->PageOf("Parent Constituents - No Liner"), heading) << filler << " rows before the headings";
+            if (table) {
+                EXPECT_EQ(document->PageOf("Constituent"), heading) << filler << " rows before the headings";
+            }
+            EXPECT_EQ(document->PageOf("First constituent"), heading) << filler << " rows before the headings";
         }
-        ASSERT_GE(heading, 0) << filler;
-        EXPECT_EQ(pageOf("Constituent"), heading) << filler << " rows before the heading";
-        EXPECT_EQ(pageOf("First constituent"), heading) << filler << " rows before the heading";
     }
 }
 

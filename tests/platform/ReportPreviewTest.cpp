@@ -15,10 +15,7 @@ namespace {
 
 std::shared_ptr<const Report::Document> OnePage()
 {
-    auto document = std::make_shared<Report::Document>();
-    document->title = QStringLiteral("Test Results");
-    document->pages.resize(1);
-    return document;
+    return Report::Layout(QStringLiteral("Test Results"), {{Report::Block::Kind::Text, {QStringLiteral("One page")}, {}}});
 }
 
 TEST(ReportPreview, EscClosesThePreview)
