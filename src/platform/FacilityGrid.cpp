@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "platform/DataGrid.h"
+#include "platform/GridFit.h"
 #include "platform/PageKit.h"
 #include "platform/Twips.h"
 
@@ -22,6 +23,9 @@ Parts Make(QWidget* parent)
     grid->setObjectName(QStringLiteral("FacInfoGrid"));
     grid->SetColumns({QStringLiteral("Facility_Info"), QStringLiteral("Value")});
     grid->SetColumnLocked(0, true);
+    // The labels are long, the values mostly short: two fifths of what the texts leave go
+    // to the labels; the columns end at the view's edge, scroll bar or not.
+    GridFit::Attach(grid, {2, 3});
     QLabel* caption = PageKit::MakeGridCaption(parent, grid, QStringLiteral("Facility Identification Information"));
     caption->setObjectName(QStringLiteral("FacInfoGridCaption"));
     return {caption, grid};
@@ -32,10 +36,6 @@ void Place(const Parts& parts, int left, int top, int width, int height)
     const int captionHeight = Twips::ToPixels(kCaptionHeightTwips);
     parts.caption->setGeometry(left, top, width, captionHeight);
     parts.grid->setGeometry(left, top + captionHeight, width, std::max(height - captionHeight, 1));
-    // The labels are long, the values mostly short; the value column stops short of the
-    // right edge so that no horizontal scroll bar appears.
-    parts.grid->setColumnWidth(0, width * 2 / 5);
-    parts.grid->setColumnWidth(1, width * 3 / 5 - Twips::ToPixels(60));
 }
 
 void Load(DataGrid* grid)

@@ -351,8 +351,9 @@ bool frmLAEToxStds3::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == StdGrid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        // Nothing can be typed into the grid; moving about in it still works.
-        if (!key->text().isEmpty() && key->text().at(0).isPrint())
+        // Nothing can be typed into the grid; moving about in it and Ctrl+C still work.
+        if (!key->text().isEmpty() && key->text().at(0).isPrint() &&
+            !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
             return true;
     }
     return WizardPage::eventFilter(watched, event);

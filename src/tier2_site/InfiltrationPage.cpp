@@ -4,6 +4,7 @@
 #include "core/AnalysisState.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/GridCopy.h"
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
@@ -153,6 +154,7 @@ DataGrid* InfiltrationPage::NewRateGrid(QWidget* parent, const QStringList& capt
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     for (int col = 0; col < grid->Cols(); ++col)
         grid->SetColumnLocked(col, true);
+    GridCopy::Enable(grid);
     return grid;
 }
 

@@ -16,8 +16,12 @@
 #include "tier2_runs/RunsFixture.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QMdiArea>
+#include <QTableView>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -243,6 +247,84 @@ TEST_F(PageFit, EveryTextIsWholeAtBothWorkspaceSizes)
         CloseMainWindow();
     }
     EXPECT_TRUE(cut.isEmpty()) << cut.size() << " texts cut:\n" << cut.join(QLatin1Char('\n')).toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// The cells of rows and columns as a spreadsheet pastes them: a line of titles, then a
+// line a row, tab-separated.
+QString Pasted(const QTableView* grid, int titleRows, const QList<int>& rows, const QList<int>& cols)
+{
+    const QAbstractItemModel* model = grid->model();
+    QStringList lines;
+    QStringList titles;
+    for (const int col : cols)
+        titles << (titleRows == 0 ? model->headerData(col, Qt::Horizontal).toString()
+                                  : model->index(0, col).data().toString())
+                      .simplified();
+    lines << titles.join(QLatin1Char('\t'));
+    for (const int row : rows) {
+        QStringList cells;
+        for (const int col : cols)
+            cells << model->index(row, col).data().toString().simplified();
+        lines << cells.join(QLatin1Char('\t'));
+    }
+    return lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+// Every grid that shows results or a read-only table, on every page, lets a range of
+// cells be selected and copies it with Ctrl+C under the columns' titles.
+TEST_F(PageFit, EveryReadOnlyGridCopiesARangeUnderItsTitles)
+{
+    OpenMainWindow();
+    main_->resize(kWorkspaces[0].mainWindow);
+    QApplication::processEvents();
+    StoreFirstPageLayout();
+    QStringList copied;
+    for (const char* form : kForms) {
+        const QString name = QString::fromLatin1(form);
+        PrepareState(name);
+        ChildForm* window = Open(name);
+        ASSERT_NE(window, nullptr) << form;
+        for (QTableView* grid : window->findChildren<QTableView*>()) {
+            if (grid->editTriggers() != QAbstractItemView::NoEditTriggers || qobject_cast<QComboBox*>(grid->parent()))
+                continue;
+            const QString where = name + QLatin1Char('/') + grid->objectName();
+            EXPECT_EQ(grid->selectionMode(), QAbstractItemView::ExtendedSelection) << where.toStdString();
+            // A grid without captions shows its titles in its first row.
+            const int titleRows = grid->horizontalHeader()->isHidden() ? 1 : 0;
+            QList<int> rows;
+            for (int row = titleRows; row < grid->model()->rowCount() && rows.size() < 2; ++row)
+                if (!grid->isRowHidden(row))
+                    rows << row;
+            QList<int> cols;
+            for (int col = 0; col < grid->model()->columnCount() && cols.size() < 2; ++col)
+                if (!grid->isColumnHidden(col))
+                    cols << col;
+            if (rows.size() < 2 || cols.size() < 2)
+                continue;
+            const QAbstractItemModel* model = grid->model();
+            grid->selectionModel()->select(QItemSelection(model->index(rows.first(), cols.first()),
+                                                          model->index(rows.last(), cols.last())),
+                                           QItemSelectionModel::ClearAndSelect);
+            QApplication::clipboard()->clear();
+            QTest::keySequence(grid, QKeySequence::Copy);
+            EXPECT_EQ(QApplication::clipboard()->text(), Pasted(grid, titleRows, rows, cols)) << where.toStdString();
+            copied << where;
+        }
+        if (Forms::Find(window->FormName()) == window)
+            window->Unload();
+        Settle();
+        StoreFirstPageLayout();
+    }
+    CloseMainWindow();
+    // The pages that show results and read-only tables were all there to copy from.
+    for (const char* grid : {"frmNEOutSum/MCLGrid", "frmNEOutDetails/HBNGrid(0)", "frmLAEToxStds3/StdGrid",
+                             "frmLAEInSum/ParentGrid", "frmLAERunManager/VaskRunGrid", "frmLAEOutSum/SummaryGrid",
+                             "frmLAEOutDetails/ResultsGrid(2)", "Chemicals/PhysicalPropsGrid"})
+        EXPECT_TRUE(copied.contains(QString::fromLatin1(grid))) << grid << " not among " << copied.join(", ").toStdString();
 }
 
 } // namespace

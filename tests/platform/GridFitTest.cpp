@@ -1,4 +1,5 @@
 #include "platform/DataGrid.h"
+#include "platform/FacilityGrid.h"
 #include "platform/FlexGrid.h"
 #include "platform/GridCopy.h"
 #include "platform/GridFit.h"
@@ -181,6 +182,32 @@ TEST(GridCopy, AGridWithoutHeaderTakesItsTitlesFromItsFixedRows)
     EXPECT_EQ(GridCopy::SelectionText(&grid, 1), "Parameter\tValue\n"
                                                   "Molecular weight (g/mol)\t165.8\n"
                                                   "Log KOC\t2.4\n");
+}
+
+} // namespace
+
+namespace {
+
+// The facility grid's columns end at its view's edge whether its rows need a vertical
+// scroll bar or not, so it never scrolls sideways by the scroll bar's width.
+TEST(FacilityGridFit, ColumnsEndAtTheViewsEdgeWithOrWithoutAScrollBar)
+{
+    QWidget page;
+    page.resize(700, 500);
+    const FacilityGrid::Parts parts = FacilityGrid::Make(&page);
+    for (const char* label : {"Facility Name", "Facility Address", "City", "State", "Zip Code", "WMU Name",
+                              "Contact Name", "Contact Phone Number", "Analysis Performed By", "Date of Analysis"})
+        parts.grid->AddItem(QString::fromLatin1(label) + "\tNorthern Regional Industrial Landfill, Cell 4B");
+    page.show();
+    for (const int height : {480, 150}) {
+        FacilityGrid::Place(parts, 10, 10, 600, height);
+        QApplication::processEvents();
+        EXPECT_EQ(parts.grid->verticalScrollBar()->isVisible(), height < 300);
+        EXPECT_EQ(parts.grid->columnWidth(0) + parts.grid->columnWidth(1), parts.grid->viewport()->width())
+            << "at height " << height;
+        EXPECT_EQ(parts.grid->horizontalScrollBar()->maximum(), 0) << "at height " << height;
+        EXPECT_GT(parts.grid->columnWidth(1), parts.grid->columnWidth(0));
+    }
 }
 
 } // namespace

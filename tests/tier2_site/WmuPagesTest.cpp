@@ -3,6 +3,7 @@
 #include "platform/MessageBox.h"
 #include "tier2_site/SiteChecks.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QColor>
 #include <QLabel>
@@ -159,16 +160,20 @@ TEST_F(WmuPagesTest, TypePageShowsTheFacilityGridAsTheTier1PageDoes)
     ChildForm* tier1 = Forms::Show("frmNEWMUType");
     ASSERT_NE(tier1, nullptr);
     Settle();
+    QApplication::processEvents();
     const FacilityLook expected = LookOf(tier1);
     ChildForm* tier2 = Forms::Show("frmLAEWMUType");
     ASSERT_NE(tier2, nullptr);
     Settle();
+    QApplication::processEvents();
     EXPECT_EQ(LookOf(tier2), expected);
 
     // Both at one size: the columns are the same in pixels too.
     for (ChildForm* page : {tier1, tier2})
         page->resize(900, 640);
     Settle();
+    // The grids' views settle their scroll bars, and the columns their widths.
+    QApplication::processEvents();
     const auto* grid1 = Control<DataGrid>(tier1, "FacInfoGrid");
     const auto* grid2 = Control<DataGrid>(tier2, "FacInfoGrid");
     EXPECT_NEAR(grid2->columnWidth(0), grid1->columnWidth(0), 4);
