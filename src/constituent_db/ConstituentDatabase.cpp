@@ -131,10 +131,12 @@ Db::Lookup<QString> FullSourceOf(const QString& source, const QSqlDatabase& db)
     return Db::Text(*row.value, QStringLiteral("Full Source"));
 }
 
-bool SourceStored(const QString& source, const QSqlDatabase& db)
+Db::Lookup<bool> SourceStored(const QString& source, const QSqlDatabase& db)
 {
-    return FirstRow(db, QStringLiteral("Select 1 from [Source_Ref] where Source = ? collate binary"), {source})
-        .value.has_value();
+    const auto row = FirstRow(db, QStringLiteral("Select 1 from [Source_Ref] where Source = ? collate binary"), {source});
+    if (row.failed)
+        return Db::Lookup<bool>::Failure(row.error);
+    return row.value.has_value();
 }
 
 std::optional<Source> AddSource(const QString& source, const QString& fullSource, const QSqlDatabase& db,

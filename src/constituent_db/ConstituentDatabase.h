@@ -50,7 +50,8 @@ Db::Lookup<Source> SourceAtIndex(int index, const QSqlDatabase& db = Db::Connect
 // The full citation of the source whose short citation is exactly source (case and
 // blanks count); none when no source has that text.
 Db::Lookup<QString> FullSourceOf(const QString& source, const QSqlDatabase& db = Db::Connection());
-bool SourceStored(const QString& source, const QSqlDatabase& db = Db::Connection());
+// Whether a source's short citation is exactly source.
+[[nodiscard]] Db::Lookup<bool> SourceStored(const QString& source, const QSqlDatabase& db = Db::Connection());
 
 // Appends a source numbered one above the highest stored (`Reference Number` 1 and
 // `Index` 2 in an empty table). None, with the reason, when it could not be stored.

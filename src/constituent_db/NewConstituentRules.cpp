@@ -104,11 +104,6 @@ IdentityCheck Refused(IdentityRefusal refusal, const QString& message, const QSt
     return {refusal, message, title, QString()};
 }
 
-QString UnreadableMessage(const QString& error)
-{
-    return QStringLiteral("The constituent database could not be read; nothing was changed.") + kCrLf + kCrLf + error;
-}
-
 bool HasControlCharacter(const QString& text)
 {
     for (const QChar c : text) {
@@ -146,6 +141,11 @@ QString NameTakenMessage(const QString& name)
     return QStringLiteral("The constituent name you entered: ") + name +
            QStringLiteral(" is already present in the database.") + kCrLf +
            QStringLiteral("Please enter a name so that it is unique.");
+}
+
+QString UnreadableMessage(const QString& error)
+{
+    return QStringLiteral("The constituent database could not be read; nothing was changed.") + kCrLf + kCrLf + error;
 }
 
 IdentityCheck CheckIdentity(const QString& casText, const QString& typedName, const QSqlDatabase& db)

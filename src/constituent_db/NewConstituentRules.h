@@ -50,6 +50,8 @@ IdentityCheck CheckIdentity(const QString& casText, const QString& name, const Q
 
 QString CasTakenMessage(const QString& casText);
 QString NameTakenMessage(const QString& name);
+// What a check says when the constituent database could not be read.
+QString UnreadableMessage(const QString& error);
 
 // ---- The entries of the data page ------------------------------------------------------
 

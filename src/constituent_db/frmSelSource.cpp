@@ -1,6 +1,7 @@
 #include "constituent_db/frmSelSource.h"
 
 #include "constituent_db/ConstituentDatabase.h"
+#include "constituent_db/NewConstituentRules.h"
 #include "constituent_db/frmNewChem2.h"
 #include "platform/DataGrid.h"
 #include "platform/MessageBox.h"
@@ -89,7 +90,14 @@ void frmSelSource::cmdUpdate_Click()
         sourceGrid->SetCellStyle(row, 1, kMissing);
         return;
     }
-    if (ConstituentDb::SourceStored(source)) {
+    const Db::Lookup<bool> stored = ConstituentDb::SourceStored(source);
+    // A source that could not be looked for might be stored already.
+    if (stored.failed) {
+        MessageBox::Show(NewConstituentRules::UnreadableMessage(stored.error), MessageBox::Buttons::Ok, QString(),
+                         MessageBox::Icon::Critical);
+        return;
+    }
+    if (stored.value.value_or(false)) {
         MessageBox::Show(QStringLiteral("Reference already present in database.\r\nMake a new entry."));
         sourceGrid->SetCellStyle(row, 0, kMissing);
         sourceGrid->SetCellStyle(row, 1, kMissing);

@@ -64,16 +64,18 @@ private:
     QString error_;
 };
 
-// The rows of a query. A failed read holds no rows, not even those read before the
-// failure: an empty RowSet that has not Failed() is a true "no rows".
-class RowSet : public QList<QSqlRecord>, public ReadStatus {
+// What a read found, item by item. A failed read holds nothing, not even what was read
+// before the failure: an empty list that has not Failed() is a true "none".
+template <typename T> class ReadList : public QList<T>, public ReadStatus {
 public:
     void SetFailed(const QString& error)
     {
-        clear();
+        QList<T>::clear();
         ReadStatus::SetFailed(error);
     }
 };
+// The rows of a query.
+using RowSet = ReadList<QSqlRecord>;
 [[nodiscard]] RowSet Rows(const QString& sql, const QVariantList& params = {});
 [[nodiscard]] RowSet Rows(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {});
 

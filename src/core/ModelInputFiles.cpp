@@ -55,14 +55,6 @@ QSqlRecord InfiltrationControls()
     return rows.first();
 }
 
-bool Finish(const QString& path, const QStringList& lines, QString* error)
-{
-    if (TextFile::WriteLines(path, lines, error))
-        return true;
-    QFile::remove(path);
-    return false;
-}
-
 bool Fail(const QString& path, const QString& what, QString* error)
 {
     QFile::remove(path);
@@ -71,11 +63,33 @@ bool Fail(const QString& path, const QString& what, QString* error)
     return false;
 }
 
+// A template line or a value that could not be read would leave the file short, or with
+// a default in the value's place; a value found missing may only have been unreadable.
+bool Unreadable(const QString& path, const Db::FailureWatch& reading, QString* error)
+{
+    QFile::remove(path);
+    if (error)
+        *error = QStringLiteral("The model input file %1 was not written: the analysis database could not be read. %2")
+                     .arg(path, reading.Error());
+    return false;
+}
+
+bool Finish(const QString& path, const QStringList& lines, const Db::FailureWatch& reading, QString* error)
+{
+    if (reading.Failed())
+        return Unreadable(path, reading, error);
+    if (TextFile::WriteLines(path, lines, error))
+        return true;
+    QFile::remove(path);
+    return false;
+}
+
 } // namespace
 
 bool WriteChemInputFile(const QString& path, const QString& wmuCode, const QString& linerCode,
                         const QSqlRecord& row, QString* error)
 {
+    const Db::FailureWatch reading;
     try {
         QString type = Db::Text(row, QStringLiteral("ChemicalType")).trimmed();
         const bool hasKd = !Db::IsNull(row, QStringLiteral("Kd"));
@@ -239,14 +253,15 @@ bool WriteChemInputFile(const QString& path, const QString& wmuCode, const QStri
             }
             lines << item;
         }
-        return Finish(path, lines, error);
+        return Finish(path, lines, reading, error);
     } catch (const Missing& m) {
-        return Fail(path, m.what, error);
+        return reading.Failed() ? Unreadable(path, reading, error) : Fail(path, m.what, error);
     }
 }
 
 bool WriteSiteInputFile(const QString& path, const QString& wmuCode, const QString& linerCode, QString* error)
 {
+    const Db::FailureWatch reading;
     try {
         const bool userDefined = linerCode == QLatin1String("UD");
         const QString liner = userDefined ? QStringLiteral("NL") : linerCode;
@@ -402,9 +417,9 @@ bool WriteSiteInputFile(const QString& path, const QString& wmuCode, const QStri
         }
         for (const QSqlRecord& r : Db::Rows(typeFilter, params))
             lines << Db::Text(r, QStringLiteral("Item"));
-        return Finish(path, lines, error);
+        return Finish(path, lines, reading, error);
     } catch (const Missing& m) {
-        return Fail(path, m.what, error);
+        return reading.Failed() ? Unreadable(path, reading, error) : Fail(path, m.what, error);
     }
 }
 

@@ -1146,7 +1146,11 @@ SaveResult ReturnInputsToLastRun(int status)
 SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver)
 {
     SaveResult result;
+    // Constituents that could not be read would leave their result lines out of the file.
+    const Db::FailureWatch reading;
     const QStringList lines = HeaderLines(state) + ResultLines(carriedOver);
+    if (reading.Failed())
+        return {false, QStringLiteral("The results of the runs could not be listed: ") + reading.Error()};
     result.saved = WriteSave(path, CompanionPath(path), lines, &result.reason);
     return result;
 }

@@ -24,6 +24,13 @@ inline void Inform(const QString& text, const QString& title = QString(), Icon i
     Show(text, Buttons::Ok, title, icon);
 }
 
+// Tells of something the database would not do: what it means for the user, then the
+// database's own reason.
+inline void ShowFailure(const QString& text, const QString& reason)
+{
+    Show(text + QStringLiteral("\r\n\r\n") + reason, Buttons::Ok, QString(), Icon::Critical);
+}
+
 namespace Testing {
 
 struct Shown {

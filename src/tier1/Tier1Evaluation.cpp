@@ -3,6 +3,7 @@
 #include "core/Database.h"
 #include "core/Display.h"
 
+#include <QSqlError>
 #include <QSqlQuery>
 
 #include <algorithm>
@@ -11,9 +12,8 @@ namespace Tier1 {
 
 namespace {
 
-std::optional<double> OptionalNumber(const QSqlQuery& query, int column)
+std::optional<double> OptionalNumber(const QVariant& value)
 {
-    const QVariant value = query.value(column);
     if (value.isNull())
         return std::nullopt;
     bool ok = false;
@@ -21,9 +21,8 @@ std::optional<double> OptionalNumber(const QSqlQuery& query, int column)
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 
-std::optional<QString> OptionalText(const QSqlQuery& query, int column)
+std::optional<QString> OptionalText(const QVariant& value)
 {
-    const QVariant value = query.value(column);
     if (value.isNull())
         return std::nullopt;
     return value.toString();
@@ -165,25 +164,11 @@ Evaluation Evaluate(const QList<ConstituentRows>& rows, bool landApplication)
     return evaluation;
 }
 
-QList<SelectedConstituent> ReadSelection()
-{
-    QList<SelectedConstituent> selection;
-    QSqlQuery query = Db::Run(QStringLiteral("Select CASNumber, ChemicalName, Leachateconc from [SelChems]"));
-    while (query.next()) {
-        SelectedConstituent constituent;
-        constituent.cas = query.value(0).toInt();
-        constituent.name = query.value(1).toString();
-        constituent.leachateConc = OptionalNumber(query, 2);
-        selection.append(constituent);
-    }
-    return selection;
-}
-
-QList<ConstituentRows> ReadConstituentRows(int wmuTypeIndex)
+Db::ReadList<ConstituentRows> ReadConstituentRows(int wmuTypeIndex)
 {
     // One statement for the whole selection: each constituent in the table's own
     // order, followed by its thresholds for the WMU type in ascending liner order.
-    QList<ConstituentRows> rows;
+    Db::ReadList<ConstituentRows> rows;
     QSqlQuery query = Db::Run(
         QStringLiteral("Select s.rowid, s.CASNumber, s.ChemicalName, s.Leachateconc, l.rowid, l.Liner, l.MCLLCTV, "
                        "l.HBNLCTV, l.MCL_DAF, l.HBN_DAF, l.HBNPath, l.HBNEffect, l.HBN_CAP_TDP "
@@ -191,50 +176,68 @@ QList<ConstituentRows> ReadConstituentRows(int wmuTypeIndex)
                        "order by s.rowid, l.Liner"),
         {wmuTypeIndex});
     qint64 selectedRow = -1;
-    while (query.next()) {
+    while (Db::Next(query)) {
         if (rows.isEmpty() || query.value(0).toLongLong() != selectedRow) {
             selectedRow = query.value(0).toLongLong();
             ConstituentRows entry;
             entry.constituent.cas = query.value(1).toInt();
             entry.constituent.name = query.value(2).toString();
-            entry.constituent.leachateConc = OptionalNumber(query, 3);
+            entry.constituent.leachateConc = OptionalNumber(query.value(3));
             rows.append(entry);
         }
         if (query.value(4).isNull())
             continue;   // no thresholds for this WMU type
         LctvRow row;
         row.liner = query.value(5).toInt();
-        row.mclLctv = OptionalNumber(query, 6);
-        row.hbnLctv = OptionalNumber(query, 7);
-        row.mclDaf = OptionalNumber(query, 8);
-        row.hbnDaf = OptionalNumber(query, 9);
-        row.hbnPath = OptionalText(query, 10);
-        row.hbnEffect = OptionalText(query, 11);
+        row.mclLctv = OptionalNumber(query.value(6));
+        row.hbnLctv = OptionalNumber(query.value(7));
+        row.mclDaf = OptionalNumber(query.value(8));
+        row.hbnDaf = OptionalNumber(query.value(9));
+        row.hbnPath = OptionalText(query.value(10));
+        row.hbnEffect = OptionalText(query.value(11));
         row.hbnCapTdp = query.value(12).toString() == QLatin1String("TRUE");
         rows.last().lctv.append(row);
     }
+    // A read that broke off would leave constituents out of the recommendation unseen.
+    if (!query.isActive() || query.lastError().isValid())
+        rows.SetFailed(query.lastError().text());
     return rows;
 }
 
 Evaluation EvaluateAnalysis(int wmuTypeIndex, const QString& wmuTypeCode)
 {
-    return Evaluate(ReadConstituentRows(wmuTypeIndex), wmuTypeCode == QLatin1String("LAU"));
+    const Db::ReadList<ConstituentRows> rows = ReadConstituentRows(wmuTypeIndex);
+    if (rows.Failed()) {
+        Evaluation failed;
+        failed.SetFailed(rows.Error());
+        return failed;
+    }
+    return Evaluate(rows, wmuTypeCode == QLatin1String("LAU"));
 }
 
-ConstituentStandards ReadStandards(int32_t cas)
+QString UnreadMessage(const QString& error)
 {
+    return QStringLiteral("The Tier 1 evaluation could not be made: the analysis database could not be read.\r\n\r\n") +
+           error;
+}
+
+Db::Lookup<ConstituentStandards> ReadStandards(int32_t cas)
+{
+    const Db::RowSet rows = Db::Rows(QStringLiteral("Select MCL, C_Ingest_HBN, NC_Ingest_HBN, C_Inhale_HBN, "
+                                                    "NC_Inhale_HBN, ChemicalType from [Chemical Data] where CAS=?"),
+                                     {cas});
+    if (rows.Failed())
+        return Db::Lookup<ConstituentStandards>::Failure(rows.Error());
+    if (rows.isEmpty())
+        return {};
+    const QSqlRecord& row = rows.first();
     ConstituentStandards standards;
-    QSqlQuery query = Db::Run(QStringLiteral("Select MCL, C_Ingest_HBN, NC_Ingest_HBN, C_Inhale_HBN, "
-                                             "NC_Inhale_HBN, ChemicalType from [Chemical Data] where CAS=?"),
-                              {cas});
-    if (query.next()) {
-        standards.mcl = OptionalNumber(query, 0);
-        standards.cIngestHbn = OptionalNumber(query, 1);
-        standards.ncIngestHbn = OptionalNumber(query, 2);
-        standards.cInhaleHbn = OptionalNumber(query, 3);
-        standards.ncInhaleHbn = OptionalNumber(query, 4);
-        standards.chemicalType = query.value(5).toString();
-    }
+    standards.mcl = OptionalNumber(row.value(0));
+    standards.cIngestHbn = OptionalNumber(row.value(1));
+    standards.ncIngestHbn = OptionalNumber(row.value(2));
+    standards.cInhaleHbn = OptionalNumber(row.value(3));
+    standards.ncInhaleHbn = OptionalNumber(row.value(4));
+    standards.chemicalType = row.value(5).toString();
     return standards;
 }
 
@@ -283,6 +286,36 @@ QStringList HbnDetailCells(const SelectedConstituent& constituent, const LctvRow
             lctvCell,
             ProtectiveCell(row.hbnLctv, constituent.leachateConc),
             pathway};
+}
+
+DetailRows ReadDetails(int wmuTypeIndex)
+{
+    DetailRows details;
+    const Db::ReadList<ConstituentRows> constituents = ReadConstituentRows(wmuTypeIndex);
+    if (constituents.Failed()) {
+        details.SetFailed(constituents.Error());
+        return details;
+    }
+    const int tabs = wmuTypeIndex >= 3 ? 1 : 3;
+    for (const ConstituentRows& entry : constituents) {
+        if (entry.lctv.isEmpty())
+            continue;
+        const Db::Lookup<ConstituentStandards> standards = ReadStandards(entry.constituent.cas);
+        // Standards that could not be read would show as missing, and mark the rows.
+        if (standards.failed) {
+            DetailRows failed;
+            failed.SetFailed(standards.error);
+            return failed;
+        }
+        const ConstituentStandards known = standards.value.value_or(ConstituentStandards{});
+        const QString prefix = RowPrefix(entry.constituent.cas, entry.constituent.name);
+        for (int i = 0; i < std::min<int>(static_cast<int>(entry.lctv.size()), tabs); ++i) {
+            const LctvRow& row = entry.lctv.at(i);
+            details.mcl[i].append(prefix + MclDetailCells(entry.constituent, row, known).join(QLatin1Char('\t')));
+            details.hbn[i].append(prefix + HbnDetailCells(entry.constituent, row, known).join(QLatin1Char('\t')));
+        }
+    }
+    return details;
 }
 
 } // namespace Tier1

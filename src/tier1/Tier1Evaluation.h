@@ -1,10 +1,13 @@
 #pragma once
 
+#include "core/Database.h"
+
 #include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -74,7 +77,9 @@ struct ConstituentResult {
     QString SummaryRow(Standard standard) const;
 };
 
-struct Evaluation {
+// A failed evaluation (Failed(): the analysis could not be read) holds no constituent
+// and no rank.
+struct Evaluation : Db::ReadStatus {
     QList<ConstituentResult> constituents;
     int overallMclRank = NoRank;
     int overallHbnRank = NoRank;
@@ -98,10 +103,11 @@ struct ConstituentRows {
 Evaluation Evaluate(const QList<ConstituentRows>& rows, bool landApplication);
 
 // Reading the analysis database.
-QList<SelectedConstituent> ReadSelection();
-QList<ConstituentRows> ReadConstituentRows(int wmuTypeIndex);
+[[nodiscard]] Db::ReadList<ConstituentRows> ReadConstituentRows(int wmuTypeIndex);
 // Reads the open analysis and evaluates it for its WMU type.
-Evaluation EvaluateAnalysis(int wmuTypeIndex, const QString& wmuTypeCode);
+[[nodiscard]] Evaluation EvaluateAnalysis(int wmuTypeIndex, const QString& wmuTypeCode);
+// What the results pages say when the analysis could not be read.
+QString UnreadMessage(const QString& error);
 
 // What the details page needs of a constituent's [Chemical Data] row.
 struct ConstituentStandards {
@@ -112,8 +118,8 @@ struct ConstituentStandards {
     std::optional<double> ncInhaleHbn;
     QString chemicalType;                  // "M" metal, "O" organic
 };
-// A constituent without a row reads as every value Null.
-ConstituentStandards ReadStandards(int32_t cas);
+// None when the constituent has no row, which the details show as every value Null.
+[[nodiscard]] Db::Lookup<ConstituentStandards> ReadStandards(int32_t cas);
 
 // The details rows after the row prefix, one cell per column:
 // MCL: "MCL (mg/L)", leachate concentration, "DAF", "LCTV (mg/L)", "Protective?".
@@ -122,5 +128,13 @@ QStringList MclDetailCells(const SelectedConstituent& constituent, const LctvRow
 // HBN: the same with "HBN (mg/L)", then "Controlling Pathway & Effect".
 QStringList HbnDetailCells(const SelectedConstituent& constituent, const LctvRow& row,
                            const ConstituentStandards& standards);
+
+// The details page's grid rows: mcl[i] and hbn[i] for liner i, each row the prefix and
+// the cells joined by tabs. A failed read (Failed()) gives no row at all.
+struct DetailRows : Db::ReadStatus {
+    std::array<QStringList, 3> mcl;
+    std::array<QStringList, 3> hbn;
+};
+[[nodiscard]] DetailRows ReadDetails(int wmuTypeIndex);
 
 } // namespace Tier1

@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace Tier1Selection {
 
@@ -35,16 +36,18 @@ int FindEntry(const QStringList& entries, const QString& typed, bool byName)
     return -1;
 }
 
-QStringList StoredEntries()
+Db::ReadList<QString> StoredEntries()
 {
-    QStringList entries;
-    QSqlQuery query = Db::Run(QStringLiteral("Select CASNumber, ChemicalName from [SelChems]"));
-    while (query.next())
-        entries.append(ConstituentEntry::Text(query.value(0).toInt(), query.value(1).toString().trimmed()));
+    Db::ReadList<QString> entries;
+    const Db::RowSet rows = Db::Rows(QStringLiteral("Select CASNumber, ChemicalName from [SelChems]"));
+    if (rows.Failed())
+        entries.SetFailed(rows.Error());
+    for (const QSqlRecord& row : rows)
+        entries.append(ConstituentEntry::Text(row.value(0).toInt(), row.value(1).toString().trimmed()));
     return entries;
 }
 
-bool StoreSelection(const QStringList& entries)
+bool StoreSelection(const QStringList& entries, QString* error)
 {
     Db::Transaction transaction;
     QSet<QString> kept;
@@ -55,22 +58,27 @@ bool StoreSelection(const QStringList& entries)
         if (Db::Scalar(QStringLiteral("Select count(*) from [SelChems] where CASNumber=?"), {cas}).toInt() > 0)
             continue;
         if (!Db::Exec(QStringLiteral("Insert into [SelChems] (CASNumber, CAS_Str, ChemicalName) values (?, ?, ?)"),
-                      {cas, zelk::Display::FormatCAS(cas), ConstituentEntry::Name(entry)}))
+                      {cas, zelk::Display::FormatCAS(cas), ConstituentEntry::Name(entry)}, error))
             return false;
     }
     QList<int32_t> removed;
     QSqlQuery query = Db::Run(QStringLiteral("Select CASNumber from [SelChems]"));
-    while (query.next()) {
+    while (Db::Next(query)) {
         const int32_t cas = query.value(0).toInt();
         if (!kept.contains(zelk::Display::FormatCAS(cas)))
             removed.append(cas);
     }
     query.finish();
     for (int32_t cas : removed) {
-        if (!Db::Exec(QStringLiteral("Delete from [SelChems] where CASNumber=?"), {cas}))
+        if (!Db::Exec(QStringLiteral("Delete from [SelChems] where CASNumber=?"), {cas}, error))
             return false;
     }
-    return !transaction.IsActive() || transaction.Commit();
+    // A count or a listing that could not be read keeps the transaction from committing.
+    if (transaction.Commit())
+        return true;
+    if (error)
+        *error = transaction.Error();
+    return false;
 }
 
 } // namespace Tier1Selection

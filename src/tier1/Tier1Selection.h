@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Database.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,10 +18,11 @@ QStringList MasterEntries(const QString& filter, const QString& sortOrder);
 int FindEntry(const QStringList& entries, const QString& typed, bool byName);
 
 // The stored selection, in the table's own order, names trimmed.
-QStringList StoredEntries();
+[[nodiscard]] Db::ReadList<QString> StoredEntries();
 
 // Makes [SelChems] hold exactly these constituents: new ones get a row without a
-// concentration, kept ones keep theirs, the rest are deleted.
-bool StoreSelection(const QStringList& entries);
+// concentration, kept ones keep theirs, the rest are deleted. False, with the reason, when
+// nothing could be changed.
+bool StoreSelection(const QStringList& entries, QString* error = nullptr);
 
 } // namespace Tier1Selection

@@ -1,6 +1,7 @@
 #include "tier1/frmNEChemList.h"
 
 #include "core/AnalysisOps.h"
+#include "core/Database.h"
 #include "core/AnalysisState.h"
 #include "platform/BusyPointer.h"
 #include "platform/ConstituentOptions.h"
@@ -105,9 +106,17 @@ void frmNEChemList::FormLoad()
         BuildMasterList(options_->SelectedFilter(), options_->SelectedSortOrder());
     else
         sort->setChecked(true);
-    lstSelected->addItems(Tier1Selection::StoredEntries());
+    const Db::ReadList<QString> stored = Tier1Selection::StoredEntries();
+    lstSelected->addItems(stored);
     UpdateNextEnabled();
     loaded_ = true;
+    unread_ = stored.Failed() ? stored.Error() : QString();
+    if (stored.Failed()) {
+        busy.Release();
+        MessageBox::Show(QStringLiteral("The constituent selection could not be read from the analysis database."
+                                        "\r\n\r\n") + unread_,
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+    }
 }
 
 void frmNEChemList::BuildMasterList(const QString& filter, const QString& sortOrder)
@@ -156,6 +165,25 @@ QStringList frmNEChemList::SelectedEntries() const
     return entries;
 }
 
+bool frmNEChemList::Store()
+{
+    // What the list shows is not the stored selection: storing it would delete the
+    // constituents that could not be read, with their concentrations.
+    if (!unread_.isEmpty()) {
+        MessageBox::Show(QStringLiteral("The constituent selection could not be read from the analysis database, so "
+                                        "it cannot be stored; nothing of it was changed.\r\n\r\n") + unread_,
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+        return false;
+    }
+    QString error;
+    if (Tier1Selection::StoreSelection(SelectedEntries(), &error))
+        return true;
+    MessageBox::Show(QStringLiteral("The constituent selection could not be stored in the analysis database; "
+                                    "nothing of it was changed.\r\n\r\n") + error,
+                     MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+    return false;
+}
+
 void frmNEChemList::Next()
 {
     if (lstSelected->count() == 0) {
@@ -164,20 +192,25 @@ void frmNEChemList::Next()
                          MessageBox::Icon::Information);
         return;
     }
-    Tier1Selection::StoreSelection(SelectedEntries());
-    NavigateTo(QStringLiteral("frmNEConc"));
+    if (Store())
+        NavigateTo(QStringLiteral("frmNEConc"));
+}
+
+bool frmNEChemList::NothingToStore() const
+{
+    // A page that could not read the selection and was given nothing has nothing to keep.
+    return !unread_.isEmpty() && lstSelected->count() == 0;
 }
 
 bool frmNEChemList::StoreBeforeSave()
 {
-    Tier1Selection::StoreSelection(SelectedEntries());
-    return true;
+    return NothingToStore() || Store();
 }
 
 void frmNEChemList::Previous()
 {
-    Tier1Selection::StoreSelection(SelectedEntries());
-    NavigateTo(QStringLiteral("frmNEWMUType"));
+    if (NothingToStore() || Store())
+        NavigateTo(QStringLiteral("frmNEWMUType"));
 }
 
 void frmNEChemList::LayoutControls()

@@ -28,6 +28,8 @@ private:
     void Remove();
     void UpdateNextEnabled();
     QStringList SelectedEntries() const;
+    bool NothingToStore() const;
+    bool Store();
     void Next();
     void Previous();
 
@@ -41,4 +43,6 @@ private:
     QPushButton* BackButton;
     bool loaded_ = false;
     bool filterReady_ = false;
+    // Why the stored selection could not be read when the page loaded; empty when it was.
+    QString unread_;
 };

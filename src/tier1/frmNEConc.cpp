@@ -17,7 +17,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStyledItemDelegate>
 
 ZELK_REGISTER_FORM(frmNEConc)
@@ -118,18 +118,24 @@ frmNEConc::~frmNEConc()
 void frmNEConc::FormLoad()
 {
     BusyPointer busy;
-    QSqlQuery query = Db::Run(
+    const Db::RowSet rows = Db::Rows(
         QStringLiteral("Select CASNumber, ChemicalName, Leachateconc from [SelChems] order by CASNumber"));
-    while (query.next()) {
-        const QString conc = query.value(2).isNull() ? QString()
-                                                     : zelk::Display::GeneralNumber(query.value(2).toDouble()).trimmed();
-        ChemGrid->AddItem(zelk::Display::FormatCAS(query.value(0).toInt()) + QLatin1Char('\t') +
-                          query.value(1).toString() + QLatin1Char('\t') + conc);
+    for (const QSqlRecord& row : rows) {
+        const QString conc = row.isNull(2) ? QString() : zelk::Display::GeneralNumber(row.value(2).toDouble()).trimmed();
+        ChemGrid->AddItem(zelk::Display::FormatCAS(row.value(0).toInt()) + QLatin1Char('\t') + row.value(1).toString() +
+                          QLatin1Char('\t') + conc);
     }
+    unread_ = rows.Failed() ? rows.Error() : QString();
     ApplyLayout();
     SSTab1->SetTabEnabled(0, false);
     if (QMdiArea* area = Forms::MdiArea())
         connect(area, &QMdiArea::subWindowActivated, this, &frmNEConc::Activated);
+    if (rows.Failed()) {
+        busy.Release();
+        MessageBox::Show(QStringLiteral("The leachate concentrations could not be read from the analysis database."
+                                        "\r\n\r\n") + unread_,
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+    }
 }
 
 void frmNEConc::Activated(QMdiSubWindow* window)
@@ -226,17 +232,25 @@ bool frmNEConc::ChecksPass()
 
     for (int row = 0; row < rows; ++row) {
         const int32_t cas = zelk::Display::ParseCAS(ChemGrid->CellText(row, kCasColumn));
-        QSqlQuery query = Db::Run(
+        const Db::RowSet chemical = Db::Rows(
             QStringLiteral("Select ChemicalName, Solubility_Value from [Chemical Data] where CAS=?"), {cas});
-        if (!query.next())
+        // A solubility that could not be read is not one that is not recorded.
+        if (chemical.Failed()) {
+            MessageBox::ShowFailure(QStringLiteral("The solubility of ") + ChemGrid->CellText(row, 1) +
+                                        QStringLiteral(" could not be read from the constituent database, so the "
+                                                       "leachate concentrations cannot be checked."),
+                                    chemical.Error());
+            return false;
+        }
+        if (chemical.isEmpty())
             continue;
         const std::optional<double> solubility =
-            query.value(1).isNull() ? std::nullopt : std::optional<double>(query.value(1).toDouble());
+            chemical.first().isNull(1) ? std::nullopt : std::optional<double>(chemical.first().value(1).toDouble());
         const double value = Tier1Concentration::Read(ChemGrid->CellText(row, kConcColumn));
         if (!Tier1Concentration::ExceedsSolubility(value, solubility))
             continue;
         const auto answer = MessageBox::Show(
-            QStringLiteral("The leachate concentration specified for ") + query.value(0).toString() +
+            QStringLiteral("The leachate concentration specified for ") + chemical.first().value(0).toString() +
                 QStringLiteral(" is greater than the cited solubility value in the database of ") +
                 zelk::Display::GeneralNumber(*solubility) + QStringLiteral(" mg/l.") + QLatin1Char('\n') +
                 QStringLiteral("Do you want to change the leachate concentration ?"),
@@ -249,7 +263,7 @@ bool frmNEConc::ChecksPass()
     return true;
 }
 
-void frmNEConc::Store(bool skipEmpty)
+bool frmNEConc::Store(bool skipEmpty)
 {
     Db::Transaction transaction;
     for (int row = 0; row < ChemGrid->Rows(); ++row) {
@@ -259,8 +273,12 @@ void frmNEConc::Store(bool skipEmpty)
         Db::Exec(QStringLiteral("Update [SelChems] set Leachateconc=? where CASNumber=?"),
                  {Tier1Concentration::Read(text), zelk::Display::ParseCAS(ChemGrid->CellText(row, kCasColumn))});
     }
-    if (transaction.IsActive())
-        transaction.Commit();
+    if (transaction.Commit())
+        return true;
+    MessageBox::Show(QStringLiteral("The leachate concentrations could not be stored in the analysis database."
+                                    "\r\n\r\n") + transaction.Error(),
+                     MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+    return false;
 }
 
 void frmNEConc::StoreRow(int row)
@@ -273,16 +291,23 @@ void frmNEConc::StoreRow(int row)
 void frmNEConc::Next()
 {
     ChemGrid->CommitPendingEdit();
-    if (!ChecksPass())
+    // Constituents the page could not show would go to the evaluation unchecked.
+    if (!unread_.isEmpty()) {
+        MessageBox::Show(QStringLiteral("The leachate concentrations could not be read from the analysis database, "
+                                        "so they cannot be checked; nothing was stored.\r\n\r\n") + unread_,
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
         return;
-    Store(false);
+    }
+    if (!ChecksPass() || !Store(false))
+        return;
     NavigateTo(QStringLiteral("frmNEOutSum"));
 }
 
 void frmNEConc::Previous()
 {
     ChemGrid->CommitPendingEdit();
-    Store(true);
+    if (!Store(true))
+        return;
     NavigateTo(QStringLiteral("frmNEChemList"));
 }
 

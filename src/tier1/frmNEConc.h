@@ -26,7 +26,7 @@ private:
     void CheckEdit(int row, int col, const QString& oldText, const QString& newText, bool* cancel);
     void Activated(QMdiSubWindow* window);
     bool ChecksPass();
-    void Store(bool skipEmpty);
+    bool Store(bool skipEmpty);
     void StoreRow(int row);
     void Next();
     void Previous();
@@ -35,4 +35,6 @@ private:
     DataGrid* ChemGrid;
     QPushButton* NextButton;
     QPushButton* BackButton;
+    // Why the concentrations could not be read when the page loaded; empty when they were.
+    QString unread_;
 };

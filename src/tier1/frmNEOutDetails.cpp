@@ -4,6 +4,7 @@
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
 #include "platform/GridFit.h"
+#include "platform/MessageBox.h"
 #include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
@@ -106,24 +107,17 @@ void frmNEOutDetails::FormLoad()
     SSTab1->SetTabEnabled(1, !landApplication);
     SSTab1->SetTabEnabled(2, !landApplication);
     NextButton->setText(landApplication ? kRecommendation : kNext);
-    BuildRows();
-}
-
-void frmNEOutDetails::BuildRows()
-{
-    const AnalysisState& state = AnalysisState::Get();
-    const QList<Tier1::ConstituentRows> constituents = Tier1::ReadConstituentRows(state.wmuTypeIndex);
-    for (const Tier1::ConstituentRows& entry : constituents) {
-        if (entry.lctv.isEmpty())
-            continue;
-        const QString prefix = Tier1::RowPrefix(entry.constituent.cas, entry.constituent.name);
-        const Tier1::ConstituentStandards standards = Tier1::ReadStandards(entry.constituent.cas);
-        const int tabs = std::min<int>(static_cast<int>(entry.lctv.size()), state.wmuTypeIndex >= 3 ? 1 : 3);
-        for (int i = 0; i < tabs; ++i) {
-            const Tier1::LctvRow& row = entry.lctv.at(i);
-            MCLGrid[i]->AddItem(prefix + Tier1::MclDetailCells(entry.constituent, row, standards).join('\t'));
-            HBNGrid[i]->AddItem(prefix + Tier1::HbnDetailCells(entry.constituent, row, standards).join('\t'));
-        }
+    const Tier1::DetailRows details = Tier1::ReadDetails(AnalysisState::Get().wmuTypeIndex);
+    for (int i = 0; i < 3; ++i) {
+        for (const QString& row : details.mcl.at(i))
+            MCLGrid[i]->AddItem(row);
+        for (const QString& row : details.hbn.at(i))
+            HBNGrid[i]->AddItem(row);
+    }
+    if (details.Failed()) {
+        busy.Release();
+        MessageBox::Show(Tier1::UnreadMessage(details.Error()), MessageBox::Buttons::Ok, QString(),
+                         MessageBox::Icon::Critical);
     }
 }
 

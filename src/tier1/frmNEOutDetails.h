@@ -25,7 +25,6 @@ protected:
 
 private:
     DataGrid* MakeGrid(int tab, const QString& prefix, const QStringList& columns, const QString& caption);
-    void BuildRows();
     void TabChanged();
     void Next();
     void Previous();

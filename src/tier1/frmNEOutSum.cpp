@@ -4,6 +4,7 @@
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
 #include "platform/GridFit.h"
+#include "platform/MessageBox.h"
 #include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
@@ -125,11 +126,19 @@ void frmNEOutSum::FormLoad()
         mcl_.grid->AddItem(result.SummaryRow(Tier1::Standard::Mcl));
         hbn_.grid->AddItem(result.SummaryRow(Tier1::Standard::Hbn));
     }
-    ShowResult(mcl_, Tier1::Standard::Mcl, evaluation);
-    ShowResult(hbn_, Tier1::Standard::Hbn, evaluation);
+    // Without an evaluation the results keep "N/A", and so does what the final screen reads.
+    if (!evaluation.Failed()) {
+        ShowResult(mcl_, Tier1::Standard::Mcl, evaluation);
+        ShowResult(hbn_, Tier1::Standard::Hbn, evaluation);
+    }
     state.tier1MclRecommendation = mcl_.result->text();
     state.tier1HbnRecommendation = hbn_.result->text();
     LayoutControls();
+    if (evaluation.Failed()) {
+        busy.Release();
+        MessageBox::Show(Tier1::UnreadMessage(evaluation.Error()), MessageBox::Buttons::Ok, QString(),
+                         MessageBox::Icon::Critical);
+    }
 }
 
 void frmNEOutSum::ShowResult(const StandardTab& tab, Tier1::Standard standard, const Tier1::Evaluation& evaluation)

@@ -316,9 +316,17 @@ void frmLAEChemList::Next()
                              MessageBox::Buttons::Ok, QStringLiteral("Bad Data"), MessageBox::Icon::Information);
             return;
         }
-        const QList<QSqlRecord> chemical =
+        const Db::RowSet chemical =
             Db::Rows(QStringLiteral("SELECT [ChemicalName], [Solubility_Value] FROM [Chemical Data] WHERE [CAS] = ?"),
                      {zelk::Display::ParseCAS(ChemGrid->CellText(row, 0))});
+        // A solubility that could not be read is not one that is not recorded.
+        if (chemical.Failed()) {
+            MessageBox::ShowFailure(QStringLiteral("The solubility of ") + ChemGrid->CellText(row, 1) +
+                                        QStringLiteral(" could not be read from the constituent database, so the "
+                                                       "leachate concentrations cannot be checked."),
+                                    chemical.Error());
+            return;
+        }
         if (chemical.isEmpty() || Db::IsNull(chemical.first(), QStringLiteral("Solubility_Value")))
             continue;
         const double solubility = Db::Number(chemical.first(), QStringLiteral("Solubility_Value"));

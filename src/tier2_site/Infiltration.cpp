@@ -73,28 +73,6 @@ QString GeneralText(double value, int significant)
     return text;
 }
 
-bool WriteSingleRow(const QString& table, const QStringList& columns, const QVariantList& values)
-{
-    if (columns.isEmpty())
-        return true;
-    const QVariant count = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + Db::Quoted(table));
-    QStringList quoted;
-    for (const QString& column : columns)
-        quoted.append(Db::Quoted(column));
-    QString sql;
-    if (count.toInt() == 0) {
-        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                  .arg(Db::Quoted(table), quoted.join(QStringLiteral(", ")),
-                       QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
-    } else {
-        QStringList sets;
-        for (const QString& column : quoted)
-            sets.append(column + QStringLiteral(" = ?"));
-        sql = QStringLiteral("UPDATE %1 SET %2").arg(Db::Quoted(table), sets.join(QStringLiteral(", ")));
-    }
-    return Db::Exec(sql, values);
-}
-
 // A text bound as text, never as Null.
 QVariant TextValue(const QString& text)
 {
@@ -408,6 +386,35 @@ bool StoreImpoundmentRates(const ImpoundmentRates& rates)
                              GeneralText(rates.singleLiner, 15) + QStringLiteral(" m/yr.")});
     }
     return StoreRates(store);
+}
+
+bool WriteSingleRow(const QString& table, const QStringList& columns, const QVariantList& values, QString* error)
+{
+    if (columns.isEmpty())
+        return true;
+    // A count that could not be read is not "no row": adding one would leave the stored
+    // row in front of the new values.
+    const Db::Value count = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM ") + Db::Quoted(table));
+    if (count.Failed()) {
+        if (error)
+            *error = count.Error();
+        return false;
+    }
+    QStringList quoted;
+    for (const QString& column : columns)
+        quoted.append(Db::Quoted(column));
+    QString sql;
+    if (count.toInt() == 0) {
+        sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(Db::Quoted(table), quoted.join(QStringLiteral(", ")),
+                       QStringList(columns.size(), QStringLiteral("?")).join(QStringLiteral(", ")));
+    } else {
+        QStringList sets;
+        for (const QString& column : quoted)
+            sets.append(column + QStringLiteral(" = ?"));
+        sql = QStringLiteral("UPDATE %1 SET %2").arg(Db::Quoted(table), sets.join(QStringLiteral(", ")));
+    }
+    return Db::Exec(sql, values, error);
 }
 
 QStringList ReadSingleRow(const QString& table, const QStringList& columns)

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <optional>
 
@@ -94,6 +95,11 @@ ImpoundmentRates CalcImpoundmentRates(float d, float w, float s, float p);
 // Stores them in CalInfRate (empty cells when they could not be calculated) and,
 // in verbose mode, logs the calculation.
 bool StoreImpoundmentRates(const ImpoundmentRates& rates);
+
+// Sets the columns of a single-row table, adding its row when it has none; false (with
+// the reason) when the table could not be read or written, and then nothing was written.
+bool WriteSingleRow(const QString& table, const QStringList& columns, const QVariantList& values,
+                    QString* error = nullptr);
 
 // The one row of a single-row table as text, in the given column order (empty when no row).
 QStringList ReadSingleRow(const QString& table, const QStringList& columns);

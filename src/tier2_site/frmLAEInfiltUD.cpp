@@ -150,13 +150,23 @@ void frmLAEInfiltUD::LoadSiteSpecific()
 
 void frmLAEInfiltUD::StoreSiteSpecific(const QString& column, const QVariant& value)
 {
-    // The page edits the first row only.
-    if (Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM SiteSpecific")).toInt() == 0)
-        Db::Exec(QStringLiteral("INSERT INTO SiteSpecific (%1) VALUES (?)").arg(Db::Quoted(column)), {value});
-    else
-        Db::Exec(QStringLiteral("UPDATE SiteSpecific SET %1 = ? WHERE rowid = (SELECT MIN(rowid) FROM SiteSpecific)")
-                     .arg(Db::Quoted(column)),
-                 {value});
+    // The page edits the first row only. A count that could not be read is not "no row":
+    // a row added then would stand behind the stored one, and the value would be lost.
+    const Db::Value count = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM SiteSpecific"));
+    QString error = count.Error();
+    const bool stored =
+        !count.Failed() &&
+        (count.toInt() == 0
+             ? Db::Exec(QStringLiteral("INSERT INTO SiteSpecific (%1) VALUES (?)").arg(Db::Quoted(column)), {value},
+                        &error)
+             : Db::Exec(QStringLiteral("UPDATE SiteSpecific SET %1 = ? WHERE rowid = (SELECT MIN(rowid) FROM "
+                                       "SiteSpecific)")
+                            .arg(Db::Quoted(column)),
+                        {value}, &error));
+    if (!stored)
+        MessageBox::ShowFailure(QStringLiteral("The site-specific infiltration could not be stored in the analysis "
+                                               "database; nothing of it was changed."),
+                                error);
 }
 
 void frmLAEInfiltUD::OnBeforeUpdate(int, int col, const QString&, const QString& newText, bool* cancel)

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
+#include "tier2_site/Infiltration.h"
 #include "tier2_site/SiteChecks.h"
 #include "tier2_site/SiteGridEditing.h"
 
@@ -253,16 +254,11 @@ void frmLAESubParams::StoreRow(int row, bool keepSource)
              {NullableNumber(value), NullableText(source), label});
 }
 
-bool frmLAESubParams::StoreInfiltrationControls(int index)
+bool frmLAESubParams::StoreInfiltrationControls(int index, QString* error)
 {
-    const QVariant count = Db::Scalar(QStringLiteral("Select count(*) from [Infiltration Controls]"));
-    const QString description = Analysis::SubsurfaceEnvironments().value(index);
-    if (count.toInt() == 0)
-        return Db::Exec(QStringLiteral("Insert into [Infiltration Controls] (Aquifer_Selection, Aquifer_Description) "
-                                       "values (?, ?)"),
-                        {index + 1, description});
-    return Db::Exec(QStringLiteral("Update [Infiltration Controls] set Aquifer_Selection = ?, Aquifer_Description = ?"),
-                    {index + 1, description});
+    return Infiltration::WriteSingleRow(QStringLiteral("Infiltration Controls"),
+                                        {QStringLiteral("Aquifer_Selection"), QStringLiteral("Aquifer_Description")},
+                                        {index + 1, Analysis::SubsurfaceEnvironments().value(index)}, error);
 }
 
 bool frmLAESubParams::ValidateDataInfil()
@@ -308,16 +304,27 @@ void frmLAESubParams::NextButton_Click()
         StoreRow(r);
 
     AnalysisState& state = AnalysisState::Get();
+    // A value or a limit that could not be read is not one that is in range.
+    const auto unreadable = [&](const QString& reason) {
+        stayHere();
+        MessageBox::ShowFailure(QStringLiteral("The subsurface parameters or their limits could not be read from the "
+                                               "analysis database, so they cannot be checked."),
+                                reason);
+    };
     QList<Analysis::OutOfRangeRow> outOfRange;
-    const auto stored = Db::Rows(QStringLiteral("Select * from [Subsurface Parameters]"));
+    const Db::RowSet stored = Db::Rows(QStringLiteral("Select * from [Subsurface Parameters]"));
+    if (stored.Failed())
+        return unreadable(stored.Error());
     for (const QSqlRecord& record : stored) {
         const auto value = OptionalNumber(record, QStringLiteral("ent_value"));
         if (!value)
             continue;
-        const auto limits = Db::Rows(QStringLiteral("Select [Min] as MinValue, [Max] as MaxValue "
-                                                    "from [Parameter Limits] "
-                                                    "where instr(WMU_Type, ?) > 0 and Parameter_ID = ?"),
-                                     {state.wmuTypeCode, Db::Integer(record, QStringLiteral("ID"))});
+        const Db::RowSet limits = Db::Rows(QStringLiteral("Select [Min] as MinValue, [Max] as MaxValue "
+                                                          "from [Parameter Limits] "
+                                                          "where instr(WMU_Type, ?) > 0 and Parameter_ID = ?"),
+                                           {state.wmuTypeCode, Db::Integer(record, QStringLiteral("ID"))});
+        if (limits.Failed())
+            return unreadable(limits.Error());
         if (limits.isEmpty())
             continue;
         const Analysis::ParameterLimits bounds{OptionalNumber(limits.first(), QStringLiteral("MinValue")),
@@ -340,10 +347,20 @@ void frmLAESubParams::NextButton_Click()
         return;
     }
 
-    StoreInfiltrationControls(position);
+    QString error;
+    if (!StoreInfiltrationControls(position, &error)) {
+        stayHere();
+        MessageBox::ShowFailure(QStringLiteral("The subsurface environment could not be stored in the analysis "
+                                               "database; nothing of it was changed."),
+                                error);
+        return;
+    }
 
     if (state.wmuTypeCode != QLatin1String("LAU")) {
-        const auto rows = Db::Rows(QStringLiteral("Select ent_value, [Value] from [Subsurface Parameters] where ID = 15"));
+        const Db::RowSet rows =
+            Db::Rows(QStringLiteral("Select ent_value, [Value] from [Subsurface Parameters] where ID = 15"));
+        if (rows.Failed())
+            return unreadable(rows.Error());
         state.waterTableDepth =
             rows.isEmpty() ? Analysis::kDepthNotGiven
                            : Analysis::WaterTableDepth(OptionalNumber(rows.first(), QStringLiteral("ent_value")),

@@ -52,7 +52,7 @@ private:
     // Writes a grid row into its table row. keepSource: an entered value without a
     // data source keeps the stored one.
     void StoreRow(int row, bool keepSource = false);
-    bool StoreInfiltrationControls(int index);
+    bool StoreInfiltrationControls(int index, QString* error);
 
     TabStrip* SSTab1_;
     QLabel* Label1_;

@@ -41,6 +41,32 @@ std::optional<double> OptionalNumber(const QSqlRecord& row, const QString& colum
     return Db::Number(row, column);
 }
 
+// The limits of the distance to surface water, or why they could not be read.
+Db::Lookup<Analysis::ParameterLimits> DistanceLimits()
+{
+    const Db::RowSet limits = Db::Rows(QStringLiteral("Select [Min] as MinValue, [Max] as MaxValue "
+                                                      "from [Parameter Limits] where Parameter_ID = 12"));
+    if (limits.Failed())
+        return Db::Lookup<Analysis::ParameterLimits>::Failure(limits.Error());
+    Analysis::ParameterLimits bounds;
+    if (!limits.isEmpty()) {
+        if (!Db::IsNull(limits.first(), QStringLiteral("MinValue")))
+            bounds.min = Db::Number(limits.first(), QStringLiteral("MinValue"));
+        if (!Db::IsNull(limits.first(), QStringLiteral("MaxValue")))
+            bounds.max = Db::Number(limits.first(), QStringLiteral("MaxValue"));
+    }
+    return bounds;
+}
+
+// A limit that could not be read is not one that is kept.
+void ShowUnreadLimits(const QString& label, const QString& reason)
+{
+    MessageBox::ShowFailure(QStringLiteral("The limits of '") + label +
+                                QStringLiteral("' could not be read from the analysis database, so the value "
+                                               "cannot be checked."),
+                            reason);
+}
+
 } // namespace
 
 frmLAEWMUParams::frmLAEWMUParams() : WizardPage(QStringLiteral("frmLAEWMUParams"), Placement::FollowPage)
@@ -298,11 +324,16 @@ bool frmLAEWMUParams::CheckValueCellOnce(int row, CheckMode mode, const QString*
     const double value = stored ? *stored : zelk::Display::ReadNumber(text);
     const QString label = LPGrid_->CellText(row, 0);
 
-    const auto bounds = Db::Rows(QStringLiteral("Select L.[Min] as MinValue, L.[Max] as MaxValue "
-                                                "from [LocationParameters] P inner join [Parameter Limits] L "
-                                                "on L.Parameter_ID = P.ID "
-                                                "where P.Parameter = ? and instr(P.WMU_Type, ?) > 0"),
-                                 {label, AnalysisState::Get().wmuTypeCode});
+    const Db::RowSet bounds = Db::Rows(QStringLiteral("Select L.[Min] as MinValue, L.[Max] as MaxValue "
+                                                      "from [LocationParameters] P inner join [Parameter Limits] L "
+                                                      "on L.Parameter_ID = P.ID "
+                                                      "where P.Parameter = ? and instr(P.WMU_Type, ?) > 0"),
+                                       {label, AnalysisState::Get().wmuTypeCode});
+    if (bounds.Failed()) {
+        ShowUnreadLimits(label, bounds.Error());
+        RefuseCell(row, mode != CheckMode::FocusLost);
+        return false;
+    }
     if (!bounds.isEmpty() && !Db::IsNull(bounds.first(), QStringLiteral("MinValue")) &&
         !Db::IsNull(bounds.first(), QStringLiteral("MaxValue"))) {
         const double min = Analysis::RoundLimit(Db::Number(bounds.first(), QStringLiteral("MinValue")));
@@ -357,15 +388,13 @@ void frmLAEWMUParams::cboDISW_LostFocus()
     const QString text = cboDISW_->currentText().trimmed();
     if (!Analysis::IsNumericText(text))
         return;
-    const auto limits = Db::Rows(QStringLiteral("Select [Min] as MinValue, [Max] as MaxValue "
-                                                "from [Parameter Limits] where Parameter_ID = 12"));
-    Analysis::ParameterLimits bounds;
-    if (!limits.isEmpty()) {
-        if (!Db::IsNull(limits.first(), QStringLiteral("MinValue")))
-            bounds.min = Db::Number(limits.first(), QStringLiteral("MinValue"));
-        if (!Db::IsNull(limits.first(), QStringLiteral("MaxValue")))
-            bounds.max = Db::Number(limits.first(), QStringLiteral("MaxValue"));
+    const Db::Lookup<Analysis::ParameterLimits> limits = DistanceLimits();
+    if (limits.failed) {
+        ShowUnreadLimits(kDistanceLabel, limits.error);
+        cboDISW_->setFocus();
+        return;
     }
+    const Analysis::ParameterLimits& bounds = *limits.value;
     const double value = zelk::Display::ReadNumber(text);
     if (Analysis::IsOutOfRange(value, bounds)) {
         MessageBox::Show(Analysis::DistanceRangeMessage(bounds), MessageBox::Buttons::Ok,
@@ -384,15 +413,13 @@ bool frmLAEWMUParams::TakeTypedDistance(bool checkLimits)
 {
     const QString text = cboDISW_->currentText().trimmed();
     if (checkLimits) {
-        const auto limits = Db::Rows(QStringLiteral("Select [Min] as MinValue, [Max] as MaxValue "
-                                                    "from [Parameter Limits] where Parameter_ID = 12"));
-        Analysis::ParameterLimits bounds;
-        if (!limits.isEmpty()) {
-            if (!Db::IsNull(limits.first(), QStringLiteral("MinValue")))
-                bounds.min = Db::Number(limits.first(), QStringLiteral("MinValue"));
-            if (!Db::IsNull(limits.first(), QStringLiteral("MaxValue")))
-                bounds.max = Db::Number(limits.first(), QStringLiteral("MaxValue"));
+        const Db::Lookup<Analysis::ParameterLimits> limits = DistanceLimits();
+        if (limits.failed) {
+            ShowUnreadLimits(kDistanceLabel, limits.error);
+            cboDISW_->setFocus();
+            return false;
         }
+        const Analysis::ParameterLimits& bounds = *limits.value;
         if (Analysis::IsOutOfRange(zelk::Display::ReadNumber(text), bounds)) {
             MessageBox::Show(Analysis::DistanceRangeMessage(bounds), MessageBox::Buttons::Ok,
                              QStringLiteral("Incorrect Data"));

@@ -74,8 +74,8 @@ TEST_F(ShippedConstituents, FindsNamesAndCitationsHoldingApostrophesAsTheyAre)
     EXPECT_TRUE(FullSourceOf("Sander 2015").value->contains("Henry's law"));
     EXPECT_FALSE(FullSourceOf("sander 2015").value) << "the short citation is compared exactly";
     EXPECT_FALSE(FullSourceOf("N/A").value);
-    EXPECT_TRUE(SourceStored("Sander 2015"));
-    EXPECT_FALSE(SourceStored("Sander 2015 "));
+    EXPECT_TRUE(SourceStored("Sander 2015").value.value_or(false));
+    EXPECT_FALSE(SourceStored("Sander 2015 ").value.value_or(true));
 }
 
 TEST_F(ShippedConstituents, NewSourceIsNumberedOneAboveTheHighest)

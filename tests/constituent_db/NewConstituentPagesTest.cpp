@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
+#include "support/UnreadableRows.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -474,6 +475,31 @@ TEST_F(NewConstituent, AddedSourceIsUsedAtOnce)
     Add({Answer::No});
     EXPECT_EQ(Db::Scalar("Select RefNumber from [SourceBridge] where CAS = 50000 and SourceRef = 'MCL_Source'").toInt(),
               12);
+}
+
+TEST_F(NewConstituent, ASourceThatCannotBeLookedForIsNotAdded)
+{
+    OpenDataPage();
+    ChooseSource(Chemical(), 0, 1);   // "New Source"
+    auto* grid = Child<DataGrid>("frmSelSource", "sourceGrid");
+    ASSERT_NE(grid, nullptr);
+    grid->SetCellText(0, 0, "Sander 2015");
+    grid->SetCellText(0, 1, "Another");
+    {
+        // The stored "Sander 2015" cannot be read: the check cannot tell that it is there.
+        UnreadableRows broken("Source_Ref", "Source", "[Source] = 'Sander 2015'");
+        Boxes::QueueAnswer(Answer::Ok);
+        Child<QPushButton>("frmSelSource", "cmdUpdate")->click();
+        EXPECT_TRUE(LastText().startsWith("The constituent database could not be read; nothing was changed.\r\n\r\n"))
+            << LastText().toStdString();
+        EXPECT_NE(Forms::Find("frmSelSource"), nullptr);
+        EXPECT_EQ(Count("Select count(*) from [Source_Ref Stored]"), 11);
+        EXPECT_EQ(Sources()->Rows(), 13);
+    }
+    Boxes::QueueAnswer(Answer::Ok);
+    Child<QPushButton>("frmSelSource", "cmdUpdate")->click();
+    EXPECT_EQ(LastText(), "Reference already present in database.\r\nMake a new entry.");
+    EXPECT_EQ(Count("Select count(*) from [Source_Ref]"), 11);
 }
 
 TEST_F(NewConstituent, LeavingTheSourceDialogOtherwiseLeavesNoSource)

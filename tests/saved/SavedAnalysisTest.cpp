@@ -9,6 +9,7 @@
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
 #include "shell/AnalysisCommands.h"
+#include "support/UnreadableRows.h"
 
 #include <QDir>
 #include <QFile>
@@ -489,6 +490,20 @@ TEST_F(SavedAnalysisTest, ResultLinesBelongToTheConstituentsCasDigitsAndUndersco
     const QStringList carried = FileLines(Path("site.zlk")).mid(12, 4);
     Save(Path("site.zlk"));
     EXPECT_EQ(FileLines(Path("site.zlk")).mid(12), carried);
+}
+
+TEST_F(SavedAnalysisTest, ConstituentsThatCannotBeListedForTheirResultsStopTheSave)
+{
+    FillAnalysis();
+    WriteSat("50000_SINL.sat", 1, 1, 1, 1);
+    // The list of constituents fails only while no companion is being written: the
+    // companion's copy of the table goes through, the listing of results does not.
+    UnreadableRows broken("LocChems", "Exposure_Duration",
+                          "(SELECT count(*) FROM pragma_database_list WHERE [name] = 'zelk_companion') = 0");
+    const Analysis::SaveResult result = Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState::Get(), {});
+    EXPECT_FALSE(result.saved);
+    EXPECT_TRUE(result.reason.startsWith("The results of the runs could not be listed: ")) << result.reason.toStdString();
+    EXPECT_FALSE(QFile::exists(Path("site.zlk")));
 }
 
 TEST_F(SavedAnalysisTest, SaveAsCarriesTheOpenFilesLinesNotTheTargets)

@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 #include "shell/AnalysisCommands.h"
+#include "support/UnreadableRows.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -203,6 +204,48 @@ TEST_F(ChemListPage, EmptySelectionRefusesNextAndPreviousEmptiesTheTable)
     EXPECT_NE(Forms::Find("frmNEWMUType"), nullptr);
 }
 
+TEST_F(ChemListPage, ASelectionThatCannotBeReadIsNotStoredOver)
+{
+    Sql("INSERT INTO [SelChems] VALUES (71432, '71-43-2', 'Benzene', 3.5), (7440382, '7440-38-2', 'Arsenic', 0.5);\n");
+    const auto stored = [] {
+        return Db::Scalar("Select group_concat(CASNumber) from (Select CASNumber from [SelChems Stored] order by 1)")
+            .toString();
+    };
+    const QString both = "71432,7440382";
+    // The read breaks off at Arsenic, after Benzene.
+    UnreadableRows broken("SelChems", "ChemicalName", "[CASNumber] = 7440382");
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Forms::Show("frmNEChemList");
+    EXPECT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+    EXPECT_TRUE(LastBox().startsWith("ZELK: The constituent selection could not be read from the analysis database."))
+        << LastBox().toStdString();
+    auto* selected = Child<QListWidget>("frmNEChemList", "lstSelected");
+    EXPECT_EQ(selected->count(), 0) << "no part of the selection is shown as all of it";
+
+    // What the user picks now is not the whole selection: storing it is refused.
+    auto* master = Child<QListWidget>("frmNEChemList", "lstMaster");
+    master->findItems("108-88-3 Toluene", Qt::MatchExactly).first()->setSelected(true);
+    Child<QPushButton>("frmNEChemList", "cmdAdd")->click();
+    for (const char* button : {"NextButton", "BackButton"}) {
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        Child<QPushButton>("frmNEChemList", button)->click();
+        Settle();
+        EXPECT_TRUE(LastBox().contains("so it cannot be stored; nothing of it was changed.")) << button;
+        EXPECT_NE(Forms::Find("frmNEChemList"), nullptr) << button;
+        EXPECT_EQ(stored(), both) << button;
+    }
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Forms::Find("frmNEChemList")->StoreBeforeSave());
+
+    // Given nothing, the page goes back without touching the stored selection.
+    selected->selectAll();
+    Child<QPushButton>("frmNEChemList", "cmdRemove")->click();
+    Child<QPushButton>("frmNEChemList", "BackButton")->click();
+    Settle();
+    EXPECT_NE(Forms::Find("frmNEWMUType"), nullptr);
+    EXPECT_EQ(stored(), both);
+}
+
 class ConcPage : public Tier1PageTest {
 protected:
     void SetUp() override
@@ -341,6 +384,62 @@ TEST_F(ConcPage, EqualToSolubilityPassesAndPreviousStoresFilledCellsOnly)
     EXPECT_EQ(Stored(7440382), 0.25);
     EXPECT_TRUE(Db::Scalar("Select Leachateconc from [SelChems] where CASNumber=108883").isNull());
     EXPECT_NE(Forms::Find("frmNEChemList"), nullptr);
+}
+
+TEST_F(ConcPage, ConcentrationsThatCannotBeReadAreNeitherCheckedNorPassedOn)
+{
+    Forms::Unload("frmNEConc");
+    Settle();
+    UnreadableRows broken("SelChems", "Leachateconc", "[CASNumber] = 7440382");
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Forms::Show("frmNEConc");
+    grid_ = Child<DataGrid>("frmNEConc", "ChemGrid");
+    ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+    EXPECT_TRUE(LastBox().startsWith("ZELK: The leachate concentrations could not be read from the analysis "
+                                     "database.\r\n\r\n"))
+        << LastBox().toStdString();
+    EXPECT_EQ(grid_->Rows(), 0);
+
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    ClickNext();
+    Settle();
+    EXPECT_TRUE(LastBox().contains("so they cannot be checked")) << LastBox().toStdString();
+    EXPECT_NE(Forms::Find("frmNEConc"), nullptr);
+    EXPECT_EQ(Forms::Find("frmNEOutSum"), nullptr);
+
+    Child<QPushButton>("frmNEConc", "BackButton")->click();
+    Settle();
+    EXPECT_NE(Forms::Find("frmNEChemList"), nullptr);
+}
+
+TEST_F(ConcPage, ASolubilityThatCannotBeReadOrAStoreThatFailsKeepsThePage)
+{
+    grid_->EditCell(0, 2, "900");
+    grid_->EditCell(1, 2, "600");   // Toluene, above its solubility of 526
+    {
+        UnreadableRows broken("Chemical Data", "Solubility_Value", "[CAS] = 108883");
+        MessageBox::Testing::Clear();
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        ClickNext();
+        Settle();
+        ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+        EXPECT_TRUE(LastBox().startsWith("ZELK: The solubility of Toluene could not be read from the constituent "
+                                         "database, so the leachate concentrations cannot be checked."))
+            << LastBox().toStdString();
+        EXPECT_NE(Forms::Find("frmNEConc"), nullptr);
+        EXPECT_EQ(Forms::Find("frmNEOutSum"), nullptr);
+    }
+    Sql("CREATE TRIGGER [Refused] BEFORE UPDATE ON [SelChems] BEGIN SELECT RAISE(ABORT, 'refused'); END;\n");
+    MessageBox::Testing::Clear();
+    MessageBox::Testing::QueueAnswer(Answer::No);   // keep Toluene above its solubility
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    ClickNext();
+    Settle();
+    EXPECT_TRUE(LastBox().startsWith("ZELK: The leachate concentrations could not be stored in the analysis database."))
+        << LastBox().toStdString();
+    EXPECT_TRUE(LastBox().contains("refused"));
+    EXPECT_NE(Forms::Find("frmNEConc"), nullptr);
+    EXPECT_EQ(Forms::Find("frmNEOutSum"), nullptr) << "the evaluation would read the earlier concentrations";
 }
 
 TEST_F(Tier1PageTest, ASaveKeepsTheConstituentListThePageShows)

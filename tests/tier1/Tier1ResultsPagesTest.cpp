@@ -4,6 +4,7 @@
 #include "platform/DataGrid.h"
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
+#include "support/UnreadableRows.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -12,6 +13,8 @@
 #include <QRadioButton>
 
 namespace {
+
+using MessageBox::Answer;
 
 QColor TextColour(const QLabel* label)
 {
@@ -187,6 +190,66 @@ TEST_F(ResultsPages, LandApplicationDetailsUseOneTabAndGoStraightOn)
     ASSERT_NE(Forms::Find("frmNEOutDetails"), nullptr);
     EXPECT_EQ(Child<TabStrip>("frmNEOutDetails", "SSTab1")->CurrentTab(), 0);
     EXPECT_EQ(Button("frmNEOutDetails", "NextButton")->text(), "&Recommendation >>");
+}
+
+TEST_F(ResultsPages, AnAnalysisThatCannotBeReadGivesNoResult)
+{
+    // Benzene needs a single liner and Arsenic a composite one (MCL): without Arsenic the
+    // recommendation would be too weak.
+    Select(0, "LF", "(71432, '71-43-2', 'Benzene', 1), (7440382, '7440-38-2', 'Arsenic', 2)");
+    const struct {
+        const char* what;
+        const char* table;
+        const char* column;
+        bool summaryFails;
+    } cases[] = {
+        {"Arsenic's concentration", "SelChems", "Leachateconc", true},
+        {"Arsenic's thresholds, read after Benzene's", "LCTV", "MCLLCTV", true},
+        {"Arsenic's standards (details only)", "Chemical Data", "MCL", false},
+    };
+    const auto unreadable = [] {
+        const auto& shown = MessageBox::Testing::ShownBoxes();
+        return shown.size() == 1 && shown.first().text.startsWith(
+                                        "The Tier 1 evaluation could not be made: the analysis database could not "
+                                        "be read.\r\n\r\n");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString cas = QString::fromLatin1(c.table) == "SelChems" ? "[CASNumber]" : "[CAS]";
+        UnreadableRows broken(c.table, c.column, cas + " = 7440382");
+        AnalysisState::Get().tier1MclRecommendation = "Single Liner";
+        MessageBox::Testing::Clear();
+        if (c.summaryFails)
+            MessageBox::Testing::QueueAnswer(Answer::Ok);
+        Forms::Show("frmNEOutSum");
+        if (c.summaryFails) {
+            EXPECT_TRUE(unreadable());
+            EXPECT_EQ(Child<DataGrid>("frmNEOutSum", "MCLGrid")->Rows(), 0);
+            EXPECT_EQ(Child<DataGrid>("frmNEOutSum", "HBNGrid")->Rows(), 0);
+            for (const char* label : {"lblMCL", "lblHBN"})
+                EXPECT_EQ(Child<QLabel>("frmNEOutSum", label)->text(), "N/A") << label;
+            EXPECT_EQ(AnalysisState::Get().tier1MclRecommendation, "N/A") << "no result of an earlier evaluation stays";
+            EXPECT_EQ(AnalysisState::Get().tier1HbnRecommendation, "N/A");
+        } else {
+            EXPECT_EQ(Child<QLabel>("frmNEOutSum", "lblMCL")->text(), "Composite Liner");
+        }
+        Forms::Unload("frmNEOutSum");
+
+        MessageBox::Testing::Clear();
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        Forms::Show("frmNEOutDetails");
+        EXPECT_TRUE(unreadable());
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(Child<DataGrid>("frmNEOutDetails", QStringLiteral("MCLGrid(%1)").arg(i))->Rows(), 0);
+            EXPECT_EQ(Child<DataGrid>("frmNEOutDetails", QStringLiteral("HBNGrid(%1)").arg(i))->Rows(), 0);
+        }
+        Forms::Unload("frmNEOutDetails");
+        Settle();
+    }
+    MessageBox::Testing::Clear();
+    Forms::Show("frmNEOutSum");
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().isEmpty());
+    EXPECT_EQ(Child<QLabel>("frmNEOutSum", "lblMCL")->text(), "Composite Liner") << "read whole, Arsenic counts";
 }
 
 // One user's road through the whole wizard in the real main window.

@@ -3,6 +3,7 @@
 #include "platform/DataGrid.h"
 #include "platform/TabStrip.h"
 #include "shell/AnalysisCommands.h"
+#include "support/UnreadableRows.h"
 #include "tier2_constituents/Tier2Store.h"
 
 #include <QHeaderView>
@@ -303,6 +304,27 @@ TEST_F(ChemListPage, NextChecksInOrderThenStoresAndOpensTheProperties)
     EXPECT_EQ(Summary("LocDChems").size(), 2);
     EXPECT_TRUE(AnalysisState::Get().metalSelected);
     EXPECT_FALSE(AnalysisState::Get().analysisFile.modified) << "leaving stores without marking";
+}
+
+TEST_F(ChemListPage, ASolubilityThatCannotBeReadKeepsThePageAndStoresNothing)
+{
+    Open();
+    SelectEntries({"71-43-2 Benzene", "127-18-4 Tetrachloroethylene"});
+    Click("cmdAdd");
+    Grid()->SetCellText(0, 2, "2");
+    Grid()->SetCellText(1, 2, "300");   // above its solubility of 200
+    UnreadableRows broken("Chemical Data", "Solubility_Value", "[CAS] = 127184");
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Click("NextButton");
+    Settle();
+    const QStringList boxes = TakeBoxes();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes.first().startsWith("ZELK: The solubility of Tetrachloroethylene could not be read from the "
+                                         "constituent database, so the leachate concentrations cannot be checked."))
+        << boxes.first().toStdString();
+    EXPECT_NE(Forms::Find(kPage), nullptr);
+    EXPECT_EQ(Forms::Find("frmLAEChemProps"), nullptr);
+    EXPECT_EQ(Summary("LocChems"), QStringList());
 }
 
 TEST_F(ChemListPage, ARefusedPendingEditKeepsNextButNotPrevious)

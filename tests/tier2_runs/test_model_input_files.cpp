@@ -9,6 +9,7 @@
 #include "core/TextFile.h"
 #include "core/VASKRun.h"
 #include "support/TestProgramFolder.h"
+#include "support/UnreadableRows.h"
 #include "tier2_runs/ModelProcess.h"
 
 #include <QCoreApplication>
@@ -187,6 +188,34 @@ TEST_F(ModelInputFiles, MissingValuesLeaveNoFileAndRatesTheTablesLackAreMarked)
     EXPECT_FALSE(Analysis::WriteSiteInputFile(Run("LFSITE.DAT"), "LF", "NL", &error));
     EXPECT_TRUE(error.contains("temperature"));
     EXPECT_FALSE(QFile::exists(Run("LFSITE.DAT")));
+}
+
+TEST_F(ModelInputFiles, WhatCannotBeReadLeavesNoFile)
+{
+    struct Case {
+        const char* what;
+        const char* table;
+        const char* column;
+        const char* condition;
+        bool site;
+    };
+    // Each read breaks off part-way: the lines before the failure were read.
+    const Case cases[] = {
+        {"a template line of the constituent file", "Model File Lines", "Item", "[Sequence] = 17", false},
+        {"a template line of the site file", "Site File Lines", "Item", "[Sequence] = 12", true},
+        {"the climate centre's temperature", "Climate", "GW_Temp", "1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Run(c.site ? "LFSITE.DAT" : "71432_LFNL.in");
+        TextFile::WriteLines(path, {"stale"});
+        UnreadableRows broken(c.table, c.column, c.condition);
+        QString error;
+        EXPECT_FALSE(c.site ? Analysis::WriteSiteInputFile(path, "LF", "NL", &error)
+                            : Analysis::WriteChemInputFile(path, "LF", "NL", Constituent(71432), &error));
+        EXPECT_FALSE(QFile::exists(path));
+        EXPECT_TRUE(error.contains("the analysis database could not be read")) << error.toStdString();
+    }
 }
 
 TEST_F(ModelInputFiles, WriteRunReadCycleThroughTheModelProgram)

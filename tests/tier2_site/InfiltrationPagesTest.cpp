@@ -6,6 +6,7 @@
 #include "platform/TabStrip.h"
 #include "shell/WizardPage.h"
 #include "support/MainWindowFixture.h"
+#include "support/UnreadableRows.h"
 #include "shell/frmMain.h"
 #include "tier2_site/frmLAEInfiltLF.h"
 #include "tier2_site/frmLAEInfiltUD.h"
@@ -357,6 +358,30 @@ TEST_F(InfiltrationPages, UserDefinedRateChecksAndFullPrecision)
     page = Forms::Show("frmLAEInfiltUD");
     EXPECT_EQ(Child<DataGrid>(page, "InfilGrid")->CellText(0, 1), "10");
     EXPECT_EQ(Child<DataGrid>(page, "InfilGrid")->CellStyle(0, 2), "") << "the mark lasts until the page reopens";
+}
+
+TEST_F(InfiltrationPages, AUserDefinedRateIsNotAddedBehindARowThatCouldNotBeRead)
+{
+    Site("LF");
+    AnalysisState::Get().infiltrationMode = 1;
+    ASSERT_TRUE(Db::Exec("UPDATE SiteSpecific SET Value = 2"));
+    ASSERT_EQ(Db::Scalar("SELECT COUNT(*) FROM SiteSpecific").toInt(), 1);
+    ChildForm* page = Forms::Show("frmLAEInfiltUD");
+    auto* grid = Child<DataGrid>(page, "InfilGrid");
+    MessageBox::Testing::Clear();
+    {
+        UnreadableRows broken("SiteSpecific", QString(), "1");
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        grid->EditCell(0, 1, "5");
+        ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+        EXPECT_TRUE(MessageBox::Testing::ShownBoxes().first().text.startsWith(
+            "The site-specific infiltration could not be stored in the analysis database; nothing of it was changed."))
+            << MessageBox::Testing::ShownBoxes().first().text.toStdString();
+    }
+    EXPECT_EQ(Db::Scalar("SELECT COUNT(*) FROM SiteSpecific").toInt(), 1);
+    EXPECT_EQ(Db::Scalar("SELECT Value FROM SiteSpecific").toDouble(), 2.0);
+    delete page;
+    Settle();
 }
 
 TEST_F(InfiltrationPages, WastePilePreviousKeepsThePermeability)

@@ -2,6 +2,7 @@
 
 #include "platform/MessageBox.h"
 #include "core/AnalysisOps.h"
+#include "support/UnreadableRows.h"
 #include "tier2_site/SiteChecks.h"
 
 #include <QComboBox>
@@ -142,6 +143,44 @@ TEST_F(SubsurfacePageTest, TypedValuesDropTheirSourceAndEveryValueNeedsOne)
     EXPECT_EQ(state.aquiferIndex, 12);
     EXPECT_EQ(Stored("Select Aquifer_Selection from [Infiltration Controls]").toInt(), 13);
     EXPECT_EQ(Stored("Select Aquifer_Description from [Infiltration Controls]").toString(), "Unknown");
+}
+
+TEST_F(SubsurfacePageTest, AnEnvironmentIsNotAddedBehindARowThatCouldNotBeRead)
+{
+    ASSERT_TRUE(Db::Exec("DELETE FROM [Infiltration Controls]"));
+    ASSERT_TRUE(Db::Exec("INSERT INTO [Infiltration Controls] (Aquifer_Selection, Aquifer_Description) "
+                         "VALUES (1, 'Earlier')"));
+    Open();
+    Choose(3);
+    {
+        UnreadableRows broken("Infiltration Controls", QString(), "1");
+        QueueAnswer(Answer::Ok);
+        Click(page_, "NextButton");
+        Settle();
+        ASSERT_FALSE(ShownBoxes().isEmpty());
+        EXPECT_TRUE(ShownBoxes().last().text.startsWith("The subsurface environment could not be stored in the "
+                                                        "analysis database; nothing of it was changed."))
+            << ShownBoxes().last().text.toStdString();
+        EXPECT_NE(Forms::Find("frmLAESubParams"), nullptr);
+    }
+    EXPECT_EQ(Stored("Select count(*) from [Infiltration Controls]").toInt(), 1);
+    EXPECT_EQ(Stored("Select Aquifer_Description from [Infiltration Controls]").toString(), "Earlier");
+}
+
+TEST_F(SubsurfacePageTest, LimitsThatCannotBeReadKeepThePage)
+{
+    Open();
+    Choose(3);
+    Fill(kGradient, "0.6");   // above its limit
+    UnreadableRows broken("Parameter Limits", "Max", "1");
+    QueueAnswer(Answer::Ok);
+    Click(page_, "NextButton");
+    Settle();
+    ASSERT_FALSE(ShownBoxes().isEmpty());
+    EXPECT_TRUE(ShownBoxes().last().text.startsWith("The subsurface parameters or their limits could not be read "
+                                                    "from the analysis database, so they cannot be checked."))
+        << ShownBoxes().last().text.toStdString();
+    EXPECT_NE(Forms::Find("frmLAESubParams"), nullptr);
 }
 
 TEST_F(SubsurfacePageTest, OutOfRangeValuesAreListedAndStayStored)

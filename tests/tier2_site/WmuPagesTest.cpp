@@ -1,6 +1,7 @@
 #include "SitePart1Fixture.h"
 
 #include "platform/MessageBox.h"
+#include "support/UnreadableRows.h"
 #include "tier2_site/SiteChecks.h"
 
 #include <QApplication>
@@ -508,6 +509,46 @@ TEST_F(WmuPagesTest, PreviousKeepsEmptiedValuesAndLandApplicationCopiesNoDepth)
     Settle();
     EXPECT_NE(Forms::Find("frmLAESubParams"), nullptr);
     EXPECT_FLOAT_EQ(AnalysisState::Get().wmuBaseDepth, 7.0f);
+}
+
+TEST_F(WmuPagesTest, LimitsThatCannotBeReadPassNoValue)
+{
+    const auto unread = [](const QString& label) {
+        return QStringLiteral("The limits of '") + label +
+               QStringLiteral("' could not be read from the analysis database, so the value cannot be checked.");
+    };
+    {
+        OpenParams("LF");
+        const QString label = QStringLiteral("Depth of landfill (waste thickness) (m)");
+        const int r = Row(label);
+        UnreadableRows broken("Parameter Limits", "Max", "1");
+        grid_->setCurrentCell(r, 1);
+        grid_->EditCell(r, 1, "50");
+        QueueAnswer(Answer::Ok);
+        grid_->setCurrentCell(r, 2);
+        EXPECT_EQ(grid_->currentColumn(), 1);
+        ASSERT_FALSE(ShownBoxes().isEmpty());
+        EXPECT_TRUE(ShownBoxes().last().text.startsWith(unread(label))) << ShownBoxes().last().text.toStdString();
+        Forms::Unload("frmLAEWMUParams");
+        Settle();
+    }
+    ChildForm* page = OpenParams("SI");
+    Fill("Area of surface impoundment (m^2)", "5000");
+    Fill("Ponding depth (m)", "3");
+    Fill("Sludge thickness (m)", "0");
+    Fill("Depth of base of impoundment below ground surface (m)", "10");
+    Fill(kWellLabel, "150");
+    auto* distance = Control<QComboBox>(page, "cboDISW");
+    QTest::keyClicks(distance->lineEdit(), "20000");   // beyond its limit
+    UnreadableRows broken("Parameter Limits", "Max", "[Parameter_ID] = 12");
+    QueueAnswer(Answer::Ok);
+    Click(page, "NextButton");
+    Settle();
+    ASSERT_FALSE(ShownBoxes().isEmpty());
+    EXPECT_TRUE(ShownBoxes().last().text.startsWith(unread("Distance to Nearest Surface Water Body (m)")))
+        << ShownBoxes().last().text.toStdString();
+    EXPECT_EQ(Forms::Find("frmLAESubParams"), nullptr);
+    EXPECT_NE(Forms::Find("frmLAEWMUParams"), nullptr);
 }
 
 } // namespace
