@@ -111,18 +111,12 @@ ShippedResults& Analysis()
     return analysis;
 }
 
-
 bool Ready(benchmark::State& state)
 {
     if (Analysis().Ok())
         return true;
     state.SkipWithError("the built program folder holds no usable zelk.mdb");
     return false;
-}
-
-QVariant Column(const QSqlQuery& query, int column)
-{
-    return query.value(column);
 }
 
 // ---- The bare post-processing ----------------------------------------------------------
@@ -169,7 +163,7 @@ HandTables ReadHandTables()
         while (query.next()) {
             const int cas = query.value(0).toInt();
             const int parent = query.value(1).toInt();
-            tables.constituents.insert(PairKey(parent, cas), {Column(query, 2), Column(query, 3),
+            tables.constituents.insert(PairKey(parent, cas), {query.value(2), query.value(3),
                                                               query.value(4).toString() == QLatin1String("M")});
             if (daughters)
                 tables.daughtersOf[parent].append(cas);
@@ -179,22 +173,22 @@ HandTables ReadHandTables()
                               "Solubility_Value from [Chemical Data]"));
     while (query.next())
         if (!tables.chemicalData.contains(query.value(0).toInt()))
-            tables.chemicalData.insert(query.value(0).toInt(), {Column(query, 1), Column(query, 2), Column(query, 3),
-                                                                Column(query, 4), Column(query, 5), Column(query, 6)});
+            tables.chemicalData.insert(query.value(0).toInt(), {query.value(1), query.value(2), query.value(3),
+                                                                query.value(4), query.value(5), query.value(6)});
     query.exec(QStringLiteral("Select CASNumber, TCLevel from [TCRule]"));
     while (query.next())
         if (!tables.tcLevels.contains(query.value(0).toInt()))
-            tables.tcLevels.insert(query.value(0).toInt(), Column(query, 1));
+            tables.tcLevels.insert(query.value(0).toInt(), query.value(1));
     query.exec(QStringLiteral("Select ParentCAS, CAS, LeachateFactor from [DChemicals]"));
     while (query.next())
-        tables.leachateFactors.insert(PairKey(query.value(0).toInt(), query.value(1).toInt()), Column(query, 2));
+        tables.leachateFactors.insert(PairKey(query.value(0).toInt(), query.value(1).toInt()), query.value(2));
     return tables;
 }
 
 // The summary's database work and lookups without its rules: every result row selected,
 // its constituent, standard value, TC level and (for a parent) each daughter product's
-// result and factor looked up, and the six columns written by rowid in one transaction,
-// from a plain quotient and product instead of the rounding and caps. Each constituent's
+// result and factor looked up, and the same columns written by rowid in one transaction,
+// from a plain quotient, product and comparisons instead of the rounding and the caps' rules. Each constituent's
 // verdict per liner (No over Yes) is gathered on the way.
 using HandVerdicts = QHash<qint64, std::array<QString, 3>>;
 bool BarePostProcess(HandVerdicts* verdicts = nullptr)
@@ -425,8 +419,8 @@ std::array<QList<QStringList>, 3> HandDetailRows()
                               "from [Chemical Data] order by rowid"));
     while (query.next())
         if (!chemicalData.contains(query.value(0).toInt()))
-            chemicalData.insert(query.value(0).toInt(), {Column(query, 1), Column(query, 2), Column(query, 3),
-                                                         Column(query, 4), Column(query, 5)});
+            chemicalData.insert(query.value(0).toInt(), {query.value(1), query.value(2), query.value(3),
+                                                         query.value(4), query.value(5)});
     QHash<qint64, std::array<QList<HandResult>, 3>> results;
     for (const char* table : {"[Parent Results]", "[Daughter Results]"}) {
         const bool daughters = QLatin1String(table) == QLatin1String("[Daughter Results]");
@@ -438,8 +432,8 @@ std::array<QList<QStringList>, 3> HandDetailRows()
             const int liner = query.value(2).toInt();
             if (liner >= 0 && liner <= 2)
                 results[PairKey(query.value(1).toInt(), query.value(0).toInt())][liner].append(
-                    {query.value(3).toString(), Column(query, 4), query.value(5).toString(), Column(query, 6),
-                     Column(query, 7)});
+                    {query.value(3).toString(), query.value(4), query.value(5).toString(), query.value(6),
+                     query.value(7)});
         }
     }
 
