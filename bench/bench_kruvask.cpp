@@ -1,13 +1,15 @@
 // KRUVASK_V2 runs on the input files that the Tier 2 writers produce for the
-// shipped database: one whole run of the program (start, reading, the Monte
-// Carlo on every processor, writing) against the bare start of the program;
-// the sample of a run (cells of the discrete draws in proportion, a Latin
-// hypercube within each) against the previous one (a Latin hypercube over all
-// realizations), each timed in the same run and measured by the spread of its
-// 90th percentile over seeds; and the same spread for every shipped
-// constituent and for the national factors. The run manager starts one run
-// per constituent and liner, so one run must stay under 0.3 s wall time and
-// the spread under 2 %.
+// shipped database: one realization on one core and on eight threads against
+// the bare computation of the same realizations (the step responses of both
+// zones at every time of their series, on one core); one whole run of the
+// program (start, reading, the Monte Carlo on every processor, writing) beside
+// the start of the program alone; the sample of a run (cells of the discrete
+// draws in proportion, a Latin hypercube within each) against the previous one
+// (a Latin hypercube over all realizations), each timed in the same run and
+// measured by the spread of its 90th percentile over seeds; and the same
+// spread for every shipped constituent and for the national factors. The run
+// manager starts one run per constituent and liner, so one run must stay under
+// 0.3 s wall time and the spread under 2 %.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,9 +20,12 @@
 #include <string>
 #include <vector>
 
+// The model's headers before Qt's, whose keyword macros they would meet.
 #include "files.h"
 #include "national.h"
 #include "template_files.h"
+
+#include "BenchSupport.h"
 
 namespace fs = std::filesystem;
 using kruvask::ModelInput;
@@ -137,10 +142,83 @@ void WholeRun(benchmark::State& state, const Case& c) {
   fs::remove_all(folder);
 }
 
-// The bare baseline: starting the program on a command line that it refuses
-// at once.
-void BaselineStartOnly(benchmark::State& state) {
+// The start of the program alone, on a command line that it refuses at once:
+// the share of a whole run that is not the model's.
+void StartOnly(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(kvtest::runProgram({"1"}).exitCode);
+}
+
+double median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The time of one realization (µs, the medians over the iterations): the
+// whole run on one core and on eight threads, against the baseline on one
+// core, the bare computation of the same realizations: both zones' step
+// responses at every time of the realization's series, from the values that
+// the run worked out for it, for every realization whose series the model
+// computes. No way of making the series avoids evaluating the closed form at
+// each of its times; the model adds the draws, the derived values, the
+// convolution and the peak search. `ratio` is one core against the baseline,
+// `thread_speedup` one core against eight threads.
+void Realizations(benchmark::State& state, const Case& c) {
+  const ModelInput in = inputOf(c);
+  constexpr std::uint64_t kSeed = 1000;
+  const int steps = in.timeSteps;
+  struct Zones {
+    kruvask::StepResponse unsaturated, saturated;
+    double dt;
+    bool throughUnsaturated;
+  };
+  std::vector<Zones> zones;
+  for (const kruvask::RealizationResult& r : kruvask::run(in, kSeed, 1).realizations) {
+    const kruvask::Derived& x = r.derived;
+    const kruvask::Transport t = kruvask::transport(in, r.draw, x);
+    if (!(t.factor > 0) || (!(t.unsatVelocity > 0) && x.unsatDepth > 0)) continue;  // no series made
+    zones.push_back({{x.unsatDepth, t.unsatVelocity, t.unsatDispersion, x.unsatRetardation, x.decayUnsat},
+                     {r.draw.wellX, t.satVelocity, t.satDispersion, x.satRetardation, x.decaySat},
+                     x.dt,
+                     x.unsatDepth > 0});
+  }
+  std::vector<double> series(steps + 1);
+  double checksum = 0;
+  const double n = in.realizations;
+  auto baseline = [&] {
+    return Bench::Seconds([&] {
+      for (const Zones& z : zones) {
+        if (z.throughUnsaturated) {
+          z.unsaturated.series(0, z.dt, steps + 1, series.data());
+          checksum += series[steps];
+        }
+        z.saturated.series(z.throughUnsaturated ? 0.5 : 1, z.dt, steps, series.data());
+        checksum += series[steps - 1];
+      }
+    }) / n;
+  };
+  auto program = [&](int threads) {
+    return Bench::Seconds([&] { benchmark::DoNotOptimize(kruvask::run(in, kSeed, threads).percentile); }) / n;
+  };
+  std::vector<double> oneCore, eightThreads, bare;
+  int turn = 0;
+  for (auto _ : state) {
+    // Each in turn first, so that the machine's other work falls on all alike.
+    for (int i = 0; i < 3; ++i) {
+      switch ((turn + i) % 3) {
+        case 0: oneCore.push_back(program(1)); break;
+        case 1: eightThreads.push_back(program(8)); break;
+        default: bare.push_back(baseline()); break;
+      }
+    }
+    ++turn;
+    state.SetIterationTime(oneCore.back() * n);
+  }
+  benchmark::DoNotOptimize(checksum);
+  state.counters["program_us"] = 1e6 * median(oneCore);
+  state.counters["threads8_us"] = 1e6 * median(eightThreads);
+  state.counters["baseline_us"] = 1e6 * median(bare);
+  state.counters["ratio"] = median(oneCore) / median(bare);
+  state.counters["thread_speedup"] = median(oneCore) / median(eightThreads);
 }
 
 // The sample against the previous one on the same input, in the same run:
@@ -179,10 +257,6 @@ void ShippedConstituents(benchmark::State& state, char kind) {
       }
     }
   }
-  auto median = [](std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-  };
   state.counters["runs"] = static_cast<double>(now.size());
   state.counters["median_pct"] = median(now);
   state.counters["max_pct"] = now.empty() ? 0 : *std::max_element(now.begin(), now.end());
@@ -219,7 +293,21 @@ const Case kLandApplication{"79345_LAUNL.in", "LTSITE.DAT", {}};
 
 }  // namespace
 
-BENCHMARK(BaselineStartOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(Realizations, landfill_benzene, kLandfill)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Realizations, landfill_lead, shippedCase("Lead", 0))
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Realizations, waste_pile_benzene, kWastePile)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Realizations, impoundment_cadmium_clay, kImpoundment)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(Realizations, land_application_tetrachloroethane, kLandApplication)
+    ->Iterations(7)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(StartOnly)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WholeRun, landfill_benzene, kLandfill)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WholeRun, landfill_lead, shippedCase("Lead", 0))->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK_CAPTURE(WholeRun, waste_pile_benzene, kWastePile)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,19 +1,132 @@
-// Model result files and saved result lines as the program reads them, from any bytes.
-#include "core/SavedAnalysis.h"
-#include "core/TextFile.h"
-#include "core/VASKRun.h"
+// Model result files and saved result lines as the run list reads them. The input is
+// the result file's bytes, then optionally "\n--saved--\n" and the bytes of the saved
+// analysis file whose result lines the run list consults first. Each reading must give
+// either no result or a number the judging can use, finite and not below 0, and a result
+// file only gives one when it is whole.
+#include "FuzzSupport.h"
 
-#include <cstddef>
-#include <cstdint>
+#include "core/AnalysisState.h"
+#include "core/TextFile.h"
+#include "tier2_runs/RunList.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using fuzz::Require;
+
+void CheckResults(const RunList::StandardResults& results)
+{
+    for (const std::optional<double>& result : results)
+        Require(!result || (std::isfinite(*result) && *result >= 0.0), "a result that is no concentration");
+}
+
+void CheckVerdict(const RunList::LinerVerdict& verdict)
+{
+    for (const RunList::ResultRow& row : verdict.rows)
+        Require(std::isfinite(row.result) && row.result >= 0.0, "a judged row without a concentration");
+}
+
+// What a result file must be for a value to be read from it: a count n of at least 0 in
+// columns 25-30 of its first line, and a percentile line n + 14 that reaches the end of its
+// last field in column 100.
+bool WholeResultFile(const QStringList& lines)
+{
+    if (lines.isEmpty() || lines.first().size() < 30)
+        return false;
+    bool ok = false;
+    const double count = std::nearbyint(lines.first().mid(24, 6).trimmed().toDouble(&ok));
+    if (!ok || !(count >= 0.0 && count < 32768.0))
+        return false;
+    const qsizetype percentileLine = 13 + static_cast<qsizetype>(count);
+    return percentileLine < lines.size() && lines.at(percentileLine).size() >= 100;
+}
+
+bool AnyResult(const RunList::StandardResults& results)
+{
+    return std::any_of(results.begin(), results.end(), [](const std::optional<double>& r) { return r.has_value(); });
+}
+
+// A landfill constituent judged against every standard, with each standard's value.
+RunList::Constituent AllStandards()
+{
+    RunList::Constituent c;
+    c.cas = 71432;
+    c.name = QStringLiteral("Benzene");
+    c.standardName = RunList::kAllAvailable;
+    c.standardValue = 0.5;
+    for (int k = 0; k < RunList::kStandardCount - 1; ++k)
+        c.chemicalStandards[k] = 0.005 * (k + 1);
+    return c;
+}
+
+// Finds, judges and lists one constituent's results as the run list does: earlier
+// results first (the saved lines, else the file), then the file read after a run.
+void ReadAs(const RunList::Constituent& c, const RunList::ResultSources& sources, const RunList::RunSetup& setup,
+            const QStringList& lines, bool readable)
+{
+    const RunList::Thresholds thresholds = RunList::ThresholdsOf(c);
+    const QString name = RunList::ResultFileName(c, setup, 0);
+    RunList::LinerResults results;
+    results[0] = sources.Find(name, thresholds);
+    CheckResults(results[0]);
+    RunList::Evaluate(c, thresholds, results, setup);
+
+    // A file whose run has succeeded since counts, whatever the saved lines say.
+    RunList::ResultSources afterRun = sources;
+    afterRun.voided.insert(name.toUpper(), true);
+    results[0] = afterRun.Find(name, thresholds);
+    CheckResults(results[0]);
+    Require(!AnyResult(results[0]) || WholeResultFile(lines), "a result read from a damaged result file");
+    RunList::Evaluate(c, thresholds, results, setup);
+
+    const RunList::LinerVerdict verdict = RunList::Judge(c, thresholds, readable ? lines : QStringList(), setup.LinerValue(0));
+    CheckVerdict(verdict);
+    Require(verdict.rows.isEmpty() || WholeResultFile(lines), "a run judged from a damaged result file");
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    static QCoreApplication app(*argc, *argv);
+    Require(QDir(fuzz::ProgramFolder().path()).mkdir(QStringLiteral("Run")), "no run folder");
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const QStringList lines =
-        TextFile::Decode(QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
-    for (const char* standard : {"MCL", "Cancer", "NonCancer", "User"})
-        VASKRun::ReadSatResult(lines, QString::fromLatin1(standard));
-    for (const QString& line : lines)
-        Analysis::SavedResultValues(line);
-    Analysis::FindSavedResult(lines, QStringLiteral("50000_LFNL.sat"));
+    const QByteArray input = fuzz::Bytes(data, size);
+    static const QByteArray separator("\n--saved--\n");
+    const qsizetype split = input.indexOf(separator);
+
+    AnalysisState state;
+    state.wmuTypeCode = QStringLiteral("LF");
+    const RunList::RunSetup setup = RunList::RunSetup::For(state);
+    const RunList::Constituent all = AllStandards();
+    QTemporaryDir& folder = fuzz::ProgramFolder();
+    const QString resultPath = folder.filePath(QStringLiteral("Run/") + RunList::ResultFileName(all, setup, 0));
+    if (!fuzz::WriteFile(resultPath, split < 0 ? input : input.left(split)))
+        return 0;
+    if (split >= 0) {
+        state.analysisFile.path = folder.filePath(QStringLiteral("case.zlk"));
+        state.analysisFile.untitled = false;
+        if (!fuzz::WriteFile(state.analysisFile.path, input.mid(split + separator.size())))
+            return 0;
+    }
+
+    const RunList::ResultSources sources = RunList::ResultSources::For(state);
+    bool readable = false;
+    const QStringList lines = TextFile::ReadLines(resultPath, &readable);
+    ReadAs(all, sources, setup, lines, readable);
+    for (const QString& standard : RunList::StandardNames()) {
+        RunList::Constituent one = all;
+        one.standardName = standard;
+        ReadAs(one, sources, setup, lines, readable);
+    }
     return 0;
 }

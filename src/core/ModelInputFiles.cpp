@@ -78,9 +78,12 @@ bool Finish(const QString& path, const QStringList& lines, const Db::FailureWatc
 {
     if (reading.Failed())
         return Unreadable(path, reading, error);
-    if (TextFile::WriteLines(path, lines, error))
+    QString reason;
+    if (TextFile::WriteLines(path, lines, &reason))
         return true;
     QFile::remove(path);
+    if (error)
+        *error = QStringLiteral("The model input file %1 was not written: %2").arg(path, reason);
     return false;
 }
 

@@ -255,15 +255,11 @@ QStringList ResultLines(const QStringList& carriedOver)
                 fromFiles = true;
                 // One read of the file serves all its results; a file that cannot be
                 // read gives -999 for each of them.
-                bool readable = false;
-                const QStringList content = TextFile::ReadLines(runFolder + QLatin1Char('/') + name, &readable);
-                auto result = [&](const QString& standard) {
-                    return readable ? VASKRun::ReadSatResult(content, standard) : -999.0;
-                };
-                QList<double> values = {result(QStringLiteral("MCL")), result(QStringLiteral("Cancer")),
-                                        result(QStringLiteral("NonCancer"))};
+                const VASKRun::SatResults read = VASKRun::ReadSatResults(runFolder + QLatin1Char('/') + name);
+                QList<double> values = {read.For(QStringLiteral("MCL")), read.For(QStringLiteral("Cancer")),
+                                        read.For(QStringLiteral("NonCancer"))};
                 if (source.hasExposureDuration)
-                    values.append(result(QStringLiteral("User")));
+                    values.append(read.For(QStringLiteral("User")));
                 lines.append(FormatSavedResultLine(name, values));
             }
             if (fromFiles)

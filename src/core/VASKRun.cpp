@@ -3,6 +3,8 @@
 #include "core/Display.h"
 #include "core/TextFile.h"
 
+#include <QFile>
+
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -12,6 +14,8 @@ namespace VASKRun {
 namespace {
 
 constexpr double kFailedRead = -999.0;
+// The columns of the MCL, non-cancer, cancer and user-defined results.
+constexpr std::array<int, 4> kValueColumns = {53, 65, 77, 89};
 // The value line's four fields of twelve columns end in column 100.
 constexpr int kLastValueColumn = 100;
 
@@ -29,60 +33,124 @@ std::optional<double> FieldNumber(const QString& field)
     return value;
 }
 
-int ValueColumn(const QString& standardName)
+// The position of the standard's result among the four; -1 for none.
+int ValueIndex(const QString& standardName)
 {
     // "NonCancer" before "Cancer": the one name contains the other.
     if (standardName.contains(QLatin1String("MCL")))
-        return 53;
+        return 0;
     if (standardName.contains(QLatin1String("NonCancer")))
-        return 65;
+        return 1;
     if (standardName.contains(QLatin1String("Cancer")))
-        return 77;
+        return 2;
     if (standardName.contains(QLatin1String("User")))
-        return 89;
-    return 0;
+        return 3;
+    return -1;
 }
 
-} // namespace
+// The lines of a result file read before.
+class ListLines {
+public:
+    explicit ListLines(const QStringList& lines) : lines_(lines) {}
+    std::optional<QString> Line(qsizetype i) const
+    {
+        return i < lines_.size() ? std::optional<QString>(lines_.at(i)) : std::nullopt;
+    }
 
-double ReadSatResult(const QString& path, const QString& standardName)
-{
-    // A missing file fails to open like an unreadable one.
-    bool ok = false;
-    const QStringList lines = TextFile::ReadLines(path, &ok);
-    return ok ? ReadSatResult(lines, standardName) : kFailedRead;
-}
+private:
+    const QStringList& lines_;
+};
 
-double ReadSatResult(const QStringList& lines, const QString& standardName)
+// The lines of a result file's bytes, split as TextFile::Decode splits them, but only
+// the lines asked for are decoded.
+class ByteLines {
+public:
+    explicit ByteLines(QByteArrayView bytes) : bytes_(bytes) {}
+    std::optional<QString> Line(qsizetype i) const
+    {
+        qsizetype start = 0;
+        for (; i > 0 && start < bytes_.size(); --i) {
+            const qsizetype end = bytes_.indexOf('\n', start);
+            start = end < 0 ? bytes_.size() : end + 1;
+        }
+        if (start >= bytes_.size())
+            return std::nullopt;
+        qsizetype end = bytes_.indexOf('\n', start);
+        if (end < 0)
+            end = bytes_.size();
+        if (end > start && bytes_.at(end - 1) == '\r')
+            --end;
+        return TextFile::FromCodePage(bytes_.sliced(start, end - start).toByteArray());
+    }
+
+private:
+    QByteArrayView bytes_;
+};
+
+template <typename Lines>
+SatResults Parse(const Lines& lines)
 {
+    SatResults results;
     // The count field too must be whole: a line cut inside it would give a
     // shorter count and put a realization's line in the value line's place.
-    if (lines.isEmpty() || lines.at(0).size() < 30)
-        return kFailedRead;
-    const std::optional<double> count = FieldNumber(lines.at(0).mid(24, 6));
+    const std::optional<QString> first = lines.Line(0);
+    if (!first || first->size() < 30)
+        return results;
+    const std::optional<double> count = FieldNumber(first->mid(24, 6));
     if (!count)
-        return kFailedRead;
+        return results;
     // A negative count would move the value line into the header.
     const int64_t n = zelk::Display::RoundHalfEven(*count);
     constexpr int64_t kMax = std::numeric_limits<int16_t>::max();
     if (n < 0 || n + 12 > kMax)
-        return kFailedRead;
+        return results;
 
-    const int column = ValueColumn(standardName);
-    if (column == 0)
-        return kFailedRead;
-
-    const int64_t valueLine = 1 + n + 12;
-    if (valueLine >= lines.size())
-        return kFailedRead;
     // A value line that ends before its last field is cut: it would read the
     // front of a number ("2.3240" of "2.3240E-01") as the number.
-    const QString& line = lines.at(static_cast<qsizetype>(valueLine));
-    if (line.size() < kLastValueColumn)
-        return kFailedRead;
-    // A concentration below 0 is no result the model can have meant.
-    const std::optional<double> value = FieldNumber(line.mid(column - 1, 12));
-    return value && *value >= 0.0 ? *value : kFailedRead;
+    const std::optional<QString> line = lines.Line(static_cast<qsizetype>(1 + n + 12));
+    if (!line || line->size() < kLastValueColumn)
+        return results;
+    for (size_t i = 0; i < kValueColumns.size(); ++i) {
+        const int column = kValueColumns[i];
+        // A concentration below 0 is no result the model can have meant.
+        const std::optional<double> value = FieldNumber(line->mid(column - 1, 12));
+        if (value && *value >= 0.0)
+            results.values[i] = *value;
+    }
+    return results;
+}
+
+} // namespace
+
+double SatResults::For(const QString& standardName) const
+{
+    const int index = ValueIndex(standardName);
+    return index < 0 ? kFailedRead : values[static_cast<size_t>(index)];
+}
+
+SatResults ReadSatResults(const QString& path)
+{
+    // A missing file fails to open like an unreadable one.
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return Parse(ByteLines(bytes));
+}
+
+SatResults ReadSatResults(const QStringList& lines)
+{
+    return Parse(ListLines(lines));
+}
+
+double ReadSatResult(const QString& path, const QString& standardName)
+{
+    return ReadSatResults(path).For(standardName);
+}
+
+double ReadSatResult(const QStringList& lines, const QString& standardName)
+{
+    return ReadSatResults(lines).For(standardName);
 }
 
 } // namespace VASKRun

@@ -3,10 +3,13 @@
 #include "core/AnalysisState.h"
 #include "core/ProgramFolder.h"
 #include "core/SavedAnalysis.h"
-#include "core/TextFile.h"
 #include "core/VASKRun.h"
 
+#include <QSet>
 #include <QSqlRecord>
+
+#include <algorithm>
+#include <cmath>
 
 namespace RunList {
 
@@ -43,11 +46,14 @@ std::optional<double> AsResult(double value)
     return value == kNoResult ? std::nullopt : std::optional<double>(value);
 }
 
-// A constituent of the run list from its table row and its `Chemical Data` row; false,
-// with the reason, when that could not be read.
-bool FromRow(const QSqlRecord& row, bool daughter, Constituent* into, QString* error)
+// The standard columns of each `Chemical Data` row, by CAS: the first row where several
+// share one.
+using ChemicalStandards = QHash<qlonglong, std::array<QVariant, kStandardCount - 1>>;
+
+// A constituent of the run list from its table row and its `Chemical Data` row.
+Constituent FromRow(const QSqlRecord& row, bool daughter, const ChemicalStandards& chemical)
 {
-    Constituent& c = *into;
+    Constituent c;
     c.cas = row.value(QStringLiteral("CAS")).toLongLong();
     c.daughter = daughter;
     if (daughter)
@@ -55,19 +61,10 @@ bool FromRow(const QSqlRecord& row, bool daughter, Constituent* into, QString* e
     c.name = Db::Text(row, QStringLiteral("ChemicalName"));
     c.standardName = Db::Text(row, QStringLiteral("Standard_Name"));
     c.standardValue = row.value(QStringLiteral("Standard_Value"));
-    // Without them a constituent judged against all available standards would seem to have fewer.
-    const Db::RowSet chemical =
-        Db::Rows(QStringLiteral("SELECT [MCL], [C_Inhale_HBN], [NC_Inhale_HBN], [C_Ingest_HBN], [NC_Ingest_HBN] "
-                                "FROM [Chemical Data] WHERE [CAS] = ? ORDER BY rowid LIMIT 1"),
-                 {c.cas});
-    if (chemical.Failed()) {
-        *error = chemical.Error();
-        return false;
-    }
-    if (!chemical.isEmpty())
-        for (int k = 0; k < kStandardCount - 1; ++k)
-            c.chemicalStandards[k] = chemical.first().value(k);
-    return true;
+    const auto standards = chemical.find(c.cas);
+    if (standards != chemical.end())
+        c.chemicalStandards = standards.value();
+    return c;
 }
 
 QString FileStem(const Constituent& c, const RunSetup& setup, int liner)
@@ -120,32 +117,50 @@ int StandardIndex(const QString& standardName)
 Db::Lookup<QList<Constituent>> LoadConstituents()
 {
     using Loaded = Db::Lookup<QList<Constituent>>;
-    QList<Constituent> list;
-    QString error;
+    // Each table is read once, whatever the number of constituents.
     const Db::RowSet parents = Db::Rows(QStringLiteral("SELECT * FROM [LocChems] ORDER BY rowid"));
     if (parents.Failed())
         return Loaded::Failure(parents.Error());
+    const Db::RowSet daughterRows = Db::Rows(QStringLiteral("SELECT * FROM [LocDChems] ORDER BY rowid"));
+    if (daughterRows.Failed())
+        return Loaded::Failure(daughterRows.Error());
+    // Without them a constituent judged against all available standards would seem to have fewer.
+    const Db::RowSet chemicalRows =
+        Db::Rows(QStringLiteral("SELECT [CAS], [MCL], [C_Inhale_HBN], [NC_Inhale_HBN], [C_Ingest_HBN], "
+                                "[NC_Ingest_HBN] FROM [Chemical Data] ORDER BY rowid"));
+    if (chemicalRows.Failed())
+        return Loaded::Failure(chemicalRows.Error());
+    const Db::RowSet listedParents = Db::Rows(QStringLiteral("SELECT DISTINCT [ParentCAS] FROM [DChemicals]"));
+    if (listedParents.Failed())
+        return Loaded::Failure(listedParents.Error());
+
+    ChemicalStandards chemical;
+    for (const QSqlRecord& row : chemicalRows) {
+        const qlonglong cas = row.value(0).toLongLong();
+        if (chemical.contains(cas))
+            continue;
+        std::array<QVariant, kStandardCount - 1> standards;
+        for (int k = 0; k < kStandardCount - 1; ++k)
+            standards[k] = row.value(k + 1);
+        chemical.insert(cas, standards);
+    }
+    QSet<qlonglong> listsDaughters;
+    for (const QSqlRecord& row : listedParents)
+        if (!row.isNull(0))
+            listsDaughters.insert(row.value(0).toLongLong());
+    QHash<qlonglong, QList<Constituent>> daughtersOf;
+    for (const QSqlRecord& row : daughterRows) {
+        Constituent daughter = FromRow(row, true, chemical);
+        daughtersOf[daughter.parentCas].append(std::move(daughter));
+    }
+
+    QList<Constituent> list;
     for (const QSqlRecord& row : parents) {
-        Constituent parent;
-        if (!FromRow(row, false, &parent, &error))
-            return Loaded::Failure(error);
-        const Db::Value listsDaughters =
-            Db::Scalar(QStringLiteral("SELECT 1 FROM [DChemicals] WHERE [ParentCAS] = ? LIMIT 1"), {parent.cas});
-        if (listsDaughters.Failed())
-            return Loaded::Failure(listsDaughters.Error());
-        parent.listsDaughters = listsDaughters.isValid();
+        Constituent parent = FromRow(row, false, chemical);
+        parent.listsDaughters = listsDaughters.contains(parent.cas);
         const qlonglong cas = parent.cas;
         list.append(std::move(parent));
-        const Db::RowSet daughters =
-            Db::Rows(QStringLiteral("SELECT * FROM [LocDChems] WHERE [Parent_CAS] = ? ORDER BY rowid"), {cas});
-        if (daughters.Failed())
-            return Loaded::Failure(daughters.Error());
-        for (const QSqlRecord& daughterRow : daughters) {
-            Constituent daughter;
-            if (!FromRow(daughterRow, true, &daughter, &error))
-                return Loaded::Failure(error);
-            list.append(std::move(daughter));
-        }
+        list.append(daughtersOf.value(cas));
     }
     return list;
 }
@@ -174,6 +189,35 @@ RunSetup RunSetup::For(const AnalysisState& state)
     return setup;
 }
 
+Db::Lookup<InputRows> InputRows::Load()
+{
+    InputRows loaded;
+    const Db::RowSet parents = Db::Rows(QStringLiteral("SELECT * FROM [LocChems] ORDER BY rowid"));
+    if (parents.Failed())
+        return Db::Lookup<InputRows>::Failure(parents.Error());
+    const Db::RowSet daughters = Db::Rows(QStringLiteral("SELECT * FROM [LocDChems] ORDER BY rowid"));
+    if (daughters.Failed())
+        return Db::Lookup<InputRows>::Failure(daughters.Error());
+    // The first of two rows for one constituent, as a look-up by CAS finds it.
+    const auto cas = [](const QSqlRecord& row, const char* column) {
+        return row.value(QLatin1String(column)).toLongLong();
+    };
+    for (const QSqlRecord& row : parents)
+        if (!loaded.parents.contains(cas(row, "CAS")))
+            loaded.parents.insert(cas(row, "CAS"), row);
+    for (const QSqlRecord& row : daughters) {
+        const auto key = qMakePair(cas(row, "CAS"), cas(row, "Parent_CAS"));
+        if (!loaded.daughters.contains(key))
+            loaded.daughters.insert(key, row);
+    }
+    return loaded;
+}
+
+QSqlRecord InputRows::Of(const Constituent& c) const
+{
+    return c.daughter ? daughters.value(qMakePair(c.cas, c.parentCas)) : parents.value(c.cas);
+}
+
 QString InputFileName(const Constituent& c, const RunSetup& setup, int liner)
 {
     return FileStem(c, setup, liner) + QStringLiteral(".in");
@@ -193,7 +237,7 @@ std::optional<double> SavedLineValue(const QString& line, int standard)
     const QString field = fields.value(kSavedField.at(standard) - 1);
     bool ok = false;
     const double value = field.toDouble(&ok);
-    if (!ok || value < 0.0)
+    if (!ok || !std::isfinite(value) || value < 0.0)
         return std::nullopt;
     return value;
 }
@@ -203,45 +247,51 @@ ResultSources ResultSources::For(const AnalysisState& state)
     ResultSources sources;
     const QString& path = state.analysisFile.path;
     if (!path.isEmpty() && path.compare(QLatin1String("UNTITLED.ZLK"), Qt::CaseInsensitive) != 0)
-        sources.savedLines = Analysis::ReadSavedResultLines(path);
+        sources.SetSavedLines(Analysis::ReadSavedResultLines(path));
     sources.runFolder = ProgramFolder::RunFolder();
     sources.voided = state.voidedResults;
     return sources;
 }
 
+void ResultSources::SetSavedLines(const QStringList& lines)
+{
+    savedLines = lines;
+    savedByName.clear();
+    // Looked up once per result file: by name, the later of two lines for one file winning.
+    for (const QString& line : std::as_const(savedLines))
+        savedByName.insert(line.left(kResultNameWidth).trimmed().toUpper(), line);
+}
+
 StandardResults ResultSources::Find(const QString& resultFileName, const Thresholds& thresholds) const
 {
     StandardResults results;
-    const auto voidedIt = voided.find(resultFileName.toUpper());
+    const QString key = resultFileName.toUpper();
+    const auto voidedIt = voided.find(key);
     const bool isVoided = voidedIt != voided.end();
     if (isVoided && !voidedIt.value())
         return results;
 
     if (!isVoided) {
-        const QString* match = nullptr;
-        for (const QString& line : savedLines)
-            if (line.startsWith(resultFileName, Qt::CaseInsensitive))
-                match = &line;
+        const auto match = savedByName.find(key);
         bool anyThreshold = false;
-        if (match) {
+        if (match != savedByName.end()) {
             for (int k = 0; k < kStandardCount; ++k) {
                 if (!thresholds[k])
                     continue;
                 anyThreshold = true;
-                results[k] = SavedLineValue(*match, k);
+                results[k] = SavedLineValue(match.value(), k);
             }
         }
         if (anyThreshold)
             return results;
     }
 
-    bool readable = false;
-    const QStringList lines = TextFile::ReadLines(runFolder + QLatin1Char('/') + resultFileName, &readable);
-    if (!readable)
+    if (std::none_of(thresholds.begin(), thresholds.end(), [](const auto& t) { return t.has_value(); }))
         return results;
+    const VASKRun::SatResults read = VASKRun::ReadSatResults(runFolder + QLatin1Char('/') + resultFileName);
     for (int k = 0; k < kStandardCount; ++k)
         if (thresholds[k])
-            results[k] = AsResult(VASKRun::ReadSatResult(lines, StandardNames().at(k)));
+            results[k] = AsResult(read.For(StandardNames().at(k)));
     return results;
 }
 
@@ -411,7 +461,7 @@ RunListing Rebuild(const RunSetup& setup, int changeStatus, const AnalysisState&
     return listing;
 }
 
-LinerVerdict Judge(const Constituent& c, const Thresholds& thresholds, const QStringList& resultLines,
+LinerVerdict Judge(const Constituent& c, const Thresholds& thresholds, const VASKRun::SatResults& read,
                    int linerValue)
 {
     LinerVerdict verdict;
@@ -426,7 +476,7 @@ LinerVerdict Judge(const Constituent& c, const Thresholds& thresholds, const QSt
 
     if (c.standardName != kAllAvailable) {
         const int k = StandardIndex(c.standardName);
-        const double result = VASKRun::ReadSatResult(resultLines, c.standardName);
+        const double result = read.For(c.standardName);
         // Without a readable result or a value to compare with there is nothing to judge.
         if (result == kNoResult || k < 0 || !thresholds[k]) {
             aborted();
@@ -444,7 +494,7 @@ LinerVerdict Judge(const Constituent& c, const Thresholds& thresholds, const QSt
     for (int k = 0; k < kStandardCount; ++k) {
         if (!thresholds[k])
             continue;
-        const double result = VASKRun::ReadSatResult(resultLines, StandardNames().at(k));
+        const double result = read.For(StandardNames().at(k));
         if (result == kNoResult) {
             anyUnreadable = true;
             continue;

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "core/Database.h"
+#include "core/VASKRun.h"
 
 #include <QHash>
 #include <QList>
+#include <QPair>
+#include <QSqlRecord>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -75,6 +78,17 @@ struct RunSetup {
     int LinerValue(int i) const { return userDefinedInfiltration ? 0 : i; }
 };
 
+// The `LocChems` and `LocDChems` rows that a Start writes the model input files from,
+// read once for all its runs.
+struct InputRows {
+    QHash<qlonglong, QSqlRecord> parents;                      // by CAS
+    QHash<QPair<qlonglong, qlonglong>, QSqlRecord> daughters;  // by CAS and parent CAS
+
+    static Db::Lookup<InputRows> Load();
+    // The constituent's row; an empty record when it has none.
+    QSqlRecord Of(const Constituent& c) const;
+};
+
 // File names in the run folder: the model input file and the result file it leaves.
 QString InputFileName(const Constituent& c, const RunSetup& setup, int liner);
 QString ResultFileName(const Constituent& c, const RunSetup& setup, int liner);
@@ -96,15 +110,17 @@ using LinerResults = std::array<StandardResults, kMaxLiners>;
 // line never counts, and the file itself only after a later run succeeded.
 struct ResultSources {
     QStringList savedLines;
+    QHash<QString, QString> savedByName;  // upper-case file name: its last saved line
     QString runFolder;
     QHash<QString, bool> voided;
 
     static ResultSources For(const AnalysisState& state);
+    void SetSavedLines(const QStringList& lines);
     StandardResults Find(const QString& resultFileName, const Thresholds& thresholds) const;
 };
 
 // A saved result line's value of a standard (position in StandardNames()): none when the
-// field is missing, is not a number, or holds no result (below 0).
+// field is missing, is not a finite number, or holds no result (below 0).
 std::optional<double> SavedLineValue(const QString& line, int standard);
 
 // The liner summaries ("Protective", "Not Protective" or empty) and the result rows that
@@ -151,8 +167,8 @@ struct LinerVerdict {
     bool runAborted = false;
     QList<ResultRow> rows;
 };
-// Judges the result file's lines (read once) against the standard or all available ones.
-LinerVerdict Judge(const Constituent& c, const Thresholds& thresholds, const QStringList& resultLines,
+// Judges the result file's results against the standard or all available ones.
+LinerVerdict Judge(const Constituent& c, const Thresholds& thresholds, const VASKRun::SatResults& read,
                    int linerValue);
 // A run that did not start, failed, or left no result file.
 LinerVerdict FailedRun(const Constituent& c, int linerValue);

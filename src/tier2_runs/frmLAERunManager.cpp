@@ -3,7 +3,6 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/ProgramFolder.h"
-#include "core/TextFile.h"
 #include "platform/DataGrid.h"
 #include "platform/GridFit.h"
 #include "platform/PageKit.h"
@@ -143,24 +142,16 @@ void frmLAERunManager::Activate()
     nLiner = setup_.linerCount;
 
     const QString wmu = state.wmuTypeCode;
-    const QString run = ProgramFolder::RunFolder() + QLatin1Char('/');
     const bool userDefined = setup_.userDefinedInfiltration;
+    // The page shows no message on arrival: Start writes the files again and stops there
+    // when they still cannot be written.
+    WriteSiteInputFiles(nullptr);
     QString words;
-    if (wmu == QLatin1String("LF") || wmu == QLatin1String("WP")) {
+    if (wmu == QLatin1String("LF") || wmu == QLatin1String("WP"))
         words = wmu == QLatin1String("LF") ? QStringLiteral("Landfills") : QStringLiteral("Waste Piles");
-        const QString stem = wmu == QLatin1String("LF") ? QStringLiteral("LFSITE") : QStringLiteral("WPSITE");
-        if (userDefined) {
-            Analysis::WriteSiteInputFile(run + stem + QStringLiteral(".DAT"), wmu, QStringLiteral("UD"));
-        } else {
-            Analysis::WriteSiteInputFile(run + stem + QStringLiteral(".DAT"), wmu, QStringLiteral("NL"));
-            Analysis::WriteSiteInputFile(run + stem + QStringLiteral("_CL.DAT"), wmu, QStringLiteral("CL"));
-        }
-    } else if (wmu == QLatin1String("SI") || wmu == QLatin1String("LAU")) {
+    else if (wmu == QLatin1String("SI") || wmu == QLatin1String("LAU"))
         words = wmu == QLatin1String("SI") ? QStringLiteral("Surface Impoundments")
                                            : QStringLiteral("Land Treatment Units");
-        const QString file = wmu == QLatin1String("SI") ? QStringLiteral("SISITE.DAT") : QStringLiteral("LTSITE.DAT");
-        Analysis::WriteSiteInputFile(run + file, wmu, userDefined ? QStringLiteral("UD") : QStringLiteral("NL"));
-    }
 
     // Every activation starts from the design captions and columns.
     VaskRunGrid->SetColumnCaption(FirstLiner, QStringLiteral("No Liner"));
@@ -209,6 +200,30 @@ void frmLAERunManager::Activate()
                               listing.error);
 }
 
+bool frmLAERunManager::WriteSiteInputFiles(QString* error) const
+{
+    const QString& wmu = setup_.wmuCode;
+    const QString run = ProgramFolder::RunFolder() + QLatin1Char('/');
+    const bool userDefined = setup_.userDefinedInfiltration;
+    if (wmu == QLatin1String("LF") || wmu == QLatin1String("WP")) {
+        const QString stem = run + (wmu == QLatin1String("LF") ? QStringLiteral("LFSITE") : QStringLiteral("WPSITE"));
+        if (userDefined)
+            return Analysis::WriteSiteInputFile(stem + QStringLiteral(".DAT"), wmu, QStringLiteral("UD"), error);
+        // Both files, even when the first fails.
+        const bool noLiner = Analysis::WriteSiteInputFile(stem + QStringLiteral(".DAT"), wmu, QStringLiteral("NL"), error);
+        QString clayError;
+        const bool clay = Analysis::WriteSiteInputFile(stem + QStringLiteral("_CL.DAT"), wmu, QStringLiteral("CL"),
+                                                       noLiner ? error : &clayError);
+        return noLiner && clay;
+    }
+    if (wmu == QLatin1String("SI") || wmu == QLatin1String("LAU")) {
+        const QString file = wmu == QLatin1String("SI") ? QStringLiteral("SISITE.DAT") : QStringLiteral("LTSITE.DAT");
+        return Analysis::WriteSiteInputFile(run + file, wmu, userDefined ? QStringLiteral("UD") : QStringLiteral("NL"),
+                                            error);
+    }
+    return true;
+}
+
 void frmLAERunManager::ReportUnstoredResults(const QString& what, const QString& error)
 {
     MessageBox::Show(what + QStringLiteral("; the runs are marked Not Completed.\r\n\r\n") + error,
@@ -241,14 +256,24 @@ void frmLAERunManager::cmd_StartVASK_Click()
     if (running_ || abandoned_ || !cmd_StartVASK->isEnabled())
         return;
     AnalysisState& state = AnalysisState::Get();
-    // Without a snapshot of these inputs a later change could not be told from them.
     QString error;
+    // The model must not run on a site file left from other inputs, or on none.
+    if (!WriteSiteInputFiles(&error)) {
+        MessageBox::Show(QStringLiteral("The model's site input files could not be written; no run was started."
+                                        "\r\n\r\n") + error,
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+        return;
+    }
+    // Without a snapshot of these inputs a later change could not be told from them.
     if (!Analysis::SnapshotRunInputs(&error)) {
         MessageBox::Show(QStringLiteral("The run inputs could not be recorded in the analysis database; no run was "
                                         "started.\r\n\r\n") + error,
                          MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
         return;
     }
+    // The rows the input files are written from; none when they could not be read, and
+    // then no run can start.
+    inputRows_ = RunList::InputRows::Load().value;
     running_ = true;
     RunPointer pointer;
     currentPointer = &pointer;
@@ -315,17 +340,12 @@ frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* pr
 
     // A result file left from an earlier run must not pass for this run's.
     QFile::remove(resultPath);
-    const Db::RowSet records =
-        c.daughter
-            ? Db::Rows(QStringLiteral("SELECT * FROM [LocDChems] WHERE [CAS] = ? AND [Parent_CAS] = ? ORDER BY rowid"),
-                       {c.cas, c.parentCas})
-            : Db::Rows(QStringLiteral("SELECT * FROM [LocChems] WHERE [CAS] = ? ORDER BY rowid"), {c.cas});
     // With user-defined infiltration the file's "UD" code keeps the user's rate in it. An
     // input file that could not be written is a run that cannot start: the model must not
     // read an earlier file of the same name.
-    const bool written = !records.Failed() && Analysis::WriteChemInputFile(inputPath, setup_.wmuCode,
-                                                                          setup_.linerCodes.value(liner),
-                                                                          records.value(0));
+    const bool written = inputRows_ && Analysis::WriteChemInputFile(inputPath, setup_.wmuCode,
+                                                                    setup_.linerCodes.value(liner),
+                                                                    inputRows_->Of(c));
 
     chemTemp = c.name;
     const bool started = written && VASKRun::LaunchVask(inputPath, chemTemp) != 0;
@@ -334,8 +354,6 @@ frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* pr
         return RunEnd::Abandoned;
 
     RunList::LinerVerdict verdict;
-    bool readable = false;
-    QStringList lines;
     if (started && exitCode == 0 && !QFile::exists(resultPath)) {
         if (currentPointer)
             currentPointer->Release();
@@ -351,8 +369,7 @@ frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* pr
     } else {
         state.voidedResults.insert(resultName.toUpper(), true);
         SetLinerCell(row, liner, RunList::kCurrent);
-        lines = TextFile::ReadLines(resultPath, &readable);
-        verdict = RunList::Judge(c, RunList::ThresholdsOf(c), readable ? lines : QStringList(), linerValue);
+        verdict = RunList::Judge(c, RunList::ThresholdsOf(c), VASKRun::ReadSatResults(resultPath), linerValue);
     }
     SetLinerCell(row, liner, verdict.cellText);
     // A row the database refuses keeps the Start's rows from being committed (EndRuns).

@@ -8,6 +8,7 @@
 #include <QPointer>
 
 #include <memory>
+#include <optional>
 
 class DataGrid;
 class QLabel;
@@ -51,6 +52,9 @@ private:
     void SetLinerCell(int row, int liner, const QString& text);
     RunEnd RunLiner(int row, int liner, bool* protective, bool* abortRow);
     void EndRuns();
+    // The model's site input files for the page's WMU type; false, with the reason, when
+    // one could not be written.
+    bool WriteSiteInputFiles(QString* error) const;
     void ReportUnstoredResults(const QString& what, const QString& error);
     void Next();
 
@@ -62,6 +66,7 @@ private:
 
     RunList::RunSetup setup_;
     QList<RunList::Constituent> rows_;
+    std::optional<RunList::InputRows> inputRows_;
     QPointer<QMdiSubWindow> lastActive_;
     // The result rows of a Start reach the database together when its runs end.
     std::unique_ptr<Db::Transaction> resultRows_;

@@ -300,18 +300,29 @@ PageRates RechargeOnlyRates(const QString& soilTypeName, const QString& soilEntr
     return rates;
 }
 
-bool StoreRates(const PageRates& rates)
+bool StoreRates(const PageRates& rates, QString* error)
 {
-    bool ok = true;
-    if (rates.writeInfiltration)
-        ok = WriteSingleRow(QStringLiteral("CalInfRate"),
-                            {QStringLiteral("NoLiner"), QStringLiteral("SingleLiner"), QStringLiteral("Composite Liner")},
-                            {TextValue(rates.noLiner), TextValue(rates.singleLiner), TextValue(rates.compositeLiner)});
-    if (rates.writeRecharge)
-        ok = WriteSingleRow(QStringLiteral("CalRchgRate"), {QStringLiteral("All_Scenarios")},
-                            {TextValue(rates.recharge)}) &&
-             ok;
-    return ok;
+    Db::Transaction transaction;
+    if (!transaction.IsActive()) {
+        if (error)
+            *error = transaction.Error();
+        return false;
+    }
+    if (rates.writeInfiltration &&
+        !WriteSingleRow(QStringLiteral("CalInfRate"),
+                        {QStringLiteral("NoLiner"), QStringLiteral("SingleLiner"), QStringLiteral("Composite Liner")},
+                        {TextValue(rates.noLiner), TextValue(rates.singleLiner), TextValue(rates.compositeLiner)},
+                        error))
+        return false;
+    if (rates.writeRecharge &&
+        !WriteSingleRow(QStringLiteral("CalRchgRate"), {QStringLiteral("All_Scenarios")}, {TextValue(rates.recharge)},
+                        error))
+        return false;
+    if (transaction.Commit())
+        return true;
+    if (error)
+        *error = transaction.Error();
+    return false;
 }
 
 QString MissingRatesMessage(const QStringList& missing, bool wastePile)
@@ -365,7 +376,7 @@ ImpoundmentRates CalcImpoundmentRates(float d, float w, float s, float p)
     return rates;
 }
 
-bool StoreImpoundmentRates(const ImpoundmentRates& rates)
+bool StoreImpoundmentRates(const ImpoundmentRates& rates, QString* error)
 {
     PageRates store;
     store.writeInfiltration = true;
@@ -385,7 +396,7 @@ bool StoreImpoundmentRates(const ImpoundmentRates& rates)
                          QStringLiteral("The Calculated Clay-Liner Infiltration = ") +
                              GeneralText(rates.singleLiner, 15) + QStringLiteral(" m/yr.")});
     }
-    return StoreRates(store);
+    return StoreRates(store, error);
 }
 
 bool WriteSingleRow(const QString& table, const QStringList& columns, const QVariantList& values, QString* error)

@@ -78,8 +78,9 @@ PageRates WastePilePageRates(int wasteConductivity, int soilType, const QString&
 // The user-defined infiltration page: the recharge rate only.
 PageRates RechargeOnlyRates(const QString& soilTypeName, const QString& soilEntryText, int climateCenter);
 
-// Writes the computed columns into the one row of CalInfRate and CalRchgRate.
-bool StoreRates(const PageRates& rates);
+// Writes the computed columns into the one row of CalInfRate and CalRchgRate; false (with
+// the reason) when a table could not be read or written, and then neither was changed.
+bool StoreRates(const PageRates& rates, QString* error = nullptr);
 
 // The message that tells the user which rates Infil lacks; empty when none.
 QString MissingRatesMessage(const QStringList& missing, bool wastePile);
@@ -93,8 +94,8 @@ struct ImpoundmentRates {
 };
 ImpoundmentRates CalcImpoundmentRates(float d, float w, float s, float p);
 // Stores them in CalInfRate (empty cells when they could not be calculated) and,
-// in verbose mode, logs the calculation.
-bool StoreImpoundmentRates(const ImpoundmentRates& rates);
+// in verbose mode, logs the calculation. false (with the reason) when nothing was stored.
+bool StoreImpoundmentRates(const ImpoundmentRates& rates, QString* error = nullptr);
 
 // Sets the columns of a single-row table, adding its row when it has none; false (with
 // the reason) when the table could not be read or written, and then nothing was written.

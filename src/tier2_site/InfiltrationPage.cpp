@@ -31,6 +31,8 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 const QString kMissingDataTitle = QStringLiteral("Missing Infiltration Data");
 const QString kDepthProblemTitle = QStringLiteral("Cannot Calculate Infiltration");
+const QString kRatesNotStored =
+    QStringLiteral("The calculated rates could not be stored in the analysis database; none of them was changed.");
 
 int Px(double twips)
 {
@@ -249,14 +251,26 @@ void InfiltrationPage::AddWasteChoices(Infiltration::SiteChoices& choices, bool)
 
 void InfiltrationPage::ApplyRates(const Infiltration::PageRates& rates, bool wastePile)
 {
+    QString error;
+    bool stored = false;
     {
         BusyPointer busy;
-        Infiltration::StoreRates(rates);
+        stored = Infiltration::StoreRates(rates, &error);
         RefreshGrids();
     }
+    NoteRateStore(stored, error, rateStoreFailure_);
     rateProblem_ = Infiltration::MissingRatesMessage(rates.missing, wastePile);
-    if (!rateProblem_.isEmpty())
+    if (stored && !rateProblem_.isEmpty())
         MessageBox::Show(rateProblem_, MessageBox::Buttons::Ok, kMissingDataTitle, MessageBox::Icon::Information);
+}
+
+void InfiltrationPage::NoteRateStore(bool stored, const QString& error, std::optional<QString>& failure)
+{
+    failure.reset();
+    if (stored)
+        return;
+    failure = error;
+    MessageBox::ShowFailure(kRatesNotStored, error);
 }
 
 void InfiltrationPage::RefreshGrids()
@@ -309,6 +323,13 @@ void InfiltrationPage::OnNext()
     BeforeLeaving();
     if (!NextChecks())
         return;
+    // The table would hold the rates of an earlier choice.
+    for (const std::optional<QString>* failure : {&rateStoreFailure_, &impoundmentStoreFailure_}) {
+        if (*failure) {
+            MessageBox::ShowFailure(kRatesNotStored, **failure);
+            return;
+        }
+    }
     if (!depthProblem_.isEmpty()) {
         MessageBox::Show(depthProblem_, MessageBox::Buttons::Ok, kDepthProblemTitle, MessageBox::Icon::Information);
         return;

@@ -4,6 +4,7 @@
 #include "tier2_site/Infiltration.h"
 
 #include <initializer_list>
+#include <optional>
 
 class DataGrid;
 class QGroupBox;
@@ -56,6 +57,9 @@ protected:
 
     // Stores the computed rates, refreshes the grids and tells the user what Infil lacks.
     void ApplyRates(const Infiltration::PageRates& rates, bool wastePile);
+    // After a store of computed rates: a failure is shown, and kept in failure (until a store
+    // of the same rates succeeds) for Next, which refuses while one is kept.
+    static void NoteRateStore(bool stored, const QString& error, std::optional<QString>& failure);
     virtual void RefreshGrids();
     // Shows a stored row of a rate table in a one-row grid.
     static void ShowRow(DataGrid* grid, const QStringList& stored, double sciFrom = 1000.0);
@@ -99,6 +103,9 @@ protected:
     // What the last computations could not deliver; Next refuses while either is set.
     QString rateProblem_;     // rates the Infil table lacks
     QString depthProblem_;    // impoundment rates that cannot be calculated from the depths
+    // Why the computed rates could not be stored.
+    std::optional<QString> rateStoreFailure_;          // those of the soil and climate centre
+    std::optional<QString> impoundmentStoreFailure_;   // those of an impoundment's depths
 
 private:
     void OnSoilChosen(int row);

@@ -1,5 +1,6 @@
 #include "tier2_site/SiteGridEditing.h"
 
+#include "core/Database.h"
 #include "platform/TabStrip.h"
 
 TabStrip* NewSiteStepTabs(QWidget* page, int ownTab)
@@ -11,4 +12,20 @@ TabStrip* NewSiteStepTabs(QWidget* page, int ownTab)
     tabs->AddTab(QStringLiteral("Infiltration (19)"));
     tabs->SetCurrentTabSilently(ownTab);
     return tabs;
+}
+
+bool StoreEveryRow(int count, const std::function<bool(int row, QString* error)>& store, QString* error)
+{
+    Db::Transaction transaction;
+    if (!transaction.IsActive()) {
+        *error = transaction.Error();
+        return false;
+    }
+    for (int row = 0; row < count; ++row)
+        if (!store(row, error))
+            return false;
+    if (transaction.Commit())
+        return true;
+    *error = transaction.Error();
+    return false;
 }

@@ -52,10 +52,12 @@ void frmLAEInfiltLF::CalculateImpoundmentRates()
     const AnalysisState& state = AnalysisState::Get();
     const Infiltration::ImpoundmentRates rates = Infiltration::CalcImpoundmentRates(
         state.wmuBaseDepth, state.waterTableDepth, state.sludgeThickness, state.pondingDepth);
-    Infiltration::StoreImpoundmentRates(rates);
+    QString error;
+    const bool stored = Infiltration::StoreImpoundmentRates(rates, &error);
     RefreshGrids();
+    NoteRateStore(stored, error, impoundmentStoreFailure_);
     depthProblem_ = rates.problem;
-    if (!depthProblem_.isEmpty())
+    if (stored && !depthProblem_.isEmpty())
         MessageBox::Show(depthProblem_, MessageBox::Buttons::Ok, QStringLiteral("Cannot Calculate Infiltration"),
                          MessageBox::Icon::Information);
 }

@@ -219,20 +219,26 @@ void frmLAESubParams::SubsurfaceGrid_CellChanged(int row, int, int previousRow, 
     if (!loaded_)
         return;
     // The row left is written too, so an edit is in the table before anything else reads it.
+    // A row that cannot be written now keeps its cells for Next and a save, which say so.
+    QString error;
     if (previousRow >= 0 && previousRow < SubsurfaceGrid_->Rows() && previousRow != row)
-        StoreRow(previousRow);
+        StoreRow(previousRow, false, &error);
     if (row >= 0 && row < SubsurfaceGrid_->Rows())
-        StoreRow(row);
+        StoreRow(row, false, &error);
 }
 
-void frmLAESubParams::StoreRow(int row, bool keepSource)
+bool frmLAESubParams::StoreRow(int row, bool keepSource, QString* error)
 {
     const QString label = SubsurfaceGrid_->CellText(row, 0);
     const auto stored =
         Db::Rows(QStringLiteral("Select ent_value, Justification from [Subsurface Parameters] where Parameter = ?"),
                  {label});
+    if (stored.Failed()) {
+        *error = stored.Error();
+        return false;
+    }
     if (stored.isEmpty())
-        return;
+        return true;
     const std::optional<double> oldValue = OptionalNumber(stored.first(), QStringLiteral("ent_value"));
     const QString oldSource = Db::Text(stored.first(), QStringLiteral("Justification"));
 
@@ -247,11 +253,25 @@ void frmLAESubParams::StoreRow(int row, bool keepSource)
             source = oldSource;
     }
     if (value == oldValue && source == oldSource)
-        return;
+        return true;
     // Whatever reaches the table after the page was read is an unsaved change.
     Analysis::MarkAnalysisChanged();
-    Db::Exec(QStringLiteral("Update [Subsurface Parameters] set ent_value = ?, Justification = ? where Parameter = ?"),
-             {NullableNumber(value), NullableText(source), label});
+    return Db::Exec(
+        QStringLiteral("Update [Subsurface Parameters] set ent_value = ?, Justification = ? where Parameter = ?"),
+        {NullableNumber(value), NullableText(source), label}, error);
+}
+
+bool frmLAESubParams::StoreRows(bool keepSource)
+{
+    QString error;
+    if (StoreEveryRow(
+            SubsurfaceGrid_->Rows(),
+            [this, keepSource](int row, QString* reason) { return StoreRow(row, keepSource, reason); }, &error))
+        return true;
+    MessageBox::ShowFailure(QStringLiteral("The subsurface parameters could not be stored in the analysis database; "
+                                           "none of them was changed."),
+                            error);
+    return false;
 }
 
 bool frmLAESubParams::StoreInfiltrationControls(int index, QString* error)
@@ -300,8 +320,10 @@ void frmLAESubParams::NextButton_Click()
         return;
     }
 
-    for (int r = 0; r < SubsurfaceGrid_->Rows(); ++r)
-        StoreRow(r);
+    if (!StoreRows(false)) {
+        stayHere();
+        return;
+    }
 
     AnalysisState& state = AnalysisState::Get();
     // A value or a limit that could not be read is not one that is in range.
@@ -393,15 +415,16 @@ void frmLAESubParams::NextButton_Click()
 bool frmLAESubParams::StoreBeforeSave()
 {
     SubsurfaceGrid_->CommitPendingEdit();
-    for (int r = 0; r < SubsurfaceGrid_->Rows(); ++r)
-        StoreRow(r, true);
-    return true;
+    return StoreRows(true);
 }
 
 void frmLAESubParams::BackButton_Click()
 {
     AnalysisState::Get().aquiferIndex = AqDescList_->currentIndex();
-    StoreBeforeSave();
+    if (!StoreBeforeSave()) {
+        SSTab1_->SetCurrentTabSilently(kOwnTab);
+        return;
+    }
     NavigateTo(QStringLiteral("frmLAEWMUParams"));
 }
 

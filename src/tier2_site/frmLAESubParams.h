@@ -50,8 +50,11 @@ private:
     void BackButton_Click();
 
     // Writes a grid row into its table row. keepSource: an entered value without a
-    // data source keeps the stored one.
-    void StoreRow(int row, bool keepSource = false);
+    // data source keeps the stored one. false (with the reason) when the row could not be
+    // read or written; nothing is written then.
+    bool StoreRow(int row, bool keepSource, QString* error);
+    // Writes every grid row, or none; false after telling the user why.
+    bool StoreRows(bool keepSource);
     bool StoreInfiltrationControls(int index, QString* error);
 
     TabStrip* SSTab1_;

@@ -452,15 +452,19 @@ void frmLAEWMUParams::WriteDistance()
              {distance, kDistanceLabel, code});
 }
 
-void frmLAEWMUParams::StoreRow(int row, bool storeValue, bool storeSource)
+bool frmLAEWMUParams::StoreRow(int row, bool storeValue, bool storeSource, QString* error)
 {
     const QString code = AnalysisState::Get().wmuTypeCode;
     const QString label = LPGrid_->CellText(row, 0);
     const auto stored = Db::Rows(QStringLiteral("Select ent_value, Justification from [LocationParameters] "
                                                 "where Parameter = ? and instr(WMU_Type, ?) > 0"),
                                  {label, code});
+    if (stored.Failed()) {
+        *error = stored.Error();
+        return false;
+    }
     if (stored.isEmpty())
-        return;
+        return true;
     std::optional<double> value = OptionalNumber(stored.first(), QStringLiteral("ent_value"));
     QString source = Db::Text(stored.first(), QStringLiteral("Justification"));
     bool changed = false;
@@ -478,13 +482,31 @@ void frmLAEWMUParams::StoreRow(int row, bool storeValue, bool storeSource)
         source = typed;
     }
     if (!changed)
-        return;
+        return true;
     // Whatever reaches the table after the page was read is an unsaved change.
     Analysis::MarkAnalysisChanged();
-    Db::Exec(QStringLiteral("Update [LocationParameters] set ent_value = ?, Justification = ? "
-                            "where Parameter = ? and instr(WMU_Type, ?) > 0"),
-             {value ? QVariant(*value) : QVariant(QMetaType::fromType<double>()),
-              source.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(source), label, code});
+    return Db::Exec(QStringLiteral("Update [LocationParameters] set ent_value = ?, Justification = ? "
+                                   "where Parameter = ? and instr(WMU_Type, ?) > 0"),
+                    {value ? QVariant(*value) : QVariant(QMetaType::fromType<double>()),
+                     source.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(source), label, code},
+                    error);
+}
+
+bool frmLAEWMUParams::StoreRows(bool filledOnly)
+{
+    const auto store = [this, filledOnly](int row, QString* error) {
+        if (!filledOnly)
+            return StoreRow(row, true, true, error);
+        return StoreRow(row, !LPGrid_->CellText(row, kValueCol).isEmpty(),
+                        !LPGrid_->CellText(row, kSourceCol).isEmpty(), error);
+    };
+    QString error;
+    if (StoreEveryRow(LPGrid_->Rows(), store, &error))
+        return true;
+    MessageBox::ShowFailure(QStringLiteral("The WMU parameters could not be stored in the analysis database; "
+                                           "none of them was changed."),
+                            error);
+    return false;
 }
 
 void frmLAEWMUParams::DefaultsButton_Click()
@@ -531,8 +553,10 @@ void frmLAEWMUParams::NextButton_Click()
         return;
     }
 
-    for (int r = 0; r < LPGrid_->Rows(); ++r)
-        StoreRow(r, true, true);
+    if (!StoreRows(false)) {
+        stayHere();
+        return;
+    }
 
     AnalysisState& state = AnalysisState::Get();
     if (isSurfaceImpoundment_) {
@@ -566,11 +590,11 @@ void frmLAEWMUParams::NextButton_Click()
     NavigateTo(QStringLiteral("frmLAESubParams"));
 }
 
-void frmLAEWMUParams::StoreShown()
+bool frmLAEWMUParams::StoreShown()
 {
     LPGrid_->CommitPendingEdit();
-    for (int r = 0; r < LPGrid_->Rows(); ++r)
-        StoreRow(r, !LPGrid_->CellText(r, kValueCol).isEmpty(), !LPGrid_->CellText(r, kSourceCol).isEmpty());
+    if (!StoreRows(true))
+        return false;
     if (isSurfaceImpoundment_) {
         if (listEntrySelected_) {
             WriteDistance();
@@ -579,17 +603,20 @@ void frmLAEWMUParams::StoreShown()
             WriteDistance();
         }
     }
+    return true;
 }
 
 bool frmLAEWMUParams::StoreBeforeSave()
 {
-    StoreShown();
-    return true;
+    return StoreShown();
 }
 
 void frmLAEWMUParams::BackButton_Click()
 {
-    StoreShown();
+    if (!StoreShown()) {
+        SSTab1_->SetCurrentTabSilently(1);
+        return;
+    }
     NavigateTo(QStringLiteral("frmLAEWMUType"));
 }
 

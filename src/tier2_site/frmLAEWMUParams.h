@@ -58,15 +58,19 @@ private:
     // The typed distance; false (after its message) when it lies outside its limits.
     bool TakeTypedDistance(bool checkLimits);
     void WriteDistance();
-    // What Previous and a save write: the filled cells and the distance, unchecked.
-    void StoreShown();
+    // What Previous and a save write: the filled cells and the distance, unchecked; false
+    // after telling the user why the cells could not be written.
+    bool StoreShown();
 
     void DefaultsButton_Click();
     void NextButton_Click();
     void BackButton_Click();
 
-    // Writes a grid row into its table row; a missing part leaves the stored one.
-    void StoreRow(int row, bool storeValue, bool storeSource);
+    // Writes a grid row into its table row; a missing part leaves the stored one. false
+    // (with the reason) when the row could not be read or written; nothing is written then.
+    bool StoreRow(int row, bool storeValue, bool storeSource, QString* error);
+    // Writes every grid row, or none; false after telling the user why.
+    bool StoreRows(bool filledOnly);
     bool IsAreaRow(int row) const;
     void SetValueCell(int row, std::optional<double> value, const QString& text);
 

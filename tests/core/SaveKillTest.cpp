@@ -1,4 +1,5 @@
 #include "AnalysisFolderFixture.h"
+#include "KillTrials.h"
 
 #include "core/AnalysisState.h"
 #include "core/Database.h"
@@ -6,14 +7,11 @@
 #include "support/TestProgramFolder.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
-#include <QThread>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <memory>
 
 namespace {
@@ -34,22 +32,6 @@ protected:
         return names;
     }
 
-    // Starts the helper and waits until it announces line (or it ends).
-    static bool WaitFor(QProcess& helper, const QByteArray& line, int timeoutMs)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < timeoutMs) {
-            while (helper.canReadLine())
-                if (helper.readLine().trimmed() == line)
-                    return true;
-            if (helper.state() == QProcess::NotRunning)
-                return false;
-            helper.waitForReadyRead(50);
-        }
-        return false;
-    }
-
     // The facility name in the companion, as the save wrote it.
     static QString CompanionMark(const QString& companion)
     {
@@ -67,8 +49,7 @@ protected:
 
 TEST_F(SaveKill, EveryKilledSaveLeavesOneCompleteSave)
 {
-    const int trials = qEnvironmentVariableIsSet("ZELK_KILL_TRIALS") ? qEnvironmentVariableIntValue("ZELK_KILL_TRIALS")
-                                                                      : 100;
+    const int trials = KillTrials::Count();
     const quint32 seed = QRandomGenerator::global()->generate();
     SCOPED_TRACE("seed " + std::to_string(seed));
     QRandomGenerator random(seed);
@@ -82,16 +63,14 @@ TEST_F(SaveKill, EveryKilledSaveLeavesOneCompleteSave)
         if (*step)
             arguments << QString::fromLatin1(step) << QString::number(1 + random.bounded(3));
         helper.start(QStringLiteral(ZELK_SAVE_LOOP), arguments);
-        ASSERT_TRUE(WaitFor(helper, "ready", 10000)) << helper.readAllStandardError().toStdString();
+        ASSERT_TRUE(KillTrials::WaitFor(helper, "ready")) << helper.readAllStandardError().toStdString();
         if (*step) {
-            ASSERT_TRUE(WaitFor(helper, QByteArray("at ") + step, 10000))
+            ASSERT_TRUE(KillTrials::WaitFor(helper, QByteArray("at ") + step))
                 << helper.readAllStandardError().toStdString();
         } else {
-            // After the first save, a kill anywhere within the next two saves' time.
-            QElapsedTimer first;
-            first.start();
-            ASSERT_TRUE(WaitFor(helper, "saved 1", 10000)) << helper.readAllStandardError().toStdString();
-            QThread::usleep(random.bounded(static_cast<quint32>(2000 * std::max<qint64>(first.elapsed(), 1))));
+            // After the first operation, a kill anywhere within the next two operations' time.
+            ASSERT_TRUE(KillTrials::WaitIntoALaterOperation(helper, "saved 1", random))
+                << helper.readAllStandardError().toStdString();
         }
         helper.kill();
         helper.waitForFinished(10000);

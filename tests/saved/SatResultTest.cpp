@@ -103,4 +103,39 @@ TEST_F(ReadSatResultTest, AcceptsLineFeedEndsAndAFractionalCount)
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_SINL.sat"), "MCL"), 0.25);
 }
 
+TEST_F(ReadSatResultTest, OneReadGivesAllFourAsTheLinesDo)
+{
+    const QByteArray head = QByteArray(24, ' ') + "     1\r\n";
+    QByteArray block;
+    for (int i = 0; i < 13; ++i)
+        block += "realization " + QByteArray::number(i) + "\r\n";
+    const QByteArray values = QByteArray(52, ' ') + "  1.0000E-03  2.0000E-03  3.0000E-03  4.0000E-03";
+    const struct {
+        const char* what;
+        QByteArray bytes;
+        std::array<double, 4> expected;
+    } cases[] = {
+        {"CR LF", head + block + values + "\r\n" + "a later line\r\n", {1e-3, 2e-3, 3e-3, 4e-3}},
+        {"no line end after the values", head + block + values, {1e-3, 2e-3, 3e-3, 4e-3}},
+        {"empty lines count", head + QByteArray("\r\n").repeated(13) + values, {1e-3, 2e-3, 3e-3, 4e-3}},
+        {"a value line cut in its third field", head + block + values.left(76), {-999, -999, -999, -999}},
+        {"a line too few", head + block.left(block.lastIndexOf("realization")) + values, {-999, -999, -999, -999}},
+        {"only the count", head, {-999, -999, -999, -999}},
+        {"empty", QByteArray(), {-999, -999, -999, -999}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        folder_->WriteFile("Run/50000_SINL.sat", c.bytes);
+        const VASKRun::SatResults fromFile = VASKRun::ReadSatResults(RunFile("50000_SINL.sat"));
+        const VASKRun::SatResults fromLines = VASKRun::ReadSatResults(TextFile::Decode(c.bytes));
+        for (size_t i = 0; i < 4; ++i) {
+            EXPECT_DOUBLE_EQ(fromFile.values[i], c.expected[i]) << i;
+            EXPECT_DOUBLE_EQ(fromLines.values[i], c.expected[i]) << i;
+        }
+    }
+    EXPECT_DOUBLE_EQ(VASKRun::ReadSatResults(RunFile("missing.sat")).For(QStringLiteral("MCL")), -999.0);
+    const VASKRun::SatResults all{{1, 2, 3, 4}};
+    EXPECT_DOUBLE_EQ(all.For(QStringLiteral("All Available")), -999.0);
+}
+
 } // namespace

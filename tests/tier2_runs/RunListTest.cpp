@@ -236,6 +236,7 @@ TEST(RunListSavedLines, ReadEachFieldOrNoResult)
          {nullopt, 0.2, 3.0, 0.2, 3.0, nullopt}},
         {"a field that is not a number", name + "1.0000E-03   abc   3.0000E+00", {0.001, nullopt, 3.0, nullopt, 3.0, nullopt}},
         {"a line without values", name, {nullopt, nullopt, nullopt, nullopt, nullopt, nullopt}},
+        {"no number that is not finite", name + "nan   inf   -inf   1.0E+999", {nullopt, nullopt, nullopt, nullopt, nullopt, nullopt}},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);
@@ -274,9 +275,9 @@ TEST_F(RunListSources, SavedLinesComeBeforeTheRunFolderUnlessVoided)
 
     ResultSources sources;
     sources.runFolder = ProgramFolder::RunFolder();
-    sources.savedLines = {Saved("71432_sinl.sat", "1.0000E-03   2.0000E-01   3.0000E+00"),
-                          Saved("71432_SINL.sat", "2.0000E-03   2.0000E-01   3.0000E+00"),
-                          Saved("71432_SIGM.sat", "abc")};
+    sources.SetSavedLines({Saved("71432_sinl.sat", "1.0000E-03   2.0000E-01   3.0000E+00"),
+                           Saved("71432_SINL.sat", "2.0000E-03   2.0000E-01   3.0000E+00"),
+                           Saved("71432_SIGM.sat", "abc")});
     // The last matching line wins, whatever the case of its name.
     EXPECT_DOUBLE_EQ(*sources.Find(QStringLiteral("71432_SINL.sat"), mcl)[0], 0.002);
     // Without a saved line the run folder's file serves.
@@ -339,7 +340,7 @@ TEST(RunListJudging, OneStandard)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        ExpectVerdict(Judge(c, t, k.lines, 2), k.cell, k.protective, k.abort, k.rows);
+        ExpectVerdict(Judge(c, t, VASKRun::ReadSatResults(k.lines), 2), k.cell, k.protective, k.abort, k.rows);
     }
 }
 
@@ -373,7 +374,7 @@ TEST(RunListJudging, AllAvailable)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        ExpectVerdict(Judge(k.c, ThresholdsOf(k.c), k.lines, 0), k.cell, k.protective, k.abort, k.rows);
+        ExpectVerdict(Judge(k.c, ThresholdsOf(k.c), VASKRun::ReadSatResults(k.lines), 0), k.cell, k.protective, k.abort, k.rows);
     }
 }
 

@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QPushButton>
+#include <QTimer>
+
+#include <functional>
 
 // The run manager in a main window over the shipped tables, with a stand-in model
 // program. The stand-in looks its input file's name up in Run/fake.txt, lines of
@@ -68,6 +71,21 @@ exit "$2"
         bool ok = false;
         const QStringList lines = TextFile::ReadLines(RunFile(QStringLiteral("runs.log")), &ok);
         return ok ? lines : QStringList();
+    }
+
+    // Runs the action once the stand-in model has begun its first run; a fixed delay misses the
+    // start on a busy machine.
+    void WhenTheModelHasStarted(std::function<void()> action)
+    {
+        auto* poll = new QTimer(main_);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, action] {
+            if (RunsMade().isEmpty())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            action();
+        });
+        poll->start(20);
     }
 
     // A user-defined standard comes with its exposure duration, as the toxicity page stores it.

@@ -10,6 +10,7 @@
 #include "tier2_runs/RunManagerFixture.h"
 
 #include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QMenu>
@@ -215,6 +216,39 @@ TEST_F(RunManager, AStartWhoseInputsCannotBeRecordedRunsNothing)
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM [Snapshot of LocChems]")).toInt(), 0);
 }
 
+TEST_F(RunManager, ASiteFileThatCannotBeWrittenStopsTheStart)
+{
+    AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
+    Fake({FakeRun("71432_SINL", 0, "1.0E-03")});
+    // A folder in the site file's place: no file can be written there.
+    const auto block = [this] {
+        QFile::remove(RunFile(QStringLiteral("SISITE.DAT")));
+        return QDir().mkpath(RunFile(QStringLiteral("SISITE.DAT")));
+    };
+    for (const bool beforeArrival : {true, false}) {
+        SCOPED_TRACE(beforeArrival ? "blocked before the arrival" : "blocked after it");
+        if (beforeArrival)
+            ASSERT_TRUE(block());
+        frmLAERunManager* page = Open();
+        if (!beforeArrival)
+            ASSERT_TRUE(block());
+        MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+        page->cmd_StartVASK_Click();
+        EXPECT_TRUE(RunsMade().isEmpty());
+        ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+        EXPECT_TRUE(MessageBox::Testing::ShownBoxes().first().text.startsWith(
+            "The model's site input files could not be written; no run was started."));
+        EXPECT_TRUE(MessageBox::Testing::ShownBoxes().first().text.contains("SISITE.DAT"));
+        EXPECT_EQ(Rows(page), QStringList({" |  |  | "}));
+        EXPECT_TRUE(Button(page, "cmd_StartVASK")->isEnabled());
+        EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM [Snapshot of LocChems]")).toInt(), 0);
+        MessageBox::Testing::Clear();
+        page->Unload();
+        Settle();
+        ASSERT_TRUE(QDir(RunFile(QStringLiteral("SISITE.DAT"))).removeRecursively());
+    }
+}
+
 TEST_F(RunManager, AnInputFileThatCannotBeWrittenIsARunThatCannotStart)
 {
     // A user-defined standard without its exposure duration: the input file cannot be written.
@@ -385,7 +419,7 @@ TEST_F(RunManager, UserDefinedInfiltrationRunsOneLinerUnderUD)
 TEST_F(RunManager, CommandsAreDisabledWhileTheModelRuns)
 {
     AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
-    Fake({FakeRun("71432_SINL", 0, "1.0E-03", "1.0E+00 1.0E+00 1.0E+00", 1)});
+    Fake({FakeRun("71432_SINL", 0, "1.0E-03", "1.0E+00 1.0E+00 1.0E+00", 2)});
     AppSettings::Get().recentFiles[0] = QStringLiteral("/tmp/a.zlk");
     main_->ShowRecentFiles();
     frmLAERunManager* page = Open();
@@ -393,7 +427,7 @@ TEST_F(RunManager, CommandsAreDisabledWhileTheModelRuns)
     QStringList during;
     bool sawBusy = false;
     int startsDuring = 0;
-    QTimer::singleShot(300, [&] {
+    WhenTheModelHasStarted([&] {
         for (const char* name : {"mnuFileNew", "mnuFileOpen", "mnuFileClose", "mnuFileSave", "mnuFileSaveAs"})
             if (command(name)->isEnabled())
                 during << QString::fromLatin1(name);
@@ -441,7 +475,7 @@ TEST_F(RunManager, ExitDuringRunsEndsTheModelAndCloses)
     QPointer<frmLAERunManager> guard(page);
     QElapsedTimer timer;
     timer.start();
-    QTimer::singleShot(300, [this] { main_->Command(QStringLiteral("mnuFileExit"))->trigger(); });
+    WhenTheModelHasStarted([this] { main_->Command(QStringLiteral("mnuFileExit"))->trigger(); });
     page->cmd_StartVASK_Click();
     EXPECT_LT(timer.elapsed(), 10000);
     EXPECT_FALSE(main_->isVisible());
@@ -518,10 +552,9 @@ TEST_F(RunManager, RealModelRunsAgreeWithTheirResultFiles)
                 continue;
             }
             // Each judged liner agrees with its own result file.
-            bool readable = false;
-            const QStringList lines = TextFile::ReadLines(RunFile(RunList::ResultFileName(c, setup, i)), &readable);
-            ASSERT_TRUE(readable) << i;
-            const RunList::LinerVerdict verdict = RunList::Judge(c, thresholds, lines, i);
+            const QString resultFile = RunFile(RunList::ResultFileName(c, setup, i));
+            ASSERT_TRUE(QFile::exists(resultFile)) << i;
+            const RunList::LinerVerdict verdict = RunList::Judge(c, thresholds, VASKRun::ReadSatResults(resultFile), i);
             EXPECT_EQ(cell, verdict.cellText) << i;
             EXPECT_FALSE(verdict.abortRow);
             protectiveBelow = verdict.protective;

@@ -96,6 +96,16 @@ protected:
         EXPECT_NE(child, nullptr) << name;
         return child;
     }
+    // An impoundment that reaches the water table, with rates the page calculates.
+    static void ImpoundmentInContact()
+    {
+        Site("SI");
+        AnalysisState& state = AnalysisState::Get();
+        state.wmuBaseDepth = 3.5f;
+        state.waterTableDepth = 3;
+        state.sludgeThickness = 1;
+        state.pondingDepth = 2;
+    }
     static QString Shown(int box) { return MessageBox::Testing::ShownBoxes().value(box).title; }
 
     TestProgramFolder folder_;
@@ -158,12 +168,8 @@ TEST_F(InfiltrationPages, RatesByWmuTypeAsTheGridsShowThem)
 
 TEST_F(InfiltrationPages, ImpoundmentRatesComeFromItsDepths)
 {
-    Site("SI");
+    ImpoundmentInContact();
     AnalysisState& state = AnalysisState::Get();
-    state.wmuBaseDepth = 3.5f;
-    state.waterTableDepth = 3;
-    state.sludgeThickness = 1;
-    state.pondingDepth = 2;
     ChildForm* page = Forms::Show("frmLAEInfiltLF");
     auto* grid = Child<DataGrid>(page, "CalInfGrid");
     EXPECT_EQ(grid->CellText(0, 0), "0.603");
@@ -198,6 +204,63 @@ TEST_F(InfiltrationPages, MissingTableRatesAreReportedAndStopNext)
     Child<QPushButton>(page, "NextButton")->click();
     EXPECT_EQ(Shown(1), "Missing Infiltration Data");
     EXPECT_EQ(InfiltrationFixture::Cell("SELECT Soil_Type FROM [Infiltration Controls]"), "") << "nothing stored";
+}
+
+const QString kRatesNotStored =
+    QStringLiteral("The calculated rates could not be stored in the analysis database; none of them was changed.");
+
+TEST_F(InfiltrationPages, RatesThatCannotBeStoredAreReportedAndStopNext)
+{
+    Site("LF");
+    ChildForm* page = Forms::Show("frmLAEInfiltLF");
+    auto* soils = Child<QListWidget>(page, "SoilTypeList");
+    const int soil = soils->currentRow();
+    const QString noLiner = InfiltrationFixture::Cell("SELECT NoLiner FROM CalInfRate");
+    ASSERT_NE(soil, 3);
+    ASSERT_NE(noLiner, "Monte Carlo");
+    const auto& shown = MessageBox::Testing::ShownBoxes();
+    MessageBox::Testing::Clear();
+    {
+        UnreadableRows broken("CalRchgRate", QString(), "1");
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        soils->setCurrentRow(3);   // the model's rates for every liner and the recharge
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        Child<QPushButton>(page, "NextButton")->click();
+        ASSERT_EQ(shown.size(), 2);
+        for (const auto& box : shown)
+            EXPECT_TRUE(box.text.startsWith(kRatesNotStored)) << box.text.toStdString();
+        EXPECT_EQ(Forms::Find("frmLAEInfiltLF"), page);
+    }
+    EXPECT_EQ(InfiltrationFixture::Cell("SELECT NoLiner FROM CalInfRate"), noLiner) << "neither table changed";
+    EXPECT_EQ(InfiltrationFixture::Cell("SELECT Soil_Type FROM [Infiltration Controls]"), "") << "Next stored nothing";
+
+    // A store that succeeds lets Next go on.
+    soils->setCurrentRow(soil);
+    Child<QPushButton>(page, "NextButton")->click();
+    EXPECT_EQ(shown.size(), 2);
+    EXPECT_NE(InfiltrationFixture::Cell("SELECT Soil_Type FROM [Infiltration Controls]"), "");
+}
+
+TEST_F(InfiltrationPages, ImpoundmentRatesThatCannotBeStoredStopNext)
+{
+    ImpoundmentInContact();
+    const auto& shown = MessageBox::Testing::ShownBoxes();
+    UnreadableRows broken("CalInfRate", QString(), "1");
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    ChildForm* page = Forms::Show("frmLAEInfiltLF");
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.at(0).text.startsWith(kRatesNotStored)) << shown.at(0).text.toStdString();
+
+    // The recharge of a soil choice is stored, but the impoundment's rates still are not.
+    Child<QListWidget>(page, "SoilTypeList")->setCurrentRow(3);
+    EXPECT_EQ(InfiltrationFixture::Cell("SELECT All_Scenarios FROM CalRchgRate"), "Monte Carlo");
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Child<QPushButton>(page, "NextButton")->click();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_TRUE(shown.at(1).text.startsWith(kRatesNotStored)) << shown.at(1).text.toStdString();
+    EXPECT_EQ(Forms::Find("frmLAEInfiltLF"), page);
+    delete page;
+    Settle();
 }
 
 TEST_F(InfiltrationPages, AnUnknownSoilChosenAfterAWarningSkipsTheTransmissivityCheck)

@@ -8,6 +8,7 @@
 #include "core/Database.h"
 #include "platform/DataGrid.h"
 #include "platform/Forms.h"
+#include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 #include "shell/frmMain.h"
 #include "support/MainWindowFixture.h"
@@ -87,6 +88,24 @@ protected:
     static void Click(ChildForm* form, const char* button) { Control<QPushButton>(form, button)->click(); }
 
     static QVariant Stored(const QString& sql, const QVariantList& params = {}) { return Db::Scalar(sql, params); }
+
+    // Next and Previous each show that the page's rows could not be stored, and keep the page
+    // on its own tab.
+    static void ExpectStoresRefused(ChildForm* page, int ownTab, const QString& message)
+    {
+        const auto& shown = MessageBox::Testing::ShownBoxes();
+        const QString name = page->FormName();
+        for (const char* button : {"NextButton", "BackButton"}) {
+            MessageBox::Testing::Clear();
+            MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+            Click(page, button);
+            Settle();
+            ASSERT_EQ(Forms::Find(name), page) << button;
+            ASSERT_EQ(shown.size(), 1) << button;
+            EXPECT_TRUE(shown.first().text.startsWith(message)) << shown.first().text.toStdString();
+            EXPECT_EQ(Control<TabStrip>(page, "SSTab1")->CurrentTab(), ownTab) << button;
+        }
+    }
 
     static bool Modified() { return AnalysisState::Get().analysisFile.modified; }
 

@@ -167,6 +167,27 @@ TEST_F(SubsurfacePageTest, AnEnvironmentIsNotAddedBehindARowThatCouldNotBeRead)
     EXPECT_EQ(Stored("Select Aquifer_Description from [Infiltration Controls]").toString(), "Earlier");
 }
 
+TEST_F(SubsurfacePageTest, ValuesThatCannotBeStoredKeepThePageAndChangeNothing)
+{
+    Open();
+    Choose(3);
+    Fill(kThickness, "20");
+    Fill(kGradient, "0.01");
+    {
+        // The thickness comes first and is written with the gradient or not at all.
+        UnreadableRows broken("Subsurface Parameters", "Justification",
+                              "Parameter = 'Regional hydraulic gradient (m/m)'");
+        ASSERT_NO_FATAL_FAILURE(ExpectStoresRefused(page_, 2,
+                                                    "The subsurface parameters could not be stored in the analysis "
+                                                    "database; none of them was changed."));
+        EXPECT_TRUE(StoredValue(kThickness).isNull());
+    }
+    // The page kept what was typed.
+    NextLeaves();
+    EXPECT_DOUBLE_EQ(StoredValue(kThickness).toDouble(), 20.0);
+    EXPECT_DOUBLE_EQ(StoredValue(kGradient).toDouble(), 0.01);
+}
+
 TEST_F(SubsurfacePageTest, LimitsThatCannotBeReadKeepThePage)
 {
     Open();

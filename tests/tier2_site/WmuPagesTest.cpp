@@ -511,6 +511,32 @@ TEST_F(WmuPagesTest, PreviousKeepsEmptiedValuesAndLandApplicationCopiesNoDepth)
     EXPECT_FLOAT_EQ(AnalysisState::Get().wmuBaseDepth, 7.0f);
 }
 
+TEST_F(WmuPagesTest, ValuesThatCannotBeStoredKeepThePageAndChangeNothing)
+{
+    ChildForm* page = OpenParams("LF");
+    const QString area = QStringLiteral("Area of landfill (m^2)");
+    const QString depth = QStringLiteral("Depth of landfill (waste thickness) (m)");
+    Fill(area, "5000");
+    Fill(depth, "5");
+    Fill("Depth of base of landfill below ground surface (m)", "2");
+    Fill(kWellLabel, "150");
+    {
+        // The area comes first and is written with the depth or not at all.
+        UnreadableRows broken("LocationParameters", "Justification",
+                              "Parameter = 'Depth of landfill (waste thickness) (m)'");
+        ASSERT_NO_FATAL_FAILURE(ExpectStoresRefused(page, 1,
+                                                    "The WMU parameters could not be stored in the analysis "
+                                                    "database; none of them was changed."));
+        EXPECT_TRUE(StoredValue(area).isNull());
+    }
+    // The page kept what was typed.
+    Click(page, "NextButton");
+    Settle();
+    EXPECT_NE(Forms::Find("frmLAESubParams"), nullptr);
+    EXPECT_DOUBLE_EQ(StoredValue(area).toDouble(), 5000.0);
+    EXPECT_DOUBLE_EQ(StoredValue(depth).toDouble(), 5.0);
+}
+
 TEST_F(WmuPagesTest, LimitsThatCannotBeReadPassNoValue)
 {
     const auto unread = [](const QString& label) {

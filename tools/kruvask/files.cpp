@@ -799,33 +799,39 @@ void removeEarlierResults(const std::string& inputPath) {
   fs::remove(resultFilePath(input, Wmu::SI), ec);
 }
 
-void runFiles(const std::string& inputPath, const std::string& runFolder, const std::string& label) {
+RunInputs readRunInputs(const std::string& inputPath, const std::string& runFolder) {
   const std::string input = normalisePath(inputPath);
-  const std::string folder = normalisePath(runFolder);
-  // Remove an earlier result of this input first, so that a failed run never
-  // leaves one behind that a reader would take for this run's.
-  removeEarlierResults(input);
-  ModelInput in;
-  parseConstituentFile(readLines(input), in, fs::path(input).filename().string());
-  const std::string siteName = siteFileName(in.wmu, in.liner);
-  const std::string sitePath = (fs::path(folder) / siteName).string();
-  const std::vector<std::string> siteLines = readLines(sitePath);
-  parseSiteFile(siteLines, in, siteName);
+  RunInputs r;
+  r.inputName = fs::path(input).filename().string();
+  parseConstituentFile(readLines(input), r.in, r.inputName);
+  r.siteName = siteFileName(r.in.wmu, r.in.liner);
+  r.sitePath = (fs::path(normalisePath(runFolder)) / r.siteName).string();
+  const std::vector<std::string> siteLines = readLines(r.sitePath);
+  parseSiteFile(siteLines, r.in, r.siteName);
   try {
-    validate(in);
+    validate(r.in);
   } catch (const std::invalid_argument& e) {
     throw InputError(e.what());
   }
-  const RunResult result = run(in, seedFromSite(siteLines, in.wmu));
-  const std::string inputName = fs::path(input).filename().string();
-  const std::string satPath = resultFilePath(input, in.wmu);
+  r.seed = seedFromSite(siteLines, r.in.wmu);
+  return r;
+}
+
+void runFiles(const std::string& inputPath, const std::string& runFolder, const std::string& label) {
+  const std::string input = normalisePath(inputPath);
+  // Remove an earlier result of this input first, so that a failed run never
+  // leaves one behind that a reader would take for this run's.
+  removeEarlierResults(input);
+  const RunInputs r = readRunInputs(input, runFolder);
+  const RunResult result = run(r.in, r.seed);
+  const std::string satPath = resultFilePath(input, r.in.wmu);
   // The result file last: a run that fails on a switch file leaves no result.
   const std::string stem = satPath.substr(0, satPath.size() - 4);
-  if (in.diagnosticLevel > 0) writeFile(stem + ".out", formatListing(in, result, in.diagnosticLevel));
-  if (in.writeSeries)
+  if (r.in.diagnosticLevel > 0) writeFile(stem + ".out", formatListing(r.in, result, r.in.diagnosticLevel));
+  if (r.in.writeSeries)
     writeFile(stem + "_series.out",
-              formatSeries(simulate(in, result.realizations[result.designRealization].draw)));
-  writeFile(satPath, formatResultFile(in, result, label, inputName, siteName));
+              formatSeries(simulate(r.in, result.realizations[result.designRealization].draw)));
+  writeFile(satPath, formatResultFile(r.in, result, label, r.inputName, r.siteName));
 }
 
 }  // namespace kruvask

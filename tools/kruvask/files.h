@@ -2,6 +2,7 @@
 // (fixed-column records, each tagged in columns 1-5) and writing the result.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -62,6 +63,15 @@ std::string toCp1252(const std::string& text);
 // Deletes the result files that a run of this input may have left (both the
 // landfill's "1.sat" and the other units' ".sat" name); nothing for an empty path.
 void removeEarlierResults(const std::string& inputPath);
+
+// A run's inputs as runFiles reads them: both files parsed and checked, and
+// the seed from the site file. Throws InputError naming what is wrong.
+struct RunInputs {
+  ModelInput in;
+  std::uint64_t seed = 0;
+  std::string inputName, siteName, sitePath;
+};
+RunInputs readRunInputs(const std::string& inputPath, const std::string& runFolder);
 
 // Reads both input files, runs the model and writes the result file (and the
 // listing and series files the switches ask for). Throws InputError or

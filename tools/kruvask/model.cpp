@@ -125,25 +125,36 @@ double drawAround(double centre, const SpreadStat& s, double z, bool logNormal) 
   return std::clamp(v, std::min(s.min, centre), std::max(s.max, centre));
 }
 
-// out[i] = sum over j < i of a[j] b[i - j], for i = 1..K (b has K + 1 values).
-// Both runs are walked forwards (b reversed) with four partial sums, which
-// the processor overlaps.
-void convolve(const std::vector<double>& a, const std::vector<double>& b, std::vector<double>& out) {
+// out[i] = sum over j < i of a[j] b[i - j], for i = 1..K (b has K + 1 values,
+// a at least K). Where b has settled to its last value (the step response
+// long after its front) the terms are that value times a running sum of a;
+// the others are walked forwards in both runs (b reversed into `reversed`)
+// with eight partial sums, which the processor overlaps, leaving out the
+// zeros before the first and after the last non-zero value of a.
+void convolve(const double* a, const std::vector<double>& b, std::vector<double>& reversed, double* out) {
   const int k = static_cast<int>(b.size()) - 1;
-  std::vector<double> reversed(b.rbegin(), b.rend());  // reversed[m] = b[k - m]
+  int flat = k;  // b[flat..k] are all b[k]
+  while (flat > 1 && b[flat - 1] == b[k]) --flat;
+  int aFirst = 0, aEnd = k;
+  while (aFirst < aEnd && a[aFirst] == 0) ++aFirst;
+  while (aEnd > aFirst && a[aEnd - 1] == 0) --aEnd;
+  reversed.assign(b.rbegin(), b.rend());  // reversed[m] = b[k - m]
+  out[0] = 0;
   for (int i = 1; i <= k; ++i) {
-    const double* x = a.data();
     const double* y = reversed.data() + (k - i);  // y[j] = b[i - j]
-    double s0 = 0, s1 = 0, s2 = 0, s3 = 0;
-    int j = 0;
-    for (; j + 4 <= i; j += 4) {
-      s0 += x[j] * y[j];
-      s1 += x[j + 1] * y[j + 1];
-      s2 += x[j + 2] * y[j + 2];
-      s3 += x[j + 3] * y[j + 3];
-    }
-    for (; j < i; ++j) s0 += x[j] * y[j];
-    out[i] = (s0 + s1) + (s2 + s3);
+    const int last = std::min(i, aEnd);
+    std::array<double, 8> sum{};
+    int j = std::max(aFirst, i - flat + 1);
+    for (; j + 8 <= last; j += 8)
+      for (int q = 0; q < 8; ++q) sum[q] += a[j + q] * y[j + q];
+    for (; j < last; ++j) sum[0] += a[j] * y[j];
+    out[i] = ((sum[0] + sum[1]) + (sum[2] + sum[3])) + ((sum[4] + sum[5]) + (sum[6] + sum[7]));
+  }
+  if (b[k] == 0) return;
+  double running = 0;
+  for (int i = flat; i <= k; ++i) {
+    running += a[i - flat];
+    out[i] += b[k] * running;
   }
 }
 
@@ -197,24 +208,96 @@ double surfaceImpoundmentInfiltration(const ModelInput& in, const Draw& d, doubl
   return std::max(rate, 0.0);
 }
 
+// The series of one realization, kept per thread between realizations, and
+// the water contents worked out last: a run's realizations share few soils
+// and rates, and the water content's bisection costs more than the rest of a
+// realization's derived values.
+struct Workspace {
+  std::vector<double> source, water, stepU, stepS, change, well, reversed;
+  std::vector<double> cumulative, blockMax;  // of the measures
+  struct WaterContent {
+    SoilProperties soil;
+    double infiltration, theta;
+  };
+  std::array<WaterContent, 16> waterContents;
+  int waterContentsUsed = 0, nextWaterContent = 0;
+};
+Workspace& workspace() {
+  thread_local Workspace w;
+  return w;
+}
+
+double knownWaterContent(const SoilProperties& soil, double infiltration) {
+  Workspace& w = workspace();
+  for (int i = 0; i < w.waterContentsUsed; ++i) {
+    const Workspace::WaterContent& e = w.waterContents[i];
+    if (e.infiltration == infiltration && e.soil.thetaR == soil.thetaR && e.soil.thetaS == soil.thetaS &&
+        e.soil.n == soil.n && e.soil.ks == soil.ks)
+      return e.theta;
+  }
+  const double theta = waterContent(soil, infiltration);
+  w.waterContents[w.nextWaterContent] = {soil, infiltration, theta};
+  const int size = static_cast<int>(w.waterContents.size());
+  w.nextWaterContent = (w.nextWaterContent + 1) % size;
+  w.waterContentsUsed = std::min(size, w.waterContentsUsed + 1);
+  return theta;
+}
+
 }  // namespace
 
 // --- Building blocks ---------------------------------------------------------
 
+StepResponse::StepResponse(double length, double velocity, double dispersion, double retardation, double decay)
+    : length_(length), dd_(dispersion / retardation) {
+  if (!(length_ > 0) || !(dd_ > 0)) return;
+  const double v = velocity / retardation;
+  u_ = std::sqrt(v * v + 4 * decay * dd_);
+  const double vMinusU = (v + u_) > 0 ? -4 * decay * dd_ / (v + u_) : 0.0;
+  decayFactor_ = std::exp(vMinusU * length_ / (2 * dd_));
+  reflection_ = (v + u_) * length_ / (2 * dd_);
+  // Below this exponent the reflected term is e^reflection erfc(b); above
+  // it, e^reflection would overflow and erfc(b) underflow.
+  if (reflection_ < 700) reflectionFactor_ = std::exp(reflection_);
+}
+
+double StepResponse::operator()(double t) const {
+  if (!(t > 0)) return 0.0;
+  if (!(length_ > 0)) return 1.0;
+  if (!(dd_ > 0)) return 0.0;
+  const double root = 2 * std::sqrt(dd_ * t);
+  const double a = (length_ - u_ * t) / root;
+  // The reflected term is e^(-a^2) erfcx(b) times the first one's factor.
+  // Long after the front (a below -6.6) erfc(a) is 2 to the last place and
+  // the reflected term lies below half a unit in it; long before the front
+  // (a above 27) both lie below the smallest normal number.
+  if (a < -6.6) return std::clamp(decayFactor_, 0.0, 1.0);
+  if (a > 27) return 0.0;
+  const double term1 = decayFactor_ * std::erfc(a);
+  const double b = (length_ + u_ * t) / root;
+  const double term2 = reflectionFactor_ > 0 && b < 26 ? reflectionFactor_ * std::erfc(b)
+                                                       : std::exp(reflection_ - b * b) * erfcx(b);
+  return std::clamp(0.5 * (term1 + term2), 0.0, 1.0);
+}
+
+void StepResponse::series(double offset, double dt, int count, double* out) const {
+  for (int k = 0; k < count; ++k) out[k] = (*this)((k + offset) * dt);
+}
+
+Transport transport(const ModelInput& in, const Draw& d, const Derived& x) {
+  const SoilProperties& soil = in.soils[d.soil];
+  Transport t;
+  t.unsatVelocity = x.waterContent > 0 ? x.infiltration / x.waterContent : 0.0;
+  t.unsatDispersion = std::max(in.uzDispersivityMin, in.uzDispersivityFraction * x.unsatDepth) * t.unsatVelocity +
+                      in.diffusivity * std::pow(x.waterContent, 10.0 / 3.0) / (soil.thetaS * soil.thetaS);
+  t.satVelocity = x.darcyFlux / in.porosity;
+  t.satDispersion = in.axFraction * d.wellX * t.satVelocity + in.diffusivity * std::pow(in.porosity, 4.0 / 3.0);
+  t.factor = in.leachate * x.mixingFactor * x.lateralFactor * x.verticalFactor;
+  return t;
+}
+
 double stepResponse(double length, double velocity, double dispersion, double retardation,
                     double decay, double t) {
-  if (!(t > 0)) return 0.0;
-  if (!(length > 0)) return 1.0;
-  const double v = velocity / retardation;
-  const double dd = dispersion / retardation;
-  if (!(dd > 0)) return 0.0;
-  const double u = std::sqrt(v * v + 4 * decay * dd);
-  const double root = 2 * std::sqrt(dd * t);
-  const double vMinusU = (v + u) > 0 ? -4 * decay * dd / (v + u) : 0.0;
-  const double term1 = std::exp(vMinusU * length / (2 * dd)) * std::erfc((length - u * t) / root);
-  const double b = (length + u * t) / root;
-  const double term2 = std::exp((v + u) * length / (2 * dd) - b * b) * erfcx(b);
-  return std::clamp(0.5 * (term1 + term2), 0.0, 1.0);
+  return StepResponse(length, velocity, dispersion, retardation, decay)(t);
 }
 
 double waterContent(const SoilProperties& soil, double infiltration) {
@@ -633,7 +716,7 @@ Derived derive(const ModelInput& in, const Draw& d) {
 
   const SoilProperties& soil = in.soils[d.soil];
   x.unsatDepth = std::max(0.0, d.depthToWater - in.baseDepth);
-  x.waterContent = waterContent(soil, x.infiltration);
+  x.waterContent = knownWaterContent(soil, x.infiltration);
   x.unsatKd = kdOf(in, in.unsatKd, d.soilFoc, d.ph);
   x.unsatRetardation = 1 + kSolidDensity * (1 - soil.thetaS) * x.unsatKd / x.waterContent;
   x.decayUnsat = decayOf(in, in.unsatDecay, d.ph);
@@ -680,14 +763,10 @@ Series simulate(const ModelInput& in, const Draw& d, Derived* derivedOut) {
   Series s;
   s.conc.assign(steps + 1, 0.0);
 
-  const SoilProperties& soil = in.soils[d.soil];
-  const double vu = x.waterContent > 0 ? x.infiltration / x.waterContent : 0.0;
-  const double du = std::max(in.uzDispersivityMin, in.uzDispersivityFraction * x.unsatDepth) * vu +
-                    in.diffusivity * std::pow(x.waterContent, 10.0 / 3.0) / (soil.thetaS * soil.thetaS);
-  const double vs = x.darcyFlux / in.porosity;
-  const double ax = in.axFraction * d.wellX;
-  const double ds = ax * vs + in.diffusivity * std::pow(in.porosity, 4.0 / 3.0);
-  const double factor = in.leachate * x.mixingFactor * x.lateralFactor * x.verticalFactor;
+  const Transport zones = transport(in, d, x);
+  const double vu = zones.unsatVelocity, du = zones.unsatDispersion;
+  const double vs = zones.satVelocity, ds = zones.satDispersion;
+  const double factor = zones.factor;
 
   // Time span: the travel times, the source's duration, the spreading and the
   // longest averaging window, within the horizon.
@@ -713,39 +792,68 @@ Series simulate(const ModelInput& in, const Draw& d, Derived* derivedOut) {
   if (!(factor > 0) || (!(vu > 0) && x.unsatDepth > 0)) return s;
 
   // Source concentration, averaged over each step (relative to the leachate),
-  // so that a short release keeps its mass on a coarse grid.
-  std::vector<double> source(steps);
-  for (int j = 0; j < steps; ++j) {
+  // so that a short release keeps its mass on a coarse grid. A landfill's
+  // falls by the same factor every step.
+  const bool direct = !(x.unsatDepth > 0);
+  const bool depleting = in.wmu == Wmu::LF;
+  const double g = x.depletionRate;
+  auto depletingSource = [&](int j) {
     const double t0 = j * dt, t1 = t0 + dt;
-    if (in.wmu == Wmu::LF) {
-      const double g = x.depletionRate;
-      source[j] = g * dt < 1e-8 ? std::exp(-g * (t0 + dt / 2))
-                                : (std::exp(-g * t0) - std::exp(-g * t1)) / (g * dt);
+    return g * dt < 1e-8 ? std::exp(-g * (t0 + dt / 2)) : (std::exp(-g * t0) - std::exp(-g * t1)) / (g * dt);
+  };
+  Workspace& w = workspace();
+  std::vector<double>& source = w.source;
+  source.assign(steps, 0.0);
+  if (!depleting)
+    for (int j = 0; j < steps; ++j) source[j] = std::clamp((in.activeLife - j * dt) / dt, 0.0, 1.0);
+  else if (direct)
+    for (int j = 0; j < steps; ++j) source[j] = depletingSource(j);
+
+  // Unsaturated zone: the source convolved with the step response's
+  // increments, the concentration reaching the water table.
+  std::vector<double>& water = w.water;
+  water.assign(steps + 1, 0.0);
+  if (!direct) {
+    const StepResponse unsat(x.unsatDepth, vu, du, x.unsatRetardation, x.decayUnsat);
+    std::vector<double>& stepU = w.stepU;
+    stepU.resize(steps + 1);
+    unsat.series(0, dt, steps + 1, stepU.data());
+    auto rise = [&](int k) { return k > 0 ? stepU[k] - stepU[k - 1] : 0.0; };
+    if (depleting) {
+      // A geometric source: each value is the previous one times the
+      // factor plus the newest increment times the first step's source.
+      const double first = depletingSource(0), ratio = std::exp(-g * dt);
+      for (int i = 1; i <= steps; ++i) water[i] = ratio * water[i - 1] + first * rise(i);
     } else {
-      source[j] = std::clamp((in.activeLife - t0) / dt, 0.0, 1.0);
+      // The steps at the full source sum to a difference of the step
+      // response; the few others (the last, partial step) are added singly.
+      int full = 0;
+      while (full < steps && source[full] == 1.0) ++full;
+      int stop = steps;
+      while (stop > full && source[stop - 1] == 0.0) --stop;
+      for (int i = 1; i <= steps; ++i) {
+        double sum = stepU[i] - stepU[i - std::min(i, full)];
+        for (int j = full; j < std::min(i, stop); ++j) sum += source[j] * rise(i - j);
+        water[i] = sum;
+      }
     }
   }
-  // Unsaturated zone: the step response's increments convolved with the source.
-  std::vector<double> stepU(steps + 1), riseU(steps + 1, 0.0);
-  for (int k = 0; k <= steps; ++k)
-    stepU[k] = stepResponse(x.unsatDepth, vu, du, x.unsatRetardation, x.decayUnsat, k * dt);
-  for (int k = 1; k <= steps; ++k) riseU[k] = stepU[k] - stepU[k - 1];
-  std::vector<double> water(steps + 1, 0.0);
-  convolve(source, riseU, water);
   // Saturated zone: each change of the water-table concentration, placed at
   // the middle of its step, starts a step response towards the well. Without
   // an unsaturated zone the water table sees the source's steps themselves,
   // which change at the grid points: their responses start there, not half a
   // step late.
-  const bool direct = !(x.unsatDepth > 0);
-  std::vector<double> stepS(steps + 1, 0.0);
-  for (int k = 1; k <= steps; ++k)
-    stepS[k] = stepResponse(d.wellX, vs, ds, x.satRetardation, x.decaySat, (direct ? k : k - 0.5) * dt);
-  std::vector<double> change(steps);
+  const StepResponse saturated(d.wellX, vs, ds, x.satRetardation, x.decaySat);
+  std::vector<double>& stepS = w.stepS;
+  stepS.assign(steps + 1, 0.0);
+  saturated.series(direct ? 1 : 0.5, dt, steps, stepS.data() + 1);
+  std::vector<double>& change = w.change;
+  change.resize(steps);
   for (int j = 0; j < steps; ++j)
     change[j] = direct ? source[j] - (j > 0 ? source[j - 1] : 0.0) : water[j + 1] - water[j];
-  std::vector<double> well(steps + 1, 0.0);
-  convolve(change, stepS, well);
+  std::vector<double>& well = w.well;
+  well.resize(steps + 1);
+  convolve(change.data(), stepS, w.reversed, well.data());
   for (int i = 1; i <= steps; ++i) s.conc[i] = std::max(factor * well[i], 0.0);  // rounding can dip below zero
   return s;
 }
@@ -757,9 +865,11 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
   if (steps < 1) return peaks;
   const double dt = s.dt;
   const double* c = s.conc.data();
+  Workspace& space = workspace();
   // Cumulative integral of the piecewise-linear series, in step units; zero
   // beyond its end unless the series already reaches the horizon.
-  std::vector<double> cum(steps + 1, 0.0);
+  std::vector<double>& cum = space.cumulative;
+  cum.assign(steps + 1, 0.0);
   for (int i = 1; i <= steps; ++i) cum[i] = cum[i - 1] + 0.5 * (c[i - 1] + c[i]);
   const bool reachesHorizon = steps * dt >= horizon * (1 - 1e-12);
   auto integral = [&](double u) {  // u in steps
@@ -777,7 +887,24 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
     return c[i] + (c[i + 1] - c[i]) * (u - i);
   };
   auto after = [&](double u) { return u >= steps && !reachesHorizon ? 0.0 : at(u); };
-  const double maxConc = *std::max_element(s.conc.begin(), s.conc.end());
+  const int top = static_cast<int>(std::max_element(s.conc.begin(), s.conc.end()) - s.conc.begin());
+  const double maxConc = c[top];
+  // The highest concentration of each block of kBlock steps (both ends
+  // included): no average over a window within some blocks exceeds theirs.
+  constexpr int kBlock = 8;
+  const int blocks = (steps + kBlock - 1) / kBlock;
+  std::vector<double>& blockMax = space.blockMax;
+  blockMax.assign(blocks, 0.0);
+  for (int b = 0; b < blocks; ++b)
+    blockMax[b] = *std::max_element(c + b * kBlock, c + std::min(steps, (b + 1) * kBlock) + 1);
+  auto bound = [&](double from, double to) {  // over [from, to], in steps
+    if (from > steps || to < 0) return 0.0;
+    const int first = std::clamp(static_cast<int>(std::floor(from)), 0, steps - 1);
+    const int last = std::min(steps, static_cast<int>(std::ceil(to)));
+    double most = 0;
+    for (int b = first / kBlock; b <= std::max(first, last - 1) / kBlock; ++b) most = std::max(most, blockMax[b]);
+    return most;
+  };
 
   for (int m = 0; m < kMeasures; ++m) {
     const double window = windows[m];
@@ -794,13 +921,34 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
     // entering the window equals the one leaving it (a root of their
     // difference, found exactly since both are linear there), at a breakpoint
     // where the difference turns from positive to not positive, or at the ends.
-    double best = std::max(average(w), average(last));
+    // The window around the highest concentration gives a first candidate, and
+    // the blocks whose bound it already reaches are passed over.
+    double best = std::max({average(w), average(last), average(std::clamp(top + w / 2, w, last))});
     int front = static_cast<int>(std::floor(w)) + 1;  // next grid point for the front
     int back = 1;                                      // next grid point for the back (u - w)
     double u = w;
     double before = 0;  // difference just before u
     bool first = true;
+    double blockEnd = u;
     while (u < last) {
+      if (u >= blockEnd) {
+        blockEnd = std::min(last, (std::floor(u / kBlock) + 1) * kBlock);
+        // No average in the block exceeds the highest concentration its
+        // windows cover, nor the mass they cover over the window's length.
+        const double most = std::min(bound(u - w, blockEnd), (integral(blockEnd) - integral(u - w)) / w);
+        if (most * (1 + 1e-12) <= best) {
+          u = blockEnd;
+          if (!(u < last)) break;
+          // On to the block's end, a grid point, as if every breakpoint
+          // before it had been passed.
+          front = static_cast<int>(u) + 1;
+          back = std::max(back, static_cast<int>(std::floor(u - w)) - 1);
+          while (back + w <= u) ++back;
+          before = at(u) - at(u - w);
+          first = false;
+          continue;
+        }
+      }
       const double nextFront = front, nextBack = back + w;
       const double next = std::min({nextFront, nextBack, last});
       const double fa = after(u) - after(u - w);

@@ -222,6 +222,29 @@ Draw drawRealization(const ModelInput& in, std::uint64_t seed, int index, const 
 // Infiltration and the other derived values of one draw.
 Derived derive(const ModelInput& in, const Draw& d);
 
+// The step response of one zone (the concentration at `length` after a unit
+// concentration enters at t = 0) for the values of one realization; what does
+// not change with time is worked out once for the whole series.
+class StepResponse {
+ public:
+  StepResponse(double length, double velocity, double dispersion, double retardation, double decay);
+  double operator()(double t) const;
+  // out[k] = the response at (k + offset) dt, k = 0..count - 1.
+  void series(double offset, double dt, int count, double* out) const;
+
+ private:
+  double length_, dd_;
+  double u_ = 0, decayFactor_ = 1, reflection_ = 0, reflectionFactor_ = 0;
+};
+
+// The pore-water velocities (m/yr) and dispersion coefficients (m2/yr) of the
+// unsaturated and the saturated zone for one draw, and the factor from the
+// leachate to the well (mg/L) that scales the series.
+struct Transport {
+  double unsatVelocity = 0, unsatDispersion = 0, satVelocity = 0, satDispersion = 0, factor = 0;
+};
+Transport transport(const ModelInput& in, const Draw& d, const Derived& x);
+
 // Concentration at the well over time for one draw.
 Series simulate(const ModelInput& in, const Draw& d, Derived* derivedOut = nullptr);
 

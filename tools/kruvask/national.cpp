@@ -297,9 +297,7 @@ double twoDigits(double daf) {
   return std::min(kMaxDaf, std::round(daf / magnitude) * magnitude);
 }
 
-std::vector<Source> madeFrom(const Data& data, const std::string& modelSourceFolder) {
-  std::vector<Source> out;
-  // The model's source: every file of the program, by name.
+std::string modelSourceHash(const std::string& modelSourceFolder) {
   std::vector<fs::path> files;
   for (const auto& entry : fs::directory_iterator(modelSourceFolder)) {
     const std::string ext = entry.path().extension().string();
@@ -314,7 +312,12 @@ std::vector<Source> madeFrom(const Data& data, const std::string& modelSourceFol
     text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
     source += p.filename().string() + '\n' + text + '\x1e';
   }
-  out.push_back({"model source", 0, "", hex(seedFromText(source))});
+  return hex(seedFromText(source));
+}
+
+std::vector<Source> madeFrom(const Data& data, const std::string& modelSourceFolder) {
+  std::vector<Source> out;
+  out.push_back({"model source", 0, "", modelSourceHash(modelSourceFolder)});
 
   // The tables that enter every factor, as far as they do.
   auto table = [&](const char* name, const std::vector<Row>& rows, auto keep) {

@@ -85,6 +85,8 @@ struct Source {
   bool operator==(const Source&) const = default;
 };
 std::vector<Source> madeFrom(const Data& data, const std::string& modelSourceFolder);
+// FNV-1a of the model's source: every .cpp and .h file of the folder, by name.
+std::string modelSourceHash(const std::string& modelSourceFolder);
 std::vector<Source> readMadeFrom(const std::string& path);
 // The inputs whose record differs, in words ("the model's source", "Infil",
 // "Lead (7439921)"): empty when the factors are as new as their inputs.
