@@ -67,7 +67,7 @@ RunList::Constituent AllStandards()
 // Finds, judges and lists one constituent's results as the run list does: earlier
 // results first (the saved lines, else the file), then the file read after a run.
 void ReadAs(const RunList::Constituent& c, const RunList::ResultSources& sources, const RunList::RunSetup& setup,
-            const QStringList& lines, bool readable)
+            const QString& resultPath, const QStringList& lines)
 {
     const RunList::Thresholds thresholds = RunList::ThresholdsOf(c);
     const QString name = RunList::ResultFileName(c, setup, 0);
@@ -84,7 +84,7 @@ void ReadAs(const RunList::Constituent& c, const RunList::ResultSources& sources
     Require(!AnyResult(results[0]) || WholeResultFile(lines), "a result read from a damaged result file");
     RunList::Evaluate(c, thresholds, results, setup);
 
-    const RunList::LinerVerdict verdict = RunList::Judge(c, thresholds, readable ? lines : QStringList(), setup.LinerValue(0));
+    const RunList::LinerVerdict verdict = RunList::Judge(c, thresholds, VASKRun::ReadSatResults(resultPath), setup.LinerValue(0));
     CheckVerdict(verdict);
     Require(verdict.rows.isEmpty() || WholeResultFile(lines), "a run judged from a damaged result file");
 }
@@ -122,11 +122,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const RunList::ResultSources sources = RunList::ResultSources::For(state);
     bool readable = false;
     const QStringList lines = TextFile::ReadLines(resultPath, &readable);
-    ReadAs(all, sources, setup, lines, readable);
+    ReadAs(all, sources, setup, resultPath, lines);
     for (const QString& standard : RunList::StandardNames()) {
         RunList::Constituent one = all;
         one.standardName = standard;
-        ReadAs(one, sources, setup, lines, readable);
+        ReadAs(one, sources, setup, resultPath, lines);
     }
     return 0;
 }

@@ -77,7 +77,7 @@ exit "$2"
     // start on a busy machine.
     void WhenTheModelHasStarted(std::function<void()> action)
     {
-        auto* poll = new QTimer(main_);
+        auto* poll = new QTimer(main_.get());
         QObject::connect(poll, &QTimer::timeout, poll, [this, poll, action] {
             if (RunsMade().isEmpty())
                 return;

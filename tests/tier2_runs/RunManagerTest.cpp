@@ -227,11 +227,13 @@ TEST_F(RunManager, ASiteFileThatCannotBeWrittenStopsTheStart)
     };
     for (const bool beforeArrival : {true, false}) {
         SCOPED_TRACE(beforeArrival ? "blocked before the arrival" : "blocked after it");
-        if (beforeArrival)
+        if (beforeArrival) {
             ASSERT_TRUE(block());
+        }
         frmLAERunManager* page = Open();
-        if (!beforeArrival)
+        if (!beforeArrival) {
             ASSERT_TRUE(block());
+        }
         MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
         page->cmd_StartVASK_Click();
         EXPECT_TRUE(RunsMade().isEmpty());

@@ -52,8 +52,9 @@ TEST_F(SmallWorkspaceTest, TheDefinitionsWindowOpensBesideThePage)
     ASSERT_NE(definitions, nullptr);
     const QRect menu(main_->menuBar()->mapToGlobal(QPoint(0, 0)), main_->menuBar()->size());
     EXPECT_FALSE(definitions->frameGeometry().intersects(menu));
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         EXPECT_TRUE(screen->availableGeometry().contains(definitions->frameGeometry().topLeft()));
+    }
     definitions->Unload();
 }
 
