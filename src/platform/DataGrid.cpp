@@ -106,13 +106,26 @@ bool DataGrid::ColumnLocked(int col) const
     return col >= 0 && col < lockedColumns_.size() && lockedColumns_.at(col);
 }
 
+void DataGrid::SetColumnAlignment(int col, Qt::Alignment alignment)
+{
+    columnAlignments_.insert(col, alignment);
+}
+
+QTableWidgetItem* DataGrid::NewCell(int col, const QString& text) const
+{
+    auto* cell = new QTableWidgetItem(text);
+    if (ColumnLocked(col))
+        cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+    if (const auto alignment = columnAlignments_.constFind(col); alignment != columnAlignments_.constEnd())
+        cell->setTextAlignment(*alignment);
+    return cell;
+}
+
 QTableWidgetItem* DataGrid::ItemAt(int row, int col)
 {
     QTableWidgetItem* cell = item(row, col);
     if (!cell) {
-        cell = new QTableWidgetItem;
-        if (ColumnLocked(col))
-            cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+        cell = NewCell(col, QString());
         setItem(row, col, cell);
     }
     return cell;
@@ -120,12 +133,25 @@ QTableWidgetItem* DataGrid::ItemAt(int row, int col)
 
 void DataGrid::AddItem(const QString& tabDelimitedRow)
 {
-    const int row = rowCount();
-    insertRow(row);
-    const QStringList fields = tabDelimitedRow.split('\t');
-    for (int col = 0; col < columnCount(); ++col)
-        ItemAt(row, col)->setText(col < fields.size() ? fields.at(col) : QString());
-    emit RowLoaded(row);
+    AddItems({tabDelimitedRow});
+}
+
+void DataGrid::AddItems(const QStringList& tabDelimitedRows)
+{
+    const int first = rowCount();
+    setRowCount(first + static_cast<int>(tabDelimitedRows.size()));
+    {
+        // The insertion of the rows has told the views and the column fitting; a change per
+        // cell of rows no one has drawn yet would only repeat it, ten thousand times.
+        const QSignalBlocker quiet(model());
+        for (int i = 0; i < tabDelimitedRows.size(); ++i) {
+            const QStringList fields = tabDelimitedRows.at(i).split('\t');
+            for (int col = 0; col < columnCount(); ++col)
+                setItem(first + i, col, NewCell(col, fields.value(col)));
+        }
+    }
+    for (int i = 0; i < tabDelimitedRows.size(); ++i)
+        emit RowLoaded(first + i);
 }
 
 void DataGrid::RemoveAll()
@@ -199,7 +225,9 @@ void DataGrid::SetCellStyle(int row, int col, const QString& styleSet)
             cellStyles_.insert({row, col}, styleSet);
         }
     }
-    viewport()->update(visualItemRect(cell));
+    // The whole view, not the cell's rectangle: finding that lays the grid out anew, once
+    // per cell while rows are coming in. A hidden grid ignores it.
+    viewport()->update();
 }
 
 QString DataGrid::CellStyle(int row, int col) const

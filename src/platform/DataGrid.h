@@ -26,8 +26,14 @@ public:
     void SetColumnLocked(int col, bool locked);
     bool ColumnLocked(int col) const;
 
+    // Cells made from now on take the column's alignment.
+    void SetColumnAlignment(int col, Qt::Alignment alignment);
+
     // Appends one row; the text's tab-separated fields fill the columns in order.
     void AddItem(const QString& tabDelimitedRow);
+    // Appends the rows at once: the grid lays itself out once for all of them, not once per
+    // row. RowLoaded follows for each row after all are in.
+    void AddItems(const QStringList& tabDelimitedRows);
     void RemoveAll();
     int Rows() const { return rowCount(); }
     QString CellText(int row, int col) const;
@@ -68,7 +74,9 @@ protected:
 private:
     QHash<QString, QPair<QColor, QColor>> styleSets_;
     QList<bool> lockedColumns_;
+    QHash<int, Qt::Alignment> columnAlignments_;
     QHash<QPair<int, int>, QString> cellStyles_;
 
     QTableWidgetItem* ItemAt(int row, int col);
+    QTableWidgetItem* NewCell(int col, const QString& text) const;
 };

@@ -82,6 +82,8 @@ DataGrid* frmLAEOutDetails::MakeGrid(int tab)
                       QStringLiteral("Reference Groundwater Concentration (mg/L)"),
                       QStringLiteral("90th Percentile Exposure Level (mg/L)"), QStringLiteral("Protective?")});
     PageKit::MakeReadOnly(grid);
+    for (int col = 0; col < grid->Cols(); ++col)
+        grid->SetColumnAlignment(col, ColumnAlignment(col));
     grid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     GridFit::Attach(grid);
     const QColor base = grid->palette().color(QPalette::Base);
@@ -93,9 +95,6 @@ DataGrid* frmLAEOutDetails::MakeGrid(int tab)
 
 void frmLAEOutDetails::StyleRow(DataGrid* grid, int row)
 {
-    for (int col = 0; col < grid->Cols(); ++col)
-        if (QTableWidgetItem* cell = grid->item(row, col))
-            cell->setTextAlignment(ColumnAlignment(col));
     const QString verdict = grid->CellText(row, kProtectiveColumn);
     if (verdict.isEmpty())
         return;
@@ -126,8 +125,11 @@ void frmLAEOutDetails::FormLoad()
 
     const Tier2Results::DetailGrids grids = Tier2Results::BuildDetailRows(Tier2Results::ReadAnalysisResults());
     for (int i = 0; i < 3; ++i) {
+        QStringList rows;
+        rows.reserve(grids.rows[i].size());
         for (const QStringList& cells : grids.rows[i])
-            ResultsGrid[i]->AddItem(cells.join(QLatin1Char('\t')));
+            rows.append(cells.join(QLatin1Char('\t')));
+        ResultsGrid[i]->AddItems(rows);
         if (ResultsGrid[i]->Rows() > 0)
             ResultsGrid[i]->setCurrentCell(0, 0);
     }

@@ -100,9 +100,11 @@ void frmLAEOutSum::FormLoad()
     AnalysisState& state = AnalysisState::Get();
     const Tier2Results::SummaryResult summary =
         Tier2Results::PostProcessAnalysis(state.infiltrationMode, state.wmuTypeCode, state.runAborted);
+    QStringList rows;
     for (const Tier2Results::SummaryRow& row : summary.outcome.rows)
-        SummaryGrid->AddItem(zelk::Display::FormatCAS(row.cas) + QLatin1Char('\t') + row.name + QLatin1Char('\t') +
-                             row.recommendation);
+        rows.append(zelk::Display::FormatCAS(row.cas) + QLatin1Char('\t') + row.name + QLatin1Char('\t') +
+                    row.recommendation);
+    SummaryGrid->AddItems(rows);
 
     const Tier2Results::Overall& overall = summary.outcome.overall;
     lblMCL->setText(overall.text);

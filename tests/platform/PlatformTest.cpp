@@ -4,6 +4,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 
+#include <QApplication>
 #include <gtest/gtest.h>
 
 namespace {
@@ -66,6 +67,66 @@ TEST(DataGrid, RowsFromTabbedTextStylesAndRefusedEdits)
     EXPECT_TRUE(grid.EditCell(0, 2, "2"));
     EXPECT_EQ(grid.CellText(0, 2), "2");
     EXPECT_EQ(after, 1);
+}
+
+// A grid that counts how often it lays out its rows.
+class CountingGrid : public DataGrid {
+public:
+    void doItemsLayout() override
+    {
+        ++layouts;
+        DataGrid::doItemsLayout();
+    }
+    int layouts = 0;
+};
+
+// Many rows go in as one insertion, each row styled as it is announced, and the grid lays
+// itself out once afterwards, not once per row.
+TEST(DataGrid, RowsAddedAtOnceAreLaidOutOnce)
+{
+    CountingGrid grid;
+    grid.SetColumns({"CAS", "Name", "Conc"});
+    grid.SetColumnLocked(0, true);
+    grid.SetColumnAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    grid.AddStyleSet("High", Qt::red, Qt::white);
+    grid.resize(300, 200);
+    grid.show();
+    QApplication::processEvents();
+
+    QList<int> announced;
+    QObject::connect(&grid, &DataGrid::RowLoaded, [&](int row) {
+        // Every row is in before the first is announced.
+        announced << (grid.Rows() == 40 ? row : -1);
+        grid.SetCellStyle(row, 2, "High");
+    });
+    int insertions = 0;
+    int cellChanges = 0;
+    QObject::connect(grid.model(), &QAbstractItemModel::rowsInserted, [&] { ++insertions; });
+    QObject::connect(grid.model(), &QAbstractItemModel::dataChanged, [&] { ++cellChanges; });
+    QStringList rows;
+    for (int i = 0; i < 39; ++i)
+        rows << QStringLiteral("%1\tName %1\t0.%1").arg(i);
+    rows << "7440-38-2";
+    grid.layouts = 0;
+    grid.AddItems(rows);
+
+    EXPECT_EQ(grid.layouts, 0);
+    EXPECT_EQ(insertions, 1);
+    EXPECT_EQ(cellChanges, 0);
+    ASSERT_EQ(announced.size(), 40);
+    EXPECT_EQ(announced.first(), 0);
+    EXPECT_EQ(announced.last(), 39);
+    EXPECT_FALSE(announced.contains(-1));
+    EXPECT_EQ(grid.CellText(5, 1), "Name 5");
+    EXPECT_EQ(grid.CellText(39, 0), "7440-38-2");
+    EXPECT_EQ(grid.CellText(39, 2), "");
+    EXPECT_EQ(grid.CellStyle(39, 2), "High");
+    EXPECT_EQ(grid.item(39, 2)->foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(grid.item(0, 2)->textAlignment(), int(Qt::AlignRight | Qt::AlignVCenter));
+    EXPECT_FALSE(grid.item(0, 0)->flags() & Qt::ItemIsEditable);
+    QApplication::processEvents();
+    EXPECT_EQ(grid.layouts, 1);
+    EXPECT_GT(grid.rowHeight(39), 0);
 }
 
 TEST(TabStrip, ChangingTheTabFromCodeRunsTheClickHandling)
