@@ -438,18 +438,26 @@ bool frmLAEWMUParams::TakeTypedDistance(bool checkLimits)
     return true;
 }
 
-void frmLAEWMUParams::WriteDistance()
+bool frmLAEWMUParams::WriteDistance()
 {
     const QString code = AnalysisState::Get().wmuTypeCode;
     const double distance = AnalysisState::Get().surfaceWaterDistance;
-    const QVariant stored = Db::Scalar(QStringLiteral("Select ent_value from [LocationParameters] "
-                                                      "where Parameter = ? and instr(WMU_Type, ?) > 0"),
-                                       {kDistanceLabel, code});
-    if (stored.isNull() || stored.toDouble() != distance)
-        Analysis::MarkAnalysisChanged();
-    Db::Exec(QStringLiteral("Update [LocationParameters] set ent_value = ? "
-                            "where Parameter = ? and instr(WMU_Type, ?) > 0"),
-             {distance, kDistanceLabel, code});
+    const Db::Value stored = Db::Scalar(QStringLiteral("Select ent_value from [LocationParameters] "
+                                                       "where Parameter = ? and instr(WMU_Type, ?) > 0"),
+                                        {kDistanceLabel, code});
+    QString error = stored.Error();
+    if (!stored.Failed()) {
+        if (stored.isNull() || stored.toDouble() != distance)
+            Analysis::MarkAnalysisChanged();
+        if (Db::Exec(QStringLiteral("Update [LocationParameters] set ent_value = ? "
+                                    "where Parameter = ? and instr(WMU_Type, ?) > 0"),
+                     {distance, kDistanceLabel, code}, &error))
+            return true;
+    }
+    MessageBox::ShowFailure(QStringLiteral("The distance to the nearest surface water body could not be stored in "
+                                           "the analysis database; it was not changed."),
+                            error);
+    return false;
 }
 
 bool frmLAEWMUParams::StoreRow(int row, bool storeValue, bool storeSource, QString* error)
@@ -572,7 +580,10 @@ void frmLAEWMUParams::NextButton_Click()
                 return;
             }
         }
-        WriteDistance();
+        if (!WriteDistance()) {
+            stayHere();
+            return;
+        }
     }
 
     const auto depth = [&state](int id, float current) {
@@ -596,11 +607,11 @@ bool frmLAEWMUParams::StoreShown()
     if (!StoreRows(true))
         return false;
     if (isSurfaceImpoundment_) {
-        if (listEntrySelected_) {
-            WriteDistance();
-        } else if (!cboDISW_->currentText().trimmed().isEmpty()) {
+        if (listEntrySelected_)
+            return WriteDistance();
+        if (!cboDISW_->currentText().trimmed().isEmpty()) {
             TakeTypedDistance(false);
-            WriteDistance();
+            return WriteDistance();
         }
     }
     return true;

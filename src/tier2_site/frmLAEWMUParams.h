@@ -57,7 +57,8 @@ private:
     void cboDISW_LostFocus();
     // The typed distance; false (after its message) when it lies outside its limits.
     bool TakeTypedDistance(bool checkLimits);
-    void WriteDistance();
+    // Stores the distance; false (after its message) when it could not be read or written.
+    bool WriteDistance();
     // What Previous and a save write: the filled cells and the distance, unchecked; false
     // after telling the user why the cells could not be written.
     bool StoreShown();

@@ -41,6 +41,16 @@ protected:
         grid_->EditCell(r, 2, source);
     }
 
+    // Every grid row of a surface impoundment, the distance to surface water left to choose.
+    void FillImpoundment()
+    {
+        Fill("Area of surface impoundment (m^2)", "5000");
+        Fill("Ponding depth (m)", "3");
+        Fill("Sludge thickness (m)", "0");   // a limit of 0.00004 acts as 0
+        Fill("Depth of base of impoundment below ground surface (m)", "10");
+        Fill(kWellLabel, "150");
+    }
+
     QVariant StoredValue(const QString& label, const QString& column = QStringLiteral("ent_value"))
     {
         return Stored(QStringLiteral("Select %1 from [LocationParameters] where Parameter = ? and instr(WMU_Type, ?) > 0")
@@ -436,11 +446,7 @@ TEST_F(WmuPagesTest, NextRefusesAnOutOfRangeValueAndMissingSources)
 TEST_F(WmuPagesTest, SurfaceImpoundmentDistanceAndWorkingDepths)
 {
     ChildForm* page = OpenParams("SI");
-    Fill("Area of surface impoundment (m^2)", "5000");
-    Fill("Ponding depth (m)", "3");
-    Fill("Sludge thickness (m)", "0");   // a limit of 0.00004 acts as 0
-    Fill("Depth of base of impoundment below ground surface (m)", "10");
-    Fill(kWellLabel, "150");
+    FillImpoundment();
 
     QueueAnswer(Answer::Ok);
     Click(page, "NextButton");
@@ -537,6 +543,36 @@ TEST_F(WmuPagesTest, ValuesThatCannotBeStoredKeepThePageAndChangeNothing)
     EXPECT_DOUBLE_EQ(StoredValue(depth).toDouble(), 5.0);
 }
 
+TEST_F(WmuPagesTest, ADistanceThatCannotBeStoredKeepsThePage)
+{
+    const QString label = QStringLiteral("Distance to Nearest Surface Water Body (m)");
+    const QString message = QStringLiteral("The distance to the nearest surface water body could not be stored in "
+                                           "the analysis database; it was not changed.");
+    ChildForm* page = OpenParams("SI");
+    FillImpoundment();
+    auto* distance = Control<QComboBox>(page, "cboDISW");
+    distance->setCurrentIndex(2);
+    emit distance->activated(2);
+    const QVariant before = StoredValue(label);
+    {
+        UnreadableRows broken("LocationParameters", "ent_value",
+                              "Parameter = 'Distance to Nearest Surface Water Body (m)'");
+        ASSERT_NO_FATAL_FAILURE(ExpectStoresRefused(page, 1, message));
+    }
+    ASSERT_TRUE(Db::Exec("CREATE TRIGGER [Refused] BEFORE UPDATE ON [LocationParameters] "
+                         "WHEN new.Parameter = 'Distance to Nearest Surface Water Body (m)' "
+                         "BEGIN SELECT RAISE(ABORT, 'disk is full'); END"));
+    ASSERT_NO_FATAL_FAILURE(ExpectStoresRefused(page, 1, message));
+    EXPECT_EQ(StoredValue(label), before);
+    EXPECT_FLOAT_EQ(AnalysisState::Get().wmuBaseDepth, 0.0f) << "no working depth while the distance is not stored";
+
+    ASSERT_TRUE(Db::Exec("DROP TRIGGER [Refused]"));
+    Click(page, "NextButton");
+    Settle();
+    EXPECT_NE(Forms::Find("frmLAESubParams"), nullptr);
+    EXPECT_DOUBLE_EQ(StoredValue(label).toDouble(), 5000.0);
+}
+
 TEST_F(WmuPagesTest, LimitsThatCannotBeReadPassNoValue)
 {
     const auto unread = [](const QString& label) {
@@ -559,11 +595,7 @@ TEST_F(WmuPagesTest, LimitsThatCannotBeReadPassNoValue)
         Settle();
     }
     ChildForm* page = OpenParams("SI");
-    Fill("Area of surface impoundment (m^2)", "5000");
-    Fill("Ponding depth (m)", "3");
-    Fill("Sludge thickness (m)", "0");
-    Fill("Depth of base of impoundment below ground surface (m)", "10");
-    Fill(kWellLabel, "150");
+    FillImpoundment();
     auto* distance = Control<QComboBox>(page, "cboDISW");
     QTest::keyClicks(distance->lineEdit(), "20000");   // beyond its limit
     UnreadableRows broken("Parameter Limits", "Max", "[Parameter_ID] = 12");
