@@ -428,21 +428,23 @@ bool WriteSingleRow(const QString& table, const QStringList& columns, const QVar
     return Db::Exec(sql, values, error);
 }
 
-QStringList ReadSingleRow(const QString& table, const QStringList& columns)
+Db::ReadList<QString> ReadSingleRow(const QString& table, const QStringList& columns)
 {
     QStringList quoted;
     for (const QString& column : columns)
         quoted.append(Db::Quoted(column));
-    QSqlQuery query =
-        Db::Run(QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(", ")), Db::Quoted(table)));
-    QStringList values;
-    if (query.next())
+    const Db::RowSet rows =
+        Db::Rows(QStringLiteral("SELECT %1 FROM %2").arg(quoted.join(QStringLiteral(", ")), Db::Quoted(table)));
+    Db::ReadList<QString> values;
+    if (rows.Failed())
+        values.SetFailed(rows.Error());
+    else if (!rows.isEmpty())
         for (int i = 0; i < columns.size(); ++i)
-            values.append(query.isNull(i) ? QString() : query.value(i).toString());
+            values.append(rows.first().isNull(i) ? QString() : rows.first().value(i).toString());
     return values;
 }
 
-bool StoreSiteChoices(const SiteChoices& choices, bool verify, int attempts)
+bool StoreSiteChoices(const SiteChoices& choices, bool verify, QString* error, int attempts)
 {
     QStringList columns;
     QVariantList values;
@@ -486,7 +488,7 @@ bool StoreSiteChoices(const SiteChoices& choices, bool verify, int attempts)
     };
 
     for (int attempt = 0; attempt < std::max(attempts, 1); ++attempt) {
-        const bool written = WriteSingleRow(QStringLiteral("Infiltration Controls"), columns, values);
+        const bool written = WriteSingleRow(QStringLiteral("Infiltration Controls"), columns, values, error);
         if (!verify)
             return written;
         if (written && readsBack())

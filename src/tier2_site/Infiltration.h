@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Database.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -102,8 +104,9 @@ bool StoreImpoundmentRates(const ImpoundmentRates& rates, QString* error = nullp
 bool WriteSingleRow(const QString& table, const QStringList& columns, const QVariantList& values,
                     QString* error = nullptr);
 
-// The one row of a single-row table as text, in the given column order (empty when no row).
-QStringList ReadSingleRow(const QString& table, const QStringList& columns);
+// The one row of a single-row table as text, in the given column order (empty when no
+// row, and when the table could not be read, which Failed() tells apart).
+Db::ReadList<QString> ReadSingleRow(const QString& table, const QStringList& columns);
 
 // The site choices the infiltration pages keep in Infiltration Controls.
 struct SiteChoices {
@@ -116,8 +119,9 @@ struct SiteChoices {
     QString wasteCondText;
 };
 // Writes the choices (adding the row when the table is empty); with verify, reads them
-// back and writes again until they match, at most `attempts` times.
-bool StoreSiteChoices(const SiteChoices& choices, bool verify, int attempts = 3);
+// back and writes again until they match, at most `attempts` times. false (with the
+// reason of the last failed write) when they were not stored.
+bool StoreSiteChoices(const SiteChoices& choices, bool verify, QString* error = nullptr, int attempts = 3);
 
 // Appends lines to the diagnostic log (CP1252, CR LF). When the file is missing it is
 // created, unless mustExist is set, in which case nothing is written and false returned.

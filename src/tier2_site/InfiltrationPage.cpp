@@ -356,8 +356,16 @@ void InfiltrationPage::OnNext()
     }
 
     // The stored rate, not the rounded one the grid shows.
-    const QString recharge =
-        Infiltration::ReadSingleRow(QStringLiteral("CalRchgRate"), {QStringLiteral("All_Scenarios")}).value(0);
+    const Db::ReadList<QString> stored =
+        Infiltration::ReadSingleRow(QStringLiteral("CalRchgRate"), {QStringLiteral("All_Scenarios")});
+    if (stored.Failed()) {
+        // An unread rate is not a rate the model draws: the aquifer would pass unchecked.
+        MessageBox::ShowFailure(QStringLiteral("The recharge rate could not be read from the analysis database, so "
+                                               "the aquifer cannot be checked."),
+                                stored.Error());
+        return;
+    }
+    const QString recharge = stored.value(0);
     // A rate the model draws itself is not given, whatever an earlier Next stored.
     state.rechargeRate = -1.0;
     if (recharge != Infiltration::kMonteCarlo)
@@ -403,13 +411,21 @@ bool InfiltrationPage::StoreBeforeSave()
         choices.climateCenterText = state.climateCenterName;
     }
     AddWasteChoices(choices, true);
-    Infiltration::StoreSiteChoices(choices, false);
-    return true;
+    QString error;
+    if (Infiltration::StoreSiteChoices(choices, false, &error))
+        return true;
+    MessageBox::ShowFailure(QStringLiteral("The choices on this page could not be stored in the analysis database; "
+                                           "none of them was changed."),
+                            error);
+    return false;
 }
 
 void InfiltrationPage::OnPrevious()
 {
-    StoreBeforeSave();
+    if (!StoreBeforeSave()) {
+        SSTab1->SetCurrentTabSilently(2);
+        return;
+    }
     NavigateTo(QStringLiteral("frmLAESubParams"));
 }
 

@@ -24,7 +24,8 @@ class InfiltrationPage : public WizardPage {
 public:
     // Recomputes the rates this page shows from the current site choices.
     virtual void SetInfil() = 0;
-    // Writes the soil, climate centre and waste choices shown, as Previous does.
+    // Writes the soil, climate centre and waste choices shown, as Previous does; false
+    // (after its message) when they could not be stored.
     bool StoreBeforeSave() override;
 
 protected:

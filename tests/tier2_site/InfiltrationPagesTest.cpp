@@ -4,6 +4,7 @@
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
+#include "shell/AnalysisCommands.h"
 #include "shell/WizardPage.h"
 #include "support/MainWindowFixture.h"
 #include "support/UnreadableRows.h"
@@ -12,6 +13,7 @@
 #include "tier2_site/frmLAEInfiltUD.h"
 #include "tier2_site/frmLAEInfiltWP.h"
 
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -261,6 +263,56 @@ TEST_F(InfiltrationPages, ImpoundmentRatesThatCannotBeStoredStopNext)
     EXPECT_EQ(Forms::Find("frmLAEInfiltLF"), page);
     delete page;
     Settle();
+}
+
+TEST_F(InfiltrationPages, ChoicesThatCannotBeStoredStopTheSaveAndPrevious)
+{
+    Site("LF");
+    ChildForm* page = Forms::Show("frmLAEInfiltLF");
+    const auto& shown = MessageBox::Testing::ShownBoxes();
+    MessageBox::Testing::Clear();
+    UnreadableRows broken("Infiltration Controls", QString(), "1");
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::SaveAnalysis(folder_.File("site.zlk")));
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Child<QPushButton>(page, "BackButton")->click();
+    Settle();
+    ASSERT_EQ(shown.size(), 2);
+    for (const auto& box : shown)
+        EXPECT_TRUE(box.text.startsWith("The choices on this page could not be stored in the analysis database; "
+                                        "none of them was changed."))
+            << box.text.toStdString();
+    EXPECT_FALSE(QFile::exists(folder_.File("site.zlk")));
+    EXPECT_EQ(Forms::Find("frmLAEInfiltLF"), page);
+    EXPECT_EQ(Child<TabStrip>(page, "SSTab1")->CurrentTab(), 2);
+}
+
+TEST_F(InfiltrationPages, ARechargeRateThatCannotBeReadIsNoRateTheModelDraws)
+{
+    Site("LF");
+    ChildForm* page = Forms::Show("frmLAEInfiltLF");
+    AnalysisState& state = AnalysisState::Get();
+    state.aquiferThickness = 10;
+    state.aquiferConductivity = 1;   // fails the transmissivity check with the stored rate
+    state.rechargeRate = 0.5;
+    const auto& shown = MessageBox::Testing::ShownBoxes();
+    MessageBox::Testing::Clear();
+    {
+        UnreadableRows broken("CalRchgRate", "All_Scenarios", "1");
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        Child<QPushButton>(page, "NextButton")->click();
+        Settle();
+        ASSERT_EQ(shown.size(), 1);
+        EXPECT_TRUE(shown.first().text.startsWith(
+            "The recharge rate could not be read from the analysis database, so the aquifer cannot be checked."))
+            << shown.first().text.toStdString();
+        EXPECT_EQ(Forms::Find("frmLAEInfiltLF"), page);
+        EXPECT_DOUBLE_EQ(state.rechargeRate, 0.5);
+    }
+    MessageBox::Testing::QueueAnswer(Answer::No);
+    Child<QPushButton>(page, "NextButton")->click();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(Shown(1), "Transmissivity Check Warning");
 }
 
 TEST_F(InfiltrationPages, AnUnknownSoilChosenAfterAWarningSkipsTheTransmissivityCheck)
