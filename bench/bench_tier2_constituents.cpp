@@ -112,7 +112,7 @@ void BareUpdate(const QList<ChemListRow>& rows)
     transaction.Commit();
 }
 
-template <bool Bare> void StoreIntoEmptyTables(benchmark::State& state)
+void StoreIntoEmptyTables(benchmark::State& state)
 {
     Bench::ProgramFolder folder;
     if (!folder.CopyBuiltDatabase()) {
@@ -120,21 +120,21 @@ template <bool Bare> void StoreIntoEmptyTables(benchmark::State& state)
         return;
     }
     const QList<ChemListRow> rows = EveryShippedConstituent(QStringLiteral("1.5"));
-    for (auto _ : state) {
-        state.PauseTiming();
-        EmptyTables();
-        state.ResumeTiming();
-        if (Bare)
-            BareInsert(rows);
-        else if (!StoreTier2Constituents(rows, true))
-            state.SkipWithError("the store failed");
-    }
+    Bench::CompareWithBaseline(
+        state,
+        [&] {
+            if (!EmptyTables())
+                return -1.0;
+            bool stored = false;
+            const double seconds = Bench::Seconds([&] { stored = StoreTier2Constituents(rows, true); });
+            return stored ? seconds : -1.0;
+        },
+        [&] { return EmptyTables() ? Bench::Seconds([&] { BareInsert(rows); }) : -1.0; });
     state.SetLabel(Label(rows).toStdString());
 }
-BENCHMARK_TEMPLATE(StoreIntoEmptyTables, false)->Name("StoreTier2Constituents/new")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(StoreIntoEmptyTables, true)->Name("Baseline/new")->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreIntoEmptyTables)->Name("StoreTier2Constituents/new")->UseManualTime()->Unit(benchmark::kMillisecond);
 
-template <bool Bare> void StoreChangedConcentrations(benchmark::State& state)
+void StoreChangedConcentrations(benchmark::State& state)
 {
     Bench::ProgramFolder folder;
     if (!folder.CopyBuiltDatabase() || !EmptyTables() ||
@@ -142,19 +142,24 @@ template <bool Bare> void StoreChangedConcentrations(benchmark::State& state)
         state.SkipWithError("the built program folder holds no zelk.mdb");
         return;
     }
+    // Each turn, whichever side takes it, changes every concentration from the last turn's.
     const QList<ChemListRow> changed[2] = {EveryShippedConstituent(QStringLiteral("2")),
                                            EveryShippedConstituent(QStringLiteral("3"))};
     int turn = 0;
-    for (auto _ : state) {
-        const QList<ChemListRow>& rows = changed[turn++ % 2];
-        if (Bare)
-            BareUpdate(rows);
-        else if (!StoreTier2Constituents(rows, true))
-            state.SkipWithError("the store failed");
-    }
+    Bench::CompareWithBaseline(
+        state,
+        [&] {
+            const QList<ChemListRow>& rows = changed[turn++ % 2];
+            bool stored = false;
+            const double seconds = Bench::Seconds([&] { stored = StoreTier2Constituents(rows, true); });
+            return stored ? seconds : -1.0;
+        },
+        [&] {
+            const QList<ChemListRow>& rows = changed[turn++ % 2];
+            return Bench::Seconds([&] { BareUpdate(rows); });
+        });
     state.SetLabel(Label(changed[0]).toStdString());
 }
-BENCHMARK_TEMPLATE(StoreChangedConcentrations, false)->Name("StoreTier2Constituents/changed")->Unit(benchmark::kMillisecond);
-BENCHMARK_TEMPLATE(StoreChangedConcentrations, true)->Name("Baseline/changed")->Unit(benchmark::kMillisecond);
+BENCHMARK(StoreChangedConcentrations)->Name("StoreTier2Constituents/changed")->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
