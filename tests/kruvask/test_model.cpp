@@ -2,8 +2,11 @@
 // properties every Tier 2 answer relies on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <numbers>
@@ -12,6 +15,7 @@
 #include <sched.h>
 #endif
 
+#include "erfcx_table.h"
 #include "model.h"
 #include "template_files.h"
 
@@ -69,6 +73,65 @@ TEST(KruvaskPhysics, StepResponseMatchesClosedForms) {
     EXPECT_GE(g, previous - 1e-15);
     EXPECT_LE(g, 1.0);
     previous = g;
+  }
+}
+
+TEST(KruvaskPhysics, ErfcxHoldsItsLastPlacesOverEveryRange) {
+  // Against exp(x^2) erfc(x) in long double, on a fine grid and at the ends
+  // of the polynomials' intervals, up to where the continued fraction and
+  // its first term take over.
+  std::vector<double> xs;
+  for (double x = 0; x < 100; x += 0.00731) xs.push_back(x);
+  for (int j = 8; j <= 100; ++j) xs.push_back(400.0 / j - 4);
+  for (double x : {49.999999, 50.0, 1e3, 4.99e7, 5e7, 1e12, 1e200}) xs.push_back(x);
+  double worst = 0;
+  for (double x : xs) {
+    const long double lx = x;
+    const long double s = 1 / (lx * lx);  // beyond 100 the asymptotic series, to 1e-24 there
+    const long double exact = x < 100 ? expl(lx * lx) * erfcl(lx)
+                                      : (1 - s / 2 + 3 * s * s / 4 - 15 * s * s * s / 8) /
+                                            (lx * std::sqrt(std::numbers::pi_v<long double>));
+    worst = std::max(worst, static_cast<double>(fabsl(erfcx(x) / exact - 1)));
+  }
+  EXPECT_LT(worst, 3e-15);
+}
+
+TEST(KruvaskPhysics, ErfcxTableIsTheOneItsScriptMakes) {
+  std::ifstream script(std::string(ZELK_SOURCE_DIR) + "/tools/kruvask/make_erfcx.py", std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(script)), std::istreambuf_iterator<char>());
+  text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(seedFromText(text), erfcx_table::kMadeBy)
+      << "tools/kruvask/erfcx_table.h is older than make_erfcx.py: run python3 tools/kruvask/make_erfcx.py";
+}
+
+TEST(KruvaskPhysics, StepResponseKeepsItsDigitsFarFromTheFront) {
+  // The closed form in long double, before the front down to 1e-300, around
+  // it and after it, with and without decay; a series gives the response at
+  // each of its times.
+  struct Zone {
+    double length, velocity, dispersion, retardation, decay;
+  };
+  for (const Zone z : {Zone{150, 20, 300, 3, 0}, Zone{150, 20, 30, 3, 0.01}, Zone{8, 0.3, 0.08, 40, 0},
+                       Zone{2000, 50, 1e4, 1, 1e-3}}) {
+    const long double dd = z.dispersion / z.retardation, v = z.velocity / z.retardation;
+    const long double u = std::sqrt(v * v + 4 * z.decay * dd), length = z.length;
+    const StepResponse response(z.length, z.velocity, z.dispersion, z.retardation, z.decay);
+    const double dt = 3 * z.length * z.retardation / z.velocity / 256;
+    std::vector<double> series(256);
+    response.series(0.5, dt, 256, series.data());
+    for (int k = 0; k < 256; ++k) {
+      const long double t = (k + 0.5) * dt, root = 2 * std::sqrt(dd * t);
+      const long double exact = 0.5L * (expl((v - u) * length / (2 * dd)) * erfcl((length - u * t) / root) +
+                                        expl((v + u) * length / (2 * dd)) * erfcl((length + u * t) / root));
+      SCOPED_TRACE("length " + std::to_string(z.length) + ", t " + std::to_string(static_cast<double>(t)));
+      EXPECT_EQ(series[k], response(static_cast<double>(t)));
+      // Far before the front the rounding of a = (L - u t) / 2 sqrt(D t) alone
+      // is a^2 units in the last place of the result.
+      if (exact > 1e-300L) {
+        EXPECT_LT(fabsl(series[k] / exact - 1), 1e-12L) << static_cast<double>(exact);
+      }
+    }
   }
 }
 

@@ -2,6 +2,8 @@
 // measures and the Monte Carlo around them. README.md gives the equations.
 #include "model.h"
 
+#include "erfcx_table.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cctype>
@@ -89,12 +91,14 @@ int pickWeighted(const std::array<double, 3>& w, double u) {
   return 2;
 }
 
-// exp(x^2) * erfc(x) for x >= 0, without overflow.
-double erfcx(double x) {
-  if (x < 26.0) return std::exp(x * x) * std::erfc(x);
-  const double x2 = x * x;
-  return (1.0 / (x * std::sqrt(std::numbers::pi))) *
-         (1.0 - 1.0 / (2 * x2) + 3.0 / (4 * x2 * x2) - 15.0 / (8 * x2 * x2 * x2));
+// exp(-x^2), x^2 split exactly into its rounded value and the rest so that
+// a large x loses no digits to the rounding of its square.
+inline double gaussian(double x) {
+  const double square = x * x;
+  const double c = 134217729.0 * x;  // 2^27 + 1: splits x into two halves of 26 bits
+  const double high = c - (c - x), low = x - high;
+  const double rest = ((high * high - square) + 2 * high * low) + low * low;
+  return std::exp(-square) * (1 - rest);
 }
 
 // Integral of erf: E(u) = u erf(u) + exp(-u^2) / sqrt(pi).
@@ -247,6 +251,27 @@ double knownWaterContent(const SoilProperties& soil, double infiltration) {
 
 // --- Building blocks ---------------------------------------------------------
 
+// Without exp or erfc (a step response needs two per time): below 50 from the
+// polynomials of erfcx_table.h, above from a continued fraction, far above
+// from its first term.
+double erfcx(double x) {
+  namespace table = erfcx_table;
+  if (x < 50) {
+    const double y = table::kScale / (table::kShift + x);
+    const int j = std::min(static_cast<int>(y), table::kLast);
+    const double t = 2 * (y - j) - 1;
+    const double* c = table::kCoefficients[j - table::kFirst];
+    static_assert(table::kDegree == 6);
+    const double t2 = t * t;  // in pairs, a shorter chain than Horner's
+    return (c[0] + c[1] * t) + t2 * ((c[2] + c[3] * t) + t2 * ((c[4] + c[5] * t) + t2 * c[6]));
+  }
+  if (x < 5e7) {
+    const double x2 = x * x;
+    return std::numbers::inv_sqrtpi * (x2 * (x2 + 4.5) + 2) / (x * (x2 * (x2 + 5) + 3.75));
+  }
+  return std::numbers::inv_sqrtpi / x;
+}
+
 StepResponse::StepResponse(double length, double velocity, double dispersion, double retardation, double decay)
     : length_(length), dd_(dispersion / retardation) {
   if (!(length_ > 0) || !(dd_ > 0)) return;
@@ -254,33 +279,50 @@ StepResponse::StepResponse(double length, double velocity, double dispersion, do
   u_ = std::sqrt(v * v + 4 * decay * dd_);
   const double vMinusU = (v + u_) > 0 ? -4 * decay * dd_ / (v + u_) : 0.0;
   decayFactor_ = std::exp(vMinusU * length_ / (2 * dd_));
-  reflection_ = (v + u_) * length_ / (2 * dd_);
-  // Below this exponent the reflected term is e^reflection erfc(b); above
-  // it, e^reflection would overflow and erfc(b) underflow.
-  if (reflection_ < 700) reflectionFactor_ = std::exp(reflection_);
 }
 
 double StepResponse::operator()(double t) const {
-  if (!(t > 0)) return 0.0;
-  if (!(length_ > 0)) return 1.0;
-  if (!(dd_ > 0)) return 0.0;
-  const double root = 2 * std::sqrt(dd_ * t);
-  const double a = (length_ - u_ * t) / root;
-  // The reflected term is e^(-a^2) erfcx(b) times the first one's factor.
-  // Long after the front (a below -6.6) erfc(a) is 2 to the last place and
-  // the reflected term lies below half a unit in it; long before the front
-  // (a above 27) both lie below the smallest normal number.
-  if (a < -6.6) return std::clamp(decayFactor_, 0.0, 1.0);
-  if (a > 27) return 0.0;
-  const double term1 = decayFactor_ * std::erfc(a);
-  const double b = (length_ + u_ * t) / root;
-  const double term2 = reflectionFactor_ > 0 && b < 26 ? reflectionFactor_ * std::erfc(b)
-                                                       : std::exp(reflection_ - b * b) * erfcx(b);
-  return std::clamp(0.5 * (term1 + term2), 0.0, 1.0);
+  double out;
+  series(1, t, 1, &out);
+  return out;
 }
 
 void StepResponse::series(double offset, double dt, int count, double* out) const {
-  for (int k = 0; k < count; ++k) out[k] = (*this)((k + offset) * dt);
+  if (!(length_ > 0) || !(dd_ > 0)) {
+    for (int k = 0; k < count; ++k) out[k] = length_ > 0 || !((k + offset) * dt > 0) ? 0.0 : 1.0;
+    return;
+  }
+  // With a = (L - u t) / 2 sqrt(D t) and b = (L + u t) / 2 sqrt(D t), the
+  // reflected term e^((v+u)L/2D) erfc(b) is e^(-a^2) erfcx(b) times the first
+  // one's factor, and erfc(a) is e^(-a^2) erfcx(a) (2 minus that of -a below
+  // 0): one exp and two erfcx. Long after the front (a below -6.6) erfc(a) is
+  // 2 to the last place and the reflected term lies below half a unit in it;
+  // long before the front (a above 27, or t = 0) both lie below the smallest
+  // normal number. In chunks, each part in a loop of its own, so that the
+  // processor overlaps the independent times.
+  constexpr int kChunk = 32;
+  std::array<double, kChunk> a, b, g;
+  const double settled = std::clamp(decayFactor_, 0.0, 1.0);
+  for (int from = 0; from < count; from += kChunk) {
+    const int n = std::min(kChunk, count - from);
+    for (int i = 0; i < n; ++i) {
+      const double t = std::max((from + i + offset) * dt, 0.0);
+      const double reciprocal = 0.5 / std::sqrt(dd_ * t);  // of 2 sqrt(D t)
+      a[i] = (length_ - u_ * t) * reciprocal;
+      b[i] = (length_ + u_ * t) * reciprocal;
+    }
+    for (int i = 0; i < n; ++i) g[i] = a[i] >= -6.6 && a[i] <= 27 ? gaussian(a[i]) : 0.0;
+    for (int i = 0; i < n; ++i) {
+      if (a[i] < -6.6) {
+        out[from + i] = settled;
+      } else if (!(a[i] <= 27)) {
+        out[from + i] = 0.0;
+      } else {
+        const double sum = a[i] >= 0 ? g[i] * (erfcx(a[i]) + erfcx(b[i])) : 2 - g[i] * (erfcx(-a[i]) - erfcx(b[i]));
+        out[from + i] = std::clamp(0.5 * decayFactor_ * sum, 0.0, 1.0);
+      }
+    }
+  }
 }
 
 Transport transport(const ModelInput& in, const Draw& d, const Derived& x) {
