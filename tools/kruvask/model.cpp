@@ -133,12 +133,19 @@ double drawAround(double centre, const SpreadStat& s, double z, bool logNormal) 
 // a at least K). Where b has settled to its last value (the step response
 // long after its front) the terms are that value times a running sum of a;
 // the others are walked forwards in both runs (b reversed into `reversed`)
-// with eight partial sums, which the processor overlaps, leaving out the
-// zeros before the first and after the last non-zero value of a.
-void convolve(const double* a, const std::vector<double>& b, std::vector<double>& reversed, double* out) {
+// with eight partial sums, which the processor overlaps, leaving out the zeros
+// before the first and after the last non-zero value of a and those at the
+// start of b. Made for the vector units the processor has; the sums are the
+// same on each (no fused multiply-add: see CMakeLists.txt).
+__attribute__((target_clones("avx512f", "avx2", "default"))) void convolve(const double* a,
+                                                                             const std::vector<double>& b,
+                                                                             std::vector<double>& reversed,
+                                                                             double* out) {
   const int k = static_cast<int>(b.size()) - 1;
   int flat = k;  // b[flat..k] are all b[k]
   while (flat > 1 && b[flat - 1] == b[k]) --flat;
+  int bFirst = 0;  // b[0..bFirst - 1] are all 0
+  while (bFirst < flat && b[bFirst] == 0) ++bFirst;
   int aFirst = 0, aEnd = k;
   while (aFirst < aEnd && a[aFirst] == 0) ++aFirst;
   while (aEnd > aFirst && a[aEnd - 1] == 0) --aEnd;
@@ -146,7 +153,7 @@ void convolve(const double* a, const std::vector<double>& b, std::vector<double>
   out[0] = 0;
   for (int i = 1; i <= k; ++i) {
     const double* y = reversed.data() + (k - i);  // y[j] = b[i - j]
-    const int last = std::min(i, aEnd);
+    const int last = std::min({i, aEnd, i - bFirst + 1});
     std::array<double, 8> sum{};
     int j = std::max(aFirst, i - flat + 1);
     for (; j + 8 <= last; j += 8)
@@ -287,7 +294,8 @@ double StepResponse::operator()(double t) const {
   return out;
 }
 
-void StepResponse::series(double offset, double dt, int count, double* out) const {
+__attribute__((target_clones("avx512f", "avx2", "default"))) void StepResponse::series(double offset, double dt,
+                                                                                        int count, double* out) const {
   if (!(length_ > 0) || !(dd_ > 0)) {
     for (int k = 0; k < count; ++k) out[k] = length_ > 0 || !((k + offset) * dt > 0) ? 0.0 : 1.0;
     return;
@@ -299,7 +307,8 @@ void StepResponse::series(double offset, double dt, int count, double* out) cons
   // 2 to the last place and the reflected term lies below half a unit in it;
   // long before the front (a above 27, or t = 0) both lie below the smallest
   // normal number. In chunks, each part in a loop of its own, so that the
-  // processor overlaps the independent times.
+  // processor overlaps the independent times; made for each vector unit the
+  // processor may have, which takes the times' arithmetic (they round alike).
   constexpr int kChunk = 32;
   std::array<double, kChunk> a, b, g;
   const double settled = std::clamp(decayFactor_, 0.0, 1.0);
