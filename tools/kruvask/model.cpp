@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cctype>
 #include <cmath>
 #include <functional>
@@ -15,6 +16,14 @@
 
 #ifdef __linux__
 #include <sched.h>
+#endif
+
+// A function made for each vector unit that an x86-64 processor may have, the
+// one it has chosen when the program starts.
+#if defined(__x86_64__) && defined(__ELF__)
+#define VECTOR_CLONES __attribute__((target_clones("avx512f", "avx2", "default")))
+#else
+#define VECTOR_CLONES
 #endif
 
 namespace kruvask {
@@ -91,6 +100,30 @@ int pickWeighted(const std::array<double, 3>& w, double u) {
   return 2;
 }
 
+// e^-s for 0 <= s <= 1000 (0 beyond 745), to a few units in the last place,
+// in arithmetic alone so that a loop of them runs on the vector unit:
+// e^-s = 2^n e^r, |r| <= ln2 / 2, with e^r from its Taylor series (the first
+// term left out below 5e-18) and 2^n made in two halves, each a normal number,
+// so that a result below the smallest normal number is rounded once.
+inline double expNegative(double s) {
+  constexpr double kShifter = 0x1.8p52;  // adding it rounds to an integer, held in the low bits
+  constexpr double kLog2e = 1.4426950408889634, kLn2High = 0x1.62e42fee00000p-1, kLn2Low = 0x1.a39ef35793c76p-33;
+  const double y = -s;
+  const double shifted = y * kLog2e + kShifter;
+  const double n = shifted - kShifter;
+  const double r = (y - n * kLn2High) - n * kLn2Low;  // n ln2 high is exact
+  constexpr double c[] = {1.0,           1.0,            1.0 / 2,         1.0 / 6,         1.0 / 24,
+                          1.0 / 120,     1.0 / 720,      1.0 / 5040,      1.0 / 40320,     1.0 / 362880,
+                          1.0 / 3628800, 1.0 / 39916800, 1.0 / 479001600, 1.0 / 6227020800};
+  const double r2 = r * r, r4 = r2 * r2, r8 = r4 * r4;
+  const double p = ((c[0] + c[1] * r) + r2 * (c[2] + c[3] * r)) + r4 * ((c[4] + c[5] * r) + r2 * (c[6] + c[7] * r)) +
+                   r8 * (((c[8] + c[9] * r) + r2 * (c[10] + c[11] * r)) + r4 * (c[12] + c[13] * r));
+  auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  const std::uint64_t all = bits(shifted) - bits(kShifter), half = bits(n * 0.5 + kShifter) - bits(kShifter);
+  const double first = std::bit_cast<double>((half + 1023) << 52), second = std::bit_cast<double>((all - half + 1023) << 52);
+  return p * first * second;
+}
+
 // exp(-x^2), x^2 split exactly into its rounded value and the rest so that
 // a large x loses no digits to the rounding of its square.
 inline double gaussian(double x) {
@@ -98,7 +131,7 @@ inline double gaussian(double x) {
   const double c = 134217729.0 * x;  // 2^27 + 1: splits x into two halves of 26 bits
   const double high = c - (c - x), low = x - high;
   const double rest = ((high * high - square) + 2 * high * low) + low * low;
-  return std::exp(-square) * (1 - rest);
+  return expNegative(square) * (1 - rest);
 }
 
 // Integral of erf: E(u) = u erf(u) + exp(-u^2) / sqrt(pi).
@@ -137,10 +170,8 @@ double drawAround(double centre, const SpreadStat& s, double z, bool logNormal) 
 // before the first and after the last non-zero value of a and those at the
 // start of b. Made for the vector units the processor has; the sums are the
 // same on each (no fused multiply-add: see CMakeLists.txt).
-__attribute__((target_clones("avx512f", "avx2", "default"))) void convolve(const double* a,
-                                                                             const std::vector<double>& b,
-                                                                             std::vector<double>& reversed,
-                                                                             double* out) {
+VECTOR_CLONES void convolve(const double* a, const std::vector<double>& b, std::vector<double>& reversed,
+                            double* out) {
   const int k = static_cast<int>(b.size()) - 1;
   int flat = k;  // b[flat..k] are all b[k]
   while (flat > 1 && b[flat - 1] == b[k]) --flat;
@@ -261,7 +292,7 @@ double knownWaterContent(const SoilProperties& soil, double infiltration) {
 // Without exp or erfc (a step response needs two per time): below 50 from the
 // polynomials of erfcx_table.h, above from a continued fraction, far above
 // from its first term.
-double erfcx(double x) {
+inline double erfcxOf(double x) {
   namespace table = erfcx_table;
   if (x < 50) {
     const double y = table::kScale / (table::kShift + x);
@@ -279,6 +310,8 @@ double erfcx(double x) {
   return std::numbers::inv_sqrtpi / x;
 }
 
+double erfcx(double x) { return erfcxOf(x); }
+
 StepResponse::StepResponse(double length, double velocity, double dispersion, double retardation, double decay)
     : length_(length), dd_(dispersion / retardation) {
   if (!(length_ > 0) || !(dd_ > 0)) return;
@@ -288,14 +321,7 @@ StepResponse::StepResponse(double length, double velocity, double dispersion, do
   decayFactor_ = std::exp(vMinusU * length_ / (2 * dd_));
 }
 
-double StepResponse::operator()(double t) const {
-  double out;
-  series(1, t, 1, &out);
-  return out;
-}
-
-__attribute__((target_clones("avx512f", "avx2", "default"))) void StepResponse::series(double offset, double dt,
-                                                                                        int count, double* out) const {
+VECTOR_CLONES void StepResponse::series(double offset, double dt, int count, double* out) const {
   if (!(length_ > 0) || !(dd_ > 0)) {
     for (int k = 0; k < count; ++k) out[k] = length_ > 0 || !((k + offset) * dt > 0) ? 0.0 : 1.0;
     return;
@@ -319,19 +345,27 @@ __attribute__((target_clones("avx512f", "avx2", "default"))) void StepResponse::
       const double reciprocal = 0.5 / std::sqrt(dd_ * t);  // of 2 sqrt(D t)
       a[i] = (length_ - u_ * t) * reciprocal;
       b[i] = (length_ + u_ * t) * reciprocal;
+      g[i] = std::min(std::max(a[i], -7.0), 28.0);  // its exponential is used within -6.6 to 27
     }
-    for (int i = 0; i < n; ++i) g[i] = a[i] >= -6.6 && a[i] <= 27 ? gaussian(a[i]) : 0.0;
+    for (int i = 0; i < n; ++i) g[i] = gaussian(g[i]);
     for (int i = 0; i < n; ++i) {
       if (a[i] < -6.6) {
         out[from + i] = settled;
       } else if (!(a[i] <= 27)) {
         out[from + i] = 0.0;
       } else {
-        const double sum = a[i] >= 0 ? g[i] * (erfcx(a[i]) + erfcx(b[i])) : 2 - g[i] * (erfcx(-a[i]) - erfcx(b[i]));
+        const double sum =
+            a[i] >= 0 ? g[i] * (erfcxOf(a[i]) + erfcxOf(b[i])) : 2 - g[i] * (erfcxOf(-a[i]) - erfcxOf(b[i]));
         out[from + i] = std::clamp(0.5 * decayFactor_ * sum, 0.0, 1.0);
       }
     }
   }
+}
+
+double StepResponse::operator()(double t) const {
+  double out;
+  series(1, t, 1, &out);
+  return out;
 }
 
 Transport transport(const ModelInput& in, const Draw& d, const Derived& x) {
@@ -1002,7 +1036,8 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
       }
       const double nextFront = front, nextBack = back + w;
       const double next = std::min({nextFront, nextBack, last});
-      const double fa = after(u) - after(u - w);
+      // Just after u the difference is the one just before it, bar at the end.
+      const double fa = first || (u >= steps && !reachesHorizon) ? after(u) - after(u - w) : before;
       if (!first && before > 0 && fa <= 0) best = std::max(best, average(u));
       const double fb = at(next) - at(next - w);
       if (fa > 0 && fb <= 0) best = std::max(best, average(u + (next - u) * fa / (fa - fb)));
