@@ -976,19 +976,25 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
   const double maxConc = c[top];
   // The highest concentration of each block of kBlock steps (both ends
   // included): no average over a window within some blocks exceeds theirs.
+  // Level l holds the highest of 2^l blocks from each block on, so that any
+  // run of blocks is two overlapping runs of one level.
   constexpr int kBlock = 8;
   const int blocks = (steps + kBlock - 1) / kBlock;
+  const int levels = std::bit_width(static_cast<unsigned>(blocks));
   std::vector<double>& blockMax = space.blockMax;
-  blockMax.assign(blocks, 0.0);
+  blockMax.assign(static_cast<std::size_t>(blocks) * levels, 0.0);
   for (int b = 0; b < blocks; ++b)
     blockMax[b] = *std::max_element(c + b * kBlock, c + std::min(steps, (b + 1) * kBlock) + 1);
+  for (int l = 1; l < levels; ++l)
+    for (int b = 0; b + (1 << l) <= blocks; ++b)
+      blockMax[l * blocks + b] = std::max(blockMax[(l - 1) * blocks + b], blockMax[(l - 1) * blocks + b + (1 << (l - 1))]);
   auto bound = [&](double from, double to) {  // over [from, to], in steps
     if (from > steps || to < 0) return 0.0;
     const int first = std::clamp(static_cast<int>(std::floor(from)), 0, steps - 1);
     const int last = std::min(steps, static_cast<int>(std::ceil(to)));
-    double most = 0;
-    for (int b = first / kBlock; b <= std::max(first, last - 1) / kBlock; ++b) most = std::max(most, blockMax[b]);
-    return most;
+    const int low = first / kBlock, high = std::max(first, last - 1) / kBlock;
+    const int l = std::bit_width(static_cast<unsigned>(high - low + 1)) - 1;
+    return std::max(blockMax[l * blocks + low], blockMax[l * blocks + high - (1 << l) + 1]);
   };
 
   for (int m = 0; m < kMeasures; ++m) {
@@ -1020,8 +1026,8 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
         blockEnd = std::min(last, (std::floor(u / kBlock) + 1) * kBlock);
         // No average in the block exceeds the highest concentration its
         // windows cover, nor the mass they cover over the window's length.
-        const double most = std::min(bound(u - w, blockEnd), (integral(blockEnd) - integral(u - w)) / w);
-        if (most * (1 + 1e-12) <= best) {
+        const double mass = (integral(blockEnd) - integral(u - w)) / w;
+        if (mass * (1 + 1e-12) <= best || bound(u - w, blockEnd) * (1 + 1e-12) <= best) {
           u = blockEnd;
           if (!(u < last)) break;
           // On to the block's end, a grid point, as if every breakpoint
