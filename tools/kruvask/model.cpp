@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 #include <thread>
@@ -310,7 +311,7 @@ inline double erfcxOf(double x) {
   return std::numbers::inv_sqrtpi / x;
 }
 
-double erfcx(double x) { return erfcxOf(x); }
+double erfcx(double x) { return x >= 0 ? erfcxOf(x) : std::numeric_limits<double>::quiet_NaN(); }
 
 StepResponse::StepResponse(double length, double velocity, double dispersion, double retardation, double decay)
     : length_(length), dd_(dispersion / retardation) {

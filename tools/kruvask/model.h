@@ -269,7 +269,7 @@ RunResult run(const ModelInput& in, const Strata& strata, std::uint64_t seed, in
 double stepResponse(double length, double velocity, double dispersion, double retardation,
                     double decay, double t);
 double waterContent(const SoilProperties& soil, double infiltration);
-double erfcx(double x);  // exp(x^2) erfc(x) for x >= 0, to a few units in the last place
+double erfcx(double x);  // exp(x^2) erfc(x) for x >= 0 (else NaN), to a few units in the last place
 double hydrolysisRate(const ModelInput& in);  // at the input's pH
 double hydrolysisRate(const ModelInput& in, double ph);
 double metalKd(int metalId, double ph);  // L/kg, < 0 when unknown
