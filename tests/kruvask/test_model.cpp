@@ -94,6 +94,8 @@ TEST(KruvaskPhysics, ErfcxHoldsItsLastPlacesOverEveryRange) {
     worst = std::max(worst, static_cast<double>(fabsl(erfcx(x) / exact - 1)));
   }
   EXPECT_LT(worst, 3e-15);
+  EXPECT_TRUE(std::isnan(erfcx(-0.5)));
+  EXPECT_TRUE(std::isnan(erfcx(std::nan(""))));
 }
 
 TEST(KruvaskPhysics, ErfcxTableIsTheOneItsScriptMakes) {
