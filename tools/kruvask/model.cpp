@@ -121,7 +121,8 @@ inline double expNegative(double s) {
                    r8 * (((c[8] + c[9] * r) + r2 * (c[10] + c[11] * r)) + r4 * (c[12] + c[13] * r));
   auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
   const std::uint64_t all = bits(shifted) - bits(kShifter), half = bits(n * 0.5 + kShifter) - bits(kShifter);
-  const double first = std::bit_cast<double>((half + 1023) << 52), second = std::bit_cast<double>((all - half + 1023) << 52);
+  const double first = std::bit_cast<double>((half + 1023) << 52);
+  const double second = std::bit_cast<double>((all - half + 1023) << 52);
   return p * first * second;
 }
 
@@ -986,9 +987,10 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
   blockMax.assign(static_cast<std::size_t>(blocks) * levels, 0.0);
   for (int b = 0; b < blocks; ++b)
     blockMax[b] = *std::max_element(c + b * kBlock, c + std::min(steps, (b + 1) * kBlock) + 1);
-  for (int l = 1; l < levels; ++l)
-    for (int b = 0; b + (1 << l) <= blocks; ++b)
-      blockMax[l * blocks + b] = std::max(blockMax[(l - 1) * blocks + b], blockMax[(l - 1) * blocks + b + (1 << (l - 1))]);
+  for (int l = 1; l < levels; ++l) {
+    const double* below = blockMax.data() + (l - 1) * blocks;
+    for (int b = 0; b + (1 << l) <= blocks; ++b) blockMax[l * blocks + b] = std::max(below[b], below[b + (1 << (l - 1))]);
+  }
   auto bound = [&](double from, double to) {  // over [from, to], in steps
     if (from > steps || to < 0) return 0.0;
     const int first = std::clamp(static_cast<int>(std::floor(from)), 0, steps - 1);
