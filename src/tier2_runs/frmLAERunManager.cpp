@@ -337,6 +337,9 @@ frmLAERunManager::Launch frmLAERunManager::LaunchRun(int row, int liner)
     const QString inputPath = folder + RunList::InputFileName(c, setup_, liner);
     // A result file left from an earlier run must not pass for this run's.
     QFile::remove(folder + RunList::ResultFileName(c, setup_, liner));
+    // Written over in place, the earlier input file would make the file system put it on the
+    // disk at once, while the model waits; a new file goes there in its own time.
+    QFile::remove(inputPath);
     // With user-defined infiltration the file's "UD" code keeps the user's rate in it. An
     // input file that could not be written is a run that cannot start: the model must not
     // read an earlier file of the same name.

@@ -22,6 +22,7 @@
 #include <QToolBar>
 
 #include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -420,6 +421,23 @@ TEST_F(RunManager, TheNextRunStartsBeforeTheRunBeforeItIsShown)
                                  "1/2 Protective: 71432_LFNL 75014_LFNL 75014_LFCL"}));
     EXPECT_EQ(Rows(page), QStringList({"Completed | Protective | Protective | Protective",
                                        "Completed | Not Protective | Protective | Protective"}));
+}
+
+// Each run's input file is a new file, not the earlier one written over: another name for
+// the earlier file keeps its text.
+TEST_F(RunManager, AStartWritesEachInputFileAnew)
+{
+    AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
+    Fake({FakeRun("71432_SINL", 0, "1.0E-03")});
+    const QString input = RunFile(QStringLiteral("71432_SINL.in"));
+    const QString other = RunFile(QStringLiteral("earlier.in"));
+    ASSERT_TRUE(TextFile::WriteLines(input, {"an earlier run's input"}));
+    ASSERT_EQ(::link(QFile::encodeName(input).constData(), QFile::encodeName(other).constData()), 0);
+    frmLAERunManager* page = Open();
+    page->cmd_StartVASK_Click();
+    EXPECT_EQ(RunsMade(), QStringList({"71432_SINL"}));
+    EXPECT_EQ(TextFile::ReadLines(other), QStringList({"an earlier run's input"}));
+    EXPECT_NE(TextFile::ReadLines(input), QStringList({"an earlier run's input"}));
 }
 
 TEST_F(RunManager, AMissingOrUnreadableResultNeverPassesForProtective)
