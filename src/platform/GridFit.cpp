@@ -44,6 +44,13 @@ struct Measures {
             need = std::max(need, cell);
         return need;
     }
+    QList<int> Needs() const
+    {
+        QList<int> needs(captions.size(), 0);
+        for (qsizetype col = 0; col < needs.size(); ++col)
+            needs[col] = Need(static_cast<int>(col));
+        return needs;
+    }
 };
 
 // Measures a grid's cells; rows repeat their texts (a constituent's name on each of its
@@ -115,11 +122,7 @@ Measures Measure(const QTableView* grid)
 // one line; 0 for a hidden column.
 QList<int> MeasureNeeds(const QTableView* grid)
 {
-    const Measures measures = Measure(grid);
-    QList<int> needs(measures.captions.size(), 0);
-    for (qsizetype col = 0; col < needs.size(); ++col)
-        needs[col] = measures.Need(static_cast<int>(col));
-    return needs;
+    return Measure(grid).Needs();
 }
 
 // Widths of at least the needs that fill the view: the spare room goes by the weights,
@@ -264,7 +267,7 @@ public:
         changedCells_.clear();
         allChanged_ = false;
         measures_ = Measure(grid_);
-        needs_ = MeasureNeeds();
+        needs_ = measures_.Needs();
         Share();
     }
 
@@ -272,7 +275,7 @@ public:
     {
         if (needs_.size() != grid_->model()->columnCount()) {
             measures_ = Measure(grid_);
-            needs_ = MeasureNeeds();
+            needs_ = measures_.Needs();
         }
         QList<int> shown;
         for (int col = 0; col < needs_.size(); ++col)
@@ -389,14 +392,6 @@ private:
         for (const int col : std::as_const(columns))
             needs_[col] = measures_.Need(col);
         Share();
-    }
-
-    QList<int> MeasureNeeds() const
-    {
-        QList<int> needs(measures_.captions.size(), 0);
-        for (qsizetype col = 0; col < needs.size(); ++col)
-            needs[col] = measures_.Need(static_cast<int>(col));
-        return needs;
     }
 
     QTableView* grid_;

@@ -379,6 +379,8 @@ frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* pr
         // Not the run that was started ahead: it must end before another can start.
         VASKRun::WaitForRunEnd();
         ahead_.reset();
+        if (abandoned_)
+            return RunEnd::Abandoned;
     }
     const Launch launch = ahead_ ? *ahead_ : LaunchRun(row, liner);
     ahead_.reset();
