@@ -47,9 +47,20 @@ QVariant Required(const QVariant& value, const QString& what)
     return value;
 }
 
-QSqlRecord InfiltrationControls()
+// Reads through the kept rows when there are any.
+Db::RowSet ReadRows(ChemInputReads* reads, const QString& sql, const QVariantList& params = {})
 {
-    const QList<QSqlRecord> rows = Db::Rows(QStringLiteral("SELECT * FROM [Infiltration Controls]"));
+    return reads ? reads->Rows(sql, params) : Db::Rows(sql, params);
+}
+
+QVariant ReadScalar(ChemInputReads* reads, const QString& sql, const QVariantList& params = {})
+{
+    return reads ? reads->Rows(sql, params).value(0).value(0) : QVariant(Db::Scalar(sql, params));
+}
+
+QSqlRecord InfiltrationControls(ChemInputReads* reads = nullptr)
+{
+    const QList<QSqlRecord> rows = ReadRows(reads, QStringLiteral("SELECT * FROM [Infiltration Controls]"));
     if (rows.isEmpty())
         throw Missing{QStringLiteral("the site's infiltration controls")};
     return rows.first();
@@ -89,8 +100,21 @@ bool Finish(const QString& path, const QStringList& lines, const Db::FailureWatc
 
 } // namespace
 
+Db::RowSet ChemInputReads::Rows(const QString& sql, const QVariantList& params)
+{
+    QString key = sql;
+    for (const QVariant& param : params)
+        key += QChar(0x1f) + param.toString();
+    if (const auto kept = kept_.constFind(key); kept != kept_.constEnd())
+        return *kept;
+    Db::RowSet rows = Db::Rows(sql, params);
+    if (!rows.Failed())
+        kept_.insert(key, rows);
+    return rows;
+}
+
 bool WriteChemInputFile(const QString& path, const QString& wmuCode, const QString& linerCode,
-                        const QSqlRecord& row, QString* error)
+                        const QSqlRecord& row, QString* error, ChemInputReads* reads)
 {
     const Db::FailureWatch reading;
     try {
@@ -105,8 +129,8 @@ bool WriteChemInputFile(const QString& path, const QString& wmuCode, const QStri
         const bool userStandard = Db::Text(row, QStringLiteral("Standard_Name")).toUpper().contains("USER");
         const AppSettings& settings = AppSettings::Get();
 
-        const QList<QSqlRecord> templates = Db::Rows(
-            QStringLiteral("SELECT [Sequence], [Item], [Variable_Ref] FROM [Model File Lines] "
+        const QList<QSqlRecord> templates = ReadRows(
+            reads, QStringLiteral("SELECT [Sequence], [Item], [Variable_Ref] FROM [Model File Lines] "
                            "WHERE instr([WMU_Type], ?) > 0 AND instr([Liner], ?) > 0 AND instr([Chem_Type], ?) > 0 "
                            "ORDER BY [Sequence], rowid"),
             {wmuCode, liner, type});
@@ -142,7 +166,7 @@ bool WriteChemInputFile(const QString& path, const QString& wmuCode, const QStri
             case 19:
                 if (linerCode == QLatin1String("UD") && wmuCode == QLatin1String("SI")) {
                     const QVariant rate = Required(
-                        Db::Scalar(QStringLiteral("SELECT [Value] FROM [SiteSpecific] ORDER BY rowid")),
+                        ReadScalar(reads, QStringLiteral("SELECT [Value] FROM [SiteSpecific] ORDER BY rowid")),
                         QStringLiteral("the site-specific infiltration rate"));
                     item = PutNumber(item, 0, QStringLiteral("#0"), 14, 15);
                     item = PutNumber(item, Single(rate.toDouble()), QStringLiteral("##0.0##"), 16, 25);
@@ -151,7 +175,7 @@ bool WriteChemInputFile(const QString& path, const QString& wmuCode, const QStri
             case 23:
                 if (wmuCode == QLatin1String("LAU") || wmuCode == QLatin1String("WP")) {
                     const QVariant life = Required(
-                        Db::Scalar(QStringLiteral("SELECT [ent_value] FROM [LocationParameters] "
+                        ReadScalar(reads, QStringLiteral("SELECT [ent_value] FROM [LocationParameters] "
                                                   "WHERE [WMU_Type] = ? AND [ID] = 2 ORDER BY rowid"),
                                    {wmuCode}),
                         QStringLiteral("the operating life of the unit"));
@@ -160,7 +184,7 @@ bool WriteChemInputFile(const QString& path, const QString& wmuCode, const QStri
                 break;
             case 30:
                 if (wmuCode != QLatin1String("SI")) {
-                    const QSqlRecord controls = InfiltrationControls();
+                    const QSqlRecord controls = InfiltrationControls(reads);
                     const int soil = Db::Integer(controls, QStringLiteral("Soil_Type"), 4);
                     if (soil != 4) {
                         item = PutNumber(item, static_cast<float>(soil), QStringLiteral("0.00"), 22, 25);
@@ -204,7 +228,7 @@ bool WriteChemInputFile(const QString& path, const QString& wmuCode, const QStri
                 break;
             case 50: {
                 const QVariant id = Required(
-                    Db::Scalar(QStringLiteral("SELECT [MetalID] FROM [Metals] WHERE [CAS] = ? ORDER BY rowid"),
+                    ReadScalar(reads, QStringLiteral("SELECT [MetalID] FROM [Metals] WHERE [CAS] = ? ORDER BY rowid"),
                                {row.value(QStringLiteral("CAS"))}),
                     QStringLiteral("the metal identifier of the constituent"));
                 item = PutNumber(item, Single(id.toDouble()), QStringLiteral("###0"), 16, 25);
@@ -212,7 +236,7 @@ bool WriteChemInputFile(const QString& path, const QString& wmuCode, const QStri
             }
             case 51: {
                 const QList<QSqlRecord> ph =
-                    Db::Rows(QStringLiteral("SELECT [ent_value], [Value] FROM [Subsurface Parameters] WHERE [ID] = 4"));
+                    ReadRows(reads, QStringLiteral("SELECT [ent_value], [Value] FROM [Subsurface Parameters] WHERE [ID] = 4"));
                 if (ph.isEmpty() || (Db::IsNull(ph.first(), QStringLiteral("ent_value")) &&
                                      Db::IsNull(ph.first(), QStringLiteral("Value"))))
                     throw Missing{QStringLiteral("the ground-water pH")};
@@ -238,14 +262,14 @@ bool WriteChemInputFile(const QString& path, const QString& wmuCode, const QStri
                 break;
             case 85: {
                 const bool limestone =
-                    Db::Integer(InfiltrationControls(), QStringLiteral("Aquifer_Selection"), 0) == 12;
+                    Db::Integer(InfiltrationControls(reads), QStringLiteral("Aquifer_Selection"), 0) == 12;
                 if (limestone != hasRef)
                     continue;
                 break;
             }
             case 87: {
                 const QVariant distance = Required(
-                    Db::Scalar(QStringLiteral("SELECT [ent_value] FROM [LocationParameters] WHERE [ID] = 7 "
+                    ReadScalar(reads, QStringLiteral("SELECT [ent_value] FROM [LocationParameters] WHERE [ID] = 7 "
                                               "ORDER BY rowid")),
                     QStringLiteral("the distance to the well"));
                 item = PutNumber(item, Single(distance.toDouble()), QStringLiteral("##0.0"), 16, 25);

@@ -225,9 +225,27 @@ void DataGrid::SetCellStyle(int row, int col, const QString& styleSet)
             cellStyles_.insert({row, col}, styleSet);
         }
     }
-    // The whole view, not the cell's rectangle: finding that lays the grid out anew, once
-    // per cell while rows are coming in. A hidden grid ignores it.
-    viewport()->update();
+    // Finding the cell's rectangle lays the grid out anew, once per cell while rows are coming
+    // in: the cells are found and repainted on the next turn of the event loop, all at once.
+    if (restyled_.isEmpty() && !restyledMany_)
+        QMetaObject::invokeMethod(this, &DataGrid::RepaintRestyled, Qt::QueuedConnection);
+    constexpr qsizetype kRestyledCells = 64;
+    if (restyled_.size() < kRestyledCells)
+        restyled_.append({row, col});
+    else
+        restyledMany_ = true;
+}
+
+void DataGrid::RepaintRestyled()
+{
+    // A hidden grid ignores it.
+    if (restyledMany_)
+        viewport()->update();
+    else
+        for (const auto& [row, col] : std::as_const(restyled_))
+            viewport()->update(visualRect(model()->index(row, col)));
+    restyled_.clear();
+    restyledMany_ = false;
 }
 
 QString DataGrid::CellStyle(int row, int col) const

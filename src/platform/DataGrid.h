@@ -76,6 +76,12 @@ private:
     QList<bool> lockedColumns_;
     QHash<int, Qt::Alignment> columnAlignments_;
     QHash<QPair<int, int>, QString> cellStyles_;
+    // Cells restyled since the last turn of the event loop, repainted together then; past a
+    // few the whole view is.
+    QList<QPair<int, int>> restyled_;
+    bool restyledMany_ = false;
+
+    void RepaintRestyled();
 
     QTableWidgetItem* ItemAt(int row, int col);
     QTableWidgetItem* NewCell(int col, const QString& text) const;

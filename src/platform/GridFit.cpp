@@ -31,52 +31,98 @@ int HeaderMargin(const QTableView* grid)
     return grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid->horizontalHeader());
 }
 
+// What a grid's columns need: each shown column's caption (its longest word) and each of
+// its cells on one line; 0 for a hidden column, an empty cell or no caption.
+struct Measures {
+    QList<int> captions;
+    QList<QList<int>> cells;  // by column, then row
+
+    int Need(int col) const
+    {
+        int need = captions.at(col);
+        for (const int cell : cells.at(col))
+            need = std::max(need, cell);
+        return need;
+    }
+    QList<int> Needs() const
+    {
+        QList<int> needs(captions.size(), 0);
+        for (qsizetype col = 0; col < needs.size(); ++col)
+            needs[col] = Need(static_cast<int>(col));
+        return needs;
+    }
+};
+
+// Measures a grid's cells; rows repeat their texts (a constituent's name on each of its
+// standards), and each distinct text of the grid's font is measured once.
+class CellMeasure {
+public:
+    explicit CellMeasure(const QTableView* grid)
+        : margin_(grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1),
+          metrics_(grid->font())
+    {
+    }
+
+    int Need(const QModelIndex& index)
+    {
+        const QString text = index.data().toString();
+        if (text.isEmpty())
+            return 0;
+        const QVariant font = index.data(Qt::FontRole);
+        int width = 0;
+        if (font.isValid()) {
+            width = QFontMetrics(font.value<QFont>()).horizontalAdvance(text);
+        } else {
+            auto known = measured_.constFind(text);
+            if (known == measured_.constEnd())
+                known = measured_.insert(text, metrics_.horizontalAdvance(text));
+            width = *known;
+        }
+        return width + 2 * margin_ + kGridLine;
+    }
+
+private:
+    const int margin_;
+    const QFontMetrics metrics_;
+    QHash<QString, int> measured_;
+};
+
+Measures Measure(const QTableView* grid)
+{
+    const QAbstractItemModel* model = grid->model();
+    Measures measures;
+    const int columns = model ? model->columnCount() : 0;
+    measures.captions.fill(0, columns);
+    measures.cells.resize(columns);
+    if (!model)
+        return measures;
+    const int headerMargin = HeaderMargin(grid);
+    const QFontMetrics captionMetrics(CaptionFont(grid));
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const bool captionsShown = !grid->horizontalHeader()->isHidden();
+    for (int col = 0; col < columns; ++col) {
+        if (grid->isColumnHidden(col))
+            continue;
+        if (captionsShown) {
+            const QString caption = model->headerData(col, Qt::Horizontal).toString();
+            for (const QString& word : caption.split(blanks, Qt::SkipEmptyParts))
+                measures.captions[col] = std::max(measures.captions.at(col),
+                                                  captionMetrics.horizontalAdvance(word) + 2 * headerMargin + kGridLine);
+        }
+        CellMeasure cells(grid);
+        QList<int>& column = measures.cells[col];
+        column.reserve(model->rowCount());
+        for (int row = 0; row < model->rowCount(); ++row)
+            column.append(cells.Need(model->index(row, col)));
+    }
+    return measures;
+}
+
 // The width each column needs to show its caption's longest word and its widest cell on
 // one line; 0 for a hidden column.
 QList<int> MeasureNeeds(const QTableView* grid)
 {
-    const QAbstractItemModel* model = grid->model();
-    QList<int> needs(model ? model->columnCount() : 0, 0);
-    if (!model)
-        return needs;
-    const int cellMargin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
-    const int headerMargin = HeaderMargin(grid);
-    const QFontMetrics captionMetrics(CaptionFont(grid));
-    const QFontMetrics cellMetrics(grid->font());
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const bool captionsShown = !grid->horizontalHeader()->isHidden();
-    for (int col = 0; col < model->columnCount(); ++col) {
-        if (grid->isColumnHidden(col))
-            continue;
-        int need = 0;
-        if (captionsShown) {
-            const QString caption = model->headerData(col, Qt::Horizontal).toString();
-            for (const QString& word : caption.split(blanks, Qt::SkipEmptyParts))
-                need = std::max(need, captionMetrics.horizontalAdvance(word) + 2 * headerMargin + kGridLine);
-        }
-        // Rows repeat their texts (a constituent's name on each of its standards): each
-        // distinct text is measured once.
-        QHash<QString, int> measured;
-        for (int row = 0; row < model->rowCount(); ++row) {
-            const QModelIndex index = model->index(row, col);
-            const QString text = index.data().toString();
-            if (text.isEmpty())
-                continue;
-            const QVariant font = index.data(Qt::FontRole);
-            int width = 0;
-            if (font.isValid()) {
-                width = QFontMetrics(font.value<QFont>()).horizontalAdvance(text);
-            } else {
-                auto known = measured.constFind(text);
-                if (known == measured.constEnd())
-                    known = measured.insert(text, cellMetrics.horizontalAdvance(text));
-                width = *known;
-            }
-            need = std::max(need, width + 2 * cellMargin + kGridLine);
-        }
-        needs[col] = need;
-    }
-    return needs;
+    return Measure(grid).Needs();
 }
 
 // Widths of at least the needs that fill the view: the spare room goes by the weights,
@@ -218,14 +264,19 @@ public:
     void Fit()
     {
         pending_ = false;
-        needs_ = MeasureNeeds(grid_);
+        changedCells_.clear();
+        allChanged_ = false;
+        measures_ = Measure(grid_);
+        needs_ = measures_.Needs();
         Share();
     }
 
     void Share()
     {
-        if (needs_.size() != grid_->model()->columnCount())
-            needs_ = MeasureNeeds(grid_);
+        if (needs_.size() != grid_->model()->columnCount()) {
+            measures_ = Measure(grid_);
+            needs_ = measures_.Needs();
+        }
         QList<int> shown;
         for (int col = 0; col < needs_.size(); ++col)
             if (!grid_->isColumnHidden(col))
@@ -250,14 +301,27 @@ public:
         return needs_;
     }
 
-    // The cells changed: measure once they are all in, on the next turn of the event loop.
+    // The grid changed: measure once the change is complete, on the next turn of the event loop.
     void Changed()
     {
-        if (pending_)
+        allChanged_ = true;
+        Queue();
+    }
+
+    // Cells changed their texts: measure those cells alone, unless there are many.
+    void CellsChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight)
+    {
+        constexpr qsizetype kCells = 64;
+        const qsizetype count = qsizetype(bottomRight.row() - topLeft.row() + 1) *
+                                (bottomRight.column() - topLeft.column() + 1);
+        if (allChanged_ || count <= 0 || changedCells_.size() + count > kCells) {
+            Changed();
             return;
-        pending_ = true;
-        QMetaObject::invokeMethod(
-            this, [this] { if (pending_) Fit(); }, Qt::QueuedConnection);
+        }
+        for (int row = topLeft.row(); row <= bottomRight.row(); ++row)
+            for (int col = topLeft.column(); col <= bottomRight.column(); ++col)
+                changedCells_.append({row, col});
+        Queue();
     }
 
 protected:
@@ -273,11 +337,11 @@ private:
     {
         QAbstractItemModel* model = grid_->model();
         connect(model, &QAbstractItemModel::dataChanged, this,
-                [this](const QModelIndex&, const QModelIndex&, const QList<int>& roles) {
+                [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
                     // A change of colours or alignment leaves the widths as they are.
                     if (roles.isEmpty() || roles.contains(Qt::DisplayRole) || roles.contains(Qt::EditRole) ||
                         roles.contains(Qt::FontRole))
-                        Changed();
+                        CellsChanged(topLeft, bottomRight);
                 });
         connect(model, &QAbstractItemModel::rowsInserted, this, &Fitter::Changed);
         connect(model, &QAbstractItemModel::rowsRemoved, this, &Fitter::Changed);
@@ -292,9 +356,50 @@ private:
         });
     }
 
+    void Queue()
+    {
+        if (pending_)
+            return;
+        pending_ = true;
+        QMetaObject::invokeMethod(
+            this, [this] { if (pending_) allChanged_ ? Fit() : FitCells(); }, Qt::QueuedConnection);
+    }
+
+    // Measures the changed cells again; the other cells' measures still hold.
+    void FitCells()
+    {
+        const QAbstractItemModel* model = grid_->model();
+        if (measures_.cells.size() != model->columnCount()) {
+            Fit();
+            return;
+        }
+        pending_ = false;
+        CellMeasure measure(grid_);
+        QList<int> columns;
+        for (const auto& [row, col] : std::as_const(changedCells_)) {
+            QList<int>& cells = measures_.cells[col];
+            if (grid_->isColumnHidden(col))
+                continue;
+            if (cells.size() != model->rowCount()) {
+                Fit();
+                return;
+            }
+            cells[row] = measure.Need(model->index(row, col));
+            if (!columns.contains(col))
+                columns.append(col);
+        }
+        changedCells_.clear();
+        for (const int col : std::as_const(columns))
+            needs_[col] = measures_.Need(col);
+        Share();
+    }
+
     QTableView* grid_;
     QList<int> weights_;
+    Measures measures_;
     QList<int> needs_;
+    QList<QPair<int, int>> changedCells_;
+    bool allChanged_ = false;
     bool pending_ = false;
     bool sharing_ = false;
 };

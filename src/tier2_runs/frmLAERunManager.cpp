@@ -274,6 +274,8 @@ void frmLAERunManager::cmd_StartVASK_Click()
     // The rows the input files are written from; none when they could not be read, and
     // then no run can start.
     inputRows_ = RunList::InputRows::Load().value;
+    inputReads_ = {};
+    ahead_.reset();
     running_ = true;
     RunPointer pointer;
     currentPointer = &pointer;
@@ -328,33 +330,67 @@ void frmLAERunManager::cmd_StartVASK_Click()
         FrameWindow()->deleteLater();
 }
 
-frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* protective, bool* abortRow)
+frmLAERunManager::Launch frmLAERunManager::LaunchRun(int row, int liner)
 {
-    AnalysisState& state = AnalysisState::Get();
     const RunList::Constituent& c = rows_.at(row);
     const QString folder = ProgramFolder::RunFolder() + QLatin1Char('/');
     const QString inputPath = folder + RunList::InputFileName(c, setup_, liner);
-    const QString resultName = RunList::ResultFileName(c, setup_, liner);
-    const QString resultPath = folder + resultName;
-    const int linerValue = setup_.LinerValue(liner);
-
     // A result file left from an earlier run must not pass for this run's.
-    QFile::remove(resultPath);
+    QFile::remove(folder + RunList::ResultFileName(c, setup_, liner));
+    // Written over in place, the earlier input file would make the file system put it on the
+    // disk at once, while the model waits; a new file goes there in its own time.
+    QFile::remove(inputPath);
     // With user-defined infiltration the file's "UD" code keeps the user's rate in it. An
     // input file that could not be written is a run that cannot start: the model must not
     // read an earlier file of the same name.
     const bool written = inputRows_ && Analysis::WriteChemInputFile(inputPath, setup_.wmuCode,
                                                                     setup_.linerCodes.value(liner),
-                                                                    inputRows_->Of(c));
-
+                                                                    inputRows_->Of(c), nullptr, &inputReads_);
     chemTemp = c.name;
-    const bool started = written && VASKRun::LaunchVask(inputPath, chemTemp) != 0;
-    const int exitCode = started ? VASKRun::WaitForRunEnd() : -1;
+    return {row, liner, written && VASKRun::LaunchVask(inputPath, chemTemp) != 0};
+}
+
+std::optional<frmLAERunManager::Launch> frmLAERunManager::NextRun(int row, int liner, bool protective) const
+{
+    if (!protective)
+        for (int i = liner + 1; i < nLiner; ++i)
+            if (VaskRunGrid->CellText(row, FirstLiner + i).isEmpty())
+                return Launch{row, i};
+    for (int next = row + 1; next < rows_.size(); ++next) {
+        const QString status = VaskRunGrid->CellText(next, RunStatus);
+        if (!status.isEmpty() && status != RunList::kRerunRequired)
+            continue;
+        for (int i = 0; i < nLiner; ++i)
+            if (VaskRunGrid->CellText(next, FirstLiner + i).isEmpty())
+                return Launch{next, i};
+    }
+    return std::nullopt;
+}
+
+frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* protective, bool* abortRow)
+{
+    AnalysisState& state = AnalysisState::Get();
+    const RunList::Constituent& c = rows_.at(row);
+    const QString resultName = RunList::ResultFileName(c, setup_, liner);
+    const QString resultPath = ProgramFolder::RunFolder() + QLatin1Char('/') + resultName;
+    const int linerValue = setup_.LinerValue(liner);
+
+    if (ahead_ && (ahead_->row != row || ahead_->liner != liner)) {
+        // Not the run that was started ahead: it must end before another can start.
+        VASKRun::WaitForRunEnd();
+        ahead_.reset();
+        if (abandoned_)
+            return RunEnd::Abandoned;
+    }
+    const Launch launch = ahead_ ? *ahead_ : LaunchRun(row, liner);
+    ahead_.reset();
+    const int exitCode = launch.started ? VASKRun::WaitForRunEnd() : -1;
     if (abandoned_)
         return RunEnd::Abandoned;
 
     RunList::LinerVerdict verdict;
-    if (started && exitCode == 0 && !QFile::exists(resultPath)) {
+    bool found = false;
+    if (launch.started && exitCode == 0 && !QFile::exists(resultPath)) {
         if (currentPointer)
             currentPointer->Release();
         MessageBox::Show(QStringLiteral(" Error : The file ") + resultPath + QStringLiteral(" is missing."),
@@ -364,12 +400,20 @@ frmLAERunManager::RunEnd frmLAERunManager::RunLiner(int row, int liner, bool* pr
         if (abandoned_)
             return RunEnd::Abandoned;
         verdict = RunList::FailedRun(c, linerValue);
-    } else if (!started || exitCode != 0) {
+    } else if (!launch.started || exitCode != 0) {
         verdict = RunList::FailedRun(c, linerValue);
     } else {
+        found = true;
+        verdict = RunList::Judge(c, RunList::ThresholdsOf(c), VASKRun::ReadSatResults(resultPath), linerValue);
+    }
+    // The next run starts before this one is shown and stored, so that the model runs
+    // while the page does its part; nothing here lets an event in before the row is done.
+    if (const std::optional<Launch> next = NextRun(row, liner, verdict.protective))
+        ahead_ = LaunchRun(next->row, next->liner);
+
+    if (found) {
         state.voidedResults.insert(resultName.toUpper(), true);
         SetLinerCell(row, liner, RunList::kCurrent);
-        verdict = RunList::Judge(c, RunList::ThresholdsOf(c), VASKRun::ReadSatResults(resultPath), linerValue);
     }
     SetLinerCell(row, liner, verdict.cellText);
     // A row the database refuses keeps the Start's rows from being committed (EndRuns).

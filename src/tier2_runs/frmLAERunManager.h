@@ -4,6 +4,7 @@
 #include "tier2_runs/RunList.h"
 
 #include "core/Database.h"
+#include "core/ModelInputFiles.h"
 
 #include <QPointer>
 
@@ -46,11 +47,21 @@ protected:
 
 private:
     enum class RunEnd { Judged, Abandoned };
+    // A model run: its row and liner, and whether its process started.
+    struct Launch {
+        int row = -1;
+        int liner = -1;
+        bool started = false;
+    };
 
     void SubWindowActivated(QMdiSubWindow* window);
     void StyleLinerCells(int row);
     void SetLinerCell(int row, int liner, const QString& text);
     RunEnd RunLiner(int row, int liner, bool* protective, bool* abortRow);
+    // Writes the run's input file and starts the model on it.
+    Launch LaunchRun(int row, int liner);
+    // The run that follows the row's liner, by the order of the Start; none after the last.
+    std::optional<Launch> NextRun(int row, int liner, bool protective) const;
     void EndRuns();
     // The model's site input files for the page's WMU type; false, with the reason, when
     // one could not be written.
@@ -67,6 +78,9 @@ private:
     RunList::RunSetup setup_;
     QList<RunList::Constituent> rows_;
     std::optional<RunList::InputRows> inputRows_;
+    Analysis::ChemInputReads inputReads_;
+    // The run started while the page still showed and stored the one before it.
+    std::optional<Launch> ahead_;
     QPointer<QMdiSubWindow> lastActive_;
     // The result rows of a Start reach the database together when its runs end.
     std::unique_ptr<Db::Transaction> resultRows_;

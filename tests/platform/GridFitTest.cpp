@@ -8,6 +8,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QScrollBar>
+#include <QStandardItemModel>
 #include <QTest>
 #include <QTextLayout>
 #include <gtest/gtest.h>
@@ -139,6 +140,73 @@ TEST_F(GridFitTest, NewCellsAreMeasuredOnceTheyAreAllIn)
     QApplication::processEvents();
     EXPECT_GE(grid_.columnWidth(3), CellNeed(grid_, "x"));
     EXPECT_EQ(Total(), grid_.viewport()->width());
+}
+
+// A changed cell is measured again alone, and the columns come out as wide as measuring
+// the whole grid makes them: wider for a longer text, narrower when the widest one shrinks.
+TEST_F(GridFitTest, AChangedCellGivesTheWidthsOfTheWholeGridMeasured)
+{
+    GridFit::Attach(&grid_);
+    for (int i = 0; i < 50; ++i)
+        grid_.AddItem(QStringLiteral("%1-00-0\tName %1\t0.%1\tx\t").arg(i));
+    QApplication::processEvents();
+    const auto widths = [this] {
+        QList<int> now;
+        for (int col = 0; col < grid_.Cols(); ++col)
+            now << grid_.columnWidth(col);
+        return now;
+    };
+    struct Case {
+        int row;
+        int col;
+        const char* text;
+    };
+    const Case cases[] = {
+        {40, 1, "A constituent with a much longer name than any other"},  // widens
+        {40, 1, "Short"},                                                 // the widest shrinks
+        {3, 2, "1.23456789E+05"},                                         // another column
+        {0, 1, "Tetrachloroethylene"},                                    // as it was
+    };
+    for (const Case& c : cases) {
+        grid_.SetCellText(c.row, c.col, QString::fromLatin1(c.text));
+        QApplication::processEvents();
+        const QList<int> fitted = widths();
+        GridFit::Fit(&grid_);
+        EXPECT_EQ(fitted, widths()) << c.text;
+        ExpectEveryCellWhole();
+    }
+}
+
+// A model that counts how often its texts are read.
+class CountingModel : public QStandardItemModel {
+public:
+    using QStandardItemModel::QStandardItemModel;
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == Qt::DisplayRole)
+            ++reads;
+        return QStandardItemModel::data(index, role);
+    }
+    mutable int reads = 0;
+};
+
+// Changing one cell reads that cell again, not every cell of the grid.
+TEST(GridFitCells, AChangedCellIsMeasuredAlone)
+{
+    CountingModel model(500, 3);
+    for (int row = 0; row < model.rowCount(); ++row)
+        for (int col = 0; col < model.columnCount(); ++col)
+            model.setItem(row, col, new QStandardItem(QStringLiteral("cell %1 %2").arg(row).arg(col)));
+    QTableView grid;
+    grid.setModel(&model);
+    grid.resize(400, 300);
+    GridFit::Attach(&grid);
+    QApplication::processEvents();
+    model.reads = 0;
+    model.item(250, 1)->setText(QStringLiteral("a longer text than the others"));
+    QApplication::processEvents();
+    EXPECT_LE(model.reads, 2);
+    EXPECT_GE(grid.columnWidth(1), CellNeed(grid, QStringLiteral("a longer text than the others")));
 }
 
 TEST(GridCopy, ARangeCopiesAsTabbedLinesUnderTheColumnTitles)

@@ -5,6 +5,9 @@
 #include "platform/TabStrip.h"
 
 #include <QApplication>
+#include <QPaintEvent>
+
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -67,6 +70,53 @@ TEST(DataGrid, RowsFromTabbedTextStylesAndRefusedEdits)
     EXPECT_TRUE(grid.EditCell(0, 2, "2"));
     EXPECT_EQ(grid.CellText(0, 2), "2");
     EXPECT_EQ(after, 1);
+}
+
+// Restyled cells are repainted alone, together on the next turn of the event loop; many
+// at once repaint the whole view.
+TEST(DataGrid, RestyledCellsRepaintAlone)
+{
+    DataGrid grid;
+    grid.SetColumns({"CAS", "Name", "Conc"});
+    grid.AddStyleSet("Missing", Qt::black, Qt::red);
+    for (int i = 0; i < 30; ++i)
+        grid.AddItem(QStringLiteral("%1\tName %1\t0.%1").arg(i));
+    grid.resize(400, 300);
+    grid.show();
+    QApplication::processEvents();
+
+    struct PaintedRegion : QObject {
+        QRegion painted;
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint)
+                painted += static_cast<QPaintEvent*>(event)->region();
+            return false;
+        }
+    } spy;
+    grid.viewport()->installEventFilter(&spy);
+    const auto repainted = [&](const std::function<void()>& restyle) {
+        spy.painted = {};
+        restyle();
+        // The repaint is requested on the first turn and made on the next.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        return spy.painted;
+    };
+    const QRect cell = grid.visualRect(grid.model()->index(2, 1));
+    const QRect other = grid.visualRect(grid.model()->index(4, 2));
+    EXPECT_EQ(repainted([&] {
+                  grid.SetCellStyle(2, 1, "Missing");
+                  grid.SetCellStyle(4, 2, "Missing");
+              }),
+              QRegion(cell) + QRegion(other));
+    EXPECT_EQ(grid.item(2, 1)->background().color(), QColor(Qt::red));
+    EXPECT_EQ(repainted([&] {
+                  for (int row = 0; row < 30; ++row)
+                      for (int col = 0; col < 3; ++col)
+                          grid.SetCellStyle(row, col, "Missing");
+              }),
+              QRegion(grid.viewport()->rect()));
 }
 
 // A grid that counts how often it lays out its rows.

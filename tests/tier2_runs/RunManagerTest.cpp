@@ -7,6 +7,7 @@
 #include "core/SavedAnalysis.h"
 #include "shell/AnalysisCommands.h"
 #include "platform/MessageBox.h"
+#include "tier2_runs/RunList.h"
 #include "tier2_runs/RunManagerFixture.h"
 
 #include <QAction>
@@ -14,10 +15,14 @@
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QSqlDriver>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
 #include <QToolBar>
+
+#include <sqlite3.h>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +46,45 @@ QString FakeRun(const char* name, int exit, const char* mcl, const char* rest = 
 }
 
 class RunManager : public RunManagerFixture {};
+
+// Counts, while it lives, the statements run on the analysis database that hold each of
+// the texts.
+class StatementCount {
+public:
+    explicit StatementCount(const QStringList& texts) : texts_(texts), counts_(texts.size(), 0)
+    {
+        const QVariant handle = Db::Connection().driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            db_ = *static_cast<sqlite3* const*>(handle.constData());
+        if (db_)
+            sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &Traced, this);
+    }
+    ~StatementCount()
+    {
+        if (db_)
+            sqlite3_trace_v2(db_, 0, nullptr, nullptr);
+    }
+    StatementCount(const StatementCount&) = delete;
+    StatementCount& operator=(const StatementCount&) = delete;
+
+    bool Tracing() const { return db_ != nullptr; }
+    int Count(const QString& text) const { return counts_.value(texts_.indexOf(text)); }
+
+private:
+    static int Traced(unsigned, void* context, void* statement, void*)
+    {
+        auto* self = static_cast<StatementCount*>(context);
+        const QString sql = QString::fromUtf8(sqlite3_sql(static_cast<sqlite3_stmt*>(statement)));
+        for (qsizetype i = 0; i < self->texts_.size(); ++i)
+            if (sql.contains(self->texts_.at(i)))
+                ++self->counts_[i];
+        return 0;
+    }
+
+    sqlite3* db_ = nullptr;
+    QStringList texts_;
+    QList<int> counts_;
+};
 
 TEST_F(RunManager, ActivationWritesTheSiteFilesAndShowsTheLinersInUse)
 {
@@ -314,6 +358,86 @@ TEST_F(RunManager, StartRunsEachRowUpToItsFirstProtectiveLiner)
     EXPECT_TRUE(Button(page, "Next_Button")->isEnabled());
     EXPECT_TRUE(Button(page, "Previous_Button")->isEnabled());
     EXPECT_EQ(page->chemTemp, QStringLiteral("Trichloroethylene"));
+}
+
+// A Start over many runs reads the input files' templates once per liner, and the site's
+// values once, not again for every file.
+TEST_F(RunManager, StartReadsTheInputTemplatesAndSiteValuesOnce)
+{
+    RunsFixture::ResetState(QStringLiteral("LF"));
+    const QList<int> cas = {71432, 75014, 79016, 67663};
+    QStringList fake;
+    for (const int c : cas) {
+        AddConstituent(c, QStringLiteral("Constituent %1").arg(c), QStringLiteral("MCL"), 1.0E-9);
+        for (const char* liner : {"NL", "CL", "GM"})
+            fake << FakeRun(qPrintable(QStringLiteral("%1_LF%2").arg(c).arg(QLatin1String(liner))), 0, "1.0E-03");
+    }
+    Fake(fake);
+    frmLAERunManager* page = Open();
+    const QString templates = QStringLiteral("FROM [Model File Lines]");
+    const QString controls = QStringLiteral("FROM [Infiltration Controls]");
+    const QString distance = QStringLiteral("FROM [LocationParameters] WHERE [ID] = 7");
+    const StatementCount reads({templates, controls, distance});
+    ASSERT_TRUE(reads.Tracing());
+    page->cmd_StartVASK_Click();
+    ASSERT_EQ(RunsMade().size(), 12);
+    EXPECT_EQ(reads.Count(templates), 3);
+    EXPECT_EQ(reads.Count(distance), 1);
+    // The Start's site files read the controls too.
+    EXPECT_LE(reads.Count(controls), 4);
+}
+
+// The model runs the next input file while the page shows and stores the run before it:
+// when a run's verdict reaches its cell, the next run's input file is already written,
+// and a liner that a protective one spares is never written.
+TEST_F(RunManager, TheNextRunStartsBeforeTheRunBeforeItIsShown)
+{
+    RunsFixture::ResetState(QStringLiteral("LF"));
+    AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
+    AddConstituent(75014, QStringLiteral("Vinyl chloride"), QStringLiteral("MCL"), 0.002);
+    Fake({FakeRun("71432_LFNL", 0, "1.0E-03"), FakeRun("75014_LFNL", 0, "1.0E-02"), FakeRun("75014_LFCL", 0, "1.0E-03")});
+    frmLAERunManager* page = Open();
+    DataGrid* grid = Grid(page);
+    QStringList seen;
+    QObject::connect(grid->model(), &QAbstractItemModel::dataChanged, grid, [&](const QModelIndex& at) {
+        const QString text = at.data().toString();
+        if (at.column() < frmLAERunManager::FirstLiner || text.isEmpty() || text == RunList::kCurrent)
+            return;
+        QStringList written;
+        for (const char* name : {"71432_LFNL", "71432_LFCL", "75014_LFNL", "75014_LFCL", "75014_LFGM"})
+            if (QFile::exists(RunFile(QString::fromLatin1(name) + QStringLiteral(".in"))))
+                written << QString::fromLatin1(name);
+        seen << QStringLiteral("%1/%2 %3: %4")
+                    .arg(at.row())
+                    .arg(at.column() - frmLAERunManager::FirstLiner)
+                    .arg(text, written.join(QLatin1Char(' ')));
+    });
+    page->cmd_StartVASK_Click();
+    EXPECT_EQ(seen, QStringList({"0/0 Protective: 71432_LFNL 75014_LFNL",
+                                 "0/1 Protective: 71432_LFNL 75014_LFNL",
+                                 "0/2 Protective: 71432_LFNL 75014_LFNL",
+                                 "1/0 Not Protective: 71432_LFNL 75014_LFNL 75014_LFCL",
+                                 "1/1 Protective: 71432_LFNL 75014_LFNL 75014_LFCL",
+                                 "1/2 Protective: 71432_LFNL 75014_LFNL 75014_LFCL"}));
+    EXPECT_EQ(Rows(page), QStringList({"Completed | Protective | Protective | Protective",
+                                       "Completed | Not Protective | Protective | Protective"}));
+}
+
+// Each run's input file is a new file, not the earlier one written over: another name for
+// the earlier file keeps its text.
+TEST_F(RunManager, AStartWritesEachInputFileAnew)
+{
+    AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
+    Fake({FakeRun("71432_SINL", 0, "1.0E-03")});
+    const QString input = RunFile(QStringLiteral("71432_SINL.in"));
+    const QString other = RunFile(QStringLiteral("earlier.in"));
+    ASSERT_TRUE(TextFile::WriteLines(input, {"an earlier run's input"}));
+    ASSERT_EQ(::link(QFile::encodeName(input).constData(), QFile::encodeName(other).constData()), 0);
+    frmLAERunManager* page = Open();
+    page->cmd_StartVASK_Click();
+    EXPECT_EQ(RunsMade(), QStringList({"71432_SINL"}));
+    EXPECT_EQ(TextFile::ReadLines(other), QStringList({"an earlier run's input"}));
+    EXPECT_NE(TextFile::ReadLines(input), QStringList({"an earlier run's input"}));
 }
 
 TEST_F(RunManager, AMissingOrUnreadableResultNeverPassesForProtective)
