@@ -323,11 +323,13 @@ StepResponse::StepResponse(double length, double velocity, double dispersion, do
   decayFactor_ = std::exp(vMinusU * length_ / (2 * dd_));
 }
 
-VECTOR_CLONES void StepResponse::series(double offset, double dt, int count, double* out) const {
-  if (!(length_ > 0) || !(dd_ > 0)) {
-    for (int k = 0; k < count; ++k) out[k] = length_ > 0 || !((k + offset) * dt > 0) ? 0.0 : 1.0;
-    return;
-  }
+namespace {
+
+// The step response's series (StepResponse::series) past its degenerate cases. A free
+// function of the file: clang makes the clones of a member under names that its callers
+// elsewhere do not find.
+VECTOR_CLONES void responseSeries(double length, double dd, double u, double decayFactor, double offset,
+                                  double dt, int count, double* out) {
   // With a = (L - u t) / 2 sqrt(D t) and b = (L + u t) / 2 sqrt(D t), the
   // reflected term e^((v+u)L/2D) erfc(b) is e^(-a^2) erfcx(b) times the first
   // one's factor, and erfc(a) is e^(-a^2) erfcx(a) (2 minus that of -a below
@@ -339,14 +341,14 @@ VECTOR_CLONES void StepResponse::series(double offset, double dt, int count, dou
   // processor may have, which takes the times' arithmetic (they round alike).
   constexpr int kChunk = 32;
   std::array<double, kChunk> a, b, g;
-  const double settled = std::clamp(decayFactor_, 0.0, 1.0);
+  const double settled = std::clamp(decayFactor, 0.0, 1.0);
   for (int from = 0; from < count; from += kChunk) {
     const int n = std::min(kChunk, count - from);
     for (int i = 0; i < n; ++i) {
       const double t = std::max((from + i + offset) * dt, 0.0);
-      const double reciprocal = 0.5 / std::sqrt(dd_ * t);  // of 2 sqrt(D t)
-      a[i] = (length_ - u_ * t) * reciprocal;
-      b[i] = (length_ + u_ * t) * reciprocal;
+      const double reciprocal = 0.5 / std::sqrt(dd * t);  // of 2 sqrt(D t)
+      a[i] = (length - u * t) * reciprocal;
+      b[i] = (length + u * t) * reciprocal;
       g[i] = std::min(std::max(a[i], -7.0), 28.0);  // its exponential is used within -6.6 to 27
     }
     for (int i = 0; i < n; ++i) g[i] = gaussian(g[i]);
@@ -358,10 +360,20 @@ VECTOR_CLONES void StepResponse::series(double offset, double dt, int count, dou
       } else {
         const double sum =
             a[i] >= 0 ? g[i] * (erfcxOf(a[i]) + erfcxOf(b[i])) : 2 - g[i] * (erfcxOf(-a[i]) - erfcxOf(b[i]));
-        out[from + i] = std::clamp(0.5 * decayFactor_ * sum, 0.0, 1.0);
+        out[from + i] = std::clamp(0.5 * decayFactor * sum, 0.0, 1.0);
       }
     }
   }
+}
+
+}  // namespace
+
+void StepResponse::series(double offset, double dt, int count, double* out) const {
+  if (!(length_ > 0) || !(dd_ > 0)) {
+    for (int k = 0; k < count; ++k) out[k] = length_ > 0 || !((k + offset) * dt > 0) ? 0.0 : 1.0;
+    return;
+  }
+  responseSeries(length_, dd_, u_, decayFactor_, offset, dt, count, out);
 }
 
 double StepResponse::operator()(double t) const {
