@@ -37,7 +37,6 @@ namespace {
 const std::string kGoldenFolder = std::string(ZELK_SOURCE_DIR) + "/tests/kruvask/golden/";
 const std::string kResultsFile = kGoldenFolder + "model_results.csv";
 const std::string kRecordFile = kGoldenFolder + "model_results_inputs.csv";
-const std::string kModelSource = std::string(ZELK_SOURCE_DIR) + "/tools/kruvask";
 constexpr double kTolerance = 1e-6;
 // Every realization with an index divisible by this is kept beside the percentiles.
 constexpr int kSampleEvery = 125;
@@ -219,7 +218,7 @@ Record ReadRecord()
 
 Made MadeNow(const GoldenCase& c, const kruvask::RunInputs& r)
 {
-    return {kruvask::national::modelSourceHash(kModelSource), r.inputName, FileHash(c.input), r.siteName,
+    return {kruvask::national::builtModelSource(), r.inputName, FileHash(c.input), r.siteName,
             FileHash(r.sitePath)};
 }
 

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 #include "csv_table.h"
@@ -297,27 +295,10 @@ double twoDigits(double daf) {
   return std::min(kMaxDaf, std::round(daf / magnitude) * magnitude);
 }
 
-std::string modelSourceHash(const std::string& modelSourceFolder) {
-  std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(modelSourceFolder)) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".cpp" || ext == ".h")) files.push_back(entry.path());
-  }
-  if (files.empty()) throw std::runtime_error("no model source in " + modelSourceFolder);
-  std::sort(files.begin(), files.end());
-  std::string source;
-  for (const fs::path& p : files) {
-    std::ifstream in(p, std::ios::binary);
-    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text.erase(std::remove(text.begin(), text.end(), '\r'), text.end());
-    source += p.filename().string() + '\n' + text + '\x1e';
-  }
-  return hex(seedFromText(source));
-}
-
-std::vector<Source> madeFrom(const Data& data, const std::string& modelSourceFolder) {
+std::vector<Source> madeFrom(const Data& data) {
   std::vector<Source> out;
-  out.push_back({"model source", 0, "", modelSourceHash(modelSourceFolder)});
+  out.push_back({"model source", 0, "", builtModelSource()});
+  out.push_back({"model flags", 0, "", builtModelFlags()});
 
   // The tables that enter every factor, as far as they do.
   auto table = [&](const char* name, const std::vector<Row>& rows, auto keep) {
@@ -350,6 +331,18 @@ std::vector<Source> madeFrom(const Data& data, const std::string& modelSourceFol
   return out;
 }
 
+Source factorFile(const std::string& path) {
+  const CsvTable table = readCsv(path);
+  std::string text;
+  auto line = [&](const std::vector<std::string>& cells) {
+    for (const std::string& cell : cells) text += cell + '\x1f';
+    text += '\n';
+  };
+  line(table.header);
+  for (const auto& row : table.rows) line(row);
+  return {fs::path(path).filename().string(), 0, "", hex(seedFromText(text))};
+}
+
 std::vector<Source> readMadeFrom(const std::string& path) {
   const CsvTable table = readCsv(path);
   std::vector<Source> out;
@@ -365,6 +358,9 @@ std::vector<std::string> changedInputs(const std::vector<Source>& recorded, cons
   auto key = [](const Source& s) { return s.input == "constituent" ? std::to_string(s.cas) : s.input; };
   auto name = [](const Source& s) {
     if (s.input == "constituent") return s.name + " (" + std::to_string(s.cas) + ")";
+    if (s.input == "model flags")
+      return "the flags that can change the model's arithmetic (built with \"" + std::string(builtModelFlagsText()) +
+             "\")";
     return s.input == "model source" ? std::string("the model's source") : s.input;
   };
   std::map<std::string, const Source*> before;

@@ -73,23 +73,33 @@ double dilutionFactor(const Data& data, const Combo& combo, const Constituent* c
 // The factor as shipped: two significant digits, at most kMaxDaf.
 double twoDigits(double daf);
 
-// What the factors are made from, one row an input: the model's source, each
-// table that enters every factor, and each constituent's own rows (its
+// What the factors are made from, one row an input: the model (its source
+// and the flags that can change its arithmetic, as built into this program),
+// each table that enters every factor, and each constituent's own rows (its
 // `Chemical Data` values that enter the model, its `Metals` row). `hash` is
-// FNV-1a of the input's text.
+// a hash of the input's text.
 struct Source {
-  std::string input;  // "model source", a table's name, or "constituent"
+  std::string input;  // "model source", "model flags", a table's name, "constituent" or a factor file's name
   long cas = 0;
   std::string name;
   std::string hash;
   bool operator==(const Source&) const = default;
 };
-std::vector<Source> madeFrom(const Data& data, const std::string& modelSourceFolder);
-// FNV-1a of the model's source: every .cpp and .h file of the folder, by name.
-std::string modelSourceHash(const std::string& modelSourceFolder);
+std::vector<Source> madeFrom(const Data& data);
+// The record's row of a factor file itself: under its file name, a hash of
+// its values (every cell of every line, the header's too).
+Source factorFile(const std::string& path);
+// The model's identity, made when the model library is built
+// (model_identity.cmake): a hash of its source, every .cpp and .h file of
+// tools/kruvask; a hash of its flags that can change its arithmetic, and
+// those flags.
+const char* builtModelSource();
+const char* builtModelFlags();
+const char* builtModelFlagsText();
 std::vector<Source> readMadeFrom(const std::string& path);
 // The inputs whose record differs, in words ("the model's source", "Infil",
-// "Lead (7439921)"): empty when the factors are as new as their inputs.
+// "Lead (7439921)", "national_daf.csv"): empty when the factors are as new as
+// their inputs and each factor file holds the values the record was made with.
 std::vector<std::string> changedInputs(const std::vector<Source>& recorded, const std::vector<Source>& current);
 
 }  // namespace kruvask::national

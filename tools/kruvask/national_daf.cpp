@@ -10,13 +10,13 @@
 // data/inputs/national_daf.csv, for every shipped constituent whose sorption
 // or decay changes a factor by more than kTolerance in the layout of
 // data/inputs/national_daf_constituents.csv, and the record of what they were
-// made from (data/inputs/national_daf_inputs.csv). README.md describes the
-// distributions.
+// made from (data/inputs/national_daf_inputs.csv): the model this program
+// was built from, the data, and the two factor files' own values. README.md
+// describes the distributions.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <stdexcept>
@@ -63,8 +63,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[1];
     const int threads = argc == 6 ? std::max(1, std::stoi(argv[5])) : availableThreads();
     const Data data = load(folder);
-    const std::vector<Source> record =
-        madeFrom(data, (std::filesystem::path(folder) / ".." / "tools" / "kruvask").string());
+    std::vector<Source> record = madeFrom(data);
     const std::vector<Combo> all = combos(data);
     const std::vector<Constituent>& constituents = data.constituents;
 
@@ -118,11 +117,20 @@ int main(int argc, char** argv) {
         own << chem.cas << ',' << csvText(chem.name) << line;
       }
     }
+    // The record holds the factor files' own values, as written, so that an
+    // edit of either one shows.
+    generic.close();
+    own.close();
+    if (!generic || !own) throw std::runtime_error("cannot write the factor files");
+    record.push_back(factorFile(argv[2]));
+    record.push_back(factorFile(argv[3]));
     std::ofstream made = create(argv[4]);
     made << "Input,CAS,ChemicalName,Hash\n";
     for (const Source& s : record)
       made << csvText(s.input) << ',' << (s.cas ? std::to_string(s.cas) : std::string()) << ',' << csvText(s.name)
            << ',' << s.hash << '\n';
+    made.close();
+    if (!made) throw std::runtime_error(std::string("cannot write ") + argv[4]);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "kruvask_national_daf: %s\n", e.what());
     return 2;
