@@ -565,6 +565,62 @@ TEST(KruvaskPhysics, PeakMovingAverageIsFoundBetweenGridPoints) {
   }
 }
 
+TEST(KruvaskPhysics, WindowsFarBelowAStepKeepTheirDigits) {
+  // A window far below a step averages the one or two segments it covers: the
+  // series' value there, not a difference of the running integral (which
+  // lost every digit of a window of 1E-15 yr and gave more than the peak at
+  // 1E-9 yr). Exact on a flat series of 256 steps, and on a land
+  // application unit's realizations within 1E-4 of a 1E-6 yr window and never
+  // above the series' peak.
+  Series flat;
+  flat.dt = 40;
+  flat.conc.assign(257, 0.75);
+  flat.conc[0] = 0;
+  for (double window : {1e-15, 1e-9, 1e-6, 0.1}) EXPECT_NEAR(peakMovingAverage(flat, window, 1e4), 0.75, 1e-15) << window;
+
+  ChemSpec c = organic("LAU");
+  c.leachate = 1;
+  ModelInput in = kvtest::modelInput(c, fixedSite("LAU"));
+  in.realizations = 64;
+  in.durations = {1e-15, 1e-9, 1e-6};  // the fourth measure, without a user's standard, is the peak itself
+  const RunResult result = run(in, 7);
+  for (const RealizationResult& r : result.realizations) {
+    const auto& m = r.measures;
+    SCOPED_TRACE(m[0]);
+    ASSERT_GT(m[3], 1e-12);
+    EXPECT_LE(m[1], m[3]);
+    EXPECT_LE(m[0], m[3]);
+    EXPECT_NEAR(m[1] / m[2], 1, 1e-4);
+    EXPECT_NEAR(m[0] / m[2], 1, 1e-4);
+  }
+}
+
+TEST(KruvaskPhysics, LandfillSourceStepAverageKeepsItsDigits) {
+  // The average of e^(-g t) over a step against its closed form in long
+  // double, (1 - e^(-x)) / x by its series where x = g dt is small: a
+  // difference of two exponentials lost about 5E-9 just above x = 1E-8.
+  const double dt = 2;
+  for (double x : {1e-13, 9.9e-9, 1e-8, 1.01e-8, 2e-8, 1e-6, 1e-3, 0.5, 3.0, 40.0}) {
+    for (int step : {0, 1, 5}) {
+      const double rate = x / dt;
+      const long double lx = rate * dt;
+      long double share = 0;
+      if (lx < 1) {
+        long double term = 1;  // (-x)^n / (n + 1)!
+        for (int n = 0; std::fabs(term) > 1e-30L; ++n) {
+          share += term;
+          term *= -lx / (n + 2);
+        }
+      } else {
+        share = (1 - std::exp(-lx)) / lx;
+      }
+      const long double expected = std::exp(-static_cast<long double>(rate * (step * dt))) * share;
+      const double got = depletingStepAverage(rate, dt, step);
+      EXPECT_LT(std::fabs(static_cast<long double>(got) / expected - 1), 1e-15L) << x << " step " << step;
+    }
+  }
+}
+
 TEST(KruvaskPhysics, TimeGridErrorAgainstARefinedRunIsSmall) {
   // The percentiles of the template run (256 steps) against a run with four times
   // finer steps, for every WMU type, an organic and a metal.

@@ -399,6 +399,12 @@ double stepResponse(double length, double velocity, double dispersion, double re
   return StepResponse(length, velocity, dispersion, retardation, decay)(t);
 }
 
+double depletingStepAverage(double rate, double dt, int step) {
+  // (1 - e^(-x)) / x by expm1, which keeps its digits for a small x.
+  const double x = rate * dt;
+  return std::exp(-rate * (step * dt)) * (x > 0 ? -std::expm1(-x) / x : 1.0);
+}
+
 double waterContent(const SoilProperties& soil, double infiltration) {
   if (!(infiltration < soil.ks)) return soil.thetaS;
   const double m = 1.0 - 1.0 / soil.n;
@@ -896,17 +902,13 @@ Series simulate(const ModelInput& in, const Draw& d, Derived* derivedOut) {
   const bool direct = !(x.unsatDepth > 0);
   const bool depleting = in.wmu == Wmu::LF;
   const double g = x.depletionRate;
-  auto depletingSource = [&](int j) {
-    const double t0 = j * dt, t1 = t0 + dt;
-    return g * dt < 1e-8 ? std::exp(-g * (t0 + dt / 2)) : (std::exp(-g * t0) - std::exp(-g * t1)) / (g * dt);
-  };
   Workspace& w = workspace();
   std::vector<double>& source = w.source;
   source.assign(steps, 0.0);
   if (!depleting)
     for (int j = 0; j < steps; ++j) source[j] = std::clamp((in.activeLife - j * dt) / dt, 0.0, 1.0);
   else if (direct)
-    for (int j = 0; j < steps; ++j) source[j] = depletingSource(j);
+    for (int j = 0; j < steps; ++j) source[j] = depletingStepAverage(g, dt, j);
 
   // Unsaturated zone: the source convolved with the step response's
   // increments, the concentration reaching the water table.
@@ -921,7 +923,7 @@ Series simulate(const ModelInput& in, const Draw& d, Derived* derivedOut) {
     if (depleting) {
       // A geometric source: each value is the previous one times the
       // factor plus the newest increment times the first step's source.
-      const double first = depletingSource(0), ratio = std::exp(-g * dt);
+      const double first = depletingStepAverage(g, dt, 0), ratio = std::exp(-g * dt);
       for (int i = 1; i <= steps; ++i) water[i] = ratio * water[i - 1] + first * rise(i);
     } else {
       // The steps at the full source sum to a difference of the step
@@ -1021,7 +1023,20 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
     const double w = std::min(window, horizon) / dt;  // in steps
     const double last = reachesHorizon ? steps : std::min(horizon / dt, steps + w);
     if (last < w) continue;
-    auto average = [&](double u) { return (integral(u) - integral(u - w)) / w; };
+    // A window shorter than a step covers one segment, or two that meet at
+    // the grid point k: each part's average is its segment's value at the
+    // part's middle. A difference of the running integral would lose the
+    // digits of a window far below a step.
+    auto segment = [&](int i, double x) { return i >= steps ? 0.0 : c[i] + (c[i + 1] - c[i]) * x; };
+    auto average = [&](double u) {
+      if (w >= 1) return (integral(u) - integral(u - w)) / w;
+      const int k = static_cast<int>(u);
+      const double beyond = u - k;  // the part beyond k
+      if (beyond >= w) return segment(k, beyond - w / 2);
+      const double before = w - beyond;
+      const double left = k > 0 ? c[k] - (c[k] - c[k - 1]) * (before / 2) : 0.0;  // nothing before the start
+      return (beyond * segment(k, beyond / 2) + before * left) / w;
+    };
     // Breakpoints: where the window's front or back passes a grid point. In
     // between, the average is quadratic; its maxima lie where the concentration
     // entering the window equals the one leaving it (a root of their
@@ -1068,7 +1083,7 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
       if (next == nextBack) ++back;
       u = next;
     }
-    peaks[m] = best;
+    peaks[m] = std::min(best, maxConc);  // no average exceeds the peak, whatever the rounding
   }
   return peaks;
 }

@@ -268,6 +268,9 @@ RunResult run(const ModelInput& in, const Strata& strata, std::uint64_t seed, in
 // Building blocks, exposed for the tests.
 double stepResponse(double length, double velocity, double dispersion, double retardation,
                     double decay, double t);
+// The average of e^(-rate t) over the step [step dt, (step + 1) dt]: a
+// landfill source's concentration over a step, relative to its leachate.
+double depletingStepAverage(double rate, double dt, int step);
 double waterContent(const SoilProperties& soil, double infiltration);
 double erfcx(double x);  // exp(x^2) erfc(x) for x >= 0 (else NaN), to a few units in the last place
 double hydrolysisRate(const ModelInput& in);  // at the input's pH
