@@ -19,7 +19,6 @@ using namespace kruvask::national;
 namespace {
 
 const std::string kData = std::string(ZELK_SOURCE_DIR) + "/data";
-const std::string kFactorFiles[] = {"national_daf.csv", "national_daf_constituents.csv"};
 
 std::string joined(const std::vector<std::string>& names) {
   std::string text;
@@ -32,7 +31,8 @@ std::string joined(const std::vector<std::string>& names) {
 // the factor files' own values.
 std::vector<std::string> changedSinceTheRecord(const Data& data, const std::string& inputs) {
   std::vector<Source> current = madeFrom(data);
-  for (const std::string& file : kFactorFiles) current.push_back(factorFile(inputs + "/" + file));
+  for (const char* file : {kGenericFactors, kConstituentFactors})
+    current.push_back(factorFile(inputs + "/" + std::filesystem::path(file).filename().string(), file));
   return changedInputs(readMadeFrom(inputs + "/national_daf_inputs.csv"), current);
 }
 
@@ -67,7 +67,7 @@ TEST(NationalFactors, AHandEditOfAFactorFileIsNamed) {
     ASSERT_NE(text, original);
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     EXPECT_EQ(changedSinceTheRecord(data, folder.string()),
-              named ? std::vector<std::string>{file} : std::vector<std::string>{});
+              named ? std::vector<std::string>{"data/inputs/" + file} : std::vector<std::string>{});
     std::ofstream(path, std::ios::binary | std::ios::trunc) << original;
   };
   edit("national_daf.csv", true, [](std::string& text) {
@@ -107,12 +107,14 @@ TEST(NationalFactors, TheRecordNamesEachChangedInput) {
   EXPECT_EQ(changedInputs(fewer, before), std::vector<std::string>{before.back().name + " (" +
                                                                    std::to_string(before.back().cas) + "), new"});
   // The model as built into this program: a record made by a program built
-  // from other source or with other arithmetic flags names them.
+  // from other source or with other arithmetic flags names the file or the
+  // flags.
   std::vector<Source> older = before;
-  older[0].hash = older[1].hash = "0000000000000000";
+  for (Source& s : older)
+    if (s.input == "tools/kruvask/model.cpp" || s.input == "model flags") s.hash = "0000000000000000";
   const std::vector<std::string> model = changedInputs(older, before);
   ASSERT_EQ(model.size(), 2u);
-  EXPECT_EQ(model[0], "the model's source");
+  EXPECT_EQ(model[0], "tools/kruvask/model.cpp");
   EXPECT_EQ(model[1].rfind("the flags that can change the model's arithmetic", 0), 0u) << model[1];
   EXPECT_NE(std::string(builtModelFlagsText()).find("-ffp-contract=off"), std::string::npos) << builtModelFlagsText();
 }

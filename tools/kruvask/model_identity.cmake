@@ -1,5 +1,6 @@
 # Writes OUTPUT, the model's identity as the build makes it: a hash of its
-# source (every .cpp and .h file of SOURCE_DIR, line ends aside) and the
+# source (every .cpp and .h file of SOURCE_DIR, line ends aside; of all of
+# them and of each one) and the
 # compile flags of FLAGS_FILE that can change its arithmetic. CMakeLists.txt
 # runs it whenever one of them changes, so that a program holds the identity
 # of what it was built from, not of the files on disk when it runs.
@@ -9,12 +10,16 @@
 file(GLOB files "${SOURCE_DIR}/*.cpp" "${SOURCE_DIR}/*.h")
 list(SORT files)
 set(listing "")
+set(entries "")
 foreach(path IN LISTS files)
   file(READ "${path}" content)
   string(REPLACE "\r" "" content "${content}")
   string(SHA256 hash "${content}")
   get_filename_component(name "${path}" NAME)
   string(APPEND listing "${name} ${hash}\n")
+  string(SUBSTRING "${hash}" 0 16 hash)
+  string(TOUPPER "${hash}" hash)
+  string(APPEND entries "      {\"${name}\", \"${hash}\"},\n")
 endforeach()
 string(SHA256 source "${listing}")
 string(SUBSTRING "${source}" 0 16 source)
@@ -45,6 +50,11 @@ set(text "// Made by model_identity.cmake when the model is built; not to be edi
 namespace kruvask::national {
 
 const char* builtModelSource() { return \"${source}\"; }
+const std::vector<BuiltFile>& builtModelFiles() {
+  static const std::vector<BuiltFile> files{
+${entries}  };
+  return files;
+}
 const char* builtModelFlags() { return \"${flags}\"; }
 const char* builtModelFlagsText() { return \"${arithmetic}\"; }
 

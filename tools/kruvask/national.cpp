@@ -4,7 +4,6 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <stdexcept>
 
 #include "csv_table.h"
@@ -13,7 +12,6 @@
 namespace kruvask::national {
 namespace {
 
-namespace fs = std::filesystem;
 
 const char* const kLinerCodes[] = {"NL", "CL", "GM"};
 
@@ -297,7 +295,7 @@ double twoDigits(double daf) {
 
 std::vector<Source> madeFrom(const Data& data) {
   std::vector<Source> out;
-  out.push_back({"model source", 0, "", builtModelSource()});
+  for (const BuiltFile& file : builtModelFiles()) out.push_back({"tools/kruvask/" + file.name, 0, "", file.hash});
   out.push_back({"model flags", 0, "", builtModelFlags()});
 
   // The tables that enter every factor, as far as they do.
@@ -331,7 +329,7 @@ std::vector<Source> madeFrom(const Data& data) {
   return out;
 }
 
-Source factorFile(const std::string& path) {
+Source factorFile(const std::string& path, const std::string& name) {
   const CsvTable table = readCsv(path);
   std::string text;
   auto line = [&](const std::vector<std::string>& cells) {
@@ -340,7 +338,7 @@ Source factorFile(const std::string& path) {
   };
   line(table.header);
   for (const auto& row : table.rows) line(row);
-  return {fs::path(path).filename().string(), 0, "", hex(seedFromText(text))};
+  return {name, 0, "", hex(seedFromText(text))};
 }
 
 std::vector<Source> readMadeFrom(const std::string& path) {
@@ -361,7 +359,7 @@ std::vector<std::string> changedInputs(const std::vector<Source>& recorded, cons
     if (s.input == "model flags")
       return "the flags that can change the model's arithmetic (built with \"" + std::string(builtModelFlagsText()) +
              "\")";
-    return s.input == "model source" ? std::string("the model's source") : s.input;
+    return s.input;
   };
   std::map<std::string, const Source*> before;
   for (const Source& s : recorded) before[key(s)] = &s;

@@ -79,26 +79,32 @@ double twoDigits(double daf);
 // `Chemical Data` values that enter the model, its `Metals` row). `hash` is
 // a hash of the input's text.
 struct Source {
-  std::string input;  // "model source", "model flags", a table's name, "constituent" or a factor file's name
+  std::string input;  // a model file's or factor file's path, "model flags", a table's name or "constituent"
   long cas = 0;
   std::string name;
   std::string hash;
   bool operator==(const Source&) const = default;
 };
 std::vector<Source> madeFrom(const Data& data);
-// The record's row of a factor file itself: under its file name, a hash of
-// its values (every cell of every line, the header's too).
-Source factorFile(const std::string& path);
+// The record's row of a factor file itself: under `name`, a hash of the
+// values of the file at `path` (every cell of every line, the header's too).
+constexpr const char* kGenericFactors = "data/inputs/national_daf.csv";
+constexpr const char* kConstituentFactors = "data/inputs/national_daf_constituents.csv";
+Source factorFile(const std::string& path, const std::string& name);
 // The model's identity, made when the model library is built
 // (model_identity.cmake): a hash of its source, every .cpp and .h file of
-// tools/kruvask; a hash of its flags that can change its arithmetic, and
-// those flags.
+// tools/kruvask, of all of them and of each one; a hash of its flags that
+// can change its arithmetic, and those flags.
+struct BuiltFile {
+  std::string name, hash;
+};
 const char* builtModelSource();
+const std::vector<BuiltFile>& builtModelFiles();
 const char* builtModelFlags();
 const char* builtModelFlagsText();
 std::vector<Source> readMadeFrom(const std::string& path);
-// The inputs whose record differs, in words ("the model's source", "Infil",
-// "Lead (7439921)", "national_daf.csv"): empty when the factors are as new as
+// The inputs whose record differs, in words ("tools/kruvask/model.cpp",
+// "Infil", "Lead (7439921)", "data/inputs/national_daf.csv"): empty when the factors are as new as
 // their inputs and each factor file holds the values the record was made with.
 std::vector<std::string> changedInputs(const std::vector<Source>& recorded, const std::vector<Source>& current);
 

@@ -122,8 +122,8 @@ int main(int argc, char** argv) {
     generic.close();
     own.close();
     if (!generic || !own) throw std::runtime_error("cannot write the factor files");
-    record.push_back(factorFile(argv[2]));
-    record.push_back(factorFile(argv[3]));
+    record.push_back(factorFile(argv[2], kGenericFactors));
+    record.push_back(factorFile(argv[3], kConstituentFactors));
     std::ofstream made = create(argv[4]);
     made << "Input,CAS,ChemicalName,Hash\n";
     for (const Source& s : record)
