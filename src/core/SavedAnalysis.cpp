@@ -463,7 +463,8 @@ bool ArePlainTables(const CompanionRead& read, const QStringList& names, QString
                                            QRegularExpression::CaseInsensitiveOption);
     while (query.next()) {
         const QString name = query.value(0).toString();
-        const QString statement = query.value(2).toString().simplified();
+        // SQLite writes each entry's statement itself, from "CREATE" on.
+        const QString statement = query.value(2).toString();
         const auto creates = [&statement](const char* what) {
             return statement.startsWith(QLatin1String(what), Qt::CaseInsensitive);
         };
@@ -792,18 +793,16 @@ bool CompanionColumns(const QList<ColumnDefinition>& live, const QList<ColumnDef
 }
 
 // The condition, with its bound values, that a number column's value plainly holds a
-// number: it compares, without affinity ("+"), between the column's bounds (texts and
-// blobs order after every number, and a null compares with nothing, so the condition is
-// neither true nor false for it), and in a whole-number column it equals its integer
-// part. Whole-number columns get whole bounds, which SQLite compares faster with the
-// whole numbers they hold.
+// number; a null compares with nothing, so the condition is neither true nor false for it.
+// A value compares without affinity ("+"): in a number column it lies between the finite
+// bounds (texts and blobs order after every number); in a whole-number column it equals
+// its 64-bit integer part, which a fraction, a real beyond the integers and a blob do not
+// (a text does when it reads as a whole number, and is stored as one).
 QString PlainNumber(const ColumnDefinition& column, QVariantList* params)
 {
     const QString name = Db::Quoted(column.name);
-    if (column.whole) {
-        *params << std::numeric_limits<qint64>::min() << std::numeric_limits<qint64>::max();
-        return QStringLiteral("(+%1 BETWEEN ? AND ? AND +%1 = CAST(+%1 AS INTEGER))").arg(name);
-    }
+    if (column.whole)
+        return QStringLiteral("(+%1 = CAST(+%1 AS INTEGER))").arg(name);
     *params << -std::numeric_limits<double>::max() << std::numeric_limits<double>::max();
     return QStringLiteral("(+%1 BETWEEN ? AND ?)").arg(name);
 }
@@ -850,14 +849,15 @@ bool HoldsOnlyNumbers(const CompanionRead& read, const QString& table, const QLi
 
 // The number of rows of each analysis table in the attached companion, in table order;
 // nothing, with the reason, when they cannot be counted or are more than a companion
-// may hold. Each count stops one row past that bound.
+// may hold. (SQLite counts a plain table's rows from its pages, faster than any bound on
+// the count would.)
 std::optional<QList<qint64>> CompanionRowCounts(const CompanionRead& read, QString* reason)
 {
     QStringList counts;
     QVariantList params;
     for (qsizetype i = 0; i < AnalysisTables().size(); ++i) {
-        counts << QStringLiteral("SELECT ?, count(*) FROM (SELECT 1 FROM %1 LIMIT ?)").arg(InCompanion(AnalysisTables().at(i)));
-        params << i << kCompanionMaxRows + 1;
+        counts << QStringLiteral("SELECT ?, count(*) FROM %1").arg(InCompanion(AnalysisTables().at(i)));
+        params << i;
     }
     QSqlQuery query = Db::Run(counts.join(QStringLiteral(" UNION ALL ")), params);
     QList<qint64> rows(AnalysisTables().size(), -1);

@@ -7,9 +7,9 @@
 
 namespace {
 
-// SQLite calls back after this many steps of its virtual machine, a small fraction of a
+// SQLite calls back after this many steps of its virtual machine, well under a
 // millisecond; a statement of fewer steps is never interrupted.
-constexpr int kStepsPerCheck = 1000;
+constexpr int kStepsPerCheck = 10000;
 
 } // namespace
 

@@ -791,6 +791,31 @@ TEST_F(SavedAnalysisTest, AFailedWriteShowsCannotSaveAndKeepsThePreviousPair)
     EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}));
 }
 
+// Neither the new ".zlk" nor the previous companion can be put in place: the message does
+// not claim the previous save unchanged, and the next open completes the new one.
+TEST_F(SavedAnalysisTest, ASaveThatCanNeitherFinishNorUndoItsRenamesSaysTheNextOpenCompletesIt)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    AnalysisState::Get().aquiferIndex = 3;
+    int companionRenames = 0;
+    DurableFile::Testing::SetRenameFault([&](const QString& to) {
+        return to == Path("site.zlk") || (to == Path("site.mdb") && ++companionRenames > 1);
+    });
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    DurableFile::Testing::SetRenameFault({});
+    ExpectBox(0, "Cannot Save File",
+              "The analysis could not be saved as (" + Path("site.zlk") + ").\r\nThe file " + Path("site.zlk") +
+                  " cannot be replaced.\r\nThe files that complete this save or the one before it are kept beside "
+                  "it; the next open or save of the file puts them in place.");
+
+    AnalysisState::Get().aquiferIndex = 12;
+    Open(Path("site.zlk"));
+    EXPECT_EQ(AnalysisState::Get().aquiferIndex, 3);
+    EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}));
+}
+
 TEST_F(SavedAnalysisTest, TemporaryFilesOfKilledSavesAreRemovedAtTheNextSaveOrOpen)
 {
     FillAnalysis();
