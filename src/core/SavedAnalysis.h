@@ -104,7 +104,8 @@ SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, c
 
 namespace Testing {
 // The moments of a save at which the kill test stops it: both new files written and
-// synced, the companion renamed into place, the ".zlk" renamed into place.
+// synced, the first of them renamed into place (the companion; a first save's ".zlk"),
+// both renamed into place.
 enum class SaveStep { BeforeRenames, BetweenRenames, AfterRenames };
 // Called at each of those moments while set (null removes it).
 void SetSaveStepHook(std::function<void(SaveStep)> hook);
