@@ -19,6 +19,12 @@ std::function<bool(const QString&)>& Fault()
     return fault;
 }
 
+std::function<bool(const QString&)>& RenameFault()
+{
+    static std::function<bool(const QString&)> fault;
+    return fault;
+}
+
 QString ErrorText(int number)
 {
     return QString::fromLocal8Bit(std::strerror(number));
@@ -95,6 +101,8 @@ bool SyncFolder(const QString& folder)
 
 bool Replace(const QString& from, const QString& to)
 {
+    if (RenameFault() && RenameFault()(to))
+        return false;
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
         return false;
     // The rename is done; a folder that cannot be synced (some file systems refuse)
@@ -108,6 +116,11 @@ namespace Testing {
 void SetWriteFault(std::function<bool(const QString&)> fault)
 {
     Fault() = std::move(fault);
+}
+
+void SetRenameFault(std::function<bool(const QString&)> fault)
+{
+    RenameFault() = std::move(fault);
 }
 
 } // namespace Testing

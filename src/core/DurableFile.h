@@ -24,6 +24,9 @@ namespace Testing {
 // While set, a write to a path for which fault returns true fails as on a full
 // device (null restores normal writing).
 void SetWriteFault(std::function<bool(const QString& path)> fault);
+// While set, a rename to a path for which fault returns true fails (null restores normal
+// renaming).
+void SetRenameFault(std::function<bool(const QString& to)> fault);
 } // namespace Testing
 
 } // namespace DurableFile

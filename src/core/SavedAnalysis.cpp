@@ -6,6 +6,7 @@
 #include "core/DurableFile.h"
 #include "core/ProgramFolder.h"
 #include "core/RunInputs.h"
+#include "core/StatementDeadline.h"
 #include "core/TextFile.h"
 #include "core/VASKRun.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <numeric>
 
 namespace Analysis {
 
@@ -345,14 +348,34 @@ QString InCompanion(const QString& table)
     return Db::Quoted(kCompanionSchema) + QLatin1Char('.') + Db::Quoted(table);
 }
 
+// Why a statement failed, in the database's own words.
+QString FailureText(const QSqlError& error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+// A reason as the user reads it after a colon: a clause that ends with a period.
+QString Clause(const QString& text)
+{
+    QString clause = text.trimmed();
+    if (clause.isEmpty())
+        clause = QStringLiteral("it cannot be read");
+    if (!clause.endsWith(QLatin1Char('.')))
+        clause += QLatin1Char('.');
+    return clause;
+}
+
 // The companion file attached while this lives. Detaching needs every statement on it
 // finished and no transaction open, so those live in narrower scopes.
 class AttachedCompanion {
 public:
     explicit AttachedCompanion(const QString& path, QString* error = nullptr)
-        : attached_(Db::Exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Db::Quoted(kCompanionSchema)), {path},
-                             error))
     {
+        const QSqlQuery attach =
+            Db::Run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Db::Quoted(kCompanionSchema)), {path});
+        attached_ = attach.isActive();
+        if (!attached_ && error)
+            *error = FailureText(attach.lastError());
     }
     ~AttachedCompanion() { Detach(); }
     AttachedCompanion(const AttachedCompanion&) = delete;
@@ -369,6 +392,99 @@ public:
 private:
     bool attached_ = false;
 };
+
+// What reading one companion may take: its save identity, its checks and the copy of its
+// rows end within this time, and its tables hold no more rows than this in all.
+std::chrono::milliseconds& CompanionReadTime()
+{
+    static std::chrono::milliseconds time = std::chrono::seconds(10);
+    return time;
+}
+constexpr qint64 kCompanionMaxRows = 100000;
+
+// A companion attached for reading: every statement on the connection stops once the
+// read has taken its time.
+class CompanionRead {
+public:
+    explicit CompanionRead(const QString& path)
+        : attached_(path, &attachFailure_), deadline_(Db::Connection(), CompanionReadTime())
+    {
+    }
+    ~CompanionRead()
+    {
+        // Detaching must not be interrupted: the schema name would stay taken.
+        deadline_.Remove();
+    }
+    CompanionRead(const CompanionRead&) = delete;
+    CompanionRead& operator=(const CompanionRead&) = delete;
+
+    // Why the companion cannot be read at all; empty when it can.
+    QString Refusal() const
+    {
+        if (!attached_.IsAttached())
+            return Clause(attachFailure_);
+        if (!deadline_.IsSet())
+            return QStringLiteral("it cannot be read under a time limit.");
+        return QString();
+    }
+    // Why a statement on it failed.
+    QString Failure(const QSqlError& error) const
+    {
+        if (deadline_.Expired())
+            return QStringLiteral("it takes longer than %1 s to read.")
+                .arg(QString::number(std::chrono::duration<double>(CompanionReadTime()).count()));
+        return Clause(FailureText(error));
+    }
+
+private:
+    QString attachFailure_;
+    AttachedCompanion attached_;
+    StatementDeadline deadline_;
+};
+
+// Whether the companion's objects of these names are plain tables: a view, a virtual
+// table or a trigger would run what the file itself says whenever it is read. Each is
+// judged by the statement that SQLite makes it from, whatever its entry calls it. A name
+// the companion lacks passes. False with the reason otherwise.
+bool ArePlainTables(const CompanionRead& read, const QStringList& names, QString* reason)
+{
+    QStringList marks;
+    QVariantList params;
+    for (const QString& name : names) {
+        marks << QStringLiteral("?");
+        params << name;
+    }
+    const QString list = marks.join(',');
+    QSqlQuery query = Db::Run(QStringLiteral("SELECT [name], [tbl_name], [sql] FROM %1.sqlite_master "
+                                             "WHERE [name] COLLATE NOCASE IN (%2) OR [tbl_name] COLLATE NOCASE IN (%2)")
+                                  .arg(Db::Quoted(kCompanionSchema), list),
+                              params + params);
+    static const QRegularExpression kIndex(QStringLiteral("^CREATE (UNIQUE )?INDEX "),
+                                           QRegularExpression::CaseInsensitiveOption);
+    while (query.next()) {
+        const QString name = query.value(0).toString();
+        // SQLite writes each entry's statement itself, from "CREATE" on.
+        const QString statement = query.value(2).toString();
+        const auto creates = [&statement](const char* what) {
+            return statement.startsWith(QLatin1String(what), Qt::CaseInsensitive);
+        };
+        // An index SQLite makes for a key has no statement.
+        if (statement.isEmpty() || creates("CREATE TABLE ") || kIndex.match(statement).hasMatch())
+            continue;
+        if (creates("CREATE VIEW "))
+            *reason = QStringLiteral("its %1 is a view, not a table.").arg(name);
+        else if (creates("CREATE TRIGGER "))
+            *reason = QStringLiteral("its table %1 has a trigger.").arg(query.value(1).toString());
+        else
+            *reason = QStringLiteral("its %1 is not a plain table.").arg(name);
+        return false;
+    }
+    if (!query.isActive() || query.lastError().isValid()) {
+        *reason = read.Failure(query.lastError());
+        return false;
+    }
+    return true;
+}
 
 // Whether a column of this declared type holds numbers (SQLite's rule of type affinity:
 // integer, real or numeric).
@@ -388,31 +504,38 @@ struct ColumnDefinition {
     QString type;
     bool required = false;
     bool number = false;   // IsNumberType(type)
+    bool whole = false;    // a number column of integer affinity: whole numbers only
 };
 
 // A table's columns as the database defines them; empty when the table is missing.
 // schema: "main", or the name of an attached database.
-QList<ColumnDefinition> TableDefinition(const QString& schema, const QString& table, bool* ok)
+QList<ColumnDefinition> TableDefinition(const QString& schema, const QString& table, QSqlError* error)
 {
     QSqlQuery query(Db::Connection());
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT [name], [type], [notnull] FROM pragma_table_info(?, ?) ORDER BY [cid]"));
     query.addBindValue(table);
     query.addBindValue(schema);
-    *ok = query.exec();
     QList<ColumnDefinition> columns;
+    if (!query.exec()) {
+        *error = query.lastError();
+        return columns;
+    }
     while (query.next()) {
         const QString type = query.value(1).toString();
-        columns.append({query.value(0).toString(), type, query.value(2).toInt() != 0, IsNumberType(type)});
+        columns.append({query.value(0).toString(), type, query.value(2).toInt() != 0, IsNumberType(type),
+                        type.contains(QLatin1String("INT"), Qt::CaseInsensitive)});
     }
+    if (query.lastError().isValid())
+        *error = query.lastError();
     return columns;
 }
 
 // The columns of the analysis tables in a schema of the analysis database's connection
 // ("main", or the attached companion), by table name in lower case, as SQLite compares
-// names; a missing table is not among them.
+// names; a missing table is not among them. error: why they could not be read.
 using TableDefinitions = QHash<QString, QList<ColumnDefinition>>;
-TableDefinitions AnalysisTableDefinitions(const QString& schema, bool* ok)
+TableDefinitions AnalysisTableDefinitions(const QString& schema, bool* ok, QSqlError* error = nullptr)
 {
     // A table's columns follow from the statement that created it, as SQLite keeps it,
     // and SQLite reads them with a statement of its own per table: each statement's
@@ -420,6 +543,7 @@ TableDefinitions AnalysisTableDefinitions(const QString& schema, bool* ok)
     static QHash<QString, QList<ColumnDefinition>> columnsByStatement;
     constexpr qsizetype kStatementsKept = 256;
     const QString table = QStringLiteral("table");
+    QSqlError failure;
 
     QStringList marks;
     QVariantList params = {table, QStringLiteral("view")};
@@ -439,14 +563,17 @@ TableDefinitions AnalysisTableDefinitions(const QString& schema, bool* ok)
     while (query.next())
         entries.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString() == table});
     *ok = query.isActive() && !query.lastError().isValid();
+    if (!*ok && error)
+        *error = query.lastError();
     TableDefinitions tables;
     for (const Entry& entry : std::as_const(entries)) {
         auto known = columnsByStatement.constFind(entry.statement);
         if (!entry.isTable || known == columnsByStatement.constEnd()) {
-            bool read = false;
-            const QList<ColumnDefinition> columns = TableDefinition(schema, entry.name, &read);
-            if (!read) {
+            const QList<ColumnDefinition> columns = TableDefinition(schema, entry.name, &failure);
+            if (failure.isValid()) {
                 *ok = false;
+                if (error)
+                    *error = failure;
                 return {};
             }
             if (!entry.isTable) {
@@ -551,62 +678,95 @@ QString IdentityOf(const QByteArray& savedFileBytes)
     return QString::fromLatin1(QCryptographicHash::hash(savedFileBytes, QCryptographicHash::Sha256).toHex());
 }
 
-// The identity a companion was saved with: nothing for a companion from before
-// identities were written (or one that is no database); an empty text for an
-// identity table without its value, which matches no file.
-std::optional<QString> CompanionIdentity(const QString& companion)
+// What reading a file's save identity found. A file that could not be read has none
+// that anything may rely on: failure then says why, after the file's path.
+struct IdentityRead {
+    // None: a companion from before identities were written. An empty text: an identity
+    // table without its value, which matches no file.
+    std::optional<QString> identity;
+    QString failure;
+
+    bool Failed() const { return !failure.isEmpty(); }
+};
+
+IdentityRead IdentityFailure(const QString& path, const QString& clause)
+{
+    return {std::nullopt, QDir::toNativeSeparators(path) + QStringLiteral(": ") + clause};
+}
+
+// The identity a companion was saved with.
+IdentityRead CompanionIdentity(const QString& companion)
 {
     // Attaching a path that names no file would make one.
     if (!QFileInfo(companion).isFile())
-        return std::nullopt;
-    const AttachedCompanion attached(companion);
-    if (!attached.IsAttached())
-        return std::nullopt;
-    QSqlQuery table = Db::Run(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE [type] IN (?, ?) AND "
-                                             "[name] = ? COLLATE NOCASE")
+        return IdentityFailure(companion, QStringLiteral("it is not a file."));
+    const CompanionRead read(companion);
+    if (const QString refusal = read.Refusal(); !refusal.isEmpty())
+        return IdentityFailure(companion, refusal);
+    QString reason;
+    if (!ArePlainTables(read, {kIdentityTable}, &reason))
+        return IdentityFailure(companion, reason);
+    QSqlQuery table = Db::Run(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE [type] = ? AND [name] = ? COLLATE NOCASE")
                                   .arg(Db::Quoted(kCompanionSchema)),
-                              {QStringLiteral("table"), QStringLiteral("view"), kIdentityTable});
-    if (!table.next())
-        return std::nullopt;
-    QSqlQuery value = Db::Run(QStringLiteral("SELECT %1 FROM %2").arg(Db::Quoted(kIdentityColumn), InCompanion(kIdentityTable)));
-    return value.next() ? value.value(0).toString() : QString();
+                              {QStringLiteral("table"), kIdentityTable});
+    if (!table.next()) {
+        if (!table.isActive() || table.lastError().isValid())
+            return IdentityFailure(companion, read.Failure(table.lastError()));
+        return {};
+    }
+    QSqlQuery value =
+        Db::Run(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(Db::Quoted(kIdentityColumn), InCompanion(kIdentityTable)));
+    if (value.next())
+        return {value.value(0).toString(), QString()};
+    if (!value.isActive() || value.lastError().isValid())
+        return IdentityFailure(companion, read.Failure(value.lastError()));
+    return {QString(), QString()};
 }
 
-std::optional<QByteArray> FileBytes(const QString& path)
+// The bytes of a file; error: why they could not be read.
+std::optional<QByteArray> FileBytes(const QString& path, QString* error = nullptr)
 {
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QFileInfo(path).isFile() ? file.errorString() : QStringLiteral("it is not a file");
         return std::nullopt;
+    }
     return file.readAll();
 }
 
-// Whether a ".zlk" and a companion were saved together: a companion without an
-// identity (an earlier save) goes with any file.
-bool BelongTogether(const QByteArray& savedFileBytes, const QString& companion)
-{
-    const std::optional<QString> identity = CompanionIdentity(companion);
-    return !identity || *identity == IdentityOf(savedFileBytes);
-}
+// The whole numbers a whole-number column may take: SQLite's 64-bit integers.
+constexpr double kWholeLimit = 9223372036854775808.0;   // 2^63
 
-// A value that a number column may take from a saved file: nothing, a finite number,
-// or a text that is one whole finite number.
-bool IsSavedNumber(const QVariant& value)
+// A value that a number column may take from a saved file: nothing, a finite number
+// (a whole number in a whole-number column), or a text that is one.
+bool IsSavedNumber(const QVariant& value, bool whole)
 {
     if (value.isNull())
         return true;
+    const auto fits = [whole](double number) {
+        return std::isfinite(number) &&
+               (!whole || (number == std::trunc(number) && number >= -kWholeLimit && number < kWholeLimit));
+    };
     switch (value.typeId()) {
     case QMetaType::Int:
-    case QMetaType::UInt:
     case QMetaType::LongLong:
-    case QMetaType::ULongLong:
         return true;
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        return !whole || value.toULongLong() <= static_cast<qulonglong>(std::numeric_limits<qint64>::max());
     case QMetaType::Double:
-        return std::isfinite(value.toDouble());
+        return fits(value.toDouble());
     case QMetaType::QString: {
         const QString text = value.toString().trimmed();
         bool ok = false;
+        if (whole) {
+            text.toLongLong(&ok);
+            if (ok)
+                return true;
+        }
         const double number = text.toDouble(&ok);
-        return ok && std::isfinite(number);
+        return ok && fits(number);
     }
     default:
         return false;
@@ -632,47 +792,66 @@ bool CompanionColumns(const QList<ColumnDefinition>& live, const QList<ColumnDef
     return sameColumns && savedNames.isEmpty();
 }
 
-// The values that compare, without affinity ("+"), between the two bounds given for a
-// number column are the integers and finite reals: texts and blobs order after every
-// number, and a null compares with nothing (its comparison is neither true nor false). Whole-number columns get whole bounds, which
-// SQLite compares faster with the whole numbers they hold.
-QVariantList FiniteBounds(const ColumnDefinition& column)
+// The condition, with its bound values, that a number column's value plainly holds a
+// number; a null compares with nothing, so the condition is neither true nor false for it.
+// A value compares without affinity ("+"): in a number column it lies between the finite
+// bounds (texts and blobs order after every number); in a whole-number column it equals
+// its 64-bit integer part, which a fraction, a real beyond the integers and a blob do not
+// (a text does when it reads as a whole number, and is stored as one).
+QString PlainNumber(const ColumnDefinition& column, QVariantList* params)
 {
-    if (column.type.contains(QLatin1String("INT"), Qt::CaseInsensitive))
-        return {std::numeric_limits<qint64>::min(), std::numeric_limits<qint64>::max()};
-    return {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    const QString name = Db::Quoted(column.name);
+    if (column.whole)
+        return QStringLiteral("(+%1 = CAST(+%1 AS INTEGER))").arg(name);
+    *params << -std::numeric_limits<double>::max() << std::numeric_limits<double>::max();
+    return QStringLiteral("(+%1 BETWEEN ? AND ?)").arg(name);
 }
 
 // Whether the attached companion's table holds in its number columns only what
-// IsSavedNumber accepts: SQLite passes over the values between the finite bounds and the
-// nulls, and every other value (text, blob, an infinity) is judged as the program reads it.
-bool HoldsOnlyNumbers(const QString& table, const QList<ColumnDefinition>& live)
+// IsSavedNumber accepts: SQLite passes over the values that plainly hold numbers and the
+// nulls, and every other value (text, blob, an infinity, a fraction in a whole-number
+// column) is judged as the program reads it. reason: the first column that does not.
+bool HoldsOnlyNumbers(const CompanionRead& read, const QString& table, const QList<ColumnDefinition>& live,
+                      QString* reason)
 {
-    QStringList numberColumns, doubtful;
+    QList<ColumnDefinition> numberColumns;
+    QStringList names, doubtful;
     QVariantList params;
     for (const ColumnDefinition& column : live) {
         if (!column.number)
             continue;
-        numberColumns << column.name;
-        doubtful << QStringLiteral("+%1 NOT BETWEEN ? AND ?").arg(Db::Quoted(column.name));
-        params << FiniteBounds(column);
+        numberColumns << column;
+        names << column.name;
+        doubtful << PlainNumber(column, &params) + QStringLiteral(" IS FALSE");
     }
     if (numberColumns.isEmpty())
         return true;
     QSqlQuery query = Db::Run(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                  .arg(ColumnList(numberColumns), InCompanion(table), doubtful.join(QStringLiteral(" OR "))),
+                                  .arg(ColumnList(names), InCompanion(table), doubtful.join(QStringLiteral(" OR "))),
                               params);
-    if (!query.isActive())
-        return false;
-    while (query.next())
-        for (int i = 0; i < numberColumns.size(); ++i)
-            if (!IsSavedNumber(query.value(i)))
+    while (query.next()) {
+        for (int i = 0; i < numberColumns.size(); ++i) {
+            const ColumnDefinition& column = numberColumns.at(i);
+            if (!IsSavedNumber(query.value(i), column.whole)) {
+                *reason = QStringLiteral("the column %1 of its table %2 holds a value that is not a %3.")
+                              .arg(column.name, table,
+                                   column.whole ? QStringLiteral("whole number") : QStringLiteral("finite number"));
                 return false;
-    return !query.lastError().isValid();
+            }
+        }
+    }
+    if (!query.isActive() || query.lastError().isValid()) {
+        *reason = read.Failure(query.lastError());
+        return false;
+    }
+    return true;
 }
 
-// The number of rows of each analysis table in the attached companion, in table order.
-std::optional<QList<qint64>> CompanionRowCounts()
+// The number of rows of each analysis table in the attached companion, in table order;
+// nothing, with the reason, when they cannot be counted or are more than a companion
+// may hold. (SQLite counts a plain table's rows from its pages, faster than any bound on
+// the count would.)
+std::optional<QList<qint64>> CompanionRowCounts(const CompanionRead& read, QString* reason)
 {
     QStringList counts;
     QVariantList params;
@@ -684,8 +863,14 @@ std::optional<QList<qint64>> CompanionRowCounts()
     QList<qint64> rows(AnalysisTables().size(), -1);
     while (query.next())
         rows[query.value(0).toInt()] = query.value(1).toLongLong();
-    if (!query.isActive() || query.lastError().isValid() || rows.contains(-1))
+    if (!query.isActive() || query.lastError().isValid() || rows.contains(-1)) {
+        *reason = read.Failure(query.lastError());
         return std::nullopt;
+    }
+    if (std::accumulate(rows.cbegin(), rows.cend(), qint64(0)) > kCompanionMaxRows) {
+        *reason = QStringLiteral("it holds more than %1 rows.").arg(QLocale(QLocale::English).toString(kCompanionMaxRows));
+        return std::nullopt;
+    }
     return rows;
 }
 
@@ -695,7 +880,8 @@ std::optional<QList<qint64>> CompanionRowCounts()
 // table's values are judged as the program reads them (HoldsOnlyNumbers) and, when they
 // pass, copied again whole. inOrder: the companion's columns stand in the analysis
 // table's order; savedRows: the companion table's row count.
-bool CopySavedTable(const QString& table, const QList<ColumnDefinition>& live, bool inOrder, qint64 savedRows)
+bool CopySavedTable(const CompanionRead& read, const QString& table, const QList<ColumnDefinition>& live,
+                    bool inOrder, qint64 savedRows, QString* reason)
 {
     QString copy;
     if (inOrder) {
@@ -710,59 +896,93 @@ bool CopySavedTable(const QString& table, const QList<ColumnDefinition>& live, b
     const QString order = QStringLiteral(" ORDER BY rowid");
     QStringList plain;
     QVariantList params;
-    for (const ColumnDefinition& column : live) {
-        if (!column.number)
-            continue;
-        plain << QStringLiteral("(+%1 BETWEEN ? AND ?) IS NOT FALSE").arg(Db::Quoted(column.name));
-        params << FiniteBounds(column);
-    }
+    for (const ColumnDefinition& column : live)
+        if (column.number)
+            plain << PlainNumber(column, &params) + QStringLiteral(" IS NOT FALSE");
     const QString where = plain.isEmpty() ? QString() : QStringLiteral(" WHERE ") + plain.join(QStringLiteral(" AND "));
     QSqlQuery insert(Db::Connection());
-    if (!insert.prepare(copy + where + order))
+    const bool copied = insert.prepare(copy + where + order) && [&] {
+        for (qsizetype i = 0; i < params.size(); ++i)
+            insert.bindValue(static_cast<int>(i), params.at(i));
+        return insert.exec();
+    }();
+    if (!copied) {
+        *reason = read.Failure(insert.lastError());
         return false;
-    for (qsizetype i = 0; i < params.size(); ++i)
-        insert.bindValue(static_cast<int>(i), params.at(i));
-    if (!insert.exec())
-        return false;
+    }
     if (insert.numRowsAffected() == savedRows)
         return true;
-    return HoldsOnlyNumbers(table, live) && Db::Exec(QStringLiteral("DELETE FROM %1").arg(InMain(table))) &&
-           Db::Exec(copy + order);
+    if (!HoldsOnlyNumbers(read, table, live, reason))
+        return false;
+    QString error;
+    if (Db::Exec(QStringLiteral("DELETE FROM %1").arg(InMain(table)), {}, &error) && Db::Exec(copy + order, {}, &error))
+        return true;
+    *reason = read.Failure(QSqlError(QString(), error));
+    return false;
 }
 
-// Replaces the analysis tables' rows by the attached companion's, all or nothing; false
-// when a table is missing or unreadable, its columns are not those of the analysis
-// table, or a number column holds anything but a finite number.
-bool LoadTablesFromCompanion()
+// Replaces the analysis tables' rows by the attached companion's, all or nothing; false,
+// with the reason, when a table is missing, unreadable or not a plain table, its columns
+// are not those of the analysis table, a number column holds anything but a finite number
+// (a whole number in a whole-number column), or the companion is beyond the bounds of a read.
+bool LoadTablesFromCompanion(const CompanionRead& read, QString* reason)
 {
+    if (*reason = read.Refusal(); !reason->isEmpty())
+        return false;
+    if (!ArePlainTables(read, AnalysisTables(), reason))
+        return false;
     // The checks read in the same transaction as the copy, so both see one state of the file.
     Db::Transaction transaction;
-    if (!transaction.IsActive())
+    if (!transaction.IsActive()) {
+        *reason = Clause(transaction.Error());
         return false;
+    }
     bool liveOk = false, savedOk = false;
     const TableDefinitions live = AnalysisTableDefinitions(QStringLiteral("main"), &liveOk);
-    const TableDefinitions saved = AnalysisTableDefinitions(kCompanionSchema, &savedOk);
-    if (!liveOk || !savedOk)
+    QSqlError failure;
+    const TableDefinitions saved = AnalysisTableDefinitions(kCompanionSchema, &savedOk, &failure);
+    if (!liveOk) {
+        *reason = QStringLiteral("the program's own analysis tables cannot be read.");
         return false;
+    }
+    if (!savedOk) {
+        *reason = read.Failure(failure);
+        return false;
+    }
     QList<bool> inOrder;
     for (const QString& table : AnalysisTables()) {
         bool ordered = false;
-        if (!CompanionColumns(live.value(table.toLower()), saved.value(table.toLower()), &ordered))
+        const QList<ColumnDefinition> columns = saved.value(table.toLower());
+        if (columns.isEmpty()) {
+            *reason = QStringLiteral("its table %1 is missing.").arg(table);
             return false;
+        }
+        if (!CompanionColumns(live.value(table.toLower()), columns, &ordered)) {
+            *reason = QStringLiteral("the columns of its table %1 are not those of the program's.").arg(table);
+            return false;
+        }
         inOrder.append(ordered);
     }
-    const std::optional<QList<qint64>> savedRows = CompanionRowCounts();
+    const std::optional<QList<qint64>> savedRows = CompanionRowCounts(read, reason);
     if (!savedRows)
         return false;
-    for (const QString& table : AnalysisTables())
-        if (!Db::Exec(QStringLiteral("DELETE FROM %1").arg(InMain(table))))
+    QString error;
+    for (const QString& table : AnalysisTables()) {
+        if (!Db::Exec(QStringLiteral("DELETE FROM %1").arg(InMain(table)), {}, &error)) {
+            *reason = read.Failure(QSqlError(QString(), error));
             return false;
+        }
+    }
     for (qsizetype i = 0; i < AnalysisTables().size(); ++i) {
         const QString& table = AnalysisTables().at(i);
-        if (!CopySavedTable(table, live.value(table.toLower()), inOrder.at(i), savedRows->at(i)))
+        if (!CopySavedTable(read, table, live.value(table.toLower()), inOrder.at(i), savedRows->at(i), reason))
             return false;
     }
-    return transaction.Commit();
+    if (!transaction.Commit()) {
+        *reason = Clause(transaction.Error());
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------
@@ -843,91 +1063,181 @@ bool KeepCopy(const QString& from, const QString& to)
     return !error && DurableFile::Sync(to);
 }
 
-// A save killed between its two renames leaves the new companion beside the previous
-// ".zlk"; both halves of each pair are still there under temporary names. Completes
-// the new pair when its ".zlk" is whole, else puts the previous companion back. A
-// pair that belongs together is left alone.
-void RecoverInterruptedSave(const QString& target, const QString& companion, const QStringList& folderEntries)
+// A save killed between its two renames leaves one half of the new pair in place beside
+// the other half of the previous one (or beside nothing, for a first save), and both
+// halves of each pair still there under temporary names. Completes the new pair when its
+// other half is whole, else puts the previous companion back; a pair that belongs
+// together is left alone. Every identity that the choice rests on is read before
+// anything moves: when one cannot be read, nothing is changed and the reason is returned
+// (after the file's path). Empty when the pair is complete or nothing could complete it.
+QString RecoverInterruptedSave(const QString& target, const QString& companion, const QStringList& folderEntries)
 {
-    const std::optional<QByteArray> bytes = FileBytes(target);
-    if (!bytes || !QFileInfo(companion).isFile() || BelongTogether(*bytes, companion))
-        return;
-    const std::optional<QString> identity = CompanionIdentity(companion);
-    for (const QString& text : TemporariesBeside(target, folderEntries, kNewMark)) {
-        const std::optional<QByteArray> newBytes = FileBytes(text);
-        if (identity && newBytes && IdentityOf(*newBytes) == *identity && DurableFile::Replace(text, target))
-            return;
+    const auto unreadable = [](const QString& path, const QString& error) {
+        return IdentityFailure(path, Clause(error)).failure;
+    };
+    const auto replace = [](const QString& from, const QString& to) {
+        return DurableFile::Replace(from, to)
+                   ? QString()
+                   : IdentityFailure(to, QStringLiteral("it cannot be replaced by %1.").arg(QDir::toNativeSeparators(from)))
+                         .failure;
+    };
+    const bool hasText = QFileInfo::exists(target);
+    const bool hasCompanion = QFileInfo::exists(companion);
+    QString error;
+    std::optional<QString> textIdentity;
+    if (hasText) {
+        const std::optional<QByteArray> bytes = FileBytes(target, &error);
+        if (!bytes)
+            return unreadable(target, error);
+        textIdentity = IdentityOf(*bytes);
     }
-    for (const QString& previous : TemporariesBeside(companion, folderEntries, kPreviousMark)) {
-        if (BelongTogether(*bytes, previous) && DurableFile::Replace(previous, companion))
-            return;
+    IdentityRead companionIdentity;
+    if (hasCompanion) {
+        companionIdentity = CompanionIdentity(companion);
+        if (companionIdentity.Failed())
+            return companionIdentity.failure;
+        // A companion from before identities goes with any file.
+        if (hasText && (!companionIdentity.identity || *companionIdentity.identity == *textIdentity))
+            return QString();
+        // The new companion is in place: its ".zlk" follows.
+        for (const QString& text : TemporariesBeside(target, folderEntries, kNewMark)) {
+            const std::optional<QByteArray> newBytes = FileBytes(text, &error);
+            if (!newBytes)
+                return unreadable(text, error);
+            if (companionIdentity.identity && IdentityOf(*newBytes) == *companionIdentity.identity)
+                return replace(text, target);
+        }
     }
+    if (!hasText)
+        return QString();
+    // A first save's ".zlk" is in place: its companion follows. Otherwise the previous
+    // companion goes back beside the previous ".zlk".
+    const QString kind = hasCompanion ? kPreviousMark : kNewMark;
+    for (const QString& other : TemporariesBeside(companion, folderEntries, kind)) {
+        const IdentityRead read = CompanionIdentity(other);
+        if (read.Failed())
+            return read.failure;
+        if (read.identity == textIdentity || (hasCompanion && !read.identity))
+            return replace(other, companion);
+    }
+    return QString();
 }
 
 // Brings the pair at target back to one complete save and removes what killed saves left
-// beside it. Without such files there is nothing to bring back.
-void TidyBeforeUse(const QString& target, const QString& companion)
+// beside it. Without such files there is nothing to bring back. When an identity that
+// this rests on cannot be read, nothing is changed and the reason is returned.
+QString TidyBeforeUse(const QString& target, const QString& companion)
 {
     // The companion lies in the target's folder.
     const QStringList entries =
         QDir(FolderOf(target)).entryList(QDir::Files | QDir::Hidden | QDir::System);
     const QStringList leftBehind = TemporariesBeside(target, entries) + TemporariesBeside(companion, entries);
     if (leftBehind.isEmpty())
-        return;
-    RecoverInterruptedSave(target, companion, entries);
+        return QString();
+    if (const QString failure = RecoverInterruptedSave(target, companion, entries); !failure.isEmpty())
+        return failure;
     bool removed = false;
     for (const QString& path : leftBehind)
         removed = QFile::remove(path) || removed;
     if (removed)
         DurableFile::SyncFolder(FolderOf(target));
+    return QString();
 }
 
-// Both new files are written and synced under temporary names first; the companion
-// then takes its place, then the ".zlk". A kill between the two renames is undone by
-// the next open or save (RecoverInterruptedSave), and the previous companion is kept
-// until the new ".zlk" is in place.
-bool WriteSave(const QString& target, const QString& companion, const QStringList& lines, QString* error)
+SaveResult SaveFailed(const QString& reason, bool previousUnchanged = true)
 {
+    return {false, reason, previousUnchanged};
+}
+
+// Both new files are written and synced under temporary names first; the companion then
+// takes its place, then the ".zlk", and the previous companion is kept until the new
+// ".zlk" is in place. A first save (no ".zlk" there yet) puts its ".zlk" first, so that a
+// kill between the renames leaves a ".zlk" that can be opened rather than a companion
+// that cannot. Either way the next open or save completes or undoes a save killed
+// between them (RecoverInterruptedSave), and a failed rename that cannot be undone keeps
+// the files that can.
+SaveResult WriteSave(const QString& target, const QString& companion, const QStringList& lines)
+{
+    // A pair that cannot be read now keeps what killed saves left; this save replaces it.
     TidyBeforeUse(target, companion);
     TemporaryFiles temporary;
     const QString textFile = temporary.Beside(target, kNewMark);
     const QString databaseFile = temporary.Beside(companion, kNewMark);
-    if (textFile.isEmpty() || databaseFile.isEmpty()) {
-        *error = QStringLiteral("The folder cannot be written.");
-        return false;
-    }
+    if (textFile.isEmpty() || databaseFile.isEmpty())
+        return SaveFailed(QStringLiteral("The folder cannot be written."));
     const QByteArray bytes = TextFile::Encode(lines);
-    if (!DurableFile::WriteAll(textFile, bytes, error) || !WriteCompanion(databaseFile, IdentityOf(bytes), error))
-        return false;
+    QString error;
+    if (!DurableFile::WriteAll(textFile, bytes, &error) || !WriteCompanion(databaseFile, IdentityOf(bytes), &error))
+        return SaveFailed(error);
 
+    const QString companionRefused = QStringLiteral("The database file %1 cannot be replaced.").arg(companion);
+    const QString textRefused = QStringLiteral("The file %1 cannot be replaced.").arg(target);
+    const bool hadText = QFileInfo::exists(target);
     const bool hadCompanion = QFileInfo::exists(companion);
     QString previousCompanion;
     if (hadCompanion) {
         previousCompanion = temporary.Beside(companion, kPreviousMark);
-        if (previousCompanion.isEmpty() || !KeepCopy(companion, previousCompanion)) {
-            *error = QStringLiteral("The database file %1 cannot be replaced.").arg(companion);
-            return false;
-        }
+        if (previousCompanion.isEmpty() || !KeepCopy(companion, previousCompanion))
+            return SaveFailed(companionRefused);
     }
     DurableFile::SyncFolder(FolderOf(target));
     ReachSaveStep(Testing::SaveStep::BeforeRenames);
-    if (!DurableFile::Replace(databaseFile, companion)) {
-        *error = QStringLiteral("The database file %1 cannot be replaced.").arg(companion);
-        return false;
-    }
-    temporary.Forget(databaseFile);
-    ReachSaveStep(Testing::SaveStep::BetweenRenames);
-    if (!DurableFile::Replace(textFile, target)) {
-        if (hadCompanion && DurableFile::Replace(previousCompanion, companion))
+    // Puts the previous companion back; when it cannot, it is kept beside.
+    const auto restorePrevious = [&] {
+        if (!hadCompanion)
+            return true;
+        if (DurableFile::Replace(previousCompanion, companion)) {
             temporary.Forget(previousCompanion);
-        else if (!hadCompanion)
-            QFile::remove(companion);
-        *error = QStringLiteral("The file %1 cannot be replaced.").arg(target);
+            return true;
+        }
+        temporary.Forget(previousCompanion);
         return false;
+    };
+
+    if (!hadText) {
+        // A companion without its ".zlk" goes first (it is kept until the save is done).
+        if (hadCompanion) {
+            if (!QFile::remove(companion))
+                return SaveFailed(companionRefused);
+            DurableFile::SyncFolder(FolderOf(target));
+        }
+        if (!DurableFile::Replace(textFile, target)) {
+            const bool restored = restorePrevious();
+            return SaveFailed(textRefused, restored);
+        }
+        temporary.Forget(textFile);
+        ReachSaveStep(Testing::SaveStep::BetweenRenames);
+        if (!DurableFile::Replace(databaseFile, companion)) {
+            if (!QFile::remove(target)) {
+                // The new companion stays beside its ".zlk", for the next open to put in place.
+                temporary.Forget(databaseFile);
+                if (hadCompanion)
+                    temporary.Forget(previousCompanion);
+                return SaveFailed(companionRefused, false);
+            }
+            DurableFile::SyncFolder(FolderOf(target));
+            const bool restored = restorePrevious();
+            return SaveFailed(companionRefused, restored);
+        }
+        temporary.Forget(databaseFile);
+    } else {
+        if (!DurableFile::Replace(databaseFile, companion))
+            return SaveFailed(companionRefused);
+        temporary.Forget(databaseFile);
+        ReachSaveStep(Testing::SaveStep::BetweenRenames);
+        if (!DurableFile::Replace(textFile, target)) {
+            if (hadCompanion ? restorePrevious() : QFile::remove(companion))
+                return SaveFailed(textRefused);
+            // Neither the new pair nor the previous one is whole: the new ".zlk" stays beside
+            // its companion (and the previous companion beside its ".zlk"), for the next
+            // open or save to complete one of them.
+            temporary.Forget(textFile);
+            return SaveFailed(textRefused, false);
+        }
+        temporary.Forget(textFile);
     }
-    temporary.Forget(textFile);
     ReachSaveStep(Testing::SaveStep::AfterRenames);
-    return true;
+    return {};
 }
 
 } // namespace
@@ -1017,15 +1327,21 @@ SavedFile ReadSavedFile(const QString& path)
 {
     SavedFile file;
     file.companion = CompanionPath(path);
-    if (!QFileInfo(file.companion).isFile()) {
-        file.problem = OpenProblem::CompanionMissing;
-        return file;
-    }
     if (TouchesAnalysisDatabase(path, file.companion)) {
         file.problem = OpenProblem::UnrecognizedFormat;
         return file;
     }
-    TidyBeforeUse(path, file.companion);
+    // Before the companion is looked for: a first save killed between its renames gets
+    // its companion here.
+    if (const QString failure = TidyBeforeUse(path, file.companion); !failure.isEmpty()) {
+        file.problem = OpenProblem::CannotReadNow;
+        file.reason = failure;
+        return file;
+    }
+    if (!QFileInfo(file.companion).isFile()) {
+        file.problem = OpenProblem::CompanionMissing;
+        return file;
+    }
 
     const std::optional<QByteArray> bytes = FileBytes(path);
     if (!bytes) {
@@ -1039,7 +1355,14 @@ SavedFile ReadSavedFile(const QString& path)
         file.problem = OpenProblem::UnrecognizedFormat;
         return file;
     }
-    if (!BelongTogether(*bytes, file.companion)) {
+    const IdentityRead identity = CompanionIdentity(file.companion);
+    if (identity.Failed()) {
+        file.problem = OpenProblem::CannotReadNow;
+        file.reason = identity.failure;
+        return file;
+    }
+    // A companion without an identity (an earlier save) goes with any file.
+    if (identity.identity && *identity.identity != IdentityOf(*bytes)) {
         file.problem = OpenProblem::CompanionMismatch;
         return file;
     }
@@ -1047,10 +1370,21 @@ SavedFile ReadSavedFile(const QString& path)
     return file;
 }
 
-bool LoadCompanion(const QString& companion)
+bool LoadCompanion(const QString& companion, QString* reason)
 {
-    const AttachedCompanion attached(companion);
-    return attached.IsAttached() && LoadTablesFromCompanion();
+    QString why;
+    const bool loaded = [&] {
+        // Attaching a path that names no file would make one.
+        if (!QFileInfo(companion).isFile()) {
+            why = QStringLiteral("it is not a file.");
+            return false;
+        }
+        const CompanionRead read(companion);
+        return LoadTablesFromCompanion(read, &why);
+    }();
+    if (reason)
+        *reason = why;
+    return loaded;
 }
 
 void ApplySavedFields(const SavedFields& fields, AnalysisState& state)
@@ -1141,14 +1475,12 @@ SaveResult ReturnInputsToLastRun(int status)
 
 SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver)
 {
-    SaveResult result;
     // Constituents that could not be read would leave their result lines out of the file.
     const Db::FailureWatch reading;
     const QStringList lines = HeaderLines(state) + ResultLines(carriedOver);
     if (reading.Failed())
         return {false, QStringLiteral("The results of the runs could not be listed: ") + reading.Error()};
-    result.saved = WriteSave(path, CompanionPath(path), lines, &result.reason);
-    return result;
+    return WriteSave(path, CompanionPath(path), lines);
 }
 
 namespace Testing {
@@ -1156,6 +1488,11 @@ namespace Testing {
 void SetSaveStepHook(std::function<void(SaveStep)> hook)
 {
     SaveStepHook() = std::move(hook);
+}
+
+void SetCompanionReadTime(std::chrono::milliseconds time)
+{
+    CompanionReadTime() = time;
 }
 
 } // namespace Testing

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -32,8 +33,10 @@ QStringList ReadSavedResultLines(const QString& path);
 
 // Why opening a saved analysis stops before anything is loaded.
 // CompanionMismatch: the companion was saved with another ".zlk" (a save that did not
-// finish and cannot be completed, or files put together by hand).
-enum class OpenProblem { None, CompanionMissing, UnrecognizedFormat, FileUnreadable, CompanionMismatch };
+// finish and cannot be completed, or files put together by hand). CannotReadNow: a file
+// whose save identity decides whether the pair belongs together cannot be read (another
+// program holds it, say); nothing was changed.
+enum class OpenProblem { None, CompanionMissing, UnrecognizedFormat, FileUnreadable, CompanionMismatch, CannotReadNow };
 
 // The analysis record's fields that lines 2 to 12 of a saved analysis hold.
 struct SavedFields {
@@ -55,17 +58,22 @@ struct SavedFile {
     OpenProblem problem = OpenProblem::None;
     QString companion;   // the companion database's path
     SavedFields fields;  // valid when problem is None
+    QString reason;      // CannotReadNow: the file's path and why it cannot be read
 };
 
 // Checks a saved analysis before anything is loaded: its companion exists and is
 // not the program's own database, the file reads, lines 1 to 12 are valid and the
 // companion was saved with this file. A save killed half-way at this path is first
-// brought back to one complete save, and what killed saves left beside it is removed.
+// brought back to one complete save, and what killed saves left beside it is removed;
+// when a file that this rests on cannot be read, every file is left as it is.
 SavedFile ReadSavedFile(const QString& path);
-// Replaces the analysis tables' rows by the companion's, all or nothing; false when
-// a table is missing or unreadable, its columns differ from the analysis table's by
-// name, a number column holds anything but a finite number, or it cannot be loaded.
-bool LoadCompanion(const QString& companion);
+// Replaces the analysis tables' rows by the companion's, all or nothing; false, with the
+// reason (a clause ending in a period), when a table is missing, unreadable or not a plain
+// table (a view, a virtual table, one with a trigger), its columns differ from the
+// analysis table's by name, a number column holds anything but a finite number or a
+// whole-number column anything but a whole number, or it cannot be loaded. The read
+// ends within a time limit and refuses a companion of more than 100,000 rows.
+bool LoadCompanion(const QString& companion, QString* reason = nullptr);
 // Puts the saved fields into the analysis record.
 void ApplySavedFields(const SavedFields& fields, AnalysisState& state);
 
@@ -73,6 +81,9 @@ void ApplySavedFields(const SavedFields& fields, AnalysisState& state);
 struct SaveResult {
     bool saved = true;
     QString reason;
+    // False when a failed save could neither finish nor undo its renames: the files that
+    // can are kept beside the target, and the next open or save there completes the pair.
+    bool previousUnchanged = true;
 };
 
 // Refuses a path whose files would lie over the program's own database.
@@ -86,15 +97,20 @@ SaveResult ReturnInputsToLastRun(int status);
 // Writes the ".zlk" lines (from state, then the result lines of the run folder's
 // result files or those carried over) and the companion database beside them; both
 // replace a previous save only together, so a failure, or a kill at any moment, leaves
-// it (or the complete new save) in place.
+// it (or the complete new save) in place, or the files that the next open or save there
+// completes one of them from. A first save's ".zlk" goes in place first: a kill between
+// the renames leaves it, and its next open puts its companion beside it.
 SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver);
 
 namespace Testing {
 // The moments of a save at which the kill test stops it: both new files written and
-// synced, the companion renamed into place, the ".zlk" renamed into place.
+// synced, the first of them renamed into place (the companion; a first save's ".zlk"),
+// both renamed into place.
 enum class SaveStep { BeforeRenames, BetweenRenames, AfterRenames };
 // Called at each of those moments while set (null removes it).
 void SetSaveStepHook(std::function<void(SaveStep)> hook);
+// The time a companion's read may take (10 s unless set).
+void SetCompanionReadTime(std::chrono::milliseconds time);
 } // namespace Testing
 
 } // namespace Analysis

@@ -12,6 +12,8 @@
 #include "shell/SettingsCommands.h"
 #include "shell/frmMain.h"
 
+#include <QFileInfo>
+
 // The Open and Save commands: the saved-analysis format does the work, these ask and tell.
 namespace Analysis {
 
@@ -21,6 +23,22 @@ void ShowCompanionMissing(const QString& companion)
 {
     MessageBox::Show(QStringLiteral("Unable to locate and open the Access database file (") + companion +
                          QStringLiteral(")."),
+                     MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
+}
+
+// A companion that is there but cannot be loaded: the reason is a clause.
+void ShowCompanionUnreadable(const QString& companion, const QString& reason)
+{
+    MessageBox::Show(QStringLiteral("Unable to open the Access database file (") + companion + QStringLiteral("): ") +
+                         reason,
+                     MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
+}
+
+// A file that decides whether the pair belongs together cannot be read: nothing was changed.
+void ShowCannotReadNow(const QString& path, const QString& reason)
+{
+    MessageBox::Show(QStringLiteral("The analysis (") + path + QStringLiteral(") cannot be read now.\r\n") + reason +
+                         QStringLiteral("\r\nIts files are left as they are; open it again once they can be read."),
                      MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
 }
 
@@ -45,10 +63,15 @@ void ShowCompanionMismatch(const QString& path, const QString& companion)
                      MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
 }
 
-void ShowSaveFailed(const QString& path, const QString& reason)
+void ShowSaveFailed(const QString& path, const QString& reason, bool previousUnchanged = true)
 {
+    const QString after =
+        previousUnchanged
+            ? QStringLiteral("Any file saved there before is unchanged.")
+            : QStringLiteral("The files that complete this save or the one before it are kept beside it; "
+                             "the next open or save of the file puts them in place.");
     MessageBox::Show(QStringLiteral("The analysis could not be saved as (") + path + QStringLiteral(").\r\n") +
-                         reason + QStringLiteral("\r\nAny file saved there before is unchanged."),
+                         reason + QStringLiteral("\r\n") + after,
                      MessageBox::Buttons::Ok, QStringLiteral("Cannot Save File"), MessageBox::Icon::Critical);
 }
 
@@ -115,13 +138,20 @@ bool OpenAnalysis(const QString& path)
     case OpenProblem::CompanionMismatch:
         ShowCompanionMismatch(path, file.companion);
         return false;
+    case OpenProblem::CannotReadNow:
+        ShowCannotReadNow(path, file.reason);
+        return false;
     }
 
     {
         BusyPointer busy;
-        if (!LoadCompanion(file.companion)) {
+        QString reason;
+        if (!LoadCompanion(file.companion, &reason)) {
             busy.Release();
-            ShowCompanionMissing(file.companion);
+            if (QFileInfo(file.companion).isFile())
+                ShowCompanionUnreadable(file.companion, reason);
+            else
+                ShowCompanionMissing(file.companion);
             return false;
         }
     }
@@ -176,7 +206,7 @@ bool SaveAnalysis(const QString& path)
         const SaveResult result = WriteSavedAnalysis(path, state, carriedOver);
         if (!result.saved) {
             busy.Release();
-            ShowSaveFailed(path, result.reason);
+            ShowSaveFailed(path, result.reason, result.previousUnchanged);
             return false;
         }
     }

@@ -23,11 +23,11 @@ class SaveKill : public AnalysisFolderTest {
 protected:
     QString Target() const { return Path(QStringLiteral("site.zlk")); }
 
-    // Every file beside the target that belongs to it: the pair and any temporary file.
-    QStringList SaveFiles() const
+    // Every file beside a target that belongs to it: the pair and any temporary file.
+    QStringList SaveFiles(const QString& stem = QStringLiteral("site")) const
     {
         QStringList names =
-            QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files | QDir::Hidden);
+            QDir(folder_->Path()).entryList({stem + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
         names.sort();
         return names;
     }
@@ -97,6 +97,31 @@ TEST_F(SaveKill, EveryKilledSaveLeavesOneCompleteSave)
             EXPECT_EQ(CompanionMark(file.companion), QStringLiteral("checked"));
         }
     }
+}
+
+// With no ".zlk" there before, the ".zlk" goes in place first: the kill leaves a file that
+// can be opened, and opening it puts its companion beside it.
+TEST_F(SaveKill, AFirstSaveKilledBetweenItsRenamesOpensAsTheCompletePair)
+{
+    const QString first = Path(QStringLiteral("first.zlk"));
+    QProcess helper;
+    helper.start(QStringLiteral(ZELK_SAVE_LOOP), {first, QStringLiteral("between"), QStringLiteral("1")});
+    ASSERT_TRUE(KillTrials::WaitFor(helper, "ready")) << helper.readAllStandardError().toStdString();
+    ASSERT_TRUE(KillTrials::WaitFor(helper, "at between")) << helper.readAllStandardError().toStdString();
+    helper.kill();
+    helper.waitForFinished(10000);
+
+    const QStringList left = SaveFiles(QStringLiteral("first"));
+    ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+    EXPECT_TRUE(left.at(0).startsWith("first.mdb.zelk-new-")) << "the new companion, under its temporary name";
+    EXPECT_EQ(left.at(1), "first.zlk");
+
+    const Analysis::SavedFile file = Analysis::ReadSavedFile(first);
+    ASSERT_EQ(file.problem, Analysis::OpenProblem::None);
+    EXPECT_EQ(file.fields.climateCenterName, "save 1");
+    EXPECT_EQ(CompanionMark(file.companion), "save 1");
+    EXPECT_TRUE(Analysis::LoadCompanion(file.companion));
+    EXPECT_EQ(SaveFiles(QStringLiteral("first")), QStringList({"first.mdb", "first.zlk"}));
 }
 
 } // namespace

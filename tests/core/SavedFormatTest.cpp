@@ -2,6 +2,7 @@
 
 #include "core/AnalysisState.h"
 #include "core/Database.h"
+#include "core/DurableFile.h"
 #include "core/SavedAnalysis.h"
 #include "core/TextFile.h"
 #include "support/TestProgramFolder.h"
@@ -140,6 +141,74 @@ TEST_F(SavedFormatTest, AFailedSaveGivesTheReasonAndKeepsThePreviousSave)
     QFile file(Path("site.zlk"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), previous);
+}
+
+// The ".zlk" cannot be put in place, nor the previous companion put back: the new ".zlk"
+// and the previous companion stay beside the pair, and the next open completes the save.
+TEST_F(SavedFormatTest, ASaveThatCanNeitherFinishNorUndoItsRenamesKeepsTheFilesThatCan)
+{
+    AnalysisState first;
+    first.climateCenterName = QStringLiteral("first");
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), first, {}).saved);
+
+    AnalysisState second;
+    second.climateCenterName = QStringLiteral("second");
+    int companionRenames = 0;
+    DurableFile::Testing::SetRenameFault([&](const QString& to) {
+        return to == Path("site.zlk") || (to == Path("site.mdb") && ++companionRenames > 1);
+    });
+    const Analysis::SaveResult failed = Analysis::WriteSavedAnalysis(Path("site.zlk"), second, {});
+    DurableFile::Testing::SetRenameFault({});
+    EXPECT_FALSE(failed.saved);
+    EXPECT_FALSE(failed.previousUnchanged);
+    EXPECT_EQ(failed.reason, "The file " + Path("site.zlk") + " cannot be replaced.");
+    const QStringList left = QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(left.size(), 4) << left.join(' ').toStdString();
+    EXPECT_TRUE(left.at(1).startsWith("site.mdb.zelk-old-"));
+    EXPECT_TRUE(left.at(3).startsWith("site.zlk.zelk-new-"));
+
+    const Analysis::SavedFile file = Analysis::ReadSavedFile(Path("site.zlk"));
+    ASSERT_EQ(file.problem, OpenProblem::None);
+    EXPECT_EQ(file.fields.climateCenterName, "second");
+    EXPECT_EQ(QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files, QDir::Name),
+              QStringList({"site.mdb", "site.zlk"}));
+
+    // A first save whose companion cannot be put in place takes its ".zlk" away again.
+    DurableFile::Testing::SetRenameFault([&](const QString& to) { return to == Path("new.mdb"); });
+    const Analysis::SaveResult refused = Analysis::WriteSavedAnalysis(Path("new.zlk"), second, {});
+    DurableFile::Testing::SetRenameFault({});
+    EXPECT_FALSE(refused.saved);
+    EXPECT_TRUE(refused.previousUnchanged);
+    EXPECT_EQ(QDir(folder_->Path()).entryList({QStringLiteral("new.*")}, QDir::Files), QStringList());
+}
+
+// Every statement of a companion's read runs against its time: one that runs past it
+// stops the read, and the analysis tables stay as they were.
+TEST_F(SavedFormatTest, ACompanionReadStopsAtItsTimeAndChangesNothing)
+{
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
+    {
+        const QSqlDatabase companion = Db::OpenFile(Path("site.mdb"), QStringLiteral("grow"));
+        ASSERT_TRUE(Db::Exec(companion, QStringLiteral("WITH RECURSIVE [n]([x]) AS (SELECT 1 UNION ALL SELECT [x] + 1 "
+                                                       "FROM [n] LIMIT 50000) INSERT INTO [SelChems] SELECT [x], '', "
+                                                       "'', NULL FROM [n]")));
+    }
+    Db::CloseFile(QStringLiteral("grow"));
+    Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'Open before' WHERE rowid = 1"));
+    const Analysis::SavedFile file = Analysis::ReadSavedFile(Path("site.zlk"));
+    ASSERT_EQ(file.problem, OpenProblem::None);
+
+    Analysis::Testing::SetCompanionReadTime(std::chrono::milliseconds(0));
+    QString reason;
+    const bool loaded = Analysis::LoadCompanion(file.companion, &reason);
+    Analysis::Testing::SetCompanionReadTime(std::chrono::seconds(10));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(reason, "it takes longer than 0 s to read.");
+    EXPECT_EQ(FacilityName().toString(), "Open before");
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM [SelChems]")).toInt(), 0);
+
+    ASSERT_TRUE(Analysis::LoadCompanion(file.companion, &reason)) << reason.toStdString();
+    EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM [SelChems]")).toInt(), 50000);
 }
 
 } // namespace

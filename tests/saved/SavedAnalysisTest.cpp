@@ -98,6 +98,11 @@ protected:
         ASSERT_TRUE(Analysis::SaveAnalysis(path)) << path.toStdString();
     }
 
+    // The state a save of site.zlk killed between its two renames leaves: the new companion
+    // (aquifer 3) in place beside the previous ".zlk" (aquifer 12), and as asked the new
+    // ".zlk" and the previous companion under temporary names.
+    void LeaveSaveKilledBetweenRenames(bool newTextLeft, bool previousCompanionLeft);
+
     void Open(const QString& path, int tier = 1)
     {
         ChooseTierWhenAsked(tier);
@@ -313,10 +318,14 @@ TEST_F(SavedAnalysisTest, AMissingOrDamagedCompanionLeavesTheOpenAnalysisAsItWas
     ExpectBox(0, "Cannot Open File",
               "Unable to locate and open the Access database file (" + Path("other.mdb") + ").");
 
+    // A file there that is not a database: its save identity cannot be read.
     folder_->WriteFile("other.mdb", QByteArray(4096, 'x'));
     MessageBox::Testing::QueueAnswer(Answer::Ok);
     EXPECT_FALSE(Analysis::OpenAnalysis(Path("other.zlk")));
-    ExpectBox(1, "Cannot Open File");
+    ExpectBox(1, "Cannot Open File",
+              "The analysis (" + Path("other.zlk") + ") cannot be read now.\r\n" +
+                  QDir::toNativeSeparators(Path("other.mdb")) +
+                  ": file is not a database.\r\nIts files are left as they are; open it again once they can be read.");
 
     // A companion that lacks its last table: nothing of the earlier tables is copied either.
     QFile::remove(Path("other.mdb"));
@@ -636,6 +645,23 @@ QStringList FolderEntries(const QString& folder)
     return names;
 }
 
+void SavedAnalysisTest::LeaveSaveKilledBetweenRenames(bool newTextLeft, bool previousCompanionLeft)
+{
+    for (const QString& name : FolderEntries(folder_->Path()))
+        if (name.startsWith("site.") || name.startsWith("new."))
+            QFile::remove(Path(name));
+    AnalysisState::Get().aquiferIndex = 12;
+    Save(Path("site.zlk"));
+    AnalysisState::Get().aquiferIndex = 3;
+    Save(Path("new.zlk"));
+    if (previousCompanionLeft)
+        QFile::copy(Path("site.mdb"), Path("site.mdb.zelk-old-a1B2c3"));
+    if (newTextLeft)
+        QFile::copy(Path("new.zlk"), Path("site.zlk.zelk-new-d4E5f6"));
+    QFile::remove(Path("site.mdb"));
+    QFile::copy(Path("new.mdb"), Path("site.mdb"));
+}
+
 } // namespace
 
 TEST_F(SavedAnalysisTest, ACompanionSavedWithAnotherFileIsRefusedNamingIt)
@@ -681,20 +707,8 @@ TEST_F(SavedAnalysisTest, OpenFinishesOrUndoesASaveKilledBetweenItsRenames)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MessageBox::Testing::Clear();
-        for (const QString& name : FolderEntries(folder_->Path()))
-            if (name.startsWith("site.") || name.startsWith("new."))
-                QFile::remove(Path(name));
-        AnalysisState::Get().aquiferIndex = 12;
-        Save(Path("site.zlk"));
-        AnalysisState::Get().aquiferIndex = 3;
-        Save(Path("new.zlk"));
+        LeaveSaveKilledBetweenRenames(c.newTextLeft, c.previousCompanionLeft);
         const QByteArray previousText = Bytes(Path("site.zlk"));
-        if (c.previousCompanionLeft)
-            QFile::copy(Path("site.mdb"), Path("site.mdb.zelk-old-a1B2c3"));
-        if (c.newTextLeft)
-            QFile::copy(Path("new.zlk"), Path("site.zlk.zelk-new-d4E5f6"));
-        QFile::remove(Path("site.mdb"));
-        QFile::copy(Path("new.mdb"), Path("site.mdb"));
 
         if (c.expectedAquifer < 0) {
             MessageBox::Testing::QueueAnswer(Answer::Ok);
@@ -707,6 +721,52 @@ TEST_F(SavedAnalysisTest, OpenFinishesOrUndoesASaveKilledBetweenItsRenames)
         EXPECT_EQ(AnalysisState::Get().aquiferIndex, c.expectedAquifer);
         EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}))
             << "the temporary files are gone";
+    }
+}
+
+// The same kill, with a file whose identity the recovery needs held by another program:
+// nothing moves until it can be read, and then the open recovers as it would have.
+TEST_F(SavedAnalysisTest, ARecoveryThatCannotReadLeavesEveryFileUntilItCan)
+{
+    FillAnalysis();
+    // Another program's lock is not waited for long.
+    ASSERT_TRUE(Db::Exec("PRAGMA busy_timeout = 100"));
+    const struct {
+        const char* what;
+        const char* held;
+        bool newTextLeft;
+        int expectedAquifer;
+    } cases[] = {
+        {"the new companion, which the new pair needs", "site.mdb", true, 3},
+        {"the previous companion, which would come back", "site.mdb.zelk-old-a1B2c3", false, 12},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageBox::Testing::Clear();
+        LeaveSaveKilledBetweenRenames(c.newTextLeft, true);
+        const QStringList killed = FolderEntries(folder_->Path()).filter("site.");
+        Sql("UPDATE [Facility] SET [Value] = 'Open before' WHERE [Facility_Info] = 'Facility Name'");
+        const QList<QList<QVariantList>> before = AllAnalysisRows();
+
+        {
+            const QSqlDatabase holder = Db::OpenFile(Path(c.held), "holder");
+            ASSERT_TRUE(Db::Exec(holder, "BEGIN EXCLUSIVE"));
+            MessageBox::Testing::QueueAnswer(Answer::Ok);
+            EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
+            ExpectBox(0, "Cannot Open File",
+                      "The analysis (" + Path("site.zlk") + ") cannot be read now.\r\n" +
+                          QDir::toNativeSeparators(Path(c.held)) +
+                          ": database is locked.\r\nIts files are left as they are; open it again once they can "
+                          "be read.");
+            EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), killed);
+            EXPECT_EQ(AllAnalysisRows(), before);
+            Db::Exec(holder, "ROLLBACK");
+        }
+        Db::CloseFile("holder");
+
+        Open(Path("site.zlk"));
+        EXPECT_EQ(AnalysisState::Get().aquiferIndex, c.expectedAquifer);
+        EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}));
     }
 }
 
@@ -731,6 +791,31 @@ TEST_F(SavedAnalysisTest, AFailedWriteShowsCannotSaveAndKeepsThePreviousPair)
     EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}));
 }
 
+// Neither the new ".zlk" nor the previous companion can be put in place: the message does
+// not claim the previous save unchanged, and the next open completes the new one.
+TEST_F(SavedAnalysisTest, ASaveThatCanNeitherFinishNorUndoItsRenamesSaysTheNextOpenCompletesIt)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    AnalysisState::Get().aquiferIndex = 3;
+    int companionRenames = 0;
+    DurableFile::Testing::SetRenameFault([&](const QString& to) {
+        return to == Path("site.zlk") || (to == Path("site.mdb") && ++companionRenames > 1);
+    });
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    DurableFile::Testing::SetRenameFault({});
+    ExpectBox(0, "Cannot Save File",
+              "The analysis could not be saved as (" + Path("site.zlk") + ").\r\nThe file " + Path("site.zlk") +
+                  " cannot be replaced.\r\nThe files that complete this save or the one before it are kept beside "
+                  "it; the next open or save of the file puts them in place.");
+
+    AnalysisState::Get().aquiferIndex = 12;
+    Open(Path("site.zlk"));
+    EXPECT_EQ(AnalysisState::Get().aquiferIndex, 3);
+    EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}));
+}
+
 TEST_F(SavedAnalysisTest, TemporaryFilesOfKilledSavesAreRemovedAtTheNextSaveOrOpen)
 {
     FillAnalysis();
@@ -751,7 +836,7 @@ TEST_F(SavedAnalysisTest, TemporaryFilesOfKilledSavesAreRemovedAtTheNextSaveOrOp
     }
 }
 
-TEST_F(SavedAnalysisTest, CompanionColumnsAreMatchedByNameAndNumberColumnsHoldFiniteNumbers)
+TEST_F(SavedAnalysisTest, ACompanionLoadsOnlyFromPlainTablesWithItsColumnsAndNumbersThatFitThem)
 {
     FillAnalysis();
     Save(Path("site.zlk"));
@@ -759,17 +844,54 @@ TEST_F(SavedAnalysisTest, CompanionColumnsAreMatchedByNameAndNumberColumnsHoldFi
     const QList<QVariantList> siteSpecific = Rows("SiteSpecific");
     const QList<QList<QVariantList>> before = AllAnalysisRows();
 
+    // A companion that is there but cannot be loaded is refused with the reason.
     const struct {
         const char* what;
         QStringList sql;
+        const char* reason;
     } refused[] = {
-        {"a column missing", {"ALTER TABLE [SiteSpecific] DROP COLUMN [Justification]"}},
-        {"a column renamed", {"ALTER TABLE [SiteSpecific] RENAME COLUMN [Value] TO [Rate]"}},
-        {"a column too many", {"ALTER TABLE [Facility] ADD COLUMN [Extra] TEXT"}},
-        {"nan in a number column", {"UPDATE [SiteSpecific] SET [Value] = 'nan'"}},
-        {"inf in a number column", {"UPDATE [Subsurface Parameters] SET [ent_value] = 'inf' WHERE [ID] = 15"}},
-        {"an infinite real", {"UPDATE [SiteSpecific] SET [Value] = 9e999"}},
-        {"letters in an integer column", {"UPDATE [SelChems] SET [CASNumber] = 'fifty' WHERE [CASNumber] = 50000"}},
+        {"a column missing", {"ALTER TABLE [SiteSpecific] DROP COLUMN [Justification]"},
+         "the columns of its table SiteSpecific are not those of the program's."},
+        {"a column renamed", {"ALTER TABLE [SiteSpecific] RENAME COLUMN [Value] TO [Rate]"},
+         "the columns of its table SiteSpecific are not those of the program's."},
+        {"a column too many", {"ALTER TABLE [Facility] ADD COLUMN [Extra] TEXT"},
+         "the columns of its table Facility are not those of the program's."},
+        {"a table missing", {"DROP TABLE [Snapshot of LocDChems]"}, "its table Snapshot of LocDChems is missing."},
+        {"nan in a number column", {"UPDATE [SiteSpecific] SET [Value] = 'nan'"},
+         "the column Value of its table SiteSpecific holds a value that is not a finite number."},
+        {"inf in a number column", {"UPDATE [Subsurface Parameters] SET [ent_value] = 'inf' WHERE [ID] = 15"},
+         "the column ent_value of its table Subsurface Parameters holds a value that is not a finite number."},
+        {"an infinite real", {"UPDATE [SiteSpecific] SET [Value] = 9e999"},
+         "the column Value of its table SiteSpecific holds a value that is not a finite number."},
+        {"letters in an integer column", {"UPDATE [SelChems] SET [CASNumber] = 'fifty' WHERE [CASNumber] = 50000"},
+         "the column CASNumber of its table SelChems holds a value that is not a whole number."},
+        {"a fraction of a CAS number", {"UPDATE [SelChems] SET [CASNumber] = 71432.7 WHERE [CASNumber] = 71432"},
+         "the column CASNumber of its table SelChems holds a value that is not a whole number."},
+        {"a liner of 2.5", {"UPDATE [Parent Results] SET [Liner] = 2.5"},
+         "the column Liner of its table Parent Results holds a value that is not a whole number."},
+        {"a liner beyond the whole numbers", {"UPDATE [Daughter Results] SET [Liner] = 1E+300"},
+         "the column Liner of its table Daughter Results holds a value that is not a whole number."},
+        {"a fraction kept as a text",
+         {"CREATE TABLE [Texts] ([CASNumber] TEXT, [CAS_Str] TEXT, [ChemicalName] TEXT, [Leachateconc] TEXT)",
+          "INSERT INTO [Texts] SELECT * FROM [SelChems] ORDER BY rowid",
+          "UPDATE [Texts] SET [CASNumber] = '71432.7' WHERE [CASNumber] = '71432'", "DROP TABLE [SelChems]",
+          "ALTER TABLE [Texts] RENAME TO [SelChems]"},
+         "the column CASNumber of its table SelChems holds a value that is not a whole number."},
+        // Counting this view's rows would never end.
+        {"an endless view",
+         {"DROP TABLE [SelChems]",
+          "CREATE VIEW [SelChems] AS WITH RECURSIVE [n]([x]) AS (SELECT 1 UNION ALL SELECT [x] + 1 FROM [n]) "
+          "SELECT [x] AS [CASNumber], '' AS [CAS_Str], '' AS [ChemicalName], 0.0 AS [Leachateconc] FROM [n]"},
+         "its SelChems is a view, not a table."},
+        {"a trigger", {"CREATE TRIGGER [Noted] AFTER INSERT ON [Parent Results] BEGIN SELECT 1; END"},
+         "its table Parent Results has a trigger."},
+        {"a virtual table",
+         {"DROP TABLE [CalRchgRate]", "CREATE VIRTUAL TABLE [CalRchgRate] USING fts5([All_Scenarios])"},
+         "its CalRchgRate is not a plain table."},
+        {"more rows than a companion may hold",
+         {"WITH RECURSIVE [n]([x]) AS (SELECT 1 UNION ALL SELECT [x] + 1 FROM [n] LIMIT 100000) "
+          "INSERT INTO [SelChems] SELECT [x], '', '', NULL FROM [n]"},
+         "it holds more than 100,000 rows."},
     };
     int boxes = 0;
     for (const auto& c : refused) {
@@ -782,7 +904,7 @@ TEST_F(SavedAnalysisTest, CompanionColumnsAreMatchedByNameAndNumberColumnsHoldFi
         MessageBox::Testing::QueueAnswer(Answer::Ok);
         EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
         ExpectBox(boxes++, "Cannot Open File",
-                  "Unable to locate and open the Access database file (" + Path("site.mdb") + ").");
+                  "Unable to open the Access database file (" + Path("site.mdb") + "): " + c.reason);
         EXPECT_EQ(AllAnalysisRows(), before);
     }
 
@@ -813,4 +935,17 @@ TEST_F(SavedAnalysisTest, CompanionColumnsAreMatchedByNameAndNumberColumnsHoldFi
     EXPECT_EQ(Rows("SelChems"), selected);
     EXPECT_EQ(Db::Scalar("SELECT typeof([Leachateconc]) FROM [SelChems] WHERE [CASNumber] = 50000").toString(),
               "real");
+
+    // So are whole numbers kept as reals, in a whole-number column.
+    QFile::remove(Path("site.mdb"));
+    QFile::copy(Path("pristine.mdb"), Path("site.mdb"));
+    CompanionSql(Path("site.mdb"),
+                 {"CREATE TABLE [Reals] ([CASNumber] REAL, [CAS_Str] TEXT, [ChemicalName] TEXT, [Leachateconc] REAL)",
+                  "INSERT INTO [Reals] SELECT * FROM [SelChems] ORDER BY rowid", "DROP TABLE [SelChems]",
+                  "ALTER TABLE [Reals] RENAME TO [SelChems]"});
+    Sql("DELETE FROM [SelChems]");
+    Open(Path("site.zlk"));
+    EXPECT_EQ(Rows("SelChems"), selected);
+    EXPECT_EQ(Db::Scalar("SELECT typeof([CASNumber]) FROM [SelChems] WHERE [CASNumber] = 50000").toString(),
+              "integer");
 }

@@ -1,0 +1,37 @@
+#include "core/StatementDeadline.h"
+
+#include <QSqlDriver>
+#include <QVariant>
+
+#include <sqlite3.h>
+
+namespace {
+
+// SQLite calls back after this many steps of its virtual machine, well under a
+// millisecond; a statement of fewer steps is never interrupted.
+constexpr int kStepsPerCheck = 10000;
+
+} // namespace
+
+StatementDeadline::StatementDeadline(const QSqlDatabase& db, std::chrono::milliseconds limit) : deadline_(limit)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return;
+    handle_ = *static_cast<sqlite3* const*>(handle.constData());
+    if (handle_)
+        sqlite3_progress_handler(handle_, kStepsPerCheck, &Interrupt, &deadline_);
+}
+
+void StatementDeadline::Remove()
+{
+    if (handle_)
+        sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
+    handle_ = nullptr;
+}
+
+int StatementDeadline::Interrupt(void* deadline)
+{
+    // A non-zero answer makes SQLite stop the statement.
+    return static_cast<const QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QSqlDatabase>
+
+#include <chrono>
+
+struct sqlite3;
+
+// Every statement on a connection stops once a deadline has passed, while this lives:
+// SQLite's progress handler interrupts the statement that runs past it (a recursive view
+// that never ends, say), which then fails like any other. One at a time per connection.
+class StatementDeadline {
+public:
+    StatementDeadline(const QSqlDatabase& db, std::chrono::milliseconds limit);
+    ~StatementDeadline() { Remove(); }
+    StatementDeadline(const StatementDeadline&) = delete;
+    StatementDeadline& operator=(const StatementDeadline&) = delete;
+
+    // False when the connection is not SQLite's own: nothing bounds it then.
+    bool IsSet() const { return handle_ != nullptr; }
+    bool Expired() const { return deadline_.hasExpired(); }
+    // Statements run after this are no longer bounded (those that undo or detach).
+    void Remove();
+
+private:
+    static int Interrupt(void* deadline);
+
+    sqlite3* handle_ = nullptr;
+    QDeadlineTimer deadline_;
+};
