@@ -309,7 +309,8 @@ TEST_F(ReportEngineTest, AnyTemplateEndsSoonWithItsReason)
         {"endless recursive query",
          table("query WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r\ncolumn 50 N\n"),
          "takes longer than 1 s to read"},
-        {"more rows than a report may read", rowsOverTheLimit, "prints more than 100000 paragraphs and table cells", 20000},
+        {"more table cells than a report may print", rowsOverTheLimit,
+         "prints more than 100000 paragraphs and table cells", 20000},
     };
     QTemporaryDir outside;
     QFile outsideFile(outside.filePath("outside.inc"));
