@@ -293,19 +293,42 @@ void Tier2ReportAgainstBareDrawing(benchmark::State& state)
 }
 BENCHMARK(Tier2ReportAgainstBareDrawing)->Iterations(5)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A facility name of a million characters, in words and as one run without a blank: laid
-// out (every page counted), not drawn.
-void MillionCharacterName(benchmark::State& state)
+// One long value, in words and as one run without a blank, of half the longest a report may
+// print, that length and ten times it: laid out (every page counted) and drawn into a PDF
+// file. Time per character that stays the same from one length to the next is linear.
+void LongValue(benchmark::State& state)
 {
-    const QString name = state.range(0) ? QStringLiteral("Harbour's Edge Works ").repeated(50000)
-                                        : QStringLiteral("x").repeated(1000000);
+    const int length = int(state.range(0));
+    const QString value = state.range(1) ? QStringLiteral("Harbour's Edge Works ").repeated(length / 21 + 1).left(length)
+                                         : QStringLiteral("x").repeated(length);
     const std::vector<Report::Block> blocks = {{Report::Block::Kind::Heading, {QStringLiteral("Report")}, {}},
-                                               {Report::Block::Kind::Text, {QStringLiteral("Facility: ") + name}, {}}};
+                                               {Report::Block::Kind::Text, {value}, {}}};
+    const QString pdf = QDir::temp().filePath(QStringLiteral("zelk-bench-long-value.pdf"));
     int pages = 0;
-    for (auto _ : state)
-        pages = Report::Layout(kTitle, blocks)->PageCount();
+    std::vector<double> laidOut, drawn;
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        const std::unique_ptr<Report::Document> document = Report::Layout(kTitle, blocks);
+        pages = document->PageCount();
+        laidOut.push_back(Milliseconds(timer));
+        QString error;
+        if (!Report::WritePdf(*document, pdf, &error)) {
+            state.SkipWithError("the report could not be written");
+            break;
+        }
+        drawn.push_back(Milliseconds(timer) - laidOut.back());
+    }
+    QFile::remove(pdf);
     state.counters["pages"] = pages;
+    state.counters["laid_out_ms"] = Median(laidOut);
+    state.counters["drawn_ms"] = Median(drawn);
+    state.counters["us_per_1000_characters"] = (Median(laidOut) + Median(drawn)) * 1e6 / length;
 }
-BENCHMARK(MillionCharacterName)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+BENCHMARK(LongValue)
+    ->ArgsProduct({{50000, 100000, 1000000}, {1, 0}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

@@ -10,6 +10,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <algorithm>
@@ -39,6 +40,11 @@ constexpr qreal kRuleWidth = 0.5;
 constexpr qsizetype kLongestUnbrokenRun = 32;
 constexpr QChar kWordJoiner(0x2060);
 constexpr QChar kZeroWidthSpace(0x200B);
+// Qt lets go of a paragraph's shaped text once it has laid it out, and again after each
+// time it draws it; a paragraph drawn on many pages is then shaped whole again for each of
+// them, a time in the square of its length. A paragraph longer than this keeps its shaped
+// text; shorter ones, which cross a page or two at most, do without the memory.
+constexpr int kLongParagraph = 1000;
 
 bool BreaksAfter(QChar c)
 {
@@ -106,7 +112,13 @@ public:
         cursor_.beginEditBlock();
         SetSeparator();
     }
-    ~Builder() { cursor_.endEditBlock(); }
+    ~Builder()
+    {
+        for (QTextBlock block = cursor_.document()->begin(); block.isValid(); block = block.next())
+            if (block.length() > kLongParagraph)
+                block.layout()->setCacheEnabled(true);
+        cursor_.endEditBlock();
+    }
 
     void Add(const std::vector<Block>& blocks)
     {

@@ -18,10 +18,23 @@
 
 namespace {
 
-// What one report may read: a statement that runs longer is stopped (a recursive query
-// that never ends, say), and a report that reads more rows in all is refused.
+// What one report may take: a statement that runs longer is stopped (a recursive query
+// that never ends, say), and so is a report whose statements, evaluation and layout take
+// longer in all. Qt lays a report out in one go, which cannot be stopped halfway; the
+// bounds on what a report prints keep that within a few seconds as well.
 constexpr int kStatementSeconds = 1;
-constexpr qsizetype kMaxRows = 100000;
+constexpr int kReportSeconds = 5;
+// What one report may print: paragraphs (a heading, a line of text, a blank line) and
+// table cells (column titles too), characters in all, characters in one value (a cell, a
+// line with its formulas, a formula), and pages.
+constexpr qsizetype kMaxPieces = 100000;
+constexpr qsizetype kMaxCharacters = 2000000;
+constexpr qsizetype kMaxValueCharacters = 100000;
+constexpr int kMaxPages = 1000;
+// SQLite makes no string or blob longer than this, room for a value of kMaxValueCharacters
+// in UTF-8: a single function call, inside which SQLite never calls back to be stopped,
+// ends soon too.
+constexpr int kMaxValueBytes = 4 * kMaxValueCharacters;
 // SQLite calls back after this many steps of its virtual machine, a small fraction of a
 // millisecond.
 constexpr int kStepsPerCheck = 1000;
@@ -31,12 +44,21 @@ QString SectionLabel(const QString& name)
     return name.isEmpty() ? QStringLiteral("the main report") : QStringLiteral("subreport \"%1\"").arg(name);
 }
 
+QString TooLong()
+{
+    return QStringLiteral("The report takes longer than %1 s to produce.").arg(kReportSeconds);
+}
+
 // The data files a build reads, each opened once, read-only, under a connection of its own.
 // Every statement on them runs against the deadline that Start sets.
 class DataFiles {
 public:
-    // Gives the statement about to run its time.
-    void Start() { deadline_.setRemainingTime(std::chrono::seconds(kStatementSeconds)); }
+    // Gives the statement about to run its time, within what is left of the report's.
+    void Start(const QDeadlineTimer& report)
+    {
+        const QDeadlineTimer statement{std::chrono::seconds(kStatementSeconds)};
+        deadline_ = report < statement ? report : statement;
+    }
     bool TimedOut() const { return deadline_.hasExpired(); }
 
     ~DataFiles()
@@ -72,7 +94,9 @@ public:
             *error = QStringLiteral("The data file %1 cannot be read under a time limit.").arg(QDir::toNativeSeparators(path));
             return false;
         }
-        sqlite3_progress_handler(*static_cast<sqlite3* const*>(handle.constData()), kStepsPerCheck, &Interrupt, &deadline_);
+        sqlite3* const sqlite = *static_cast<sqlite3* const*>(handle.constData());
+        sqlite3_progress_handler(sqlite, kStepsPerCheck, &Interrupt, &deadline_);
+        sqlite3_limit(sqlite, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
         *db = opened;
         return true;
     }
@@ -97,10 +121,14 @@ QString CellText(const QVariant& value)
     return value.toString();
 }
 
-// Walks the template's items with the formula values set, reading the tables on the way.
+// Walks the template's items with the formula values set, reading the tables on the way,
+// until the report's deadline.
 class Evaluator {
 public:
-    Evaluator(const Report::Template& report, std::vector<Report::Block>* blocks) : template_(report), blocks_(blocks) {}
+    Evaluator(const Report::Template& report, const QDeadlineTimer& deadline, std::vector<Report::Block>* blocks)
+        : template_(report), deadline_(deadline), blocks_(blocks)
+    {
+    }
 
     struct Values {
         QHash<QString, QString> formulas;
@@ -117,28 +145,68 @@ public:
     QHash<QString, Values> subreportValues;
 
 private:
-    QString Text(const QString& line) const
+    // A heading or text line with its formulas' values, stopped as soon as it is longer
+    // than a value may be.
+    bool PrintLine(Report::Block::Kind kind, const Report::Item& item, QString* error)
     {
+        const QString where = QStringLiteral("The line of %1 (line %2)").arg(SectionLabel(section_->name)).arg(item.line);
         QString problem;
-        const QStringList pieces = Report::SplitMarks(line, &problem);
+        const QStringList pieces = Report::SplitMarks(item.text, &problem);
         QString text;
-        for (int i = 0; i < pieces.size(); ++i)
-            text += i % 2 ? values_->formulas.value(pieces.at(i)) : pieces.at(i);
-        return text;
+        for (int i = 0; i < pieces.size(); ++i) {
+            const QString piece = i % 2 ? values_->formulas.value(pieces.at(i)) : pieces.at(i);
+            if (text.size() + piece.size() > kMaxValueCharacters) {
+                *error = where + QStringLiteral(" is longer than %1 characters.").arg(kMaxValueCharacters);
+                return false;
+            }
+            text += piece;
+        }
+        return Print({kind, {text}, {}}, where, error);
+    }
+
+    // Adds the block to what the report prints, within the report's bounds; where says
+    // which table or line it comes from.
+    bool Print(Report::Block block, const QString& where, QString* error)
+    {
+        pieces_ += std::max<qsizetype>(1, block.cells.size());
+        for (const QString& cell : std::as_const(block.cells)) {
+            if (cell.size() > kMaxValueCharacters) {
+                *error = where + QStringLiteral(" holds a value longer than %1 characters.").arg(kMaxValueCharacters);
+                return false;
+            }
+            characters_ += cell.size();
+        }
+        if (pieces_ > kMaxPieces) {
+            *error = QStringLiteral("The report prints more than %1 paragraphs and table cells.").arg(kMaxPieces);
+            return false;
+        }
+        if (characters_ > kMaxCharacters) {
+            *error = QStringLiteral("The report prints more than %1 characters.").arg(kMaxCharacters);
+            return false;
+        }
+        blocks_->push_back(std::move(block));
+        return true;
     }
 
     bool Items(const Report::Items& items, QString* error)
     {
         for (const Report::Item& item : items) {
+            if (deadline_.hasExpired()) {
+                *error = TooLong();
+                return false;
+            }
             switch (item.kind) {
             case Report::Item::Kind::Heading:
-                blocks_->push_back({Report::Block::Kind::Heading, {Text(item.text)}, {}});
+                if (!PrintLine(Report::Block::Kind::Heading, item, error))
+                    return false;
                 break;
             case Report::Item::Kind::Text:
-                blocks_->push_back({Report::Block::Kind::Text, {Text(item.text)}, {}});
+                if (!PrintLine(Report::Block::Kind::Text, item, error))
+                    return false;
                 break;
             case Report::Item::Kind::Blank:
-                blocks_->push_back({Report::Block::Kind::Blank, {}, {}});
+                if (!Print({Report::Block::Kind::Blank, {}, {}}, QString(), error))
+                    return false;
                 break;
             case Report::Item::Kind::When: {
                 const bool equal = values_->formulas.value(item.formula) == item.value;
@@ -179,15 +247,21 @@ private:
         }
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        data_.Start();
+        data_.Start(deadline_);
         bool ok = query.prepare(table.query);
         for (const QString& bind : table.binds)
             query.addBindValue(values_->formulas.value(bind));
         ok = ok && query.exec();
         const QString where = QStringLiteral("The table of %1 (line %2)").arg(SectionLabel(section_->name)).arg(item.line);
         const auto readFailure = [&] {
-            *error = data_.TimedOut() ? where + QStringLiteral(" takes longer than %1 s to read.").arg(kStatementSeconds)
-                                      : where + QStringLiteral(" cannot be read: ") + query.lastError().text();
+            if (deadline_.hasExpired())
+                *error = TooLong();
+            else if (data_.TimedOut())
+                *error = where + QStringLiteral(" takes longer than %1 s to read.").arg(kStatementSeconds);
+            else if (query.lastError().nativeErrorCode() == QString::number(SQLITE_TOOBIG))
+                *error = where + QStringLiteral(" makes a value of more than %1 bytes.").arg(kMaxValueBytes);
+            else
+                *error = where + QStringLiteral(" cannot be read: ") + query.lastError().text();
             return false;
         };
         if (!ok)
@@ -197,40 +271,49 @@ private:
             *error = where + QStringLiteral(" gives %1 columns for %2.").arg(query.record().count()).arg(columnCount);
             return false;
         }
+        // Without rows the column titles go again, and with them what they counted.
         const std::size_t head = blocks_->size();
+        const qsizetype piecesBefore = pieces_;
+        const qsizetype charactersBefore = characters_;
         QStringList titles;
         for (const Report::Column& column : table.columns)
             titles << column.title;
-        blocks_->push_back({Report::Block::Kind::TableHead, titles, table.columns});
+        if (!Print({Report::Block::Kind::TableHead, titles, table.columns}, where, error))
+            return false;
         bool any = false;
         while (query.next()) {
             any = true;
-            if (++rows_ > kMaxRows) {
-                *error = where + QStringLiteral(" brings the report over %1 rows.").arg(kMaxRows);
+            if (deadline_.hasExpired()) {
+                *error = TooLong();
                 return false;
             }
             QStringList cells;
             cells.reserve(columnCount);
             for (int c = 0; c < columnCount; ++c)
                 cells << CellText(query.value(c));
-            blocks_->push_back({Report::Block::Kind::TableRow, cells, {}});
+            if (!Print({Report::Block::Kind::TableRow, cells, {}}, where, error))
+                return false;
         }
         if (query.lastError().isValid())
             return readFailure();
         if (!any) {
             blocks_->resize(head);
+            pieces_ = piecesBefore;
+            characters_ = charactersBefore;
             if (!table.empty.isEmpty())
-                blocks_->push_back({Report::Block::Kind::Text, {table.empty}, {}});
+                return Print({Report::Block::Kind::Text, {table.empty}, {}}, where, error);
         }
         return true;
     }
 
     const Report::Template& template_;
+    const QDeadlineTimer deadline_;
     std::vector<Report::Block>* blocks_;
     const Report::Section* section_ = nullptr;
     const Values* values_ = nullptr;
     DataFiles data_;
-    qsizetype rows_ = 0;
+    qsizetype pieces_ = 0;
+    qsizetype characters_ = 0;
 };
 
 // The values of a section's formula slots by name; false when a text is malformed or
@@ -248,6 +331,12 @@ bool FormulaValues(const ReportEngine::Section& settings, const Report::Section&
         }
         if (!section.formulas.contains(name)) {
             *error = QStringLiteral("The report template has no formula \"%1\" in %2.").arg(name, SectionLabel(settings.name));
+            return false;
+        }
+        if (value.size() > kMaxValueCharacters) {
+            *error = QStringLiteral("The formula \"%1\" of %2 is longer than %3 characters.")
+                         .arg(name, SectionLabel(settings.name))
+                         .arg(kMaxValueCharacters);
             return false;
         }
         values->insert(name, value);
@@ -343,14 +432,29 @@ bool ReportEngine::ParseFormula(const QString& text, QString* name, QString* val
 
 bool ReportEngine::Build()
 {
+    const QDeadlineTimer deadline{std::chrono::seconds(kReportSeconds)};
     std::vector<Report::Block> blocks;
-    if (!Read(&blocks))
+    if (!Read(&blocks, deadline))
         return false;
-    document_ = Report::Layout(windowTitle_, blocks);
+    std::unique_ptr<Report::Document> document = Report::Layout(windowTitle_, blocks);
+    if (deadline.hasExpired()) {
+        lastError_ = TooLong();
+        return false;
+    }
+    if (document->PageCount() > kMaxPages) {
+        lastError_ = QStringLiteral("The report runs over %1 pages.").arg(kMaxPages);
+        return false;
+    }
+    document_ = std::move(document);
     return true;
 }
 
 bool ReportEngine::Read(std::vector<Report::Block>* blocks)
+{
+    return Read(blocks, QDeadlineTimer{std::chrono::seconds(kReportSeconds)});
+}
+
+bool ReportEngine::Read(std::vector<Report::Block>* blocks, const QDeadlineTimer& deadline)
 {
     document_.reset();
     lastError_.clear();
@@ -362,13 +466,17 @@ bool ReportEngine::Read(std::vector<Report::Block>* blocks)
     }
     if (!Report::LoadTemplate(reportFile_, report.get(), &lastError_))
         return false;
+    if (windowTitle_.size() > kMaxValueCharacters) {
+        lastError_ = QStringLiteral("The window title is longer than %1 characters.").arg(kMaxValueCharacters);
+        return false;
+    }
 
     Evaluator::Values mainValues;
     if (!FormulaValues(main_, report->main, &mainValues.formulas, &lastError_))
         return false;
     mainValues.dataFile = main_.dataFiles.value(0);
 
-    Evaluator evaluator(*report, blocks);
+    Evaluator evaluator(*report, deadline, blocks);
     for (const Section& settings : std::as_const(subreports_)) {
         const Report::Section* section = report->Subreport(settings.name);
         if (!section) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -51,7 +52,8 @@ public:
     // engine showed before. False when the report cannot be built: nothing is shown, and
     // LastError() says why.
     bool PrintToWindow();
-    // Builds the report without showing it (its plain text, its pages).
+    // Builds the report without showing it (its plain text, its pages), within the bounds
+    // of reports/README.md.
     bool Build();
     // Reads the template and the data files into what the report prints, without laying
     // it out: the first half of Build.
@@ -78,6 +80,7 @@ public:
 
 private:
     Section& Current();
+    bool Read(std::vector<Report::Block>* blocks, const QDeadlineTimer& deadline);
 
     Qt::WindowState windowState_ = Qt::WindowNoState;
     QString windowTitle_;

@@ -12,9 +12,10 @@ namespace Report {
 namespace {
 
 constexpr int kMaxIncludeDepth = 8;
-// Bounds that keep any template, however made, from exhausting time or memory: a file's
-// size, the lines of a template with all its includes, and how deeply "when" blocks nest.
-constexpr qint64 kMaxFileBytes = 1024 * 1024;
+// Bounds that keep any template, however made, from exhausting time or memory: the bytes
+// read for a template with all its includes (a file included twice is read twice), its
+// lines, and how deeply "when" blocks nest.
+constexpr qint64 kMaxBytes = 1024 * 1024;
 constexpr qsizetype kMaxLines = 100000;
 constexpr int kMaxNesting = 32;
 
@@ -42,9 +43,10 @@ bool IsPlainFileName(const QString& text)
     return file.match(text).hasMatch();
 }
 
-// The text of a regular file of at most kMaxFileBytes; a link may point to one, but only
-// to one inside folder (the template's own), so no device, pipe or outside file is read.
-bool ReadFileText(const QString& path, const QString& folder, QString* text, QString* problem)
+// The text of a regular file of at most *budget bytes, which it takes from the budget; a
+// link may point to one, but only to one inside folder (the template's own), so no device,
+// pipe or outside file is read.
+bool ReadFileText(const QString& path, const QString& folder, qint64* budget, QString* text, QString* problem)
 {
     const QFileInfo info(path);
     if (!info.isFile()) {
@@ -58,8 +60,12 @@ bool ReadFileText(const QString& path, const QString& folder, QString* text, QSt
             return false;
         }
     }
-    if (info.size() > kMaxFileBytes) {
-        *problem = QStringLiteral("is larger than %1 bytes").arg(kMaxFileBytes);
+    // The template itself has the whole budget; its includes share what it leaves.
+    const QString tooLarge = *budget < kMaxBytes
+                                 ? QStringLiteral("brings the template with its includes over %1 bytes").arg(kMaxBytes)
+                                 : QStringLiteral("is larger than %1 bytes").arg(kMaxBytes);
+    if (info.size() > *budget) {
+        *problem = tooLarge;
         return false;
     }
     QFile file(path);
@@ -67,16 +73,17 @@ bool ReadFileText(const QString& path, const QString& folder, QString* text, QSt
         *problem = QStringLiteral("is not a file that can be read");
         return false;
     }
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes) {
-        *problem = QStringLiteral("is larger than %1 bytes").arg(kMaxFileBytes);
+    const QByteArray bytes = file.read(*budget + 1);
+    if (bytes.size() > *budget) {
+        *problem = tooLarge;
         return false;
     }
+    *budget -= bytes.size();
     *text = QString::fromUtf8(bytes);
     return true;
 }
 
-bool ReadLines(const QString& text, const QString& fileName, const QString& folder, int depth,
+bool ReadLines(const QString& text, const QString& fileName, const QString& folder, int depth, qint64* budget,
                QList<SourceLine>* lines, QString* error)
 {
     const QStringList raw = text.split(QLatin1Char('\n'));
@@ -102,12 +109,12 @@ bool ReadLines(const QString& text, const QString& fileName, const QString& fold
             return false;
         }
         QString included, problem;
-        if (folder.isEmpty() || !ReadFileText(QDir(folder).filePath(name), folder, &included, &problem)) {
+        if (folder.isEmpty() || !ReadFileText(QDir(folder).filePath(name), folder, budget, &included, &problem)) {
             *error = Where(here) + QStringLiteral(": the included file %1 %2")
                                        .arg(name, folder.isEmpty() ? QStringLiteral("cannot be read") : problem);
             return false;
         }
-        if (!ReadLines(included, name, folder, depth + 1, lines, error))
+        if (!ReadLines(included, name, folder, depth + 1, budget, lines, error))
             return false;
     }
     if (lines->size() > kMaxLines) {
@@ -392,7 +399,12 @@ bool ParseTemplate(const QString& text, const QString& folder, Template* result,
 {
     *result = Template();
     QList<SourceLine> lines;
-    if (!ReadLines(text, QStringLiteral("template"), folder, 0, &lines, error))
+    qint64 budget = kMaxBytes - text.toUtf8().size();
+    if (budget < 0) {
+        *error = QStringLiteral("the template is larger than %1 bytes").arg(kMaxBytes);
+        return false;
+    }
+    if (!ReadLines(text, QStringLiteral("template"), folder, 0, &budget, &lines, error))
         return false;
     return Parser(lines, result, error).Run();
 }
@@ -400,14 +412,15 @@ bool ParseTemplate(const QString& text, const QString& folder, Template* result,
 bool LoadTemplate(const QString& path, Template* result, QString* error)
 {
     QString text, problem;
-    if (!ReadFileText(path, QString(), &text, &problem)) {
+    qint64 budget = kMaxBytes;
+    if (!ReadFileText(path, QString(), &budget, &text, &problem)) {
         *error = QStringLiteral("The report template %1 cannot be read: it %2.").arg(QDir::toNativeSeparators(path), problem);
         return false;
     }
     *result = Template();
     QList<SourceLine> lines;
     const QFileInfo info(path);
-    if (!ReadLines(text, info.fileName(), info.absolutePath(), 0, &lines, &problem)
+    if (!ReadLines(text, info.fileName(), info.absolutePath(), 0, &budget, &lines, &problem)
         || !Parser(lines, result, &problem).Run()) {
         *error = QStringLiteral("The report template %1 is not valid: %2.").arg(info.fileName(), problem);
         return false;

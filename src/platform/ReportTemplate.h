@@ -64,8 +64,8 @@ struct Template {
 };
 
 // Reads the template file at path, with the files it includes from the same folder. Any
-// file is refused rather than read without bound: only regular files of limited size, includes
-// only from the template's own folder, "when" blocks nested only so deep.
+// file is refused rather than read without bound: only regular files, of limited size all
+// together, includes only from the template's own folder, "when" blocks nested only so deep.
 bool LoadTemplate(const QString& path, Template* result, QString* error);
 
 // Reads template text; includes are looked up in folder (none when folder is empty). Shows

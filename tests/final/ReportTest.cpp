@@ -404,24 +404,33 @@ INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective]
     EXPECT_FALSE(text.contains("Dichl\n")) << "the name is cut inside";
 }
 
-// The facility name has no length limit; a million characters without a blank lay out on
-// pages in linear time (a benchmark times it: under 1 s).
-TEST_F(ReportCommand, AMillionCharacterFacilityNameLaysOut)
+// A facility name of nearly 100,000 characters (the longest line, "Facility: " and the name),
+// even without a blank, lays out on pages (in linear time: a benchmark times it); a longer
+// one is refused, with its reason.
+TEST_F(ReportCommand, AFacilityNameUpToTheLengthOfAValueLaysOut)
 {
-    const QString name = QString("Harbour").repeated(1000000 / 7);
-    QSqlQuery query(Db::Connection());
-    query.prepare("UPDATE [Facility] SET [Value] = ? WHERE [Facility_Info] = 'Facility Name'");
-    query.addBindValue(name);
-    ASSERT_TRUE(query.exec());
-    ReportEngine engine;
-    QString error;
-    ASSERT_TRUE(Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, &error)) << error.toStdString();
-    QElapsedTimer timer;
-    timer.start();
-    ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
-    EXPECT_GT(engine.PageCount(), 100);
-    EXPECT_LT(timer.elapsed(), 30000) << "a guard against a freeze, not a speed target";
-    EXPECT_TRUE(engine.PlainText().contains(name));
+    for (const int length : {99000, 100001}) {
+        SCOPED_TRACE(length);
+        const QString name = QString("Harbour").repeated(length / 7 + 1).left(length);
+        QSqlQuery query(Db::Connection());
+        query.prepare("UPDATE [Facility] SET [Value] = ? WHERE [Facility_Info] = 'Facility Name'");
+        query.addBindValue(name);
+        ASSERT_TRUE(query.exec());
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, &error)) << error.toStdString();
+        QElapsedTimer timer;
+        timer.start();
+        if (length > 100000) {
+            EXPECT_FALSE(engine.Build());
+            EXPECT_TRUE(engine.LastError().contains("is longer than 100000 characters")) << engine.LastError().toStdString();
+            continue;
+        }
+        ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+        EXPECT_GT(engine.PageCount(), 10);
+        EXPECT_LT(timer.elapsed(), 30000) << "a guard against a freeze, not a speed target";
+        EXPECT_TRUE(engine.PlainText().contains(name));
+    }
 }
 
 // The Tier 1 details page says that some thresholds may be capped and that the report gives

@@ -288,13 +288,14 @@ TEST_F(ReportEngineTest, AnyTemplateEndsSoonWithItsReason)
         const char* reason;
         qint64 withinMs = 2000;
     };
-    // 101 tables of 1,000 rows: each statement ends well within its time however busy the
-    // machine, and together they read more rows than a report may. Reading 100,000 rows is
-    // real work that a busy machine slows down, so its bound only tells an end from a freeze.
+    // 101 tables of 500 rows of two cells: each statement ends well within its time however
+    // busy the machine, and together they print more cells than a report may. Reading 50,000
+    // rows is real work that a busy machine slows down, so its bound only tells an end from a
+    // freeze.
     QByteArray rowsOverTheLimit = "report\nformula Choice\n";
     for (int i = 0; i < 101; ++i)
-        rowsOverTheLimit += "table\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 1000) "
-                            "SELECT n FROM r\ncolumn 50 N\nend\n";
+        rowsOverTheLimit += "table\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 500) "
+                            "SELECT n, n FROM r\ncolumn 50 N\ncolumn 50 M\nend\n";
     rowsOverTheLimit += "end\n";
     const Case cases[] = {
         {"half a percent column", table("query SELECT 1\ncolumn 0.5 Narrow\n"), "line 5: a column's width is a number of at least 2"},
@@ -308,7 +309,8 @@ TEST_F(ReportEngineTest, AnyTemplateEndsSoonWithItsReason)
         {"endless recursive query",
          table("query WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r) SELECT count(*) FROM r\ncolumn 50 N\n"),
          "takes longer than 1 s to read"},
-        {"more rows than a report may read", rowsOverTheLimit, "brings the report over 100000 rows", 20000},
+        {"more table cells than a report may print", rowsOverTheLimit,
+         "prints more than 100000 paragraphs and table cells", 20000},
     };
     QTemporaryDir outside;
     QFile outsideFile(outside.filePath("outside.inc"));
@@ -326,6 +328,76 @@ TEST_F(ReportEngineTest, AnyTemplateEndsSoonWithItsReason)
         EXPECT_FALSE(engine.Build()) << c.name;
         EXPECT_LT(timer.elapsed(), c.withinMs) << c.name;
         EXPECT_TRUE(engine.LastError().contains(c.reason)) << c.name << ": " << engine.LastError().toStdString();
+    }
+}
+
+// Each bound of a whole report ends it within a few seconds, with its reason: its time, the
+// bytes its template reads, what it prints (paragraphs and cells, characters, one value) and
+// its pages.
+// Without these bounds each of these reports runs for long or is produced.
+TEST_F(ReportEngineTest, AReportBeyondItsBoundsEndsSoonWithItsReason)
+{
+    Write("half.inc", QByteArray("# a comment line of a large included file\n").repeated(600 * 1024 / 43));
+    // A statement of a few hundredths of a second that gives no row, far within its own time
+    // however busy the machine: a thousand of them.
+    QByteArray slowTables = "subreport Slow\n";
+    for (int i = 0; i < 10; ++i)
+        slowTables += "table\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r WHERE n < 300000) "
+                      "SELECT n FROM r WHERE n < 0\ncolumn 50 N\nend\n";
+    slowTables += "end\n";
+    QByteArray lines = "subreport Lines\n";
+    for (int i = 0; i < 1000; ++i)
+        lines += "text line\n";
+    lines += "end\n";
+    const auto inserts = [](const char* name, int count) {
+        return "report\n" + QByteArray("insert ").append(name).append('\n').repeated(count) + "end\n";
+    };
+    const auto rows = [](int count, const QByteArray& value, const char* width = "50") {
+        return "report\ntable\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT "
+               + QByteArray::number(count) + ") SELECT " + value + " FROM r\ncolumn " + width + " V\nend\nend\n";
+    };
+    const QString sixtyThousand(60000, QLatin1Char('x'));
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QStringList formulas;   // of the main report
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a thousand statements of a few hundredths of a second", slowTables + inserts("Slow", 100), {},
+         "The report takes longer than 5 s to produce."},
+        {"includes of more than a MiB in all", "include half.inc\ninclude half.inc\nreport\nend\n", {},
+         "line 2: the included file half.inc brings the template with its includes over 1048576 bytes"},
+        {"a thousand inserts of a thousand lines", lines + inserts("Lines", 1000), {},
+         "The report prints more than 100000 paragraphs and table cells."},
+        {"thirty values of 80,000 characters", rows(30, "hex(zeroblob(40000))"), {},
+         "The report prints more than 2000000 characters."},
+        {"a value of 20 million characters", rows(1, "hex(zeroblob(10000000))"), {},
+         "The table of the main report (line 2) makes a value of more than 400000 bytes."},
+        {"a function call that makes 200 million characters", rows(1, "length(hex(zeroblob(100000000)))"), {},
+         "The table of the main report (line 2) makes a value of more than 400000 bytes."},
+        {"a value of 100,001 characters", rows(1, "hex(zeroblob(50000)) || 'x'"), {},
+         "The table of the main report (line 2) holds a value longer than 100000 characters."},
+        {"a line of 120,000 characters with its formulas", "report\nformula A\ntext {A}{A}\nend\n",
+         {"A = '" + sixtyThousand + "'"}, "The line of the main report (line 3) is longer than 100000 characters."},
+        {"a formula of 120,000 characters", "report\nformula A\ntext {A}\nend\n", {"A = '" + sixtyThousand.repeated(2) + "'"},
+         "The formula \"A\" of the main report is longer than 100000 characters."},
+        {"700 cells of 150 lines each", rows(700, "trim(replace(hex(zeroblob(150)), '00', 'a '))", "2"), {},
+         "The report runs over 1000 pages."},
+    };
+    for (const Case& c : cases) {
+        Write("bound.rpt", c.text);
+        ReportEngine engine;
+        engine.SetDataFile(0, DataFile());
+        engine.SetReportFile(dir_.filePath("bound.rpt"));
+        for (int slot = 0; slot < c.formulas.size(); ++slot)
+            engine.SetFormula(slot, c.formulas.at(slot));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(engine.Build()) << c.name;
+        EXPECT_TRUE(engine.LastError().contains(c.reason)) << c.name << ": " << engine.LastError().toStdString();
+        // The bound itself is the check; this only tells an end from a freeze.
+        EXPECT_LT(timer.elapsed(), 30000) << c.name;
     }
 }
 
