@@ -374,8 +374,8 @@ QString PdfText(const QString& pdf)
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
-// A citation of 10,000 characters runs over pages with none of its words lost, and a name
-// breaks only after its hyphen, not inside a word.
+// A citation of 10,000 characters runs over pages with each of its words once in the text, and
+// a name breaks only after its hyphen, not inside a word.
 TEST_F(ReportCommand, LongValuesFlowOverPagesWithoutLossOrBrokenWords)
 {
     QStringList words;
@@ -394,10 +394,16 @@ INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective]
     ASSERT_TRUE(engine.ExportPdf(pdf)) << engine.LastError().toStdString();
     const QString text = PdfText(pdf);
     QStringList lost;
-    for (const QString& word : words)
-        if (!text.contains(word))
+    QStringList twice;
+    for (const QString& word : words) {
+        const qsizetype count = text.count(word);
+        if (count == 0)
             lost << word;
+        else if (count > 1)
+            twice << word;
+    }
     EXPECT_TRUE(lost.isEmpty()) << lost.size() << " words lost, the first " << lost.value(0).toStdString();
+    EXPECT_TRUE(twice.isEmpty()) << twice.size() << " words twice, the first " << twice.value(0).toStdString();
     const int first = text.indexOf(words.first());
     EXPECT_GT(text.mid(first, text.indexOf(words.last()) - first).count(QChar('\f')), 0) << "the citation runs over a page";
     EXPECT_TRUE(text.contains("cis-1,2-Dichloroethylene") || text.contains("Dichloroethylene")) << "the name is cut inside";
