@@ -243,9 +243,13 @@ void ReportPreview::PrintReport()
 
 void ReportPreview::ExportPdf()
 {
-    // The analysis's name, as a PDF, in the folder used last.
+    // The analysis's name and the report's title, as a PDF in the folder used last: each
+    // report of an analysis gets a name of its own.
     QString name = QFileInfo(AnalysisState::Get().analysisFile.path).completeBaseName();
-    name = (name.isEmpty() ? QStringLiteral("Untitled") : name) + QStringLiteral(".pdf");
+    QString title = document_->Title().simplified();
+    title.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+    name = QStringList{name.isEmpty() ? QStringLiteral("Untitled") : name, title}.join(QLatin1Char(' ')).trimmed()
+           + QStringLiteral(".pdf");
     const QString path = FileDialog::GetSaveFileName(QStringLiteral("Export to PDF"), QStringLiteral("PDF Files (*.pdf)|*.pdf"),
                                                      QStringLiteral("pdf"), true, name, this);
     if (path.isEmpty())

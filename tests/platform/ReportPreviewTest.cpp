@@ -122,21 +122,30 @@ TEST(ReportPreview, CtrlEExportsThePdf)
     EXPECT_GT(QFileInfo(dir.filePath("report.pdf")).size(), 0);
 }
 
-// The export suggests the analysis's name as a PDF, in the folder used last by any file
+// The export suggests the analysis's name with the report's title as a PDF, so that the
+// reports of the two tiers do not overwrite each other, in the folder used last by any file
 // dialog, and names its filter once.
-TEST(ReportPreview, ExportSuggestsTheAnalysisNameInTheFolderUsedLast)
+TEST(ReportPreview, ExportSuggestsTheAnalysisAndReportInTheFolderUsedLast)
 {
     AnalysisState::Get().analysisFile.path = QStringLiteral("/data/sites/North Cell.zlk");
     FileDialog::Testing::QueueFileName(QStringLiteral("/data/reports/old.zlk"));
     ASSERT_FALSE(FileDialog::GetOpenFileName(QStringLiteral("Open"), QStringLiteral("ZLK Files (*.zlk)|*.zlk")).isEmpty());
 
-    ReportPreview preview(OnePage());
-    FileDialog::Testing::QueueFileName(QString());
-    preview.ExportPdf();
-    const FileDialog::Testing::Shown& shown = FileDialog::Testing::ShownDialogs().constLast();
-    EXPECT_EQ(shown.title, QStringLiteral("Export to PDF"));
-    EXPECT_EQ(shown.initialPath, QStringLiteral("/data/reports/North Cell.pdf"));
-    EXPECT_EQ(FileDialog::ToQtFilter(shown.filter), QStringLiteral("PDF Files (*.pdf)"));
+    struct Case {
+        const char* title;
+        const char* suggested;
+    };
+    for (const Case& c : {Case{"Tier 1 Evaluation Results", "/data/reports/North Cell Tier 1 Evaluation Results.pdf"},
+                          Case{"Tier 2 Evaluation Results", "/data/reports/North Cell Tier 2 Evaluation Results.pdf"},
+                          Case{"Wells 1/2", "/data/reports/North Cell Wells 1-2.pdf"}}) {
+        ReportPreview preview(OnePage(c.title));
+        FileDialog::Testing::QueueFileName(QString());
+        preview.ExportPdf();
+        const FileDialog::Testing::Shown& shown = FileDialog::Testing::ShownDialogs().constLast();
+        EXPECT_EQ(shown.title, QStringLiteral("Export to PDF"));
+        EXPECT_EQ(shown.initialPath, QString(c.suggested));
+        EXPECT_EQ(FileDialog::ToQtFilter(shown.filter), QStringLiteral("PDF Files (*.pdf)"));
+    }
     AnalysisState::Get() = AnalysisState{};
 }
 
