@@ -1,6 +1,7 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "final/ReportSetup.h"
+#include "tier1/Tier1Evaluation.h"
 #include "platform/FileDialog.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
@@ -428,6 +429,81 @@ TEST_F(ReportCommand, AMillionCharacterFacilityNameLaysOut)
     EXPECT_GT(engine.PageCount(), 100);
     EXPECT_LT(timer.elapsed(), 30000) << "a guard against a freeze, not a speed target";
     EXPECT_TRUE(engine.PlainText().contains(name));
+}
+
+// The Tier 1 report's minimum liner of each constituent reads as the Tier 1 summary page's
+// (the asterisk aside, which points to the page's note), also for a constituent without a
+// threshold of a kind and one without any threshold of the WMU type.
+TEST_F(ReportCommand, Tier1ReportSaysWhatTheSummaryPageSays)
+{
+    QString sql = R"SQL(
+INSERT INTO [Chemical Data] ([CAS], [CAS_Str], [ChemicalName], [ChemicalType]) VALUES (7439921, '7439-92-1', 'Lead', 'M');
+INSERT INTO [Chemical Data] ([CAS], [CAS_Str], [ChemicalName], [ChemicalType]) VALUES (50000, '50-00-0', 'Formaldehyde', 'O');
+INSERT INTO [SelChems] VALUES (7439921, '7439-92-1', 'Lead', 0.01);
+INSERT INTO [SelChems] VALUES (50000, '50-00-0', 'Formaldehyde', 1.0);
+)SQL";
+    for (int wmu = 0; wmu < 4; ++wmu)
+        for (int liner = 0; liner < (wmu == 3 ? 1 : 3); ++liner)
+            sql += QString("INSERT INTO [LCTV] ([CAS], [WMUType], [Liner], [MCLLCTV], [HBNLCTV]) VALUES (7439921, %1, %2, "
+                           "0.015, NULL);\n")
+                       .arg(wmu)
+                       .arg(liner);
+    folder_.ExecuteSql(sql);
+    const QStringList codes = {"LF", "SI", "WP", "LAU"};
+    for (int wmu = 0; wmu < 4; ++wmu) {
+        const Tier1::Evaluation page = Tier1::EvaluateAnalysis(wmu, codes.at(wmu));
+        ASSERT_FALSE(page.Failed()) << wmu;
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(Final::SetUpTier1Report(engine, {wmu, 0, "Single Liner", "7"}, &error)) << error.toStdString();
+        ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+        const QStringList lines = engine.PlainText().split('\n');
+        for (const auto& [heading, standard] : {std::pair{"Thresholds Based on MCLs", Tier1::Standard::Mcl},
+                                                std::pair{"Thresholds Based on HBNs", Tier1::Standard::Hbn}}) {
+            const qsizetype first = lines.indexOf(heading) + 2;   // after the column titles
+            ASSERT_GT(first, 1) << heading;
+            QStringList report;
+            for (const QString& line : lines.mid(first, page.constituents.size())) {
+                const QStringList cells = line.split('\t');
+                report << QStringList{cells.value(0), cells.value(1), cells.value(cells.size() - 1)}.join('\t');
+            }
+            QStringList shown;
+            for (const Tier1::ConstituentResult& constituent : page.constituents) {
+                QString row = constituent.SummaryRow(standard);
+                if (row.endsWith('*'))
+                    row.chop(1);
+                shown << row;
+            }
+            EXPECT_TRUE(shown.contains(standard == Tier1::Standard::Mcl ? "50-00-0\tFormaldehyde\tMCL Not Available"
+                                                                        : "7439-92-1\tLead\tHBN Not Available"));
+            EXPECT_EQ(report.join('\n').toStdString(), shown.join('\n').toStdString())
+                << codes.at(wmu).toStdString() << ", " << heading;
+        }
+    }
+}
+
+// The molecular weight's data source reads the same in both reports.
+TEST_F(ReportCommand, BothTiersGiveTheMolecularWeightsSource)
+{
+    struct Case {
+        const char* tier;
+        std::function<bool(ReportEngine&, QString*)> setUp;
+    };
+    const Case cases[] = {
+        {"Tier 1", [](ReportEngine& engine, QString* error) { return Final::SetUpTier1Report(engine, {0, 0, "Single Liner", "6"}, error); }},
+        {"Tier 2", [](ReportEngine& engine, QString* error) { return Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, error); }},
+    };
+    for (const Case& c : cases) {
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(c.setUp(engine, &error)) << c.tier << ": " << error.toStdString();
+        ASSERT_TRUE(engine.Build()) << c.tier << ": " << engine.LastError().toStdString();
+        const QStringList lines = engine.PlainText().split('\n');
+        const QStringList weights = lines.filter(QRegularExpression("^(Benzene|Cadmium)\tMolecular weight"));
+        ASSERT_EQ(weights.size(), 2) << c.tier;
+        EXPECT_TRUE(weights.at(0).endsWith("\tHandbook 2014")) << c.tier << ": " << weights.at(0).toStdString();
+        EXPECT_TRUE(weights.at(1).endsWith("\t")) << c.tier << ": a constituent without a source shows none";
+    }
 }
 
 // The Tier 1 details page says that some thresholds may be capped and that the report gives
