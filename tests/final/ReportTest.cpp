@@ -18,11 +18,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -537,13 +541,12 @@ INSERT INTO [LCTV] VALUES (7440382, 0, 2, 5, 5, 100000, 100000, 'Ingestion', 'Ca
         << text.toStdString();
 }
 
-// The capped thresholds restate how the shipped thresholds were derived (standard x DAF,
-// x 0.85 for a metal, then the caps, rounded to two significant digits): checked on the
-// shipped tables, so a change of the derivation that the template does not follow shows.
-TEST_F(ReportCommand, CappedThresholdsAgreeWithTheShippedThresholds)
+// The shipped thresholds, constituents and toxicity characteristic levels, with every
+// constituent that has thresholds selected at 1 mg/L.
+void SelectEveryShippedConstituent(TestProgramFolder& folder)
 {
     const QString shipped = TestProgramFolder::BuiltProgramFolder() + "/zelk.mdb";
-    folder_.ExecuteSql(QString(R"SQL(
+    folder.ExecuteSql(QString(R"SQL(
 ATTACH DATABASE '%1' AS shipped;
 DELETE FROM [LCTV];
 DELETE FROM [SelChems];
@@ -554,6 +557,14 @@ INSERT INTO [TCRule] SELECT * FROM shipped.[TCRule];
 INSERT INTO [SelChems] SELECT [CAS], [CAS_Str], [ChemicalName], 1 FROM [Chemical Data] WHERE [CAS] IN (SELECT [CAS] FROM [LCTV]);
 DETACH DATABASE shipped;
 )SQL").arg(QString(shipped).replace("'", "''")));
+}
+
+// The capped thresholds restate how the shipped thresholds were derived (standard x DAF,
+// x 0.85 for a metal, then the caps, rounded to two significant digits): checked on the
+// shipped tables, so a change of the derivation that the template does not follow shows.
+TEST_F(ReportCommand, CappedThresholdsAgreeWithTheShippedThresholds)
+{
+    SelectEveryShippedConstituent(folder_);
     const auto roundTwo = [](double value) {
         const double scale = std::pow(10.0, 1 - std::floor(std::log10(std::fabs(value))));
         return std::round(value * scale) / scale;
@@ -596,6 +607,59 @@ FROM [LCTV] AS l JOIN [Chemical Data] AS c ON c.[CAS] = l.[CAS] WHERE l.[MCLLCTV
             ++checked;
         }
         EXPECT_GT(checked, 0) << wmu << ": no capped threshold listed";
+    }
+}
+
+// Only a threshold that a cap lowered is listed: one below the figure without caps rounded to
+// two significant digits, as the shipped thresholds are (an exact half to even). Neither a
+// threshold that the rounding alone gives (pentachlorophenol's composite-liner HBN for a
+// landfill: 29.4 mg/L, 29 mg/L) nor one that only lies above the solubility is listed.
+TEST_F(ReportCommand, OnlyThresholdsThatACapLoweredAreListed)
+{
+    SelectEveryShippedConstituent(folder_);
+    const auto rounded = [](double value) {
+        std::array<char, 32> text{};
+        std::snprintf(text.data(), text.size(), "%.1e", value);
+        return std::strtod(text.data(), nullptr);
+    };
+    const QStringList liners = {"No liner", "Single liner", "Composite liner"};
+    // The figure without caps: the standard (the lowest HBN) x the DAF, x 0.85 for a metal.
+    const QList<QSqlRecord> rows = Db::Rows(Db::Connection(), R"SQL(
+SELECT l.[WMUType], c.[CAS_Str], l.[Liner], l.[MCLLCTV], c.[MCL], l.[MCL_DAF], l.[HBNLCTV],
+MIN(COALESCE(c.[C_Ingest_HBN], 1e308), COALESCE(c.[NC_Ingest_HBN], 1e308), COALESCE(c.[C_Inhale_HBN], 1e308),
+COALESCE(c.[NC_Inhale_HBN], 1e308)), l.[HBN_DAF], c.[ChemicalType] = 'M'
+FROM [LCTV] AS l JOIN [Chemical Data] AS c ON c.[CAS] = l.[CAS])SQL");
+    ASSERT_GT(rows.size(), 100);
+    std::array<QSet<QString>, 4> lowered;
+    for (const QSqlRecord& row : rows) {
+        const double metal = row.value(9).toBool() ? 0.85 : 1.0;
+        for (const auto& [standard, column] : {std::pair{"MCL", 3}, std::pair{"HBN", 6}}) {
+            if (row.value(column).isNull())
+                continue;
+            const double raw = row.value(column + 1).toDouble() * row.value(column + 2).toDouble() * metal;
+            if (row.value(column).toDouble() < rounded(raw))
+                lowered.at(row.value(0).toInt()) << QStringList{row.value(1).toString(), liners.value(row.value(2).toInt()), standard}.join('\t');
+        }
+    }
+    for (int wmu = 0; wmu < 4; ++wmu) {
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(Final::SetUpTier1Report(engine, {wmu, 0, "Composite Liner", "7"}, &error)) << error.toStdString();
+        ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+        QSet<QString> listed;
+        for (const QString& line : engine.PlainText().split('\n')) {
+            const QStringList cells = line.split('\t');
+            if (cells.size() == 7 && liners.contains(cells.at(2)) && (cells.at(3) == "MCL" || cells.at(3) == "HBN"))
+                listed << QStringList{cells.at(0), cells.at(2), cells.at(3)}.join('\t');
+        }
+        ASSERT_FALSE(lowered.at(wmu).isEmpty()) << wmu;
+        const QStringList extra = QStringList((listed - lowered.at(wmu)).values());
+        const QStringList missing = QStringList((lowered.at(wmu) - listed).values());
+        EXPECT_TRUE(extra.isEmpty()) << wmu << ": listed but not lowered: " << extra.join(", ").toStdString();
+        EXPECT_TRUE(missing.isEmpty()) << wmu << ": lowered but not listed: " << missing.join(", ").toStdString();
+        if (wmu == 0) {
+            EXPECT_FALSE(listed.contains("87-86-5\tComposite liner\tHBN"));
+        }
     }
 }
 
