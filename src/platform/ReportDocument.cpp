@@ -365,8 +365,10 @@ const std::vector<Document::LinesOnPage>& Document::BlockLinesOnPage(int page) c
         const auto pageAt = [&](qreal y) { return std::clamp(int(std::floor(y / height)), 0, pages - 1); };
         blocksOverPages_.assign(std::size_t(std::max(pages, 0)), {});
         for (QTextBlock block = text_->begin(); block.isValid() && pages > 0; block = block.next()) {
+            // Qt moves a line that would cross a page's end to the next page, so only a block
+            // of more than one line runs over pages.
             const QTextLayout* lines = block.layout();
-            if (lines->lineCount() == 0)
+            if (lines->lineCount() < 2)
                 continue;
             const QPointF origin = layout->blockBoundingRect(block).topLeft();
             const QRectF extent = lines->boundingRect().translated(origin);
