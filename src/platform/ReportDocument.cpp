@@ -9,8 +9,8 @@
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
-#include <QTextLayout>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <QTextTable>
 
 #include <algorithm>
@@ -404,6 +404,7 @@ void Document::DrawPage(QPainter* painter, int page) const
     painter->translate(TextArea().left(), TextArea().top() - page * height);
     painter->setClipRect(sheet, Qt::IntersectClip);
     QAbstractTextDocumentLayout::PaintContext context;
+    // Black on the white paper, whatever colours the desktop gives text.
     context.palette.setColor(QPalette::Text, Qt::black);
     // A line that ends where the page starts, or starts where it ends, is another page's.
     context.clip = sheet.adjusted(0, kPageEdge, 0, -kPageEdge);
