@@ -30,6 +30,8 @@ constexpr qreal kFooterBaseline = 792 - 26;
 constexpr qreal kCellPadding = 1.5;
 constexpr qreal kHeadingSpace = 8;
 constexpr qreal kRuleWidth = 0.5;
+// Less than any line is tall: what lies this close to a page's edge is the other page's.
+constexpr qreal kPageEdge = 1;
 
 // A line breaks only at a blank or after a hyphen, so no word is cut ("cis-1,2-" may end a
 // line, "(mg/" may not): every other place where Qt would break gets a word joiner. A run
@@ -364,13 +366,73 @@ int Document::PageOf(const QString& text) const
     return -1;
 }
 
+const std::vector<Document::LinesOnPage>& Document::BlockLinesOnPage(int page) const
+{
+    if (!blocksOverPagesFound_) {
+        blocksOverPagesFound_ = true;
+        const int pages = PageCount();
+        const qreal height = text_->pageSize().height();
+        const QAbstractTextDocumentLayout* layout = text_->documentLayout();
+        const auto pageAt = [&](qreal y) { return std::clamp(int(std::floor(y / height)), 0, pages - 1); };
+        blocksOverPages_.assign(std::size_t(std::max(pages, 0)), {});
+        for (QTextBlock block = text_->begin(); block.isValid() && pages > 0; block = block.next()) {
+            // Qt moves a line that would cross a page's end to the next page, so only a block
+            // of more than one line runs over pages.
+            const QTextLayout* lines = block.layout();
+            if (lines->lineCount() < 2)
+                continue;
+            const QPointF origin = layout->blockBoundingRect(block).topLeft();
+            const QRectF extent = lines->boundingRect().translated(origin);
+            // Every page whose text Qt would draw some of the block into.
+            const int top = pageAt(extent.top() + kPageEdge);
+            const int bottom = pageAt(extent.bottom() - kPageEdge);
+            if (top == bottom)
+                continue;
+            int line = 0;
+            for (int onPage = top; onPage <= bottom; ++onPage) {
+                const int first = line;
+                // A line is on the page that holds its middle.
+                while (line < lines->lineCount()) {
+                    const QTextLine shown = lines->lineAt(line);
+                    if (pageAt(origin.y() + shown.y() + shown.height() / 2) > onPage)
+                        break;
+                    ++line;
+                }
+                blocksOverPages_[std::size_t(onPage)].push_back({block, origin, first, line});
+            }
+        }
+    }
+    static const std::vector<LinesOnPage> none;
+    return page >= 0 && std::size_t(page) < blocksOverPages_.size() ? blocksOverPages_[std::size_t(page)] : none;
+}
+
 void Document::DrawPage(QPainter* painter, int page) const
 {
     const qreal height = text_->pageSize().height();
+    // A table whose words made it wider than the text area shows in the right margin too.
+    const QRectF sheet(-TextArea().left(), page * height, PaperSize().width(), height);
     painter->save();
     painter->translate(TextArea().left(), TextArea().top() - page * height);
-    // A table whose words made it wider than the text area shows in the right margin too.
-    text_->drawContents(painter, QRectF(-TextArea().left(), page * height, PaperSize().width(), height));
+    painter->setClipRect(sheet, Qt::IntersectClip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    // Black on the white paper, whatever colours the desktop gives text.
+    context.palette.setColor(QPalette::Text, Qt::black);
+    // A line that ends where the page starts, or starts where it ends, is another page's.
+    context.clip = sheet.adjusted(0, kPageEdge, 0, -kPageEdge);
+    const std::vector<LinesOnPage>& own = BlockLinesOnPage(page);
+    // Hiding a block only keeps Qt from drawing it; its layout stays as it is.
+    const auto show = [&own](bool visible) {
+        for (const LinesOnPage& lines : own)
+            QTextBlock(lines.block).setVisible(visible);
+    };
+    show(false);
+    text_->documentLayout()->draw(painter, context);
+    show(true);
+    painter->setPen(context.palette.color(QPalette::Text));
+    for (const LinesOnPage& lines : own) {
+        for (int i = lines.first; i < lines.end; ++i)
+            lines.block.layout()->lineAt(i).draw(painter, lines.origin);
+    }
     painter->restore();
 }
 

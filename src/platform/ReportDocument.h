@@ -7,6 +7,7 @@
 #include <QSizeF>
 #include <QString>
 #include <QStringList>
+#include <QTextBlock>
 
 #include <memory>
 #include <vector>
@@ -45,16 +46,30 @@ public:
     int PageOf(const QString& text) const;
 
     // Draws page `page` (from 0) of the laid-out text with the painter's origin at the
-    // paper's top-left corner, in points.
+    // paper's top-left corner, in points. Each line is drawn on its own page only, also
+    // where no clip would show it on another.
     void DrawPage(QPainter* painter, int page) const;
 
     // The laid-out text, its pages as tall as TextArea().
     const QTextDocument& Text() const { return *text_; }
 
 private:
+    // The lines [first, end) of a block that runs over pages that lie on one page. Qt's own
+    // drawing of such a block would also put the last line above the page into the page's
+    // text (hidden by the clip), so the document draws these lines itself.
+    struct LinesOnPage {
+        QTextBlock block;
+        QPointF origin;   // where Qt places the block's lines from
+        int first = 0;
+        int end = 0;
+    };
+    const std::vector<LinesOnPage>& BlockLinesOnPage(int page) const;
+
     QString title_;
     QStringList plainText_;
     std::unique_ptr<QTextDocument> text_;
+    mutable std::vector<std::vector<LinesOnPage>> blocksOverPages_;   // by page, found when first drawn
+    mutable bool blocksOverPagesFound_ = false;
 };
 
 QFont FontFor(int role);

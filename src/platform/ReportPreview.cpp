@@ -1,7 +1,6 @@
 #include "platform/ReportPreview.h"
 
 #include "core/AnalysisState.h"
-#include "platform/DisplayWindows.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/ReportDocument.h"
@@ -105,36 +104,51 @@ ReportPreview::ReportPreview(std::shared_ptr<const Report::Document> document, Q
     bar->setObjectName(QStringLiteral("tbReport"));
     bar->setMovable(false);
     bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    const auto add = [&](const QString& name, const QString& text, const QKeySequence& key, auto slot) {
-        QAction* action = bar->addAction(text);
+    // Every command has a key, named in its tooltip beside what the command does.
+    const auto add = [&](const QString& name, const QString& shown, const QString& what, const QList<QKeySequence>& keys,
+                         auto slot) {
+        QAction* action = bar->addAction(what);
         action->setObjectName(name);
-        action->setIconText(text);   // keeps the "..." of the dialog commands
-        action->setShortcut(key);
+        action->setIconText(shown);   // keeps the "..." of the dialog commands
+        action->setShortcuts(keys);
+        QStringList keyNames;
+        for (const QKeySequence& key : keys)
+            keyNames << key.toString(QKeySequence::NativeText);
+        action->setToolTip(QStringLiteral("%1 (%2)").arg(what, keyNames.join(QStringLiteral(", "))));
         connect(action, &QAction::triggered, this, slot);
         return action;
     };
-    add(QStringLiteral("actFirst"), QStringLiteral("|<"), QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { ShowPage(1); });
-    add(QStringLiteral("actPrevious"), QStringLiteral("<"), QKeySequence(Qt::Key_PageUp),
+    using Keys = QList<QKeySequence>;
+    add(QStringLiteral("actFirst"), QStringLiteral("|<"), QStringLiteral("First Page"), Keys{Qt::CTRL | Qt::Key_Home},
+        [this] { ShowPage(1); });
+    add(QStringLiteral("actPrevious"), QStringLiteral("<"), QStringLiteral("Previous Page"), Keys{Qt::Key_PageUp},
         [this] { ShowPage(CurrentPage() - 1); });
     pageLabel_ = new QLabel(bar);
     pageLabel_->setObjectName(QStringLiteral("lblPage"));
     pageLabel_->setMargin(6);
     bar->addWidget(pageLabel_);
-    add(QStringLiteral("actNext"), QStringLiteral(">"), QKeySequence(Qt::Key_PageDown),
+    add(QStringLiteral("actNext"), QStringLiteral(">"), QStringLiteral("Next Page"), Keys{Qt::Key_PageDown},
         [this] { ShowPage(CurrentPage() + 1); });
-    add(QStringLiteral("actLast"), QStringLiteral(">|"), QKeySequence(Qt::CTRL | Qt::Key_End),
+    add(QStringLiteral("actLast"), QStringLiteral(">|"), QStringLiteral("Last Page"), Keys{Qt::CTRL | Qt::Key_End},
         [this] { ShowPage(PageCount()); });
     bar->addSeparator();
-    add(QStringLiteral("actZoomIn"), QStringLiteral("Zoom In"), QKeySequence::ZoomIn, [this] { Zoom(1.1); });
-    add(QStringLiteral("actZoomOut"), QStringLiteral("Zoom Out"), QKeySequence::ZoomOut, [this] { Zoom(1 / 1.1); });
-    add(QStringLiteral("actFitWidth"), QStringLiteral("Fit Width"), QKeySequence(), [this] { SetFit(Fit::Width); });
-    add(QStringLiteral("actWholePage"), QStringLiteral("Whole Page"), QKeySequence(),
-        [this] { SetFit(Fit::WholePage); });
+    add(QStringLiteral("actZoomIn"), QStringLiteral("Zoom In"), QStringLiteral("Zoom In"),
+        QKeySequence::keyBindings(QKeySequence::ZoomIn), [this] { Zoom(1.1); });
+    add(QStringLiteral("actZoomOut"), QStringLiteral("Zoom Out"), QStringLiteral("Zoom Out"),
+        QKeySequence::keyBindings(QKeySequence::ZoomOut), [this] { Zoom(1 / 1.1); });
+    add(QStringLiteral("actFitWidth"), QStringLiteral("Fit Width"), QStringLiteral("Fit Width"), Keys{Qt::CTRL | Qt::Key_2},
+        [this] { SetFit(Fit::Width); });
+    add(QStringLiteral("actWholePage"), QStringLiteral("Whole Page"), QStringLiteral("Whole Page"),
+        Keys{Qt::CTRL | Qt::Key_0}, [this] { SetFit(Fit::WholePage); });
     bar->addSeparator();
-    add(QStringLiteral("actPrint"), QStringLiteral("Print..."), QKeySequence::Print, &ReportPreview::PrintReport);
-    add(QStringLiteral("actExport"), QStringLiteral("Export to PDF..."), QKeySequence(), &ReportPreview::ExportPdf);
+    add(QStringLiteral("actPrint"), QStringLiteral("Print..."), QStringLiteral("Print"),
+        QKeySequence::keyBindings(QKeySequence::Print), &ReportPreview::PrintReport);
+    add(QStringLiteral("actExport"), QStringLiteral("Export to PDF..."), QStringLiteral("Export to PDF"),
+        Keys{Qt::CTRL | Qt::Key_E}, &ReportPreview::ExportPdf);
+    bar->addSeparator();
+    add(QStringLiteral("actClose"), QStringLiteral("Close"), QStringLiteral("Close"),
+        Keys{Qt::Key_Escape} + QKeySequence::keyBindings(QKeySequence::Close), &QWidget::close);
 
-    zelk::Display::CloseOnEscape(this);
     ApplyFit();
     ShowPage(1);
 }
@@ -229,9 +243,13 @@ void ReportPreview::PrintReport()
 
 void ReportPreview::ExportPdf()
 {
-    // The analysis's name, as a PDF, in the folder used last.
+    // The analysis's name and the report's title, as a PDF in the folder used last: each
+    // report of an analysis gets a name of its own.
     QString name = QFileInfo(AnalysisState::Get().analysisFile.path).completeBaseName();
-    name = (name.isEmpty() ? QStringLiteral("Untitled") : name) + QStringLiteral(".pdf");
+    QString title = document_->Title().simplified();
+    title.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
+    name = QStringList{name.isEmpty() ? QStringLiteral("Untitled") : name, title}.join(QLatin1Char(' ')).trimmed()
+           + QStringLiteral(".pdf");
     const QString path = FileDialog::GetSaveFileName(QStringLiteral("Export to PDF"), QStringLiteral("PDF Files (*.pdf)|*.pdf"),
                                                      QStringLiteral("pdf"), true, name, this);
     if (path.isEmpty())

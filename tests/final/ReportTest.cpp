@@ -1,6 +1,7 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "final/ReportSetup.h"
+#include "tier1/Tier1Evaluation.h"
 #include "platform/FileDialog.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
@@ -17,11 +18,15 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <functional>
 
 namespace {
@@ -374,8 +379,8 @@ QString PdfText(const QString& pdf)
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
 }
 
-// A citation of 10,000 characters runs over pages with none of its words lost, and a name
-// breaks only after its hyphen, not inside a word.
+// A citation of 10,000 characters runs over pages with each of its words once in the text, and
+// a name breaks only after its hyphen, not inside a word.
 TEST_F(ReportCommand, LongValuesFlowOverPagesWithoutLossOrBrokenWords)
 {
     QStringList words;
@@ -394,10 +399,16 @@ INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective]
     ASSERT_TRUE(engine.ExportPdf(pdf)) << engine.LastError().toStdString();
     const QString text = PdfText(pdf);
     QStringList lost;
-    for (const QString& word : words)
-        if (!text.contains(word))
+    QStringList twice;
+    for (const QString& word : words) {
+        const qsizetype count = text.count(word);
+        if (count == 0)
             lost << word;
+        else if (count > 1)
+            twice << word;
+    }
     EXPECT_TRUE(lost.isEmpty()) << lost.size() << " words lost, the first " << lost.value(0).toStdString();
+    EXPECT_TRUE(twice.isEmpty()) << twice.size() << " words twice, the first " << twice.value(0).toStdString();
     const int first = text.indexOf(words.first());
     EXPECT_GT(text.mid(first, text.indexOf(words.last()) - first).count(QChar('\f')), 0) << "the citation runs over a page";
     EXPECT_TRUE(text.contains("cis-1,2-Dichloroethylene") || text.contains("Dichloroethylene")) << "the name is cut inside";
@@ -433,6 +444,81 @@ TEST_F(ReportCommand, AFacilityNameUpToTheLengthOfAValueLaysOut)
     }
 }
 
+// The Tier 1 report's minimum liner of each constituent reads as the Tier 1 summary page's
+// (the asterisk aside, which points to the page's note), also for a constituent without a
+// threshold of a kind and one without any threshold of the WMU type.
+TEST_F(ReportCommand, Tier1ReportSaysWhatTheSummaryPageSays)
+{
+    QString sql = R"SQL(
+INSERT INTO [Chemical Data] ([CAS], [CAS_Str], [ChemicalName], [ChemicalType]) VALUES (7439921, '7439-92-1', 'Lead', 'M');
+INSERT INTO [Chemical Data] ([CAS], [CAS_Str], [ChemicalName], [ChemicalType]) VALUES (50000, '50-00-0', 'Formaldehyde', 'O');
+INSERT INTO [SelChems] VALUES (7439921, '7439-92-1', 'Lead', 0.01);
+INSERT INTO [SelChems] VALUES (50000, '50-00-0', 'Formaldehyde', 1.0);
+)SQL";
+    for (int wmu = 0; wmu < 4; ++wmu)
+        for (int liner = 0; liner < (wmu == 3 ? 1 : 3); ++liner)
+            sql += QString("INSERT INTO [LCTV] ([CAS], [WMUType], [Liner], [MCLLCTV], [HBNLCTV]) VALUES (7439921, %1, %2, "
+                           "0.015, NULL);\n")
+                       .arg(wmu)
+                       .arg(liner);
+    folder_.ExecuteSql(sql);
+    const QStringList codes = {"LF", "SI", "WP", "LAU"};
+    for (int wmu = 0; wmu < 4; ++wmu) {
+        const Tier1::Evaluation page = Tier1::EvaluateAnalysis(wmu, codes.at(wmu));
+        ASSERT_FALSE(page.Failed()) << wmu;
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(Final::SetUpTier1Report(engine, {wmu, 0, "Single Liner", "7"}, &error)) << error.toStdString();
+        ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+        const QStringList lines = engine.PlainText().split('\n');
+        for (const auto& [heading, standard] : {std::pair{"Thresholds Based on MCLs", Tier1::Standard::Mcl},
+                                                std::pair{"Thresholds Based on HBNs", Tier1::Standard::Hbn}}) {
+            const qsizetype first = lines.indexOf(heading) + 2;   // after the column titles
+            ASSERT_GT(first, 1) << heading;
+            QStringList report;
+            for (const QString& line : lines.mid(first, page.constituents.size())) {
+                const QStringList cells = line.split('\t');
+                report << QStringList{cells.value(0), cells.value(1), cells.value(cells.size() - 1)}.join('\t');
+            }
+            QStringList shown;
+            for (const Tier1::ConstituentResult& constituent : page.constituents) {
+                QString row = constituent.SummaryRow(standard);
+                if (row.endsWith('*'))
+                    row.chop(1);
+                shown << row;
+            }
+            EXPECT_TRUE(shown.contains(standard == Tier1::Standard::Mcl ? "50-00-0\tFormaldehyde\tMCL Not Available"
+                                                                        : "7439-92-1\tLead\tHBN Not Available"));
+            EXPECT_EQ(report.join('\n').toStdString(), shown.join('\n').toStdString())
+                << codes.at(wmu).toStdString() << ", " << heading;
+        }
+    }
+}
+
+// The molecular weight's data source reads the same in both reports.
+TEST_F(ReportCommand, BothTiersGiveTheMolecularWeightsSource)
+{
+    struct Case {
+        const char* tier;
+        std::function<bool(ReportEngine&, QString*)> setUp;
+    };
+    const Case cases[] = {
+        {"Tier 1", [](ReportEngine& engine, QString* error) { return Final::SetUpTier1Report(engine, {0, 0, "Single Liner", "6"}, error); }},
+        {"Tier 2", [](ReportEngine& engine, QString* error) { return Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, error); }},
+    };
+    for (const Case& c : cases) {
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(c.setUp(engine, &error)) << c.tier << ": " << error.toStdString();
+        ASSERT_TRUE(engine.Build()) << c.tier << ": " << engine.LastError().toStdString();
+        const QStringList lines = engine.PlainText().split('\n');
+        const QStringList weights = lines.filter(QRegularExpression("^(Benzene|Cadmium)\tMolecular weight"));
+        ASSERT_EQ(weights.size(), 2) << c.tier;
+        EXPECT_TRUE(weights.at(0).endsWith("\tHandbook 2014")) << c.tier << ": " << weights.at(0).toStdString();
+        EXPECT_TRUE(weights.at(1).endsWith("\t")) << c.tier << ": a constituent without a source shows none";
+    }
+}
+
 // The Tier 1 details page says that some thresholds may be capped and that the report gives
 // the details: a capped threshold shows with its cap and the figure without it.
 TEST_F(ReportCommand, Tier1ReportGivesTheCapsOfItsThresholds)
@@ -464,13 +550,12 @@ INSERT INTO [LCTV] VALUES (7440382, 0, 2, 5, 5, 100000, 100000, 'Ingestion', 'Ca
         << text.toStdString();
 }
 
-// The capped thresholds restate how the shipped thresholds were derived (standard x DAF,
-// x 0.85 for a metal, then the caps, rounded to two significant digits): checked on the
-// shipped tables, so a change of the derivation that the template does not follow shows.
-TEST_F(ReportCommand, CappedThresholdsAgreeWithTheShippedThresholds)
+// The shipped thresholds, constituents and toxicity characteristic levels, with every
+// constituent that has thresholds selected at 1 mg/L.
+void SelectEveryShippedConstituent(TestProgramFolder& folder)
 {
     const QString shipped = TestProgramFolder::BuiltProgramFolder() + "/zelk.mdb";
-    folder_.ExecuteSql(QString(R"SQL(
+    folder.ExecuteSql(QString(R"SQL(
 ATTACH DATABASE '%1' AS shipped;
 DELETE FROM [LCTV];
 DELETE FROM [SelChems];
@@ -481,6 +566,14 @@ INSERT INTO [TCRule] SELECT * FROM shipped.[TCRule];
 INSERT INTO [SelChems] SELECT [CAS], [CAS_Str], [ChemicalName], 1 FROM [Chemical Data] WHERE [CAS] IN (SELECT [CAS] FROM [LCTV]);
 DETACH DATABASE shipped;
 )SQL").arg(QString(shipped).replace("'", "''")));
+}
+
+// The capped thresholds restate how the shipped thresholds were derived (standard x DAF,
+// x 0.85 for a metal, then the caps, rounded to two significant digits): checked on the
+// shipped tables, so a change of the derivation that the template does not follow shows.
+TEST_F(ReportCommand, CappedThresholdsAgreeWithTheShippedThresholds)
+{
+    SelectEveryShippedConstituent(folder_);
     const auto roundTwo = [](double value) {
         const double scale = std::pow(10.0, 1 - std::floor(std::log10(std::fabs(value))));
         return std::round(value * scale) / scale;
@@ -523,6 +616,59 @@ FROM [LCTV] AS l JOIN [Chemical Data] AS c ON c.[CAS] = l.[CAS] WHERE l.[MCLLCTV
             ++checked;
         }
         EXPECT_GT(checked, 0) << wmu << ": no capped threshold listed";
+    }
+}
+
+// Only a threshold that a cap lowered is listed: one below the figure without caps rounded to
+// two significant digits, as the shipped thresholds are (an exact half to even). Neither a
+// threshold that the rounding alone gives (pentachlorophenol's composite-liner HBN for a
+// landfill: 29.4 mg/L, 29 mg/L) nor one that only lies above the solubility is listed.
+TEST_F(ReportCommand, OnlyThresholdsThatACapLoweredAreListed)
+{
+    SelectEveryShippedConstituent(folder_);
+    const auto rounded = [](double value) {
+        std::array<char, 32> text{};
+        std::snprintf(text.data(), text.size(), "%.1e", value);
+        return std::strtod(text.data(), nullptr);
+    };
+    const QStringList liners = {"No liner", "Single liner", "Composite liner"};
+    // The figure without caps: the standard (the lowest HBN) x the DAF, x 0.85 for a metal.
+    const QList<QSqlRecord> rows = Db::Rows(Db::Connection(), R"SQL(
+SELECT l.[WMUType], c.[CAS_Str], l.[Liner], l.[MCLLCTV], c.[MCL], l.[MCL_DAF], l.[HBNLCTV],
+MIN(COALESCE(c.[C_Ingest_HBN], 1e308), COALESCE(c.[NC_Ingest_HBN], 1e308), COALESCE(c.[C_Inhale_HBN], 1e308),
+COALESCE(c.[NC_Inhale_HBN], 1e308)), l.[HBN_DAF], c.[ChemicalType] = 'M'
+FROM [LCTV] AS l JOIN [Chemical Data] AS c ON c.[CAS] = l.[CAS])SQL");
+    ASSERT_GT(rows.size(), 100);
+    std::array<QSet<QString>, 4> lowered;
+    for (const QSqlRecord& row : rows) {
+        const double metal = row.value(9).toBool() ? 0.85 : 1.0;
+        for (const auto& [standard, column] : {std::pair{"MCL", 3}, std::pair{"HBN", 6}}) {
+            if (row.value(column).isNull())
+                continue;
+            const double raw = row.value(column + 1).toDouble() * row.value(column + 2).toDouble() * metal;
+            if (row.value(column).toDouble() < rounded(raw))
+                lowered.at(row.value(0).toInt()) << QStringList{row.value(1).toString(), liners.value(row.value(2).toInt()), standard}.join('\t');
+        }
+    }
+    for (int wmu = 0; wmu < 4; ++wmu) {
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(Final::SetUpTier1Report(engine, {wmu, 0, "Composite Liner", "7"}, &error)) << error.toStdString();
+        ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+        QSet<QString> listed;
+        for (const QString& line : engine.PlainText().split('\n')) {
+            const QStringList cells = line.split('\t');
+            if (cells.size() == 7 && liners.contains(cells.at(2)) && (cells.at(3) == "MCL" || cells.at(3) == "HBN"))
+                listed << QStringList{cells.at(0), cells.at(2), cells.at(3)}.join('\t');
+        }
+        ASSERT_FALSE(lowered.at(wmu).isEmpty()) << wmu;
+        const QStringList extra = QStringList((listed - lowered.at(wmu)).values());
+        const QStringList missing = QStringList((lowered.at(wmu) - listed).values());
+        EXPECT_TRUE(extra.isEmpty()) << wmu << ": listed but not lowered: " << extra.join(", ").toStdString();
+        EXPECT_TRUE(missing.isEmpty()) << wmu << ": lowered but not listed: " << missing.join(", ").toStdString();
+        if (wmu == 0) {
+            EXPECT_FALSE(listed.contains("87-86-5\tComposite liner\tHBN"));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 #include "platform/ReportEngine.h"
 #include "platform/ReportPreview.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -9,13 +10,20 @@
 #include <QFile>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QMap>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -539,6 +547,73 @@ TEST(ReportLayout, AHeadingKeepsWhatFollowsOnItsPage)
             EXPECT_EQ(document->PageOf("First constituent"), heading) << filler << " rows before the headings";
         }
     }
+}
+
+// Each line belongs to one page: wherever a page break cuts a paragraph or a table cell, the
+// exported file's text holds each of its words once. (A heading, like column titles, is
+// shown again above what it heads on the next page.)
+TEST(ReportLayout, EveryLineIsInTheTextOfOnePage)
+{
+    int next = 0;
+    const auto tagged = [&next](int count) {
+        QStringList tags;
+        for (int i = 0; i < count; ++i)
+            tags << QString("u%1").arg(next++, 5, 10, QChar('0'));
+        return tags.join(' ');
+    };
+    const QList<Report::Column> columns = {{20, "Name"}, {50, "Citation"}, {30, "Note"}};
+    std::vector<Report::Block> blocks;
+    for (int part = 0; part < 12; ++part) {
+        blocks.push_back({Report::Block::Kind::Heading, {QString("Part %1").arg(part)}, {}});
+        blocks.push_back({Report::Block::Kind::Text, {tagged(40 + 17 * part)}, {}});
+        for (int line = 0; line < 3 + 5 * part; ++line)
+            blocks.push_back({Report::Block::Kind::Text, {tagged(3)}, {}});
+        blocks.push_back({Report::Block::Kind::TableHead, {"Name", "Citation", "Note"}, columns});
+        for (int row = 0; row < 6 + part; ++row)
+            blocks.push_back({Report::Block::Kind::TableRow, {tagged(1 + row % 3), tagged(10 + 9 * row), tagged(row % 5)}, {}});
+        blocks.push_back({Report::Block::Kind::Blank, {}, {}});
+        blocks.push_back({Report::Block::Kind::Text, {tagged(300 + 50 * part)}, {}});
+    }
+    const std::unique_ptr<Report::Document> document = Report::Layout("Title", blocks);
+    ASSERT_GT(document->PageCount(), 20);
+    // The two ways a line was drawn on two pages: a block that runs over a page break, and
+    // a line that ends where its page ends, as lines of whole points do.
+    const QTextDocument& laidOut = document->Text();
+    const qreal pageHeight = laidOut.pageSize().height();
+    int runOver = 0;
+    int endingAtTheFoot = 0;
+    for (QTextBlock block = laidOut.begin(); block.isValid(); block = block.next()) {
+        const QRectF rect = laidOut.documentLayout()->blockBoundingRect(block);
+        const QTextLayout* lines = block.layout();
+        if (lines->lineCount() > 1 && int(rect.top() / pageHeight) != int((rect.bottom() - 1) / pageHeight))
+            ++runOver;
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const qreal bottom = rect.top() + lines->lineAt(i).y() + lines->lineAt(i).height();
+            if (std::fmod(bottom, pageHeight) == 0)
+                ++endingAtTheFoot;
+        }
+    }
+    ASSERT_GT(runOver, 5);
+    ASSERT_GT(endingAtTheFoot, 0);
+
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath("lines.pdf");
+    QString error;
+    ASSERT_TRUE(Report::WritePdf(*document, pdf, &error)) << error.toStdString();
+    QProcess pdftotext;
+    pdftotext.start("pdftotext", {pdf, "-"});
+    ASSERT_TRUE(pdftotext.waitForFinished(60000));
+    const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+    QMap<QString, int> counts;
+    const QRegularExpression word("u\\d{5}");
+    for (auto match = word.globalMatch(text); match.hasNext();)
+        ++counts[match.next().captured()];
+    QStringList twice;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > 1)
+            twice << it.key();
+    EXPECT_TRUE(twice.isEmpty()) << twice.size() << " words twice, the first " << twice.value(0).toStdString();
+    EXPECT_EQ(counts.size(), next) << "every word is in the text";
 }
 
 } // namespace

@@ -3,47 +3,149 @@
 #include "platform/ReportDocument.h"
 #include "platform/ReportPreview.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QFileInfo>
 #include <QGraphicsView>
+#include <QMap>
 #include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QToolBar>
+#include <QWidgetAction>
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 namespace {
 
-std::shared_ptr<const Report::Document> OnePage()
+std::shared_ptr<const Report::Document> OnePage(const QString& title = QStringLiteral("Test Results"))
 {
-    return Report::Layout(QStringLiteral("Test Results"), {{Report::Block::Kind::Text, {QStringLiteral("One page")}, {}}});
+    return Report::Layout(title, {{Report::Block::Kind::Text, {QStringLiteral("One page")}, {}}});
 }
 
-TEST(ReportPreview, EscClosesThePreview)
+std::shared_ptr<const Report::Document> Pages(int count)
 {
-    QPointer<ReportPreview> preview = new ReportPreview(OnePage());
+    std::vector<Report::Block> blocks;
+    for (int i = 0; i < count * 70; ++i)
+        blocks.push_back({Report::Block::Kind::Text, {QString("Line %1").arg(i)}, {}});
+    return Report::Layout(QStringLiteral("Test Results"), blocks);
+}
+
+// A preview on the screen with the keyboard.
+void ShowActive(QWidget* preview)
+{
     preview->show();
-    auto* view = preview->findChild<QGraphicsView*>();
-    ASSERT_NE(view, nullptr);
-    QTest::keyClick(view, Qt::Key_Escape);
-    QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(preview.isNull());
+    preview->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(preview));
 }
 
-// The export suggests the analysis's name as a PDF, in the folder used last by any file
+// Esc and the platform's close key close the preview, wherever its focus is.
+TEST(ReportPreview, EscAndTheCloseKeyCloseThePreview)
+{
+    for (const QKeySequence& key : QList<QKeySequence>{Qt::Key_Escape} + QKeySequence::keyBindings(QKeySequence::Close)) {
+        QPointer<ReportPreview> preview = new ReportPreview(OnePage());
+        ASSERT_NO_FATAL_FAILURE(ShowActive(preview));
+        auto* view = preview->findChild<QGraphicsView*>();
+        ASSERT_NE(view, nullptr);
+        QTest::keySequence(view, key);
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(preview.isNull()) << key.toString().toStdString();
+    }
+}
+
+// Every command of the preview has a key, the platform's own where it has one, named in the
+// command's tooltip; each key triggers its command and no other.
+TEST(ReportPreview, EveryCommandHasAKeyThatTriggersIt)
+{
+    ReportPreview preview(Pages(3));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(&preview));
+    const QMap<QString, QList<QKeySequence>> expected = {
+        {"actFirst", {QKeySequence(Qt::CTRL | Qt::Key_Home)}},
+        {"actPrevious", {QKeySequence(Qt::Key_PageUp)}},
+        {"actNext", {QKeySequence(Qt::Key_PageDown)}},
+        {"actLast", {QKeySequence(Qt::CTRL | Qt::Key_End)}},
+        {"actZoomIn", QKeySequence::keyBindings(QKeySequence::ZoomIn)},
+        {"actZoomOut", QKeySequence::keyBindings(QKeySequence::ZoomOut)},
+        {"actFitWidth", {QKeySequence(Qt::CTRL | Qt::Key_2)}},
+        {"actWholePage", {QKeySequence(Qt::CTRL | Qt::Key_0)}},
+        {"actPrint", QKeySequence::keyBindings(QKeySequence::Print)},
+        {"actExport", {QKeySequence(Qt::CTRL | Qt::Key_E)}},
+        {"actClose", QList<QKeySequence>{Qt::Key_Escape} + QKeySequence::keyBindings(QKeySequence::Close)},
+    };
+    auto* bar = preview.findChild<QToolBar*>("tbReport");
+    ASSERT_NE(bar, nullptr);
+    QStringList commands;
+    std::map<QString, std::unique_ptr<QSignalSpy>> spies;
+    for (QAction* action : bar->actions()) {
+        if (action->isSeparator() || qobject_cast<QWidgetAction*>(action))
+            continue;
+        commands << action->objectName();
+        // The keys only: no dialog opens and the window stays.
+        action->disconnect(&preview);
+        spies[action->objectName()] = std::make_unique<QSignalSpy>(action, &QAction::triggered);
+    }
+    QStringList sorted = commands;
+    sorted.sort();
+    EXPECT_EQ(sorted, QStringList(expected.keys())) << "every command of the toolbar, each in the table";
+    auto* view = preview.findChild<QGraphicsView*>("pages");
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    for (const QString& name : commands) {
+        auto* action = preview.findChild<QAction*>(name);
+        const QList<QKeySequence> keys = expected.value(name);
+        ASSERT_FALSE(keys.isEmpty()) << name.toStdString() << " has no key";
+        EXPECT_EQ(action->shortcuts(), keys) << name.toStdString();
+        for (const QKeySequence& key : keys) {
+            EXPECT_TRUE(action->toolTip().contains(key.toString(QKeySequence::NativeText)))
+                << name.toStdString() << ": " << action->toolTip().toStdString();
+            QTest::keySequence(view, key);
+            for (const auto& [other, spy] : spies) {
+                EXPECT_EQ(spy->count(), other == name ? 1 : 0)
+                    << key.toString().toStdString() << " and " << other.toStdString();
+                spy->clear();
+            }
+        }
+    }
+}
+
+// With the keyboard alone, Ctrl+E writes the PDF where the file dialog says.
+TEST(ReportPreview, CtrlEExportsThePdf)
+{
+    QTemporaryDir dir;
+    ReportPreview preview(Pages(2));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(&preview));
+    FileDialog::Testing::QueueFileName(dir.filePath("report.pdf"));
+    QTest::keySequence(preview.findChild<QGraphicsView*>("pages"), QKeySequence(Qt::CTRL | Qt::Key_E));
+    EXPECT_GT(QFileInfo(dir.filePath("report.pdf")).size(), 0);
+}
+
+// The export suggests the analysis's name with the report's title as a PDF, so that the
+// reports of the two tiers do not overwrite each other, in the folder used last by any file
 // dialog, and names its filter once.
-TEST(ReportPreview, ExportSuggestsTheAnalysisNameInTheFolderUsedLast)
+TEST(ReportPreview, ExportSuggestsTheAnalysisAndReportInTheFolderUsedLast)
 {
     AnalysisState::Get().analysisFile.path = QStringLiteral("/data/sites/North Cell.zlk");
     FileDialog::Testing::QueueFileName(QStringLiteral("/data/reports/old.zlk"));
     ASSERT_FALSE(FileDialog::GetOpenFileName(QStringLiteral("Open"), QStringLiteral("ZLK Files (*.zlk)|*.zlk")).isEmpty());
 
-    ReportPreview preview(OnePage());
-    FileDialog::Testing::QueueFileName(QString());
-    preview.ExportPdf();
-    const FileDialog::Testing::Shown& shown = FileDialog::Testing::ShownDialogs().constLast();
-    EXPECT_EQ(shown.title, QStringLiteral("Export to PDF"));
-    EXPECT_EQ(shown.initialPath, QStringLiteral("/data/reports/North Cell.pdf"));
-    EXPECT_EQ(FileDialog::ToQtFilter(shown.filter), QStringLiteral("PDF Files (*.pdf)"));
+    struct Case {
+        const char* title;
+        const char* suggested;
+    };
+    for (const Case& c : {Case{"Tier 1 Evaluation Results", "/data/reports/North Cell Tier 1 Evaluation Results.pdf"},
+                          Case{"Tier 2 Evaluation Results", "/data/reports/North Cell Tier 2 Evaluation Results.pdf"},
+                          Case{"Wells 1/2", "/data/reports/North Cell Wells 1-2.pdf"}}) {
+        ReportPreview preview(OnePage(c.title));
+        FileDialog::Testing::QueueFileName(QString());
+        preview.ExportPdf();
+        const FileDialog::Testing::Shown& shown = FileDialog::Testing::ShownDialogs().constLast();
+        EXPECT_EQ(shown.title, QStringLiteral("Export to PDF"));
+        EXPECT_EQ(shown.initialPath, QString(c.suggested));
+        EXPECT_EQ(FileDialog::ToQtFilter(shown.filter), QStringLiteral("PDF Files (*.pdf)"));
+    }
     AnalysisState::Get() = AnalysisState{};
 }
 
