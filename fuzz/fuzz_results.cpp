@@ -2,7 +2,7 @@
 // the result file's bytes, then optionally "\n--saved--\n" and the bytes of the saved
 // analysis file whose result lines the run list consults first. Each reading must give
 // either no result or a number the judging can use, finite and not below 0, and a result
-// file only gives one when it is whole.
+// file or a saved line only gives one when it is whole.
 #include "FuzzSupport.h"
 
 #include "core/AnalysisState.h"
@@ -59,6 +59,20 @@ bool WholeResultFile(const QStringList& lines)
     return std::all_of(lines.begin() + 14 + n, lines.end(), [](const QString& line) { return line.trimmed().isEmpty(); });
 }
 
+// What a saved result line must be for a value to be read from it: the name's 40 columns,
+// then three or four numbers "0.0000E+00" (a negative one with its minus sign) three blanks
+// apart, and blanks at most after the last.
+bool WholeSavedLine(const QString& line)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9][.][0-9]{4}E[-+][0-9]{2,3}$"));
+    QString values = line.mid(40);
+    while (values.endsWith(QLatin1Char(' ')))
+        values.chop(1);
+    const QStringList fields = values.split(QStringLiteral("   "));
+    return line.size() > 40 && (fields.size() == 3 || fields.size() == 4) &&
+           std::all_of(fields.begin(), fields.end(), [](const QString& f) { return number.match(f).hasMatch(); });
+}
+
 bool AnyResult(const RunList::StandardResults& results)
 {
     return std::any_of(results.begin(), results.end(), [](const std::optional<double>& r) { return r.has_value(); });
@@ -87,7 +101,10 @@ void ReadAs(const RunList::Constituent& c, const RunList::ResultSources& sources
     RunList::LinerResults results;
     results[0] = sources.Find(name, thresholds);
     CheckResults(results[0]);
-    if (!sources.savedByName.contains(name.toUpper()))
+    const auto saved = sources.savedByName.find(name.toUpper());
+    if (saved != sources.savedByName.end())
+        Require(!AnyResult(results[0]) || WholeSavedLine(saved.value()), "a result read from a damaged saved line");
+    else
         Require(!AnyResult(results[0]) || WholeResultFile(lines), "a result read from a damaged result file");
     RunList::Evaluate(c, thresholds, results, setup);
 
