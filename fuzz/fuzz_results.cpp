@@ -38,12 +38,12 @@ void CheckVerdict(const RunList::LinerVerdict& verdict)
 // and reaching the end of its last field in column 100, and only blank lines after it.
 bool WholeResultFile(const QStringList& lines)
 {
-    static const QRegularExpression digits(QStringLiteral("^ *(\\d+) *$"));
+    static const QRegularExpression digits(QStringLiteral("^\\s*(\\d+)\\s*$"));
     const QRegularExpressionMatch count = digits.match(lines.value(0).mid(24, 6));
     const qsizetype n = count.hasMatch() && lines.first().size() >= 30 ? count.captured(1).toLongLong() : 0;
     if (n < 1 || 13 + n >= lines.size())
         return false;
-    static const QRegularExpression named(QStringLiteral("^\\s*Realizations:\\s*(\\d+)\\s+Percentile:\\s*(\\S+)"));
+    static const QRegularExpression named(QStringLiteral("^\\s*Realizations:\\s*(\\d{1,9})\\s+Percentile:\\s*(\\S+)"));
     const QStringList header = lines.mid(1, 12).filter(named);
     const QRegularExpressionMatch names = named.match(header.value(0));
     if (header.size() != 1 || names.captured(1).toLongLong() != n)

@@ -193,8 +193,13 @@ SatResults ReadSatResults(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.read(kMaxFileBytes + 1);
-    if (bytes.size() > kMaxFileBytes)
+    // Read as large as the file says it is: a file past the bound, or one that holds more
+    // than it says (a device, a file still being written), gives no result.
+    const qint64 size = file.size();
+    if (size > kMaxFileBytes)
+        return {};
+    const QByteArray bytes = file.read(size + 1);
+    if (bytes.size() > size)
         return {};
     return Parse(bytes);
 }
