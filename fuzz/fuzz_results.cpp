@@ -2,7 +2,7 @@
 // the result file's bytes, then optionally "\n--saved--\n" and the bytes of the saved
 // analysis file whose result lines the run list consults first. Each reading must give
 // either no result or a number the judging can use, finite and not below 0, and a result
-// file only gives one when it is whole.
+// file or a saved line only gives one when it is whole.
 #include "FuzzSupport.h"
 
 #include "core/AnalysisState.h"
@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -31,19 +32,45 @@ void CheckVerdict(const RunList::LinerVerdict& verdict)
         Require(std::isfinite(row.result) && row.result >= 0.0, "a judged row without a concentration");
 }
 
-// What a result file must be for a value to be read from it: a count n of at least 0 in
-// columns 25-30 of its first line, and a percentile line n + 14 that reaches the end of its
-// last field in column 100.
+// What a result file must be for a value to be read from it: a count n of at least 1 in
+// columns 25-30 of its first line, one of the next twelve lines naming n realizations and a
+// percentile P, lines 14 to n + 13 numbered 1 to n, line n + 14 labelled "Pth percentile"
+// and reaching the end of its last field in column 100, and only blank lines after it.
 bool WholeResultFile(const QStringList& lines)
 {
-    if (lines.isEmpty() || lines.first().size() < 30)
+    static const QRegularExpression digits(QStringLiteral("^\\s*(\\d+)\\s*$"));
+    const QRegularExpressionMatch count = digits.match(lines.value(0).mid(24, 6));
+    const qsizetype n = count.hasMatch() && lines.first().size() >= 30 ? count.captured(1).toLongLong() : 0;
+    if (n < 1 || 13 + n >= lines.size())
         return false;
-    bool ok = false;
-    const double count = std::nearbyint(lines.first().mid(24, 6).trimmed().toDouble(&ok));
-    if (!ok || !(count >= 0.0 && count < 32768.0))
+    static const QRegularExpression named(QStringLiteral("^\\s*Realizations:\\s*(\\d{1,9})\\s+Percentile:\\s*(\\S+)"));
+    const QStringList header = lines.mid(1, 12).filter(named);
+    const QRegularExpressionMatch names = named.match(header.value(0));
+    if (header.size() != 1 || names.captured(1).toLongLong() != n)
         return false;
-    const qsizetype percentileLine = 13 + static_cast<qsizetype>(count);
-    return percentileLine < lines.size() && lines.at(percentileLine).size() >= 100;
+    for (qsizetype r = 1; r <= n; ++r)
+        if (lines.at(12 + r).left(6).trimmed() != QString::number(r))
+            return false;
+    const QString& last = lines.at(13 + n);
+    const QString label = last.left(52).trimmed();
+    if (last.size() < 100 || !label.endsWith(QLatin1String("th percentile")) ||
+        label.chopped(13).toDouble() != names.captured(2).toDouble())
+        return false;
+    return std::all_of(lines.begin() + 14 + n, lines.end(), [](const QString& line) { return line.trimmed().isEmpty(); });
+}
+
+// What a saved result line must be for a value to be read from it: the name's 40 columns,
+// then three or four numbers "0.0000E+00" (a negative one with its minus sign) three blanks
+// apart, and blanks at most after the last.
+bool WholeSavedLine(const QString& line)
+{
+    static const QRegularExpression number(QStringLiteral("^-?[0-9][.][0-9]{4}E[-+][0-9]{2,3}$"));
+    QString values = line.mid(40);
+    while (values.endsWith(QLatin1Char(' ')))
+        values.chop(1);
+    const QStringList fields = values.split(QStringLiteral("   "));
+    return line.size() > 40 && (fields.size() == 3 || fields.size() == 4) &&
+           std::all_of(fields.begin(), fields.end(), [](const QString& f) { return number.match(f).hasMatch(); });
 }
 
 bool AnyResult(const RunList::StandardResults& results)
@@ -74,6 +101,11 @@ void ReadAs(const RunList::Constituent& c, const RunList::ResultSources& sources
     RunList::LinerResults results;
     results[0] = sources.Find(name, thresholds);
     CheckResults(results[0]);
+    const auto saved = sources.savedByName.find(name.toUpper());
+    if (saved != sources.savedByName.end())
+        Require(!AnyResult(results[0]) || WholeSavedLine(saved.value()), "a result read from a damaged saved line");
+    else
+        Require(!AnyResult(results[0]) || WholeResultFile(lines), "a result read from a damaged result file");
     RunList::Evaluate(c, thresholds, results, setup);
 
     // A file whose run has succeeded since counts, whatever the saved lines say.

@@ -5,6 +5,7 @@
 #include "core/ProgramFolder.h"
 #include "core/RunInputs.h"
 #include "core/TextFile.h"
+#include "support/ModelResultFile.h"
 
 namespace Bench {
 
@@ -18,15 +19,10 @@ const QStringList kStandards = {"MCL", "HBN - Inhalation, Cancer", "HBN - Inhala
 
 void WriteResultFile(const QString& name, double base)
 {
-    QStringList lines;
-    lines << QString(24, ' ') + QStringLiteral("     3");
-    for (int i = 0; i < 15; ++i)
-        lines << QStringLiteral(" model block line %1").arg(i);
-    QString values(52, ' ');
+    QStringList values;
     for (int k = 0; k < 4; ++k)
-        values += QString::number(base * (k + 1), 'E', 5).rightJustified(12);
-    lines << values;
-    TextFile::WriteLines(::ProgramFolder::RunFolder() + QLatin1Char('/') + name, lines);
+        values << QString::number(base * (k + 1), 'E', 5);
+    TextFile::WriteLines(::ProgramFolder::RunFolder() + QLatin1Char('/') + name, ModelResultLines(values));
 }
 
 } // namespace

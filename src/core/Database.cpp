@@ -9,6 +9,8 @@
 #include <QSqlField>
 #include <QtDebug>
 
+#include <sqlite3.h>
+
 namespace Db {
 
 namespace {
@@ -24,10 +26,71 @@ bool PrepareBound(QSqlQuery& query, const QString& sql, const QVariantList& para
     return true;
 }
 
+sqlite3* Handle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+} // namespace
+
+// The transactions open on one connection, outermost first. When a failed statement made
+// SQLite roll back the whole transaction itself, the statements after it would each be
+// committed on their own: while any transaction is open, only the outermost one's own end
+// may commit, and every other commit is turned into a rollback.
+struct TransactionGuard {
+    sqlite3* handle = nullptr;
+    QList<const Transaction*> open;
+    bool ending = false;      // the outermost transaction is releasing its savepoint
+    bool rolledBack = false;  // the database ended the transaction while these were open
+
+    static int OnCommit(void* guard)
+    {
+        const auto* self = static_cast<TransactionGuard*>(guard);
+        return self->open.isEmpty() || self->ending ? 0 : 1;
+    }
+    static void OnRollback(void* guard)
+    {
+        auto* self = static_cast<TransactionGuard*>(guard);
+        if (!self->open.isEmpty())
+            self->rolledBack = true;
+    }
+
+    // The guard of a connection, installed on it the first time it is asked for.
+    static std::shared_ptr<TransactionGuard> Of(const QSqlDatabase& db)
+    {
+        sqlite3* handle = Handle(db);
+        if (!handle)
+            return {};
+        std::shared_ptr<TransactionGuard>& guard = All()[db.connectionName()];
+        if (!guard || guard->handle != handle) {
+            guard = std::make_shared<TransactionGuard>();
+            guard->handle = handle;
+            sqlite3_commit_hook(handle, &OnCommit, guard.get());
+            sqlite3_rollback_hook(handle, &OnRollback, guard.get());
+        }
+        return guard;
+    }
+    // Called once the connection is closed: no hook refers to its guard any more.
+    static void Forget(const QString& connection) { All().remove(connection); }
+
+private:
+    static QHash<QString, std::shared_ptr<TransactionGuard>>& All()
+    {
+        static QHash<QString, std::shared_ptr<TransactionGuard>> guards;
+        return guards;
+    }
+};
+
+namespace {
+
 void Configure(QSqlDatabase& db)
 {
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    TransactionGuard::Of(db);
 }
 
 } // namespace
@@ -100,6 +163,7 @@ void CloseFile(const QString& connectionName)
         QSqlDatabase db = QSqlDatabase::database(connectionName, false);
         db.close();
     }
+    TransactionGuard::Forget(connectionName);
     QSqlDatabase::removeDatabase(connectionName);
 }
 
@@ -298,6 +362,7 @@ Transaction::Transaction(QSqlDatabase db) : db_(std::move(db)), watch_(db_)
         error_ = QStringLiteral("The database is not open.");
         return;
     }
+    guard_ = TransactionGuard::Of(db_);
     static quint64 counter = 0;
     savepoint_ = QStringLiteral("zelk_%1").arg(++counter);
     QSqlQuery begin(db_);
@@ -305,6 +370,8 @@ Transaction::Transaction(QSqlDatabase db) : db_(std::move(db)), watch_(db_)
         error_ = begin.lastError().text();
         return;
     }
+    if (guard_)
+        guard_->open.append(this);
     active_ = true;
 }
 
@@ -314,12 +381,35 @@ Transaction::~Transaction()
         RollBack();
 }
 
+bool Transaction::IsOutermost() const
+{
+    return guard_ && !guard_->open.isEmpty() && guard_->open.first() == this;
+}
+
+void Transaction::End()
+{
+    active_ = false;
+    if (!guard_)
+        return;
+    guard_->open.removeOne(this);
+    if (guard_->open.isEmpty())
+        guard_->rolledBack = false;
+}
+
 void Transaction::RollBack()
 {
+    const bool outermost = IsOutermost();
+    if (outermost)
+        guard_->ending = true;
     QSqlQuery undo(db_);
     undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
     undo.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
-    active_ = false;
+    // A transaction begun on the connection after the database had ended this one.
+    if (outermost && Handle(db_) == guard_->handle && !sqlite3_get_autocommit(guard_->handle))
+        undo.exec(QStringLiteral("ROLLBACK"));
+    if (outermost)
+        guard_->ending = false;
+    End();
 }
 
 bool Transaction::Commit()
@@ -329,18 +419,25 @@ bool Transaction::Commit()
             error_ = QStringLiteral("The transaction is no longer open.");
         return false;
     }
-    if (watch_.Failed()) {
-        error_ = watch_.Error();
+    if (watch_.Failed() || (guard_ && guard_->rolledBack)) {
+        error_ = watch_.Failed() ? watch_.Error()
+                                 : QStringLiteral("The database rolled the transaction back after a failed statement.");
         RollBack();
         return false;
     }
+    const bool outermost = IsOutermost();
+    if (outermost)
+        guard_->ending = true;
     QSqlQuery release(db_);
-    if (!release.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_)) {
+    const bool released = release.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
+    if (outermost)
+        guard_->ending = false;
+    if (!released) {
         error_ = release.lastError().text();
         RollBack();
         return false;
     }
-    active_ = false;
+    End();
     return true;
 }
 

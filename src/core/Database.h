@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <memory>
 #include <optional>
 
 // Access to the analysis database. Every statement is fixed SQL text; every
@@ -138,10 +139,14 @@ private:
     QString failure_;
 };
 
+struct TransactionGuard;
+
 // A transaction that rolls back unless committed. Opened inside another one on the same
 // connection it nests (a savepoint): its rollback undoes only its own changes, its commit
 // leaves them to the outer one. Commit refuses, and rolls back, when any statement on the
-// connection failed while it was open; an outer transaction then refuses too.
+// connection failed while it was open; an outer transaction then refuses too. When a
+// failure made the database roll back the whole transaction itself, nothing written on the
+// connection from then until the outermost transaction ends is kept.
 class Transaction {
 public:
     explicit Transaction(QSqlDatabase db = Connection());
@@ -156,9 +161,12 @@ public:
 
 private:
     void RollBack();
+    bool IsOutermost() const;
+    void End();
 
     QSqlDatabase db_;
     FailureWatch watch_;
+    std::shared_ptr<TransactionGuard> guard_;
     QString savepoint_;
     QString error_;
     bool active_ = false;

@@ -1296,14 +1296,23 @@ QString FormatSavedResultLine(const QString& resultFileName, const QList<double>
     return line;
 }
 
-QList<double> SavedResultValues(const QString& line)
+std::optional<QList<double>> SavedResultValues(const QString& line)
 {
-    // The values are read as blank-separated numbers: a negative value moves the
-    // fields after it, so fixed 13-column fields would cut the last one short.
+    // By the line's fixed layout: a negative value is one column wider and moves the fields
+    // after it, so each field begins three blanks after the one before ends.
+    static const QRegularExpression layout(QStringLiteral(
+        "\\A.{40}(-?\\d\\.\\d{4}E[+-]\\d{2,3})   (-?\\d\\.\\d{4}E[+-]\\d{2,3})   (-?\\d\\.\\d{4}E[+-]\\d{2,3})"
+        "(?:   (-?\\d\\.\\d{4}E[+-]\\d{2,3})?)? *\\z"));
+    const QRegularExpressionMatch match = layout.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
     QList<double> values;
-    const QStringList fields = line.mid(kResultNameWidth).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    for (const QString& field : fields)
-        values.append(zelk::Display::ReadNumber(field));
+    for (int field = 1; field <= match.lastCapturedIndex(); ++field) {
+        const double value = match.capturedView(field).toDouble();
+        if (!std::isfinite(value))
+            return std::nullopt;
+        values.append(value);
+    }
     return values;
 }
 

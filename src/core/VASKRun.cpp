@@ -1,12 +1,11 @@
 #include "core/VASKRun.h"
 
-#include "core/Display.h"
 #include "core/TextFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 
 #include <cmath>
-#include <limits>
 #include <optional>
 
 namespace VASKRun {
@@ -18,6 +17,10 @@ constexpr double kFailedRead = -999.0;
 constexpr std::array<int, 4> kValueColumns = {53, 65, 77, 89};
 // The value line's four fields of twelve columns end in column 100.
 constexpr int kLastValueColumn = 100;
+// The header lines between the count line and the first realization's line.
+constexpr int kHeaderLines = 12;
+// The model's most realizations make a file of about 3 MB.
+constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
 // A fixed-column field read as a number: blanks around it are ignored, anything
 // else that is not a number fails the read.
@@ -31,6 +34,21 @@ std::optional<double> FieldNumber(const QString& field)
     if (!ok || !std::isfinite(value))
         return std::nullopt;
     return value;
+}
+
+// Digits alone in a field, blanks around them aside.
+std::optional<qint64> WholeNumber(QByteArrayView field)
+{
+    const QByteArrayView digits = field.trimmed();
+    if (digits.isEmpty() || digits.size() > 9)
+        return std::nullopt;
+    qint64 n = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        n = n * 10 + (c - '0');
+    }
+    return n;
 }
 
 // The position of the standard's result among the four; -1 for none.
@@ -48,72 +66,113 @@ int ValueIndex(const QString& standardName)
     return -1;
 }
 
-// The lines of a result file read before.
-class ListLines {
+// The lines of a result file's bytes one after the other, split as TextFile::Decode
+// splits them; only the lines that are read as text are decoded.
+class LineReader {
 public:
-    explicit ListLines(const QStringList& lines) : lines_(lines) {}
-    std::optional<QString> Line(qsizetype i) const
+    explicit LineReader(QByteArrayView bytes) : bytes_(bytes) {}
+    std::optional<QByteArrayView> Next()
     {
-        return i < lines_.size() ? std::optional<QString>(lines_.at(i)) : std::nullopt;
-    }
-
-private:
-    const QStringList& lines_;
-};
-
-// The lines of a result file's bytes, split as TextFile::Decode splits them, but only
-// the lines asked for are decoded.
-class ByteLines {
-public:
-    explicit ByteLines(QByteArrayView bytes) : bytes_(bytes) {}
-    std::optional<QString> Line(qsizetype i) const
-    {
-        qsizetype start = 0;
-        for (; i > 0 && start < bytes_.size(); --i) {
-            const qsizetype end = bytes_.indexOf('\n', start);
-            start = end < 0 ? bytes_.size() : end + 1;
-        }
-        if (start >= bytes_.size())
+        if (start_ >= bytes_.size())
             return std::nullopt;
-        qsizetype end = bytes_.indexOf('\n', start);
+        qsizetype end = bytes_.indexOf('\n', start_);
         if (end < 0)
             end = bytes_.size();
-        if (end > start && bytes_.at(end - 1) == '\r')
-            --end;
-        return TextFile::FromCodePage(bytes_.sliced(start, end - start).toByteArray());
+        qsizetype stop = end;
+        if (stop > start_ && bytes_.at(stop - 1) == '\r')
+            --stop;
+        const QByteArrayView line = bytes_.sliced(start_, stop - start_);
+        start_ = end + 1;
+        return line;
     }
 
 private:
     QByteArrayView bytes_;
+    qsizetype start_ = 0;
 };
 
-template <typename Lines>
-SatResults Parse(const Lines& lines)
+QString Text(QByteArrayView line)
+{
+    return TextFile::FromCodePage(line.toByteArray());
+}
+
+// The count and the percentile that the header's realizations line names.
+struct HeaderNames {
+    qint64 realizations = -1;
+    double percentile = 0.0;
+};
+std::optional<HeaderNames> NamedInHeader(const QString& line)
+{
+    static const QRegularExpression names(
+        QStringLiteral("^\\s*Realizations:\\s*(\\d{1,9})\\s+Percentile:\\s*(\\S+)(\\s|$)"));
+    const QRegularExpressionMatch match = names.match(line);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const std::optional<double> percentile = FieldNumber(match.captured(2));
+    if (!percentile)
+        return std::nullopt;
+    return HeaderNames{match.captured(1).toLongLong(), *percentile};
+}
+
+// The percentile that the label in columns 1 to 52 of a percentile line names.
+std::optional<double> LabelledPercentile(const QString& line)
+{
+    static const QRegularExpression label(QStringLiteral("^\\s*(\\S+)th percentile\\s*$"));
+    const QRegularExpressionMatch match = label.match(line.left(kValueColumns[0] - 1));
+    return match.hasMatch() ? FieldNumber(match.captured(1)) : std::nullopt;
+}
+
+// The file as the model writes it, or nothing: the count n on line 1, twelve header lines
+// of which one names n and the percentile, the realizations numbered 1 to n, the line of
+// that percentile, and nothing after it but empty lines. A count that disagrees with the
+// lines, or a header line too many or too few, would otherwise put a realization's
+// result in the percentile's place.
+SatResults Parse(QByteArrayView bytes)
 {
     SatResults results;
-    // The count field too must be whole: a line cut inside it would give a
-    // shorter count and put a realization's line in the value line's place.
-    const std::optional<QString> first = lines.Line(0);
+    LineReader lines(bytes);
+    const std::optional<QByteArrayView> first = lines.Next();
     if (!first || first->size() < 30)
         return results;
-    const std::optional<double> count = FieldNumber(first->mid(24, 6));
-    if (!count)
+    const std::optional<qint64> count = WholeNumber(first->sliced(24, 6));
+    if (!count || *count < 1)
         return results;
-    // A negative count would move the value line into the header.
-    const int64_t n = zelk::Display::RoundHalfEven(*count);
-    constexpr int64_t kMax = std::numeric_limits<int16_t>::max();
-    if (n < 0 || n + 12 > kMax)
+
+    std::optional<HeaderNames> named;
+    for (int i = 0; i < kHeaderLines; ++i) {
+        const std::optional<QByteArrayView> line = lines.Next();
+        if (!line)
+            return results;
+        if (const std::optional<HeaderNames> names = NamedInHeader(Text(*line))) {
+            if (named)
+                return results;
+            named = names;
+        }
+    }
+    if (!named || named->realizations != *count)
         return results;
+
+    for (qint64 r = 1; r <= *count; ++r) {
+        const std::optional<QByteArrayView> line = lines.Next();
+        if (!line || line->size() < 6 || WholeNumber(line->first(6)) != r)
+            return results;
+    }
 
     // A value line that ends before its last field is cut: it would read the
     // front of a number ("2.3240" of "2.3240E-01") as the number.
-    const std::optional<QString> line = lines.Line(static_cast<qsizetype>(1 + n + 12));
-    if (!line || line->size() < kLastValueColumn)
+    const std::optional<QByteArrayView> last = lines.Next();
+    if (!last || last->size() < kLastValueColumn)
         return results;
+    const QString line = Text(*last);
+    if (LabelledPercentile(line) != named->percentile)
+        return results;
+    for (std::optional<QByteArrayView> after = lines.Next(); after; after = lines.Next())
+        if (!after->trimmed().isEmpty())
+            return results;
+
     for (size_t i = 0; i < kValueColumns.size(); ++i) {
-        const int column = kValueColumns[i];
         // A concentration below 0 is no result the model can have meant.
-        const std::optional<double> value = FieldNumber(line->mid(column - 1, 12));
+        const std::optional<double> value = FieldNumber(line.mid(kValueColumns[i] - 1, 12));
         if (value && *value >= 0.0)
             results.values[i] = *value;
     }
@@ -134,13 +193,20 @@ SatResults ReadSatResults(const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    const QByteArray bytes = file.readAll();
-    return Parse(ByteLines(bytes));
+    // Read as large as the file says it is: a file past the bound, or one that holds more
+    // than it says (a device, a file still being written), gives no result.
+    const qint64 size = file.size();
+    if (size > kMaxFileBytes)
+        return {};
+    const QByteArray bytes = file.read(size + 1);
+    if (bytes.size() > size)
+        return {};
+    return Parse(bytes);
 }
 
 SatResults ReadSatResults(const QStringList& lines)
 {
-    return Parse(ListLines(lines));
+    return Parse(TextFile::Encode(lines));
 }
 
 double ReadSatResult(const QString& path, const QString& standardName)

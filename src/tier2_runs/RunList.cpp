@@ -231,15 +231,11 @@ QString ResultFileName(const Constituent& c, const RunSetup& setup, int liner)
 
 std::optional<double> SavedLineValue(const QString& line, int standard)
 {
-    // The values stand in the fields after the name, separated by blanks; a negative
-    // value is one character wider and moves the later ones, so fields are split, not cut.
-    const QStringList fields = line.mid(kResultNameWidth).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QString field = fields.value(kSavedField.at(standard) - 1);
-    bool ok = false;
-    const double value = field.toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value < 0.0)
+    const std::optional<QList<double>> values = Analysis::SavedResultValues(line);
+    const int field = kSavedField.at(standard) - 1;
+    if (!values || field >= values->size() || values->at(field) < 0.0)
         return std::nullopt;
-    return value;
+    return values->at(field);
 }
 
 ResultSources ResultSources::For(const AnalysisState& state)

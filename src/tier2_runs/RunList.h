@@ -120,7 +120,8 @@ struct ResultSources {
 };
 
 // A saved result line's value of a standard (position in StandardNames()): none when the
-// field is missing, is not a finite number, or holds no result (below 0).
+// line is not whole (Analysis::SavedResultValues), lacks the field, or the field holds no
+// result (below 0).
 std::optional<double> SavedLineValue(const QString& line, int standard);
 
 // The liner summaries ("Protective", "Not Protective" or empty) and the result rows that

@@ -4,8 +4,11 @@
 #include "support/TestProgramFolder.h"
 
 #include <QFile>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 namespace {
 
@@ -182,6 +185,83 @@ TEST(Database, TransactionsNest)
         EXPECT_FALSE(outer.Commit());
     }
     EXPECT_EQ(Db::Scalar("SELECT group_concat(x) FROM T").toString(), "1");
+}
+
+// Interrupts the statements on the program's connection while it lives, as an interrupted
+// write, an I/O error or a full memory end one: SQLite then rolls back the whole transaction.
+class Interruption {
+public:
+    Interruption()
+    {
+        const QVariant handle = Db::Connection().driver()->handle();
+        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
+            db_ = *static_cast<sqlite3* const*>(handle.constData());
+        if (db_)
+            sqlite3_progress_handler(db_, 1, [](void*) { return 1; }, nullptr);
+    }
+    ~Interruption()
+    {
+        if (db_)
+            sqlite3_progress_handler(db_, 0, nullptr, nullptr);
+    }
+    bool IsSet() const { return db_ != nullptr; }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+TEST(Database, NothingWrittenAfterTheDatabaseRolledBackATransactionItselfIsKept)
+{
+    TestProgramFolder folder;
+    folder.ExecuteSql("CREATE TABLE T (x INTEGER);\nCREATE TABLE Source (x INTEGER);\n"
+                      "INSERT INTO Source VALUES (10), (11), (12);\n");
+    const auto interruptedCopy = [] {
+        const Interruption interruption;
+        ASSERT_TRUE(interruption.IsSet());
+        EXPECT_FALSE(Db::Exec("INSERT INTO T SELECT x FROM Source"));
+    };
+
+    // The write after the interrupted one is not looked at; it must not stay.
+    {
+        Db::Transaction transaction;
+        ASSERT_TRUE(Db::Exec("INSERT INTO T VALUES (1)"));
+        interruptedCopy();
+        Db::Exec("INSERT INTO T VALUES (2)");
+        EXPECT_FALSE(transaction.Commit());
+    }
+    EXPECT_EQ(Db::Scalar("SELECT count(*) FROM T").toInt(), 0);
+
+    // Nested: the writes after it, through Db, a bare query and a transaction begun after
+    // it, are undone, and every transaction refuses to commit.
+    {
+        Db::Transaction outer;
+        ASSERT_TRUE(Db::Exec("INSERT INTO T VALUES (3)"));
+        {
+            Db::Transaction inner;
+            interruptedCopy();
+            Db::Exec("INSERT INTO T VALUES (4)");
+            EXPECT_FALSE(inner.Commit());
+        }
+        QSqlQuery(Db::Connection()).exec("INSERT INTO T VALUES (5)");
+        {
+            Db::Transaction later;
+            Db::Exec("INSERT INTO T VALUES (6)");
+            EXPECT_FALSE(later.Commit());
+        }
+        Db::Exec("INSERT INTO T VALUES (7)");
+        EXPECT_FALSE(outer.Commit());
+        EXPECT_FALSE(outer.Error().isEmpty());
+    }
+    EXPECT_EQ(Db::Scalar("SELECT count(*) FROM T").toInt(), 0);
+
+    // Once the transactions have ended, writes are kept as usual.
+    ASSERT_TRUE(Db::Exec("INSERT INTO T VALUES (8)"));
+    {
+        Db::Transaction transaction;
+        ASSERT_TRUE(Db::Exec("INSERT INTO T VALUES (9)"));
+        EXPECT_TRUE(transaction.Commit()) << transaction.Error().toStdString();
+    }
+    EXPECT_EQ(Db::Scalar("SELECT group_concat(x) FROM T").toString(), "8,9");
 }
 
 TEST(Database, MissingFileIsNotCreated)

@@ -2,6 +2,7 @@
 
 #include "core/TextFile.h"
 #include "core/VASKRun.h"
+#include "support/ModelResultFile.h"
 
 namespace {
 
@@ -9,26 +10,26 @@ using ReadSatResultTest = SavedFixture;
 
 const QStringList kFields = {QStringLiteral("  1.2500E-03"), QStringLiteral("        0.25"),
                              QStringLiteral("       3.5E2"), QStringLiteral("  4         ")};
+const QStringList kPercentile = {QStringLiteral("1.1120E-01"), QStringLiteral("1.1000E-01"),
+                                 QStringLiteral("1.0000E-01"), QStringLiteral("1.1500E-01")};
+
+// A result file of eight realizations with line i (0-based) replaced.
+QStringList Replaced(int i, const QString& line)
+{
+    QStringList lines = ModelResultLines(kPercentile, 8);
+    lines[i] = line;
+    return lines;
+}
 
 // Line 1 with the count field's text from column 25.
 QString Count(const char* field)
 {
-    return QString(24, ' ') + QLatin1String(field);
-}
-
-// Line 1, `skipped` lines and a value line holding `fields` from column 53.
-QStringList ValueLineAfter(const QString& first, int skipped, const QStringList& fields)
-{
-    QStringList lines{first};
-    for (int i = 0; i < skipped; ++i)
-        lines << QStringLiteral("line %1").arg(i + 2);
-    lines << QString(52, ' ') + fields.join(QString());
-    return lines;
+    return QStringLiteral("KRUVASK_V2 RESULT FILE").leftJustified(24) + QLatin1String(field);
 }
 
 TEST_F(ReadSatResultTest, PicksTheFieldByTheStandardsName)
 {
-    WriteSat("71432_LFNL1.sat", 0, kFields);
+    WriteSat("71432_LFNL1.sat", 1, kFields);
     WriteSat("71432_SICL.sat", 10, kFields);
     const struct {
         const char* standard;
@@ -46,81 +47,114 @@ TEST_F(ReadSatResultTest, PicksTheFieldByTheStandardsName)
     for (const auto& c : cases) {
         EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("71432_LFNL1.sat"), c.standard), c.expected) << c.standard;
         EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("71432_SICL.sat"), c.standard), c.expected)
-            << c.standard << " after a block of 10";
+            << c.standard << " after 10 realizations";
     }
 }
 
 TEST_F(ReadSatResultTest, AnUnreadableFileOrFieldGivesMinus999)
 {
     const QString blank(12, ' ');
+    const QStringList whole = ModelResultLines(kPercentile, 8);
     const struct {
         const char* what;
         QStringList lines;
         const char* standard;
     } cases[] = {
-        {"value field of blanks", {}, "User"},
-        {"count not a number", {QString(24, ' ') + "  ab  "}, "MCL"},
-        {"count field empty", {QString(24, ' ') + "      "}, "MCL"},
-        {"count beyond 16 bits", {QString(24, ' ') + " 40000"}, "MCL"},
-        {"ends before the value line", {QString(24, ' ') + "     5", "one", "two"}, "MCL"},
-        {"value line too short for the field", {QString(24, ' ') + "     0", "1", "2", "3", "4", "5", "6", "7",
-                                                 "8", "9", "10", "11", "12", QString(60, ' ')}, "Cancer"},
-        {"value not a number", {QString(24, ' ') + "     0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10",
-                                "11", "12", QString(52, ' ') + "   1.5 ton  "}, "MCL"},
-        // A negative count would make a header line the value line.
-        {"negative count", ValueLineAfter(Count("    -5"), 7, QStringList(4, QStringLiteral("      999.99"))), "MCL"},
-        {"count cut by the line's end", ValueLineAfter(Count("    1"), 13, kFields), "MCL"},
-        {"value line cut inside 2.3240E-01", ValueLineAfter(Count("     0"), 12, {"  2.3240"}), "MCL"},
-        {"value line without its last field", ValueLineAfter(Count("     0"), 12, kFields.mid(0, 3)), "MCL"},
+        {"value field of blanks", ModelResultLines({"1.00", "2.00", "3.00", blank}), "User"},
+        {"value not a number", ModelResultLines({"   1.5 ton  ", "2.00", "3.00", "4.00"}), "MCL"},
+        {"count not a number", Replaced(0, Count("    ab")), "MCL"},
+        {"count field empty", Replaced(0, Count("      ")), "MCL"},
+        {"count not whole", Replaced(0, Count("   8.4")), "MCL"},
+        {"count cut by the line's end", Replaced(0, Count("    8")), "MCL"},
+        {"negative count", Replaced(0, Count("    -8")), "MCL"},
+        {"ends before the percentile line", whole.mid(0, whole.size() - 1), "MCL"},
+        {"ends inside the header", whole.mid(0, 5), "MCL"},
+        {"value line cut inside 1.1500E-01", Replaced(21, whole.at(21).left(96)), "MCL"},
+        {"value line without its last field", Replaced(21, whole.at(21).left(88)), "MCL"},
     };
     for (const auto& c : cases) {
-        if (c.lines.isEmpty())
-            WriteSat("50000_LFNL1.sat", 0, {"        1.00", "        2.00", "        3.00", blank});
-        else
-            TextFile::WriteLines(RunFile("50000_LFNL1.sat"), c.lines);
+        TextFile::WriteLines(RunFile("50000_LFNL1.sat"), c.lines);
         EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_LFNL1.sat"), c.standard), -999.0) << c.what;
     }
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("missing.sat"), "MCL"), -999.0);
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile(""), "MCL"), -999.0) << "a folder";
+    // An unreadable value leaves the others.
+    TextFile::WriteLines(RunFile("50000_LFNL1.sat"), ModelResultLines({"1.00", "2.00", "3.00", blank}));
+    EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_LFNL1.sat"), "MCL"), 1.0);
 }
 
-TEST_F(ReadSatResultTest, AcceptsLineFeedEndsAndAFractionalCount)
+// The percentile line is found by the count, the header and its label together: a file
+// whose lines disagree would otherwise hand on a realization's result (0.02 or 0.08 here)
+// in place of the percentile's (0.1112).
+TEST_F(ReadSatResultTest, AResultFileWhoseLinesDisagreeGivesNoResult)
 {
-    // Count " 0.4 " rounds to 0; the file uses LF line ends only.
-    QByteArray bytes = QByteArray(24, ' ') + "   0.4\n";
-    for (int i = 0; i < 12; ++i)
-        bytes += "x\n";
-    bytes += QByteArray(52, ' ') + "     7.5E-01           0           0           0\n";
+    QStringList extraHeaderLine = ModelResultLines(kPercentile, 8);
+    extraHeaderLine.insert(2, QStringLiteral(" Note: a line the model does not write"));
+    QStringList countAndHeaderTooSmall = Replaced(0, Count("     1"));
+    countAndHeaderTooSmall[6] = QStringLiteral(" Realizations: 1   Percentile: 90   Seed: 5AE6FA14B3E7B21B");
+    QStringList moreAfter = ModelResultLines(kPercentile, 8);
+    moreAfter << moreAfter.at(13);
+    QStringList noNamedPercentile = Replaced(6, QStringLiteral(" Realizations: 8   Seed: 5AE6FA14B3E7B21B"));
+    QStringList twoNamedPercentiles = Replaced(5, QStringLiteral(" Realizations: 8   Percentile: 90"));
+
+    const struct {
+        const char* what;
+        QStringList lines;
+    } cases[] = {
+        {"a count of 1 of 8 realizations", Replaced(0, Count("     1"))},
+        {"a count and header of 1 of 8 realizations", countAndHeaderTooSmall},
+        {"a count of 9 of 8 realizations", Replaced(0, Count("     9"))},
+        {"a header line too many", extraHeaderLine},
+        {"a header line too few", ModelResultLines(kPercentile, 8).mid(0, 5) + ModelResultLines(kPercentile, 8).mid(6)},
+        {"a label of another percentile", Replaced(21, QString(ModelResultLines(kPercentile, 8).at(21)).replace(" 90th", " 50th"))},
+        {"a header of another percentile", Replaced(6, QStringLiteral(" Realizations: 8   Percentile: 95   Seed: 0"))},
+        {"no label", Replaced(21, QString(52, ' ') + ModelResultLines(kPercentile, 8).at(21).mid(52))},
+        {"no percentile named", noNamedPercentile},
+        {"two percentiles named", twoNamedPercentiles},
+        {"a realization out of its place", Replaced(15, ModelResultLines(kPercentile, 8).at(16))},
+        {"a realization after the percentile", moreAfter},
+        {"no realization", ModelResultLines(kPercentile, 0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TextFile::WriteLines(RunFile("50000_LFNL1.sat"), c.lines);
+        const VASKRun::SatResults read = VASKRun::ReadSatResults(RunFile("50000_LFNL1.sat"));
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(read.values[i], -999.0) << i;
+    }
+    // The same file whole reads the percentile.
+    TextFile::WriteLines(RunFile("50000_LFNL1.sat"), ModelResultLines(kPercentile, 8));
+    EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_LFNL1.sat"), "MCL"), 0.1112);
+}
+
+TEST_F(ReadSatResultTest, AcceptsLineFeedEndsAndEmptyLinesAtTheEnd)
+{
+    QByteArray bytes = ModelResultLines({"7.5E-01", "0", "0", "0"}).join('\n').toLatin1() + "\n\n  \n";
     folder_->WriteFile("Run/50000_WPNL.sat", bytes);
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_WPNL.sat"), "MCL"), 0.75);
 
     // A carriage return inside a header line (a name that holds one) is no line end.
-    QByteArray named = QByteArray(24, ' ') + "     0\r\n Constituent: A\rB\r\n";
-    for (int i = 0; i < 11; ++i)
-        named += "x\r\n";
-    named += QByteArray(52, ' ') + "     2.5E-01           0           0           0\r\n";
-    folder_->WriteFile("Run/50000_SINL.sat", named);
+    QStringList named = ModelResultLines({"2.5E-01", "0", "0", "0"});
+    named[1] = QStringLiteral(" Constituent: A\rB");
+    folder_->WriteFile("Run/50000_SINL.sat", named.join(QStringLiteral("\r\n")).toLatin1());
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_SINL.sat"), "MCL"), 0.25);
 }
 
 TEST_F(ReadSatResultTest, OneReadGivesAllFourAsTheLinesDo)
 {
-    const QByteArray head = QByteArray(24, ' ') + "     1\r\n";
-    QByteArray block;
-    for (int i = 0; i < 13; ++i)
-        block += "realization " + QByteArray::number(i) + "\r\n";
-    const QByteArray values = QByteArray(52, ' ') + "  1.0000E-03  2.0000E-03  3.0000E-03  4.0000E-03";
+    const QByteArray whole = TextFile::Encode(ModelResultLines({"1.0000E-03", "2.0000E-03", "3.0000E-03", "4.0000E-03"}));
+    const QByteArray head = whole.left(whole.indexOf(" 90th"));
+    const QByteArray values = whole.mid(head.size()).chopped(2);
     const struct {
         const char* what;
         QByteArray bytes;
         std::array<double, 4> expected;
     } cases[] = {
-        {"CR LF", head + block + values + "\r\n" + "a later line\r\n", {1e-3, 2e-3, 3e-3, 4e-3}},
-        {"no line end after the values", head + block + values, {1e-3, 2e-3, 3e-3, 4e-3}},
-        {"empty lines count", head + QByteArray("\r\n").repeated(13) + values, {1e-3, 2e-3, 3e-3, 4e-3}},
-        {"a value line cut in its third field", head + block + values.left(76), {-999, -999, -999, -999}},
-        {"a line too few", head + block.left(block.lastIndexOf("realization")) + values, {-999, -999, -999, -999}},
-        {"only the count", head, {-999, -999, -999, -999}},
+        {"CR LF", whole, {1e-3, 2e-3, 3e-3, 4e-3}},
+        {"no line end after the values", head + values, {1e-3, 2e-3, 3e-3, 4e-3}},
+        {"a value line cut in its third field", head + values.left(80), {-999, -999, -999, -999}},
+        {"a line after the values", whole + "a later line\r\n", {-999, -999, -999, -999}},
+        {"only the count", whole.left(whole.indexOf('\n') + 1), {-999, -999, -999, -999}},
         {"empty", QByteArray(), {-999, -999, -999, -999}},
     };
     for (const auto& c : cases) {
@@ -136,6 +170,10 @@ TEST_F(ReadSatResultTest, OneReadGivesAllFourAsTheLinesDo)
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResults(RunFile("missing.sat")).For(QStringLiteral("MCL")), -999.0);
     const VASKRun::SatResults all{{1, 2, 3, 4}};
     EXPECT_DOUBLE_EQ(all.For(QStringLiteral("All Available")), -999.0);
+
+    // A file beyond 16 MiB is not read at all.
+    folder_->WriteFile("Run/50000_SINL.sat", whole + QByteArray(16 * 1024 * 1024, '\n'));
+    EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_SINL.sat"), "MCL"), -999.0);
 }
 
 } // namespace

@@ -617,8 +617,11 @@ TEST_F(SavedAnalysisTest, SavedResultLinesReadBack)
     EXPECT_EQ(line, QString("71432_LFNL1.sat").leftJustified(40) +
                         "-9.9900E+02   1.5000E-03   -9.9900E+02   -9.9900E+02");
     EXPECT_EQ(Analysis::SavedResultValues(line), QList<double>({-999, 1.5e-3, -999, -999}));
-    EXPECT_EQ(Analysis::SavedResultValues(QString("71432_LFNL1.sat").leftJustified(40) + "1.0000E+00   2.0000E+00   "),
-              QList<double>({1, 2}));
+    const QString three = Analysis::FormatSavedResultLine("71432_LFNL1.sat", {1, 2, 3});
+    EXPECT_EQ(Analysis::SavedResultValues(three), QList<double>({1, 2, 3}));
+    EXPECT_EQ(Analysis::SavedResultValues(three.trimmed()), QList<double>({1, 2, 3}));
+    EXPECT_FALSE(Analysis::SavedResultValues(QString("71432_LFNL1.sat").leftJustified(40) + "1.0000E+00   2.0000E+00   "))
+        << "a line cut after two values";
 }
 
 } // namespace

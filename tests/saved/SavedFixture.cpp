@@ -5,6 +5,7 @@
 #include "core/TextFile.h"
 #include "platform/Forms.h"
 #include "shell/frmMain.h"
+#include "support/ModelResultFile.h"
 
 #include <QFile>
 #include <QPushButton>
@@ -69,23 +70,15 @@ void SavedFixture::AddDaughter(int cas, int parent, const QVariant& leachate, co
               QStringLiteral("Constituent %1").arg(parent)});
 }
 
-void SavedFixture::WriteSat(const QString& name, int skip, const QStringList& fields) const
+void SavedFixture::WriteSat(const QString& name, int realizations, const QStringList& fields) const
 {
-    QStringList lines;
-    lines << QString(24, ' ') + QString::number(skip).rightJustified(6) + QStringLiteral("  model output");
-    for (int i = 0; i < skip + 12; ++i)
-        lines << QStringLiteral("   block line %1").arg(i);
-    QString values(52, ' ');
-    for (const QString& field : fields)
-        values += field;
-    lines << values << QStringLiteral("end");
-    TextFile::WriteLines(RunFile(name), lines);
+    TextFile::WriteLines(RunFile(name), ModelResultLines(fields, realizations));
 }
 
 void SavedFixture::WriteSat(const QString& name, double mcl, double nonCancer, double cancer, double user) const
 {
     auto field = [](double v) { return QString::number(v, 'E', 5).rightJustified(12); };
-    WriteSat(name, 0, {field(mcl), field(nonCancer), field(cancer), field(user)});
+    WriteSat(name, 1, {field(mcl), field(nonCancer), field(cancer), field(user)});
 }
 
 void SavedFixture::ChooseTierWhenAsked(int tier)

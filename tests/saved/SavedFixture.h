@@ -41,8 +41,8 @@ protected:
     static void AddDaughter(int cas, int parent, const QVariant& leachate, const QVariant& exposure = QVariant(),
                             const QString& table = QStringLiteral("LocDChems"));
 
-    // A model result file: the skip count in columns 25-30 and the four 12-column fields.
-    void WriteSat(const QString& name, int skip, const QStringList& fields) const;
+    // A model result file of the realizations whose percentile line holds the 12-column fields.
+    void WriteSat(const QString& name, int realizations, const QStringList& fields) const;
     void WriteSat(const QString& name, double mcl, double nonCancer, double cancer, double user) const;
 
     // Answers the tier dialog that the next modal loop shows.

@@ -224,6 +224,7 @@ TEST(RunListRows, ArrivalFollowsTheChangeStatusAndItsLists)
 TEST(RunListSavedLines, ReadEachFieldOrNoResult)
 {
     const QString name = QStringLiteral("71432_SINL.sat").leftJustified(40);
+    const std::array<Opt, 6> none = {nullopt, nullopt, nullopt, nullopt, nullopt, nullopt};
     struct Case {
         const char* what;
         QString line;
@@ -232,11 +233,26 @@ TEST(RunListSavedLines, ReadEachFieldOrNoResult)
     const Case cases[] = {
         {"four values", name + "1.2345E-03   2.0000E-01   3.0000E+00   4.0000E-02",
          {0.0012345, 0.2, 3.0, 0.2, 3.0, 0.04}},
-        {"a negative value moves the later ones", name + "-9.9900E+02   2.0000E-01   3.0000E+00",
+        {"three values and their separator", name + "1.2345E-03   2.0000E-01   3.0000E+00   ",
+         {0.0012345, 0.2, 3.0, 0.2, 3.0, nullopt}},
+        {"three values without it", name + "1.2345E-03   2.0000E-01   3.0000E+00", {0.0012345, 0.2, 3.0, 0.2, 3.0, nullopt}},
+        {"a negative value moves the later ones", name + "-9.9900E+02   2.0000E-01   3.0000E+00   -9.9900E+02",
          {nullopt, 0.2, 3.0, 0.2, 3.0, nullopt}},
-        {"a field that is not a number", name + "1.0000E-03   abc   3.0000E+00", {0.001, nullopt, 3.0, nullopt, 3.0, nullopt}},
-        {"a line without values", name, {nullopt, nullopt, nullopt, nullopt, nullopt, nullopt}},
-        {"no number that is not finite", name + "nan   inf   -inf   1.0E+999", {nullopt, nullopt, nullopt, nullopt, nullopt, nullopt}},
+        {"an exponent of three digits", name + "1.0000E-100   2.0000E-01   3.0000E+00", {1e-100, 0.2, 3.0, 0.2, 3.0, nullopt}},
+        // Any field that is not one whole number in the line's form: no result from the line.
+        {"an exponent of one digit", name + "1.1129E-0   2.0000E-01   3.0000E+00", none},
+        {"a blank inside a number", name + "1.0000E-03   2.00 00E-01   3.0000E+00   4.0000E-02", none},
+        {"a line cut inside a number", name + "1.0000E-03   2.0000E-01   3.00", none},
+        {"a line cut after two values", name + "1.0000E-03   2.0000E-01", none},
+        {"a field that is not a number", name + "1.0000E-03   abc   3.0000E+00", none},
+        {"four blanks between", name + "1.0000E-03    2.0000E-01   3.0000E+00", none},
+        {"a fifth value", name + "1.0000E-03   2.0000E-01   3.0000E+00   4.0000E-02   5.0000E-02", none},
+        {"a character after the last", name + "1.0000E-03   2.0000E-01   3.0000E+00   4.0000E-02x", none},
+        {"a name short of 40 columns", "71432_SINL.sat " + QString("1.0000E-03   2.0000E-01   3.0000E+00"), none},
+        {"other number forms", name + "1.0E-03   0.2   3", none},
+        {"a line without values", name, none},
+        {"no number that is not finite", name + "nan   inf   -inf   1.0E+999", none},
+        {"an exponent beyond a double", name + "1.0000E+999   2.0000E-01   3.0000E+00", none},
     };
     for (const Case& t : cases) {
         SCOPED_TRACE(t.what);

@@ -49,9 +49,11 @@ set -- $line
 [ -n "$7" ] && sleep "$7"
 if [ "$3" = nofile ]; then exit "$2"; fi
 if [ "$3" = garbage ]; then printf 'garbage\r\n' > "$out"; exit "$2"; fi
-printf '%24s%6s\r\n' "" "0" > "$out"
-i=0; while [ $i -lt 12 ]; do printf 'line\r\n' >> "$out"; i=$((i+1)); done
-printf '%52s%12s%12s%12s%12s\r\n' "" "$3" "$4" "$5" "$6" >> "$out"
+printf '%-24s%6s  realizations\r\n' 'KRUVASK_V2 RESULT FILE' 1 > "$out"
+printf ' Realizations: 1   Percentile: 90   Seed: 0\r\n' >> "$out"
+i=0; while [ $i -lt 11 ]; do printf ' header\r\n' >> "$out"; i=$((i+1)); done
+printf '%6s\r\n' 1 >> "$out"
+printf '%-52s%12s%12s%12s%12s\r\n' ' 90th percentile' "$3" "$4" "$5" "$6" >> "$out"
 exit "$2"
 )");
         QFile(RunFile(QStringLiteral("KRUVASK_V2.EXE")))

@@ -2,6 +2,7 @@
 
 #include "core/AnalysisState.h"
 #include "core/Database.h"
+#include "support/ModelResultFile.h"
 #include "support/TestProgramFolder.h"
 
 #include <QString>
@@ -73,18 +74,11 @@ inline void ResetState(const QString& wmuCode, int infiltrationMode = 0)
 
 namespace RunsFixture {
 
-// A model result file's lines: n = 0 in columns 25 to 30, twelve lines, then the MCL,
-// non-cancer, cancer and user-defined results in 12 columns each from column 53.
+// A model result file's lines whose percentile line holds the MCL, non-cancer, cancer and
+// user-defined results in 12 columns each from column 53.
 inline QStringList SatLines(const QStringList& fields)
 {
-    QStringList lines = {QString(24, QLatin1Char(' ')) + QStringLiteral("     0")};
-    for (int i = 0; i < 12; ++i)
-        lines << QStringLiteral("filler line");
-    QString last(52, QLatin1Char(' '));
-    for (const QString& field : fields)
-        last += field.rightJustified(12);
-    lines << last;
-    return lines;
+    return ModelResultLines(fields);
 }
 
 inline QStringList SatLines(double mcl, double nonCancer, double cancer, double user)

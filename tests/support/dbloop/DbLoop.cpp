@@ -130,6 +130,9 @@ int main(int argc, char** argv)
         return 2;
     }
     sqlite3_update_hook(handle, OnRowWritten, nullptr);
+    // In place of the store's own commit hook, which refuses only the commits that follow a
+    // transaction the database rolled back itself: none can here, a failed operation ends
+    // the helper.
     sqlite3_commit_hook(handle, OnCommit, nullptr);
 
     std::printf("ready\n");
