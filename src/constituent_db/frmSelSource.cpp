@@ -161,7 +161,8 @@ void frmSelSource::LayoutControls()
     const int gridWidth = std::max(width - 500, 0);
     // The help text's designed place falls on the buttons: the grid leaves it room above them.
     const int labelHeight = Twips::FromPixels(lblHelp->heightForWidth(px(gridWidth)));
-    const int gridHeight = std::max(height - buttonHeight - 1000, 0);
+    // The buttons sit at the bottom edge of the page's inside, which has no caption bar.
+    const int gridHeight = std::max(Twips::FromPixels(this->height()) - buttonHeight - 420, 0);
     const int gridShown = std::max(gridHeight - labelHeight - 120, 0);
     sourceGrid->setGeometry(px(left), px(120), px(gridWidth), px(gridShown));
     sourceGrid->setColumnWidth(0, px(gridWidth) / 3);

@@ -26,6 +26,8 @@ Parts Make(QWidget* parent)
     // The labels are long, the values mostly short: two fifths of what the texts leave go
     // to the labels; the columns end at the view's edge, scroll bar or not.
     GridFit::Attach(grid, {2, 3});
+    // The page grows, where the workspace has room, until every field shows.
+    GridFit::SetRowsInView(grid, GridFit::kAllRows);
     QLabel* caption = PageKit::MakeGridCaption(parent, grid, QStringLiteral("Facility Identification Information"));
     caption->setObjectName(QStringLiteral("FacInfoGridCaption"));
     return {caption, grid};

@@ -1,5 +1,7 @@
 #include "platform/FileDialog.h"
 
+#include "core/AnalysisState.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +25,19 @@ QString Chosen(const QString& path)
     if (!path.isEmpty())
         LastFolder() = QFileInfo(path).absolutePath();
     return path;
+}
+
+// The folder of the most recent file of the settings, while it is there: where the user
+// worked last, in an earlier run.
+QString RecentFolder()
+{
+    for (const QString& path : AppSettings::Get().recentFiles) {
+        if (path.isEmpty())
+            continue;
+        const QFileInfo folder(QFileInfo(path).absolutePath());
+        return folder.isDir() ? folder.absoluteFilePath() : QString();
+    }
+    return QString();
 }
 
 struct TestHooks {
@@ -87,6 +102,8 @@ QString StartPath(const QString& initialPath)
     QString folder = LastFolder();
     if (folder.isEmpty() && !initialPath.isEmpty() && given.path() != QLatin1String("."))
         folder = given.absolutePath();
+    if (folder.isEmpty())
+        folder = RecentFolder();
     if (folder.isEmpty())
         folder = QDir::homePath();
     return given.fileName().isEmpty() ? folder : QDir(folder).filePath(given.fileName());

@@ -12,7 +12,9 @@ class QWidget;
 //
 // Every dialog starts in the folder of the file chosen last in any of them (Open, Save As,
 // Export); before the first choice in the folder of initialPath when it names one, else in
-// the user's home folder. The file name of initialPath is suggested.
+// the folder of the most recent file of the recent-file list (kept in the settings file
+// from run to run) while that folder exists, else in the user's home folder. The file
+// name of initialPath is suggested.
 namespace FileDialog {
 
 QString GetOpenFileName(const QString& title, const QString& filter, int filterIndex = 1,

@@ -36,6 +36,7 @@ int HeaderMargin(const QTableView* grid)
 struct Measures {
     QList<int> captions;
     QList<QList<int>> cells;  // by column, then row
+    QList<int> words;         // by column: its longest word, caption or cell (wrapping columns only)
 
     int Need(int col) const
     {
@@ -87,7 +88,25 @@ private:
     QHash<QString, int> measured_;
 };
 
-Measures Measure(const QTableView* grid)
+// The longest word of a column's cells, with the cell's margins.
+int LongestCellWord(const QTableView* grid, int col)
+{
+    static const QRegularExpression breaks(QStringLiteral("\\s+|(?<=-)"));
+    const QAbstractItemModel* model = grid->model();
+    const int margin = grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1;
+    int longest = 0;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QModelIndex index = model->index(row, col);
+        const QVariant font = index.data(Qt::FontRole);
+        const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid->font());
+        // The text engine breaks at blanks and after hyphens.
+        for (const QString& word : index.data().toString().split(breaks, Qt::SkipEmptyParts))
+            longest = std::max(longest, metrics.horizontalAdvance(word) + 2 * margin + kGridLine);
+    }
+    return longest;
+}
+
+Measures Measure(const QTableView* grid, const QList<int>& wrapping = {})
 {
     const QAbstractItemModel* model = grid->model();
     Measures measures;
@@ -105,9 +124,18 @@ Measures Measure(const QTableView* grid)
             continue;
         if (captionsShown) {
             const QString caption = model->headerData(col, Qt::Horizontal).toString();
+            int room = 0;
             for (const QString& word : caption.split(blanks, Qt::SkipEmptyParts))
-                measures.captions[col] = std::max(measures.captions.at(col),
-                                                  captionMetrics.horizontalAdvance(word) + 2 * headerMargin + kGridLine);
+                room = std::max(room, captionMetrics.horizontalAdvance(word));
+            // Wider than its longest word where the caption would break inside a word there
+            // ("Ka (/mol/" over "yr)"), bold or plain.
+            const int oneLine = captionMetrics.horizontalAdvance(caption);
+            while (room > 0 && room < oneLine &&
+                   !(BreaksAtBlanks(CaptionFont(grid), caption, room) &&
+                     BreaksAtBlanks(grid->horizontalHeader()->font(), caption, room)))
+                ++room;
+            if (room > 0)
+                measures.captions[col] = room + 2 * headerMargin + kGridLine;
         }
         CellMeasure cells(grid);
         QList<int>& column = measures.cells[col];
@@ -115,6 +143,10 @@ Measures Measure(const QTableView* grid)
         for (int row = 0; row < model->rowCount(); ++row)
             column.append(cells.Need(model->index(row, col)));
     }
+    measures.words.fill(0, columns);
+    for (const int col : wrapping)
+        if (col >= 0 && col < columns && !grid->isColumnHidden(col))
+            measures.words[col] = std::max(measures.captions.at(col), LongestCellWord(grid, col));
     return measures;
 }
 
@@ -171,6 +203,34 @@ QList<int> ShareWidth(const QList<int>& needs, const QList<int>& weights, const 
     return widths;
 }
 
+// Narrows the wrapping columns of a grid too narrow for its columns on one line, each
+// towards its longest word, in proportion to what it can give, until the columns fit.
+void NarrowWrapping(QList<int>& widths, const QList<int>& words, const QList<int>& wrapping, int available,
+                    const QList<int>& shown)
+{
+    int total = 0;
+    for (const int col : shown)
+        total += widths.at(col);
+    int excess = total - available;
+    int slack = 0;
+    for (const int col : wrapping)
+        if (shown.contains(col))
+            slack += std::max(widths.at(col) - words.value(col), 0);
+    if (excess <= 0 || slack <= 0)
+        return;
+    const int taken = std::min(excess, slack);
+    int given = 0;
+    for (const int col : wrapping) {
+        if (!shown.contains(col))
+            continue;
+        const int can = std::max(widths.at(col) - words.value(col), 0);
+        const int give = std::min(can, static_cast<int>((static_cast<qint64>(taken) * can + slack - 1) / slack));
+        const int share = std::min(give, taken - given);
+        widths[col] -= share;
+        given += share;
+    }
+}
+
 } // namespace
 
 bool BreaksAtBlanks(const QFont& font, const QString& caption, int width)
@@ -184,7 +244,12 @@ bool BreaksAtBlanks(const QFont& font, const QString& caption, int width)
     for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
         line.setLineWidth(width);
         const int end = line.textStart() + line.textLength();
-        if (end < caption.size() && !caption.at(end - 1).isSpace() && !caption.at(end).isSpace())
+        if (end >= caption.size())
+            continue;
+        if (!caption.at(end - 1).isSpace() && !caption.at(end).isSpace())
+            blanks = false;
+        // A unit in parentheses reads whole: "(standard" over "units)" splits it.
+        if (caption.lastIndexOf(QLatin1Char('('), end - 1) > caption.lastIndexOf(QLatin1Char(')'), end - 1))
             blanks = false;
     }
     layout.endLayout();
@@ -260,13 +325,21 @@ public:
     }
 
     void SetWeights(const QList<int>& weights) { weights_ = weights; }
+    void SetRowsInView(int rows) { rowsInView_ = rows; }
+    void SetWrapping(const QList<int>& columns)
+    {
+        wrapping_ = columns;
+        grid_->setWordWrap(true);
+        Fit();
+    }
+    int RowsInView() const { return rowsInView_; }
 
     void Fit()
     {
         pending_ = false;
         changedCells_.clear();
         allChanged_ = false;
-        measures_ = Measure(grid_);
+        measures_ = Measure(grid_, wrapping_);
         needs_ = measures_.Needs();
         Share();
     }
@@ -274,7 +347,7 @@ public:
     void Share()
     {
         if (needs_.size() != grid_->model()->columnCount()) {
-            measures_ = Measure(grid_);
+            measures_ = Measure(grid_, wrapping_);
             needs_ = measures_.Needs();
         }
         QList<int> shown;
@@ -285,13 +358,33 @@ public:
         if (shown.isEmpty() || available <= 0)
             return;
         QList<int> widths = ShareWidth(needs_, weights_, shown, available);
+        NarrowWrapping(widths, measures_.words, wrapping_, available, shown);
         KeepCaptionWordsWhole(grid_, widths, needs_, shown);
+        // A caption widened to break at its blanks takes its room from the wrapping columns.
+        NarrowWrapping(widths, measures_.words, wrapping_, available, shown);
         sharing_ = true;
         for (const int col : shown)
             if (grid_->columnWidth(col) != widths.at(col))
                 grid_->setColumnWidth(col, widths.at(col));
         sharing_ = false;
         FitHeader(grid_);
+        FitRows(widths, shown);
+    }
+
+    // Rows take the lines of their wrapped cells, and one line again once nothing wraps.
+    void FitRows(const QList<int>& widths, const QList<int>& shown)
+    {
+        if (wrapping_.isEmpty())
+            return;
+        bool wrapped = false;
+        for (const int col : shown)
+            wrapped = wrapped || (wrapping_.contains(col) && widths.at(col) < needs_.at(col));
+        if (!wrapped && !rowsWrapped_)
+            return;
+        rowsWrapped_ = wrapped;
+        const int line = grid_->verticalHeader()->defaultSectionSize();
+        for (int row = 0; row < grid_->model()->rowCount(); ++row)
+            grid_->setRowHeight(row, wrapped ? std::max(line, static_cast<const QAbstractItemView*>(grid_)->sizeHintForRow(row)) : line);
     }
 
     const QList<int>& Needs()
@@ -402,6 +495,9 @@ private:
     bool allChanged_ = false;
     bool pending_ = false;
     bool sharing_ = false;
+    int rowsInView_ = kRowsInView;
+    QList<int> wrapping_;
+    bool rowsWrapped_ = false;
 };
 
 Fitter* FitterOf(const QTableView* grid)
@@ -421,6 +517,18 @@ void Attach(QTableView* grid, const QList<int>& weights)
     else
         fitter = new Fitter(grid, weights);
     fitter->Fit();
+}
+
+void WrapWhenNarrow(QTableView* grid, const QList<int>& columns)
+{
+    if (Fitter* fitter = FitterOf(grid))
+        fitter->SetWrapping(columns);
+}
+
+void SetRowsInView(QTableView* grid, int rows)
+{
+    if (Fitter* fitter = FitterOf(grid))
+        fitter->SetRowsInView(rows);
 }
 
 bool IsAttached(const QTableView* grid)
@@ -467,10 +575,13 @@ QSize Shortfall(const QTableView* grid)
     for (const int need : needs)
         total += need;
     int rows = 0;
-    for (int row = 0; row < grid->model()->rowCount() && rows < kRowsInView; ++row)
-        if (!grid->isRowHidden(row))
+    int rowsHeight = 0;
+    for (int row = 0; row < grid->model()->rowCount() && rows < fitter->RowsInView(); ++row) {
+        if (!grid->isRowHidden(row)) {
             ++rows;
-    const int rowsHeight = rows * grid->verticalHeader()->defaultSectionSize();
+            rowsHeight += grid->rowHeight(row);
+        }
+    }
     return {std::max(total - grid->viewport()->width(), 0), std::max(rowsHeight - grid->viewport()->height(), 0)};
 }
 

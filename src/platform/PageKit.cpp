@@ -162,6 +162,26 @@ int WrapWidth(const QFont& font, const QStringList& texts, int lines, int atLeas
     return width;
 }
 
+void PlaceLeadAndValue(QLabel* lead, QLabel* value, const QRect& area, int gap)
+{
+    const int width = area.width();
+    const int valueWidth = value->fontMetrics().horizontalAdvance(value->text());
+    const int leadRoom =
+        std::max(std::min(width * 3 / 4, width - valueWidth - gap - Twips::ToPixels(kMarginTwips)), width / 2);
+    const QFontMetrics metrics(lead->font());
+    int leadWidth = leadRoom;
+    if (metrics.horizontalAdvance(lead->text()) > leadRoom) {
+        const int height = metrics.boundingRect(QRect(0, 0, std::max(leadRoom, 1), 100000), Qt::TextWordWrap,
+                                                lead->text()).height();
+        const int lines = (height + metrics.lineSpacing() - 1) / std::max(metrics.lineSpacing(), 1);
+        leadWidth = std::min(leadRoom, WrapWidth(lead->font(), {lead->text()}, std::max(lines, 1)));
+    }
+    // The lead keeps its place (and background); its text wraps at the narrower width.
+    lead->setGeometry(area.left(), area.top(), leadRoom, area.height());
+    lead->setContentsMargins(leadRoom - leadWidth, 0, 0, 0);
+    value->setGeometry(area.left() + leadRoom + gap, area.top(), std::max(width - leadRoom - gap, 1), area.height());
+}
+
 void SetContentMinimum(QWidget* page, const QSize& minimum)
 {
     if (page->minimumSize() != minimum)

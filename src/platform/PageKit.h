@@ -11,6 +11,7 @@ class QIcon;
 class QObject;
 class QLabel;
 class QPushButton;
+class QRect;
 class QSize;
 class QWidget;
 class TabStrip;
@@ -56,6 +57,11 @@ void SetHeaderLines(DataGrid* grid, bool oneLine);
 // The narrowest width, at least atLeast, at which every text wraps at its blanks only into
 // at most lines lines (or shows on one line).
 int WrapWidth(const QFont& font, const QStringList& texts, int lines, int atLeast = 0);
+
+// A lead text and the value it leads to, side by side in area, gap apart: the value reads on
+// one line where the area has room, and the lead, aligned against it, wraps first, into lines
+// of like length, so that no word ("is:") is left alone on its last line.
+void PlaceLeadAndValue(QLabel* lead, QLabel* value, const QRect& area, int gap);
 
 // The size a tab's page (TabStrip::TabPage) needs to show its controls whole: a smaller
 // tab scrolls the page, and the page grows towards it when it opens (WizardPage).

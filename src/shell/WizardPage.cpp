@@ -6,6 +6,7 @@
 #include "platform/GridFit.h"
 #include "platform/Twips.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QMdiArea>
 #include <QScrollArea>
@@ -83,8 +84,11 @@ void WizardPage::GrowToContents()
     if (!area || frame == this || WindowStateCode() != 0)
         return;
     const QSize space = area->viewport()->size();
-    // Two rounds: a part that grows less than the page asked for asks again.
+    // Two rounds: a part that grows less than the page asked for asks again. Each round
+    // measures the parts as laid out at the page's present size: a tab strip sizes its
+    // pages in a layout pass of its own.
     for (int round = 0; round < 2; ++round) {
+        QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         const QSize lack = ContentShortfall();
         if (lack.width() <= 0 && lack.height() <= 0)
             return;

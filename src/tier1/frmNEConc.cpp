@@ -5,6 +5,7 @@
 #include "core/Display.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/GridFit.h"
 #include "platform/MessageBox.h"
 #include "platform/PageKit.h"
 #include "platform/TabStrip.h"
@@ -89,6 +90,9 @@ frmNEConc::frmNEConc() : WizardPage(QStringLiteral("frmNEConc"), Placement::Foll
     ChemGrid->SetColumnLocked(0, true);
     ChemGrid->SetColumnLocked(1, true);
     ChemGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
+    // The design shares: a fifth for the CAS number, half for the name, the rest for the
+    // concentration, whose caption wraps at its blanks ("(mg/L)" whole).
+    GridFit::Attach(ChemGrid, {20, 50, 30});
     ChemGrid->installEventFilter(this);
     connect(ChemGrid, &DataGrid::BeforeUpdate, this, &frmNEConc::CheckEdit);
     // An accepted concentration goes to the table at once, so a save made while the
@@ -318,10 +322,6 @@ void frmNEConc::LayoutControls()
     const int margin = Twips::ToPixels(75);
     ChemGrid->setGeometry(margin, margin, std::max(tab->width() - 2 * margin, 1),
                           std::max(tab->height() - 2 * margin, 1));
-    const int width = ChemGrid->viewport()->width();
-    ChemGrid->setColumnWidth(1, width / 2);
-    ChemGrid->setColumnWidth(2, width * 3 / 10);
-    ChemGrid->setColumnWidth(0, width - width / 2 - width * 3 / 10);
     // Headers take two lines when the concentration column is narrow.
     const bool oneLine = Twips::FromPixels(ChemGrid->columnWidth(2)) >= 3200;
     PageKit::SetHeaderLines(ChemGrid, oneLine);

@@ -189,10 +189,6 @@ void frmNEOutSum::LayoutControls()
         tab->grid->setGeometry(margin, margin, width, gridHeight);
         tab->note->setGeometry(margin, margin + gridHeight, width, noteHeight);
         const int footTop = margin + gridHeight + noteHeight;
-        // The result reads on one line where the page has room; the lead wraps first.
-        const int resultWidth = tab->result->fontMetrics().horizontalAdvance(tab->result->text());
-        const int leadWidth = std::max(std::min(width * 3 / 4, width - resultWidth - Twips::ToPixels(60)), width / 2);
-        tab->lead->setGeometry(margin, footTop, leadWidth, footHeight);
-        tab->result->setGeometry(margin + leadWidth, footTop, width - leadWidth, footHeight);
+        PageKit::PlaceLeadAndValue(tab->lead, tab->result, QRect(margin, footTop, width, footHeight), 0);
     }
 }

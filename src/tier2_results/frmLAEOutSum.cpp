@@ -145,12 +145,7 @@ void frmLAEOutSum::LayoutControls()
 
     const int labelHeight = px(585);
     const int labelTop = buttonTop - labelHeight - px(50);
-    // The result reads on one line where the page has room; the lead wraps first.
-    const int resultWidth = lblMCL->fontMetrics().horizontalAdvance(lblMCL->text());
-    const int leadWidth = std::max(std::min(gridWidth * 3 / 4, gridWidth - resultWidth - px(75)), gridWidth / 2);
-    Label1->setGeometry(margin, labelTop, leadWidth, labelHeight);
-    lblMCL->setGeometry(margin + leadWidth + px(15), labelTop, std::max(gridWidth - leadWidth - px(15), 1),
-                        labelHeight);
+    PageKit::PlaceLeadAndValue(Label1, lblMCL, QRect(margin, labelTop, gridWidth, labelHeight), px(15));
 
     int gridBottom = labelTop - px(60);
     lblNotProtective->setVisible(showWarning);

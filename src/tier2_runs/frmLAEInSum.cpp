@@ -118,9 +118,10 @@ frmLAEInSum::frmLAEInSum() : WizardPage(QStringLiteral("frmLAEInSum"), Placement
                             QStringLiteral("Overall Decay Coefficient (/yr)")});
     ParentGrid->SetColumnVisible(1, false);
     PageKit::MakeReadOnly(ParentGrid);
-    ParentGrid->setWordWrap(false);
     ParentGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment::fromInt(Qt::AlignCenter | Qt::TextWordWrap));
     GridFit::Attach(ParentGrid, kColumnWidths);
+    // On a small screen the name and the standard wrap, so every column shows.
+    GridFit::WrapWhenNarrow(ParentGrid, {3, 5});
     ParentGrid->AddStyleSet(kUnused, QColor(192, 192, 192), ParentGrid->palette().color(QPalette::Base));
     connect(ParentGrid, &DataGrid::RowLoaded, this, &frmLAEInSum::StyleRow);
 

@@ -8,6 +8,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
+#include "platform/PageKit.h"
 #include "tier2_site/Morvane.h"
 
 #include <QGroupBox>
@@ -431,15 +432,7 @@ void InfiltrationPage::OnPrevious()
 
 void InfiltrationPage::LayoutControls()
 {
-    const int width = this->width();
-    const int height = this->height();
-    const QRect strip(Px(60), Px(60), std::max(width - Px(120), Px(2000)), std::max(height - Px(900), Px(2000)));
-    SSTab1->setGeometry(strip);
-    const int buttonTop = strip.bottom() + 1 + Px(75);
-    const int buttonWidth = Px(1500), buttonHeight = Px(375);
-    BackButton->setGeometry(strip.left(), buttonTop, buttonWidth, buttonHeight);
-    NextButton->setGeometry(strip.right() + 1 - buttonWidth, buttonTop, buttonWidth, buttonHeight);
-
+    PageKit::PlaceStripAndButtons(this, SSTab1, BackButton, NextButton);
     LayoutTab();
 }
 

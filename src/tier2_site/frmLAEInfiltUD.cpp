@@ -296,7 +296,11 @@ void frmLAEInfiltUD::LayoutRows(const QRect& rowOne, const QRect& rowTwo, const 
     const int gap = Twips::ToPixels(120);
     Frame1->setGeometry(rowOne);
     Frame3->setGeometry(rowTwo);
-    InfilGrid->setRowHeight(0, Twips::ToPixels(rowTwo.height() > Twips::ToPixels(800) + 40 ? 800 : 400));
+    // A tall row where the frame leaves the grid room for one, below its title and header.
+    const QMargins frame = Frame3->contentsMargins() + Frame3->layout()->contentsMargins();
+    const int gridRoom = rowTwo.height() - frame.top() - frame.bottom() - InfilGrid->horizontalHeader()->height() -
+                         2 * InfilGrid->frameWidth();
+    InfilGrid->setRowHeight(0, Twips::ToPixels(gridRoom >= Twips::ToPixels(800) ? 800 : 400));
     const int climateWidth = static_cast<int>(0.6 * rowThree.width());
     Frame2->setGeometry(rowThree.left(), rowThree.top(), climateWidth, rowThree.height());
     Frame4->setGeometry(rowThree.left() + climateWidth + gap, rowThree.top(), rowThree.width() - climateWidth - gap,

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
+#include "platform/PageKit.h"
 #include "tier2_site/Infiltration.h"
 #include "tier2_site/SiteChecks.h"
 #include "tier2_site/SiteGridEditing.h"
@@ -441,17 +442,9 @@ void frmLAESubParams::FitColumns()
 
 void frmLAESubParams::LayoutControls()
 {
-    const int width = Twips::FromPixels(this->width());
-    const int height = Twips::FromPixels(this->height());
-    const int stripWidth = std::max(width - 120, 1000);
-    const int stripHeight = std::max(height - 900, 1000);
-    SSTab1_->setGeometry(Twips::ToPixels(60), Twips::ToPixels(60), Twips::ToPixels(stripWidth),
-                         Twips::ToPixels(stripHeight));
-    const int buttonTop = 60 + stripHeight + 75;
-    BackButton_->setGeometry(Twips::ToPixels(60), Twips::ToPixels(buttonTop), Twips::ToPixels(1335),
-                             Twips::ToPixels(375));
-    NextButton_->setGeometry(Twips::ToPixels(60 + stripWidth - 1335), Twips::ToPixels(buttonTop),
-                             Twips::ToPixels(1335), Twips::ToPixels(375));
+    PageKit::PlaceStripAndButtons(this, SSTab1_, BackButton_, NextButton_);
+    const int stripWidth = Twips::FromPixels(SSTab1_->width());
+    const int stripHeight = Twips::FromPixels(SSTab1_->height());
 
     const int left = 150;
     const int textWidth = std::max(stripWidth - 150 - left, 1000);

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
+#include "platform/PageKit.h"
 #include "tier2_site/SiteGridEditing.h"
 
 #include <QGroupBox>
@@ -120,14 +121,9 @@ void frmLAEWMUType::NextButton_Click()
 
 void frmLAEWMUType::LayoutControls()
 {
-    const int width = Twips::FromPixels(this->width());
-    const int height = Twips::FromPixels(this->height());
-    const int stripWidth = std::max(width - 120, 1000);
-    const int stripHeight = std::max(height - 900, 1000);
-    SSTab1_->setGeometry(Twips::ToPixels(60), Twips::ToPixels(60), Twips::ToPixels(stripWidth),
-                         Twips::ToPixels(stripHeight));
-    NextButton_->setGeometry(Twips::ToPixels(60 + stripWidth - 1215), Twips::ToPixels(60 + stripHeight + 75),
-                             Twips::ToPixels(1215), Twips::ToPixels(375));
+    PageKit::PlaceStripAndButtons(this, SSTab1_, nullptr, NextButton_);
+    const int stripWidth = Twips::FromPixels(SSTab1_->width());
+    const int stripHeight = Twips::FromPixels(SSTab1_->height());
 
     const int frameWidth = stripWidth - 225;
     Frame1_->setGeometry(Twips::ToPixels(105), Twips::ToPixels(105), Twips::ToPixels(frameWidth),

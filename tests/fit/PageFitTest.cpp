@@ -70,6 +70,9 @@ DELETE FROM [Parent Results];
 DELETE FROM [Daughter Results];
 )SQL";
 
+// The empty band a page may leave at its bottom edge or beside its window in the workspace.
+constexpr int kBand = 10;
+
 struct Workspace {
     const char* name;
     QSize mainWindow;
@@ -192,6 +195,35 @@ protected:
         return window;
     }
 
+    // What a wizard page leaves empty: a band under its lowest control (the buttons sit at
+    // its bottom edge), and a facility grid that scrolls while the workspace has room for all
+    // of its rows (a dozen fields, filled in one after the other).
+    QStringList EmptySpace(ChildForm* window) const
+    {
+        QStringList empty;
+        if (!window->inherits("WizardPage"))
+            return empty;
+        int lowest = 0;
+        for (const QWidget* child : window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+            if (child->isVisible() && !child->isWindow())
+                lowest = std::max(lowest, child->geometry().bottom() + 1);
+        if (window->height() - lowest > kBand)
+            empty << QStringLiteral("%1 leaves %2 px empty under its lowest control")
+                         .arg(window->objectName())
+                         .arg(window->height() - lowest);
+        const QWidget* frame = window->parentWidget() ? window->parentWidget() : window;
+        const int room = main_->findChild<QMdiArea*>()->viewport()->height() - frame->height();
+        for (const QTableView* grid : window->findChildren<QTableView*>(QStringLiteral("FacInfoGrid"))) {
+            const int rows = grid->model()->rowCount();
+            if (grid->isVisible() && rows > 0 && grid->rowViewportPosition(rows - 1) + grid->rowHeight(rows - 1) >
+                                                     grid->viewport()->height() && room > kBand)
+                empty << QStringLiteral("%1/FacInfoGrid scrolls while the workspace has %2 px free")
+                             .arg(window->objectName())
+                             .arg(room);
+        }
+        return empty;
+    }
+
     // The texts a window cuts on each of its view tabs; step tabs lead to other pages and
     // are left alone (their pages are empty).
     static QStringList CutOnEveryTab(ChildForm* window)
@@ -230,7 +262,7 @@ TEST_F(PageFit, EveryTextIsWholeAtBothWorkspaceSizes)
                 ADD_FAILURE() << form << " did not open";
                 continue;
             }
-            for (const QString& text : CutOnEveryTab(window))
+            for (const QString& text : CutOnEveryTab(window) + EmptySpace(window))
                 cut << QString::fromLatin1(workspace.name) + QLatin1Char(' ') + text;
             // Pictures of every page for a look by eye: ZELK_SHOTS names the folder.
             if (!qEnvironmentVariableIsEmpty("ZELK_SHOTS")) {

@@ -47,6 +47,11 @@ public:
                          .simplified());
     }
 
+    void Broken(const QWidget* widget, const QString& what, const QString& text, const QString& how)
+    {
+        out_->append(QStringLiteral("%1 %2 \"%3\" %4").arg(Path(widget), what, text.simplified(), how));
+    }
+
     void Hidden(const QWidget* widget, const QString& what, const QString& text, const QRect& shown)
     {
         out_->append(QStringLiteral("%1 %2 \"%3\": only %4 x %5 of %6 x %7 px in view")
@@ -82,6 +87,61 @@ QString Shown(const QString& text)
         shown.append(text.at(i));
     }
     return shown;
+}
+
+// The lines of a text as the text engine wraps it at that width.
+QStringList WrappedLines(const QFont& font, const QString& text, int width)
+{
+    QTextLayout layout(text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(option);
+    QStringList lines;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(width, 1));
+        lines << text.mid(line.textStart(), line.textLength());
+    }
+    layout.endLayout();
+    return lines;
+}
+
+// Parentheses of at most this many characters hold a unit or a short note ("(mg/L)",
+// "(standard units)"), which reads only whole.
+constexpr qsizetype kShortParentheses = 24;
+
+// What is wrong with the breaks of a wrapped text, or nothing: a line that ends inside a
+// word other than after a hyphen ("(mg/" over "L)"), or inside short parentheses
+// ("(standard" over "units)").
+QString BadBreak(const QString& text, const QStringList& lines)
+{
+    qsizetype at = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        const QString& line = lines.at(i);
+        at += line.size();
+        if (!line.isEmpty() && !line.back().isSpace() && line.back() != QLatin1Char('-') &&
+            !lines.at(i + 1).isEmpty() && !lines.at(i + 1).front().isSpace())
+            return QStringLiteral("breaks inside a word after \"%1\"").arg(line.trimmed());
+        const qsizetype open = text.lastIndexOf(QLatin1Char('('), at - 1);
+        const qsizetype close = text.indexOf(QLatin1Char(')'), at);
+        if (open >= 0 && close >= 0 && text.lastIndexOf(QLatin1Char(')'), at - 1) < open &&
+            close - open + 1 <= kShortParentheses)
+            return QStringLiteral("breaks inside \"%1\"").arg(text.mid(open, close - open + 1));
+    }
+    return QString();
+}
+
+// A sentence of this many words or more that wraps leaves more than its last word on its
+// last line ("... the minimum liner recommended" over "is:").
+constexpr qsizetype kSentenceWords = 6;
+
+QString LoneLastWord(const QString& text, const QStringList& lines)
+{
+    const QString last = lines.isEmpty() ? QString() : lines.constLast().trimmed();
+    if (lines.size() > 1 && !last.contains(QLatin1Char(' ')) &&
+        text.simplified().count(QLatin1Char(' ')) + 1 >= kSentenceWords)
+        return QStringLiteral("leaves \"%1\" alone on its last line").arg(last);
+    return QString();
 }
 
 // Widgets drawn as parts of another (a combo box's line edit, a tab bar's scroll
@@ -150,6 +210,15 @@ void CheckLabel(const QLabel* label, Collector& out)
         const int height = label->heightForWidth(label->width());
         if (height > label->height())
             out.Cut(label, QStringLiteral("label height"), text, height, label->height());
+        if (label->textFormat() != Qt::RichText && !Qt::mightBeRichText(label->text())) {
+            const int room = label->contentsRect().width() - 2 * label->margin() - std::max(label->indent(), 0);
+            const QStringList lines = WrappedLines(label->font(), text, room);
+            QString bad = BadBreak(text, lines);
+            if (bad.isEmpty())
+                bad = LoneLastWord(text, lines);
+            if (!bad.isEmpty())
+                out.Broken(label, QStringLiteral("label"), text, bad);
+        }
         return;
     }
     const QSize need = label->sizeHint();
@@ -308,6 +377,14 @@ void CheckTable(const QTableView* view, Collector& out)
                     out.Cut(view, QStringLiteral("header %1").arg(col), caption, longest, room);
                 else if (height > header->height() - 2)
                     out.Cut(view, QStringLiteral("header %1 height").arg(col), caption, height, header->height() - 2);
+                // The current column's caption shows bold, the others plain: both must break well.
+                for (const QFont& font : {bold, header->font()}) {
+                    const QString bad = BadBreak(caption, WrappedLines(font, caption, room));
+                    if (!bad.isEmpty()) {
+                        out.Broken(view, QStringLiteral("header %1").arg(col), caption, bad);
+                        break;
+                    }
+                }
             } else {
                 const int need = captionMetrics.horizontalAdvance(caption);
                 if (need > room)
@@ -338,6 +415,21 @@ void CheckTable(const QTableView* view, Collector& out)
             }
             out.Cut(view, QStringLiteral("cell (%1, %2)").arg(row).arg(col), text, need, width);
         }
+    }
+    // Columns in view: a grid that scrolls sideways cuts the caption of the column at its edge.
+    if (header->isVisible()) {
+        int right = 0;
+        int edgeColumn = -1;
+        for (int col = 0; col < model->columnCount(); ++col) {
+            if (view->isColumnHidden(col))
+                continue;
+            if (right < view->viewport()->width() && right + view->columnWidth(col) > view->viewport()->width())
+                edgeColumn = col;
+            right += view->columnWidth(col);
+        }
+        if (edgeColumn >= 0)
+            out.Cut(view, QStringLiteral("header %1 at the grid's edge").arg(edgeColumn),
+                    model->headerData(edgeColumn, Qt::Horizontal).toString(), right, view->viewport()->width());
     }
     // Rows in view from the top: enough of them to read the grid without scrolling at once.
     int rows = 0;

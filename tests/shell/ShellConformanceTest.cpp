@@ -1,11 +1,13 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/SavedAnalysis.h"
+#include "core/SettingsFile.h"
 #include "platform/FileDialog.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
 #include "shell/AnalysisCommands.h"
 #include "shell/AnalysisFixture.h"
+#include "shell/SettingsCommands.h"
 #include "shell/frmMain.h"
 #include "support/TestProgramFolder.h"
 
@@ -94,6 +96,38 @@ TEST_F(ShellConformanceTest, FileDialogsStartInTheFolderUsedLastWithTheAnalysisN
     FileDialog::Testing::QueueFileName(QString());
     main.Command(QStringLiteral("mnuFileSaveAs"))->trigger();
     EXPECT_EQ(lastInitialPath(), folder_.File(QStringLiteral("second/Untitled.zlk")));
+}
+
+// After a restart no dialog has been used yet: Open starts in the folder of the most
+// recent file that the settings file kept, and in the home folder once that folder is gone.
+// The settings file keeps its seven lines.
+TEST_F(ShellConformanceTest, AfterARestartOpenStartsInTheFolderOfTheMostRecentFile)
+{
+    QDir(folder_.Path()).mkpath(QStringLiteral("sites/north"));
+    const QString saved = folder_.File(QStringLiteral("sites/north/cell.zlk"));
+    AppSettings::Get().introCompleted = true;
+    AppSettings::Get().recentFiles = {saved, folder_.File(QStringLiteral("other/b.zlk")), "", "", ""};
+    ASSERT_TRUE(zelk::Display::WriteSettingsFile());
+    QFile file(folder_.File(QStringLiteral("tarnevod.ini")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().count("\r\n"), 7);
+    file.close();
+
+    const auto openStartsIn = [] {
+        // A new run: the settings as read at start-up, no folder used yet.
+        AppSettings::Get() = AppSettings{};
+        zelk::Display::ReadSettingsFile();
+        FileDialog::Testing::Enable([](const FileDialog::Testing::Shown& shown) {
+            ADD_FAILURE() << "Unexpected file dialog \"" << shown.title.toStdString() << "\"";
+        });
+        frmMain main;
+        FileDialog::Testing::QueueFileName(QString());
+        main.Command(QStringLiteral("mnuFileOpen"))->trigger();
+        return FileDialog::Testing::ShownDialogs().constLast().initialPath;
+    };
+    EXPECT_EQ(openStartsIn(), folder_.File(QStringLiteral("sites/north")));
+    ASSERT_TRUE(QDir(folder_.File(QStringLiteral("sites/north"))).removeRecursively());
+    EXPECT_EQ(openStartsIn(), QDir::homePath());
 }
 
 } // namespace
