@@ -2,6 +2,7 @@
 #include "core/Display.h"
 #include "core/ProgramFolder.h"
 #include "platform/Forms.h"
+#include "platform/Keyboard.h"
 #include "platform/MessageBox.h"
 #include "shell/frmMain.h"
 
@@ -11,6 +12,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZELK"));
+    Keyboard::ShowFocusPlainly();
     zelk::Display::UsePeriodForCNumbers();
 
     // Every page works on the analysis database; without it there is nothing to show.

@@ -128,10 +128,11 @@ Chemicals::Chemicals() : WizardPage(QStringLiteral("Chemicals"), Placement::Firs
         this);
     Label3->setObjectName(QStringLiteral("Label3"));
 
-    RefButton = new QPushButton(QStringLiteral("&Full Source"), this);
+    // Alt+F and Alt+O open the main window's menus.
+    RefButton = new QPushButton(QStringLiteral("Full &Source"), this);
     RefButton->setObjectName(QStringLiteral("RefButton"));
     RefButton->setEnabled(false);
-    OKButton = new QPushButton(QStringLiteral("&OK"), this);
+    OKButton = new QPushButton(QStringLiteral("O&K"), this);
     OKButton->setObjectName(QStringLiteral("OKButton"));
 
     // A selection made in code runs the handler too; listsReady keeps it from filling twice.
@@ -146,8 +147,10 @@ Chemicals::Chemicals() : WizardPage(QStringLiteral("Chemicals"), Placement::Firs
     setTabOrder(CASList, ChemNameList);
     setTabOrder(ChemNameList, PhysicalPropsGrid);
     setTabOrder(PhysicalPropsGrid, ValueGrid);
-    setTabOrder(ValueGrid, RefButton);
-    setTabOrder(RefButton, OKButton);
+    // OK stands in the middle, Full Source at the right.
+    setTabOrder(ValueGrid, OKButton);
+    setTabOrder(OKButton, RefButton);
+    SetEscapeButton(OKButton);
 }
 
 void Chemicals::FormLoad()

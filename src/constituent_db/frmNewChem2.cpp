@@ -70,6 +70,7 @@ frmNewChem2::frmNewChem2() : WizardPage(QStringLiteral("frmNewChem2"), Placement
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(cmdAdd, &QPushButton::clicked, this, &frmNewChem2::cmdAdd_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frmNewChem2::cmdCancel_Click);
+    SetEscapeButton(cmdCancel);
 
     for (const ScratchGrid* scratch : {&physical_, &chemical_}) {
         DataGrid* grid = scratch->grid;

@@ -53,6 +53,7 @@ frmSelSource::frmSelSource() : WizardPage(QStringLiteral("frmSelSource"), Placem
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(cmdUpdate, &QPushButton::clicked, this, &frmSelSource::cmdUpdate_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { Unload(); });
+    SetEscapeButton(cmdCancel);
     setTabOrder(sourceGrid, cmdUpdate);
     setTabOrder(cmdUpdate, cmdCancel);
 }

@@ -34,14 +34,13 @@ frmValidateConstituent::frmValidateConstituent() : ChildForm(QStringLiteral("frm
 
     cmdCancel = new QPushButton(QStringLiteral("&Cancel"), this);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
-    cmdValidate = new QPushButton(QStringLiteral("&OK"), this);
+    // Alt+O opens the main window's Options menu.
+    cmdValidate = new QPushButton(QStringLiteral("O&K"), this);
     cmdValidate->setObjectName(QStringLiteral("cmdValidate"));
     cmdValidate->setDefault(true);
     connect(cmdValidate, &QPushButton::clicked, this, &frmValidateConstituent::cmdValidate_Click);
     connect(cmdCancel, &QPushButton::clicked, this, [this] { Unload(); });
-    // Enter in either box is "&OK", as in a dialog.
-    connect(txtCAS, &QLineEdit::returnPressed, cmdValidate, &QPushButton::click);
-    connect(txtConstituentName, &QLineEdit::returnPressed, cmdValidate, &QPushButton::click);
+    SetEscapeButton(cmdCancel);
 
     auto* layout = new QGridLayout(this);
     layout->addWidget(casLabel, 0, 0);

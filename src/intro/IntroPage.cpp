@@ -5,7 +5,6 @@
 
 #include <QCheckBox>
 #include <QFont>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -76,7 +75,8 @@ IntroPage::IntroPage(int pageNumber, const QString& title, int helpContextId, bo
     if (pageNumber <= 4) {
         btnNext_ = new QPushButton(QStringLiteral("&Next >>"), this);
         btnNext_->setObjectName(QStringLiteral("btnNext"));
-        // Enter reads on through the introduction.
+        // Enter reads on through the introduction, unless another button has the keyboard
+        // (ChildForm's Enter).
         btnNext_->setDefault(true);
         connect(btnNext_, &QPushButton::clicked, this, [this] { NavigateTo(PageFormName(pageNumber_ + 1)); });
     }
@@ -87,18 +87,6 @@ void IntroPage::FormLoad()
     ApplyLayout();
     chkIntro_->setChecked(AppSettings::Get().showIntroChecked);
     LoadBody();
-}
-
-void IntroPage::keyPressEvent(QKeyEvent* event)
-{
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const auto* focused = qobject_cast<const QPushButton*>(focusWidget());
-    if (enter && btnNext_ && btnNext_->isDefault() && btnNext_->isVisible() && btnNext_->isEnabled() &&
-        (!focused || focused == btnNext_)) {
-        btnNext_->click();
-        return;
-    }
-    WizardPage::keyPressEvent(event);
 }
 
 void IntroPage::ShowIntroChanged(bool checked)

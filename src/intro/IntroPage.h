@@ -25,8 +25,6 @@ protected:
     // Lays out what only this page has; W and H are the window's outer size in twips.
     virtual void LayoutBody(int /*width*/, int /*height*/) {}
     virtual void ShowIntroChanged(bool checked);
-    // Enter presses Next, the default button, unless the focus is on another button.
-    void keyPressEvent(QKeyEvent* event) override;
 
     void SetBodyText(const QString& text);
     int ControlsLeft() const;

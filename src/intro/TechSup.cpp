@@ -24,10 +24,12 @@ public:
         Text1_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
         Text1_->setTabStopDistance(4 * QFontMetricsF(Text1_->font()).horizontalAdvance(QLatin1Char(' ')));
         Text1_->move(0, 0);
-        Command1_ = new QPushButton(QStringLiteral("D&one"), this);
+        // Alt+O opens the main window's Options menu.
+        Command1_ = new QPushButton(QStringLiteral("&Done"), this);
         Command1_->setObjectName(QStringLiteral("Command1"));
         Command1_->resize(Twips::ToPixels(1290), Twips::ToPixels(375));
         connect(Command1_, &QPushButton::clicked, this, [this] { Unload(); });
+        SetEscapeButton(Command1_);
     }
 
     static QString SupportText()

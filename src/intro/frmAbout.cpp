@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QProcess>
@@ -103,6 +102,8 @@ frmAbout::frmAbout() : ChildForm(QStringLiteral("frmAbout"), Kind::Modal, frmMai
     cmdSysInfo_->setGeometry(TwipsRect(4920, 2760, 1245, 345));
 
     connect(cmdOK_, &QPushButton::clicked, this, [this] { Unload(); });
+    // OK is both the default and the cancel button.
+    SetEscapeButton(cmdOK_);
     connect(cmdSysInfo_, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
     FitContents(disclaimer);
 }
@@ -154,25 +155,6 @@ void frmAbout::StartSysInfo()
     if (!QProcess::startDetached(path, {}))
         MessageBox::Show(QStringLiteral("The System Information program could not be started:\r\n") + path,
                          MessageBox::Buttons::Ok, QStringLiteral("ZELK"), MessageBox::Icon::Warning);
-}
-
-void frmAbout::keyPressEvent(QKeyEvent* event)
-{
-    // OK is both the default and the cancel button.
-    switch (event->key()) {
-    case Qt::Key_Escape:
-        cmdOK_->click();
-        return;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        if (focusWidget() == cmdSysInfo_)
-            cmdSysInfo_->click();
-        else
-            cmdOK_->click();
-        return;
-    default:
-        ChildForm::keyPressEvent(event);
-    }
 }
 
 void frmAbout::paintEvent(QPaintEvent* event)

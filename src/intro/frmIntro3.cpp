@@ -3,9 +3,12 @@
 #include "platform/DisplayWindows.h"
 #include "platform/Twips.h"
 
+#include <QCheckBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QScrollBar>
 
 #include <algorithm>
@@ -123,18 +126,38 @@ public:
         VScroll_->setTracking(false);
         connect(VScroll_, &QScrollBar::valueChanged, this,
                 [this](int value) { pbxDef_->move(0, -Twips::ToPixels(value)); });
+
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::MouseButtonRelease) {
-            const auto* mouse = static_cast<QMouseEvent*>(event);
-            const QVariant index = watched->property("index");
-            if (mouse->button() == Qt::LeftButton && index.isValid() && watched->objectName() == QStringLiteral("lblDef"))
+        const QVariant index = watched->property("index");
+        const bool definition = index.isValid() && watched->objectName() == QStringLiteral("lblDef");
+        if (definition && event->type() == QEvent::MouseButtonRelease) {
+            if (static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
                 lblDef_Click(index.toInt());
+        } else if (definition && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+                lblDef_Click(index.toInt());
+                return true;
+            }
+        } else if (definition && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)) {
+            ShowFocus(static_cast<QLabel*>(watched), event->type() == QEvent::FocusIn);
         }
         return IntroPage::eventFilter(watched, event);
+    }
+
+    void LoadBody() override
+    {
+        // Tab reads the links in their order, before the check box and the buttons (set once
+        // the page is in its frame: in the constructor the order would not hold).
+        for (qsizetype i = 1; i < links_.size(); ++i)
+            setTabOrder(links_.at(i - 1), links_.at(i));
+        setTabOrder(links_.last(), chkIntro_);
+        setTabOrder(chkIntro_, btnBack_);
+        setTabOrder(btnBack_, btnNext_);
     }
 
     void LayoutBody(int width, int) override
@@ -174,10 +197,34 @@ private:
             label->setProperty("index", index);
             label->installEventFilter(this);
         }
-        if (kind == Piece::Link)
+        if (kind == Piece::Link) {
             label->setCursor(Qt::PointingHandCursor);
+            // A link is a Tab stop; Enter opens its definition.
+            label->setFocusPolicy(Qt::StrongFocus);
+            links_.append(label);
+        }
         label->adjustSize();
         return label;
+    }
+
+    // The link with the keyboard reads highlighted and is scrolled into the list's view.
+    void ShowFocus(QLabel* link, bool focused)
+    {
+        QPalette linkPalette = link->palette();
+        linkPalette.setColor(QPalette::Window, palette().color(QPalette::Highlight));
+        linkPalette.setColor(QPalette::WindowText, focused ? palette().color(QPalette::HighlightedText)
+                                                           : QColor(0, 0, 255));
+        link->setPalette(linkPalette);
+        link->setAutoFillBackground(focused);
+        if (!focused)
+            return;
+        const int top = Twips::FromPixels(link->y());
+        const int bottom = Twips::FromPixels(link->y() + link->height());
+        const int shown = Twips::FromPixels(picMain_->height());
+        if (top < VScroll_->value())
+            VScroll_->setValue(top);
+        else if (bottom > VScroll_->value() + shown)
+            VScroll_->setValue(std::min(bottom - shown, VScroll_->maximum()));
     }
 
     void BuildList()
@@ -214,6 +261,7 @@ private:
     QWidget* picMain_;
     QWidget* pbxDef_;
     QScrollBar* VScroll_;
+    QList<QLabel*> links_;
     int contentBottom_ = 0;
 };
 

@@ -120,9 +120,9 @@ void ConstituentOptions::Search(QLineEdit* box, bool byName)
     const int found = find_(entries, box->text(), byName);
     if (found < 0)
         return;
-    QListWidgetItem* item = master_->item(found);
-    item->setSelected(true);
-    master_->scrollToItem(item);
+    // The found entry becomes the list's current one too, so the arrows go on from it.
+    master_->setCurrentItem(master_->item(found), QItemSelectionModel::Select);
+    master_->scrollToItem(master_->currentItem());
 }
 
 void ConstituentOptions::Place(int left, int top, int width, int height)

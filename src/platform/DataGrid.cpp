@@ -1,9 +1,12 @@
 #include "platform/DataGrid.h"
 
+#include "platform/Keyboard.h"
 #include "platform/Twips.h"
 
 #include <QApplication>
+#include <QChildEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
@@ -47,6 +50,8 @@ DataGrid::DataGrid(QWidget* parent) : QTableWidget(parent)
     horizontalHeader()->setStretchLastSection(false);
     AddStyleSet(QStringLiteral("Missing"), QColor(Qt::yellow), QColor(Qt::red));
     AddStyleSet(QStringLiteral("Parameter"), QColor(Qt::white), QColor(128, 128, 128));
+    // Cell editors are watched for the step keys, which the delegate would take for Tab.
+    viewport()->installEventFilter(this);
 }
 
 void DataGrid::SetColumns(const QStringList& captions)
@@ -260,6 +265,7 @@ bool DataGrid::EditCell(int row, int col, const QString& text)
     const QString old = CellText(row, col);
     bool cancel = false;
     emit BeforeUpdate(row, col, old, text, &cancel);
+    editRefused_ = cancel;
     if (cancel)
         return false;
     ItemAt(row, col)->setText(text);
@@ -267,31 +273,83 @@ bool DataGrid::EditCell(int row, int col, const QString& text)
     return true;
 }
 
+QModelIndex DataGrid::NextEditableCell(int row, int col, int step) const
+{
+    const int cols = columnCount();
+    const auto editable = [this](int r, int c) {
+        if (isRowHidden(r) || isColumnHidden(c) || ColumnLocked(c))
+            return false;
+        const QTableWidgetItem* cell = item(r, c);
+        return !cell || (cell->flags() & Qt::ItemIsEditable);
+    };
+    // Cells in reading order, up to either end of the grid.
+    const int total = rowCount() * cols;
+    for (int cell = row * cols + col + step; cell >= 0 && cell < total; cell += step)
+        if (editable(cell / cols, cell % cols))
+            return model()->index(cell / cols, cell % cols);
+    return {};
+}
+
 QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
 {
     if (cursorAction != MoveNext && cursorAction != MovePrevious)
         return QTableWidget::moveCursor(cursorAction, modifiers);
-    const int rows = rowCount();
-    const int cols = columnCount();
+    // No cell for Ctrl+Tab: it leaves the grid wherever the current cell is.
+    if (modifiers & Qt::ControlModifier)
+        return {};
     const QModelIndex current = currentIndex();
-    if (rows == 0 || cols == 0 || !current.isValid())
+    // With no current cell yet the grid asks for its first cell.
+    if (rowCount() == 0 || columnCount() == 0 || !current.isValid())
         return QTableWidget::moveCursor(cursorAction, modifiers);
-    const auto editable = [this](int row, int col) {
-        if (isRowHidden(row) || isColumnHidden(col) || ColumnLocked(col))
-            return false;
-        const QTableWidgetItem* cell = item(row, col);
-        return !cell || (cell->flags() & Qt::ItemIsEditable);
-    };
-    // Cells in reading order, wrapping at either end of the grid.
-    const int step = cursorAction == MoveNext ? 1 : -1;
-    const int total = rows * cols;
-    const int start = current.row() * cols + current.column();
-    for (int i = 1; i <= total; ++i) {
-        const int cell = ((start + step * i) % total + total) % total;
-        if (editable(cell / cols, cell % cols))
-            return model()->index(cell / cols, cell % cols);
+    return NextEditableCell(current.row(), current.column(), cursorAction == MoveNext ? 1 : -1);
+}
+
+void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
+    const QModelIndex current = currentIndex();
+    const int step = hint == QAbstractItemDelegate::EditNextItem ? 1 : -1;
+    if (!tab || !current.isValid() || NextEditableCell(current.row(), current.column(), step).isValid()) {
+        QTableWidget::closeEditor(editor, hint);
+        return;
     }
-    return QTableWidget::moveCursor(cursorAction, modifiers);
+    const bool refused = editRefused_;
+    editRefused_ = false;
+    QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    // A refused value keeps the user on its cell; otherwise Tab goes on past the grid.
+    if (!refused && hasFocus())
+        QAbstractScrollArea::focusNextPrevChild(step > 0);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent* event)
+{
+    // A Tab with no cell to go to is not typed into the current cell either.
+    const bool tab = event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab;
+    const bool back = event->key() == Qt::Key_Backtab || (event->modifiers() & Qt::ShiftModifier);
+    if (Keyboard::IsStepKey(event) ||
+        (tab && (!tabKeyNavigation() || !moveCursor(back ? MovePrevious : MoveNext, event->modifiers()).isValid()))) {
+        event->ignore();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
+}
+
+bool DataGrid::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == viewport() && event->type() == QEvent::ChildPolished) {
+        // Polished after the view gave the editor its delegate's filter: this one comes first.
+        if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
+            editor->installEventFilter(this);
+    } else if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit*>(watched) &&
+               Keyboard::IsStepKey(static_cast<QKeyEvent*>(event))) {
+        // The edit ends as leaving the cell ends it; the key then goes where it would from the grid.
+        const auto* key = static_cast<QKeyEvent*>(event);
+        QKeyEvent again(key->type(), key->key(), key->modifiers(), key->text());
+        CommitPendingEdit();
+        QCoreApplication::sendEvent(this, &again);
+        return true;
+    }
+    return QTableWidget::eventFilter(watched, event);
 }
 
 void DataGrid::CommitPendingEdit()

@@ -68,8 +68,14 @@ signals:
     void RowLoaded(int row);
 
 protected:
-    // Tab and Shift+Tab go from one editable cell to the next, passing locked columns.
+    // Tab and Shift+Tab go from one editable cell to the next, passing locked columns; past
+    // the last editable cell (or the first) they go on to the next control (the previous).
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    // The same for Tab and Shift+Tab that end an edit.
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
+    // Ctrl+Tab and the other step keys are the tab strip's or the window's (Keyboard::IsStepKey).
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QHash<QString, QPair<QColor, QColor>> styleSets_;
@@ -82,6 +88,12 @@ private:
     bool restyledMany_ = false;
 
     void RepaintRestyled();
+    // The next editable cell after (row, col) in reading order, step 1 forward or -1 back;
+    // invalid past either end.
+    QModelIndex NextEditableCell(int row, int col, int step) const;
+
+    // The last edit was refused by BeforeUpdate: Tab leaves the user on its cell.
+    bool editRefused_ = false;
 
     QTableWidgetItem* ItemAt(int row, int col);
     QTableWidgetItem* NewCell(int col, const QString& text) const;

@@ -1,9 +1,11 @@
 #include "platform/FlexGrid.h"
 
 #include "platform/GridCopy.h"
+#include "platform/Keyboard.h"
 #include "platform/Twips.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 
 FlexGrid::FlexGrid(QWidget* parent) : QTableWidget(parent)
 {
@@ -49,4 +51,13 @@ QString FlexGrid::TextMatrix(int row, int col) const
 void FlexGrid::SetColumnWidthTwips(int col, int twips)
 {
     setColumnWidth(col, Twips::ToPixels(twips));
+}
+
+void FlexGrid::keyPressEvent(QKeyEvent* event)
+{
+    if (Keyboard::IsStepKey(event)) {
+        event->ignore();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
 }

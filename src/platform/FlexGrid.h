@@ -17,6 +17,10 @@ public:
     QString TextMatrix(int row, int col) const;
     void SetColumnWidthTwips(int col, int twips);
 
+protected:
+    // Ctrl+Tab and the other step keys are the tab strip's or the window's (Keyboard::IsStepKey).
+    void keyPressEvent(QKeyEvent* event) override;
+
 private:
     int fixedRows_ = 1;
     int fixedCols_ = 0;

@@ -1,8 +1,10 @@
 #include "platform/Forms.h"
 
 #include "platform/DisplayWindows.h"
+#include "platform/Keyboard.h"
 #include "platform/Twips.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QHash>
@@ -10,6 +12,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
+#include <QTabBar>
 
 namespace {
 
@@ -115,18 +118,67 @@ bool ChildForm::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+void ChildForm::SetEscapeButton(QAbstractButton* button)
+{
+    escapeButton_ = button;
+}
+
 void ChildForm::keyPressEvent(QKeyEvent* event)
 {
-    if (kind_ == Kind::Modal && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+    const auto usable = [this](QAbstractButton* button) {
+        return button && isAncestorOf(button) && button->isVisibleTo(this) && button->isEnabled();
+    };
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        auto* focused = qobject_cast<QPushButton*>(focusWidget());
+        if (usable(focused)) {
+            focused->click();
+            return;
+        }
         const auto buttons = findChildren<QPushButton*>();
         for (QPushButton* button : buttons) {
-            if (button->isDefault() && button->isEnabled()) {
+            if (button->isDefault() && usable(button)) {
                 button->click();
                 return;
             }
         }
+    } else if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        if (usable(escapeButton_)) {
+            escapeButton_->click();
+            return;
+        }
+    } else if (Keyboard::IsStepKey(event) &&
+               (event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)) {
+        // No tab strip took it: the window steps from control to control, out of a grid too.
+        if (focusNextPrevChild(Keyboard::StepDirection(event) > 0))
+            return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void ChildForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (shown_)
+        return;
+    shown_ = true;
+    Keyboard::SetUpWindow(this);
+    // A window given the keyboard without choosing a control for it starts on its first
+    // control, not on an invisible focus on its frame nor on its tabs; nor with none, when
+    // the page it replaced took the keyboard with it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            QMdiArea* area = Forms::MdiArea();
+            const bool active = FrameWindow() == this ? isActiveWindow()
+                                                      : area && area->activeSubWindow() == FrameWindow();
+            QWidget* focus = QApplication::focusWidget();
+            const bool onTabs = qobject_cast<QTabBar*>(focus) && isAncestorOf(focus);
+            if (!active || (focus && focus->isVisible() && focus != this && focus != FrameWindow() && !onTabs))
+                return;
+            if (QWidget* first = Keyboard::FirstControl(this))
+                first->setFocus(Qt::TabFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 void ChildForm::closeEvent(QCloseEvent* event)
@@ -160,6 +212,11 @@ bool IsRegistered(const QString& formName)
 void SetMdiArea(QMdiArea* area)
 {
     TheRegistry().mdiArea = area;
+    // The workspace watches every key of the program for Ctrl+Tab, to go from window to
+    // window; the tab strips and the controls need it (Keyboard::IsStepKey), so it goes
+    // without.
+    if (area)
+        qApp->removeEventFilter(area);
 }
 
 QMdiArea* MdiArea()

@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QAbstractButton;
 class QMdiArea;
 class QMdiSubWindow;
 
@@ -65,20 +66,30 @@ public:
     // shows data not yet in the database writes it here. False stops the save.
     virtual bool StoreBeforeSave() { return true; }
 
+    // The button that Esc presses, as a dialog's Cancel; none: Esc does nothing here.
+    void SetEscapeButton(QAbstractButton* button);
+
 signals:
     void Unloaded(const QString& formName);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    // In a modal form Enter presses its default button wherever the focus is.
+    // Keys no control used: Enter presses the focused button, else the default button;
+    // Esc presses the escape button; Ctrl+Tab and Ctrl+Shift+Tab move to the next and the
+    // previous control.
     void keyPressEvent(QKeyEvent* event) override;
+    // The first time: the keyboard conventions of Keyboard::SetUpWindow, and the focus on
+    // the first control when the window took it itself.
+    void showEvent(QShowEvent* event) override;
 
 private:
     QString formName_;
     Kind kind_;
     int helpContextId_ = 0;
     bool unloading_ = false;
+    bool shown_ = false;
+    QPointer<QAbstractButton> escapeButton_;
 };
 
 // The forms of the program by their form names: a form is loaded (created) on its
@@ -91,6 +102,7 @@ bool Register(const QString& formName, Factory factory);
 bool IsRegistered(const QString& formName);
 
 // The main window's client area that child windows live in (null: top-level windows).
+// Its own Ctrl+Tab from window to window is turned off: the key is the tab strips'.
 void SetMdiArea(QMdiArea* area);
 QMdiArea* MdiArea();
 

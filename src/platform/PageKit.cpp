@@ -7,11 +7,13 @@
 #include "platform/Twips.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QStringList>
 
 namespace PageKit {
@@ -106,6 +108,24 @@ void PlaceStripAndButtons(QWidget* page, TabStrip* strip, QPushButton* back, QPu
         next->setGeometry(margin + stripWidth - buttonWidth, buttonTop, buttonWidth, buttonHeight);
     if (middle)
         middle->setGeometry(margin + (stripWidth - buttonWidth) / 2, buttonTop, buttonWidth, buttonHeight);
+}
+
+void EnterPresses(QWidget* page, QPushButton* button, DataGrid* grid)
+{
+    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+        auto* shortcut = new QShortcut(QKeySequence(key), page);
+        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+        QObject::connect(shortcut, &QShortcut::activated, button, [button, grid] {
+            QWidget* focus = QApplication::focusWidget();
+            auto* focusedButton = qobject_cast<QPushButton*>(focus);
+            if (grid && focus && (focus == grid || grid->isAncestorOf(focus)))
+                grid->CommitPendingEdit();
+            else if (focusedButton && focusedButton != button && focusedButton->isEnabled())
+                focusedButton->click();
+            else
+                button->click();
+        });
+    }
 }
 
 QLabel* MakeGridCaption(QWidget* parent, DataGrid* grid, const QString& caption)

@@ -44,6 +44,11 @@ int ButtonTop(const QWidget* page);
 // its pages only once it is shown, after the page has laid itself out.
 void RelayoutOnResize(QWidget* widget, std::function<void()> relayout);
 
+// Enter anywhere in the page presses button, as a default button's Enter would, except
+// on another focused button, which it presses instead, and in grid (when given), where
+// it ends the edit of a cell.
+void EnterPresses(QWidget* page, QPushButton* button, DataGrid* grid = nullptr);
+
 // A title bar above a grid; the grid takes the caption as its accessible name.
 QLabel* MakeGridCaption(QWidget* parent, DataGrid* grid, const QString& caption);
 

@@ -1,5 +1,8 @@
 #include "platform/TabStrip.h"
 
+#include "platform/Keyboard.h"
+
+#include <QKeyEvent>
 #include <QScrollArea>
 #include <QSignalBlocker>
 
@@ -17,6 +20,9 @@ TabStrip::TabStrip(QWidget* parent) : QTabWidget(parent)
         if (index >= 0 && index == currentIndex())
             emit CurrentTabClicked();
     });
+    // The buttons beside the strip are in its window too.
+    if (parent)
+        parent->installEventFilter(this);
 }
 
 TabStrip::~TabStrip()
@@ -30,6 +36,8 @@ int TabStrip::AddTab(const QString& caption)
     // A tab shows its page in a scroll area: a page given a minimum size scrolls when the
     // strip is smaller, instead of squeezing its controls over each other.
     auto* scroll = new QScrollArea(this);
+    // The page's controls take the keyboard, not the page around them.
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
@@ -61,4 +69,34 @@ void TabStrip::SetCurrentTabSilently(int tab)
     const QSignalBlocker blocker(this);
     setCurrentIndex(tab);
     current_ = currentIndex();
+}
+
+bool TabStrip::Step(int direction)
+{
+    for (int tab = currentIndex() + direction; tab >= 0 && tab < count(); tab += direction) {
+        if (isTabEnabled(tab)) {
+            setCurrentIndex(tab);
+            return true;
+        }
+    }
+    return false;
+}
+
+void TabStrip::keyPressEvent(QKeyEvent* event)
+{
+    if (Keyboard::IsStepKey(event)) {
+        Step(Keyboard::StepDirection(event));
+        return;
+    }
+    QTabWidget::keyPressEvent(event);
+}
+
+bool TabStrip::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parent() && event->type() == QEvent::KeyPress && isVisible() &&
+        Keyboard::IsStepKey(static_cast<QKeyEvent*>(event))) {
+        Step(Keyboard::StepDirection(static_cast<QKeyEvent*>(event)));
+        return true;
+    }
+    return QTabWidget::eventFilter(watched, event);
 }

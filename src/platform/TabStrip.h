@@ -3,7 +3,10 @@
 #include <QTabWidget>
 
 // The step tabs of the wizard pages and the view tabs of the results pages.
-// Changing the current tab from code runs the same handling as a click.
+// Changing the current tab from code runs the same handling as a click; so do
+// Ctrl+Tab and Ctrl+PgDn (the next enabled tab) and Ctrl+Shift+Tab and Ctrl+PgUp (the
+// one before), anywhere in the strip's window, without going round from the last tab
+// to the first.
 class TabStrip : public QTabWidget {
     Q_OBJECT
 
@@ -27,6 +30,10 @@ public:
     void SetTabEnabled(int tab, bool enabled) { setTabEnabled(tab, enabled); }
     bool TabEnabled(int tab) const { return isTabEnabled(tab); }
 
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 signals:
     // The current tab changed, by a click or from code; previousTab is the tab left.
     void TabClicked(int previousTab);
@@ -34,5 +41,8 @@ signals:
     void CurrentTabClicked();
 
 private:
+    // Makes the next enabled tab in the direction (1 or -1) current; false when there is none.
+    bool Step(int direction);
+
     int current_ = -1;
 };

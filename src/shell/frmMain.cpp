@@ -13,12 +13,14 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QShortcut>
 #include <QStyle>
+#include <QTimer>
 #include <QToolBar>
 
 namespace {
@@ -177,6 +179,22 @@ void frmMain::BuildMenus()
     help->addSeparator();
     connect(AddCommand(help, QStringLiteral("mnuHelpAbout"), QStringLiteral("&About")), &QAction::triggered, this,
             [] { Forms::Show(QStringLiteral("frmAbout")); });
+
+    for (QMenu* menu : {fileMenu_, evaluation, options, help})
+        menu->installEventFilter(this);
+}
+
+bool frmMain::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && qobject_cast<QMenu*>(watched) &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        // The menu closes first and hands the bar the keyboard; a second Esc then leaves the bar.
+        QTimer::singleShot(0, menuBar(), [bar = menuBar()] {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(bar, &escape);
+        });
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void frmMain::BuildToolbar()

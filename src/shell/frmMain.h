@@ -56,6 +56,9 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Esc that closes a menu gives the keyboard back to the window it came from: the bar
+    // would keep it with nothing shown highlighted, and Down and Enter would run a command.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void BuildMenus();

@@ -15,7 +15,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QStyle>
 
 ZELK_REGISTER_FORM(frmNEChemList)
@@ -69,11 +68,7 @@ frmNEChemList::frmNEChemList() : WizardPage(QStringLiteral("frmNEChemList"), Pla
     QWidget::setTabOrder(BackButton, NextButton);
 
     // Add is the page's default button: Enter adds the selected constituents.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, cmdAdd, &QPushButton::click);
-    }
+    PageKit::EnterPresses(this, cmdAdd);
 
     connect(cmdAdd, &QPushButton::clicked, this, &frmNEChemList::Add);
     connect(cmdRemove, &QPushButton::clicked, this, &frmNEChemList::Remove);

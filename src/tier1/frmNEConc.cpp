@@ -30,9 +30,8 @@ constexpr int kConcColumn = 2;
 const QString kMissing = QStringLiteral("Missing");
 const QString kUnableTitle = QStringLiteral("Unable to Process Values");
 
-// The concentration column's editor: only typing makes an edit, and Tab or
-// Shift+Tab while typing on the last row stores the value through the grid's own
-// commit and moves on to Previous.
+// The concentration column's editor: only typing makes an edit, and Tab while typing
+// on the last row stores the value through the grid's own commit and moves on to Previous.
 class ConcentrationDelegate : public QStyledItemDelegate {
 public:
     ConcentrationDelegate(DataGrid* grid, QWidget* previous)
@@ -53,8 +52,9 @@ protected:
     {
         auto* editor = qobject_cast<QWidget*>(object);
         if (editor && event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if ((key == Qt::Key_Tab || key == Qt::Key_Backtab) && grid_->currentRow() == grid_->Rows() - 1) {
+            const auto* key = static_cast<QKeyEvent*>(event);
+            if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier &&
+                grid_->currentRow() == grid_->Rows() - 1) {
                 emit commitData(editor);
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
                 previous_->setFocus(Qt::TabFocusReason);
@@ -105,6 +105,9 @@ frmNEConc::frmNEConc() : WizardPage(QStringLiteral("frmNEConc"), Placement::Foll
     NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
     ChemGrid->setItemDelegateForColumn(kConcColumn, new ConcentrationDelegate(ChemGrid, BackButton));
+    // Tab follows the screen: the grid, then Previous at the left and Next at the right.
+    QWidget::setTabOrder(ChemGrid, BackButton);
+    QWidget::setTabOrder(BackButton, NextButton);
     connect(NextButton, &QPushButton::clicked, this, &frmNEConc::Next);
     connect(BackButton, &QPushButton::clicked, this, &frmNEConc::Previous);
     PageKit::StepOnTabClick(this, SSTab1, 2, [this] { Previous(); }, {});
@@ -155,7 +158,9 @@ bool frmNEConc::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ChemGrid && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+        // Shift+Tab goes back as anywhere else: sent forward, it would go round between the
+        // grid and the button for ever.
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && ChemGrid->Rows() > 0 &&
             ChemGrid->currentRow() == ChemGrid->Rows() - 1) {
             BackButton->setFocus(Qt::TabFocusReason);
             return true;

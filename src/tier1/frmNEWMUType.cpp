@@ -25,10 +25,10 @@ struct WmuType {
     const char* code;
 };
 constexpr WmuType kWmuTypes[] = {
-    {"optLF", "Landfill", "LF"},
-    {"optSI", "Surface Impoundment", "SI"},
-    {"optWP", "Waste Pile", "WP"},
-    {"optLAU", "Land Application Unit", "LAU"},
+    {"optLF", "&Landfill", "LF"},
+    {"optSI", "&Surface Impoundment", "SI"},
+    {"optWP", "&Waste Pile", "WP"},
+    {"optLAU", "Land &Application Unit", "LAU"},
 };
 
 } // namespace

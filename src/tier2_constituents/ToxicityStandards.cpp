@@ -10,19 +10,19 @@ namespace ToxStds {
 const QList<Standard>& Standards()
 {
     static const QList<Standard> standards = {
-        {QStringLiteral("MCLOption"), QStringLiteral("MCL"), QStringLiteral("MCL"), QStringLiteral("MCL"),
+        {QStringLiteral("MCLOption"), QStringLiteral("&MCL"), QStringLiteral("MCL"), QStringLiteral("MCL"),
          QStringLiteral("1")},
-        {QStringLiteral("HBN1Option"), QStringLiteral("HBN - Inhalation, Cancer"),
+        {QStringLiteral("HBN1Option"), QStringLiteral("HBN - &Inhalation, Cancer"),
          QStringLiteral("HBN - Inhalation, Cancer"), QStringLiteral("C_Inhale_HBN"), QStringLiteral("30")},
-        {QStringLiteral("HBN2Option"), QStringLiteral("HBN - Inhalation, Non-Cancer"),
+        {QStringLiteral("HBN2Option"), QStringLiteral("HBN - Inha&lation, Non-Cancer"),
          QStringLiteral("HBN - Inhalation, NonCancer"), QStringLiteral("NC_Inhale_HBN"), QStringLiteral("7")},
-        {QStringLiteral("HBN3Option"), QStringLiteral("HBN - Ingestion, Cancer"),
+        {QStringLiteral("HBN3Option"), QStringLiteral("HBN - In&gestion, Cancer"),
          QStringLiteral("HBN - Ingestion, Cancer"), QStringLiteral("C_Ingest_HBN"), QStringLiteral("30")},
-        {QStringLiteral("HBN4Option"), QStringLiteral("HBN - Ingestion, Non-Cancer"),
+        {QStringLiteral("HBN4Option"), QStringLiteral("HBN - Inge&stion, Non-Cancer"),
          QStringLiteral("HBN - Ingestion, NonCancer"), QStringLiteral("NC_Ingest_HBN"), QStringLiteral("7")},
-        {QStringLiteral("UDOption"), QStringLiteral("User-Defined"), QStringLiteral("User Defined"), QString(),
+        {QStringLiteral("UDOption"), QStringLiteral("&User-Defined"), QStringLiteral("User Defined"), QString(),
          QString()},
-        {QStringLiteral("AllOption"), QStringLiteral("Compare to all available standards"),
+        {QStringLiteral("AllOption"), QStringLiteral("&Compare to all available standards"),
          QStringLiteral("All Available"), QString(), QString()},
     };
     return standards;

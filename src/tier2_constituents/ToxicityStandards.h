@@ -14,7 +14,7 @@ enum class Option { MCL, HBN1, HBN2, HBN3, HBN4, UserDefined, AllAvailable };
 
 struct Standard {
     QString optionName;   // objectName of the option
-    QString caption;
+    QString caption;      // with its Alt key
     QString storedName;   // Standard_Name
     QString column;       // [Chemical Data] column of the RGC; empty for the last two
     QString duration;     // exposure duration shown; empty for the last two

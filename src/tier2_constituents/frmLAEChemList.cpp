@@ -26,7 +26,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QStyle>
 
 ZELK_REGISTER_FORM(frmLAEChemList)
@@ -104,19 +103,7 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     QWidget::setTabOrder(BackButton, NextButton);
 
     // Add is the page's default button; in the grid Enter ends the edit instead.
-    for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
-        auto* shortcut = new QShortcut(QKeySequence(key), this);
-        shortcut->setContext(Qt::WidgetWithChildrenShortcut);
-        connect(shortcut, &QShortcut::activated, this, [this] {
-            QWidget* focus = QApplication::focusWidget();
-            if (focus && (focus == ChemGrid || ChemGrid->isAncestorOf(focus)))
-                ChemGrid->CommitPendingEdit();
-            else if (!focus || !qobject_cast<QPushButton*>(focus) || focus == cmdAdd)
-                cmdAdd->click();
-            else
-                qobject_cast<QPushButton*>(focus)->click();
-        });
-    }
+    PageKit::EnterPresses(this, cmdAdd, ChemGrid);
 
     connect(cmdAdd, &QPushButton::clicked, this, &frmLAEChemList::Add);
     connect(lstMaster, &QListWidget::itemDoubleClicked, this, &frmLAEChemList::Add);
@@ -243,7 +230,9 @@ bool frmLAEChemList::eventFilter(QObject* watched, QEvent* event)
             editor->installEventFilter(this);
     } else if (event->type() == QEvent::KeyPress && (watched == ChemGrid || qobject_cast<QLineEdit*>(watched))) {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab) &&
+        // Shift+Tab goes back as anywhere else: sent forward, it would go round between the
+        // grid and the button for ever.
+        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && ChemGrid->Rows() > 0 &&
             ChemGrid->currentRow() == ChemGrid->Rows() - 1) {
             cmdAddNew->setFocus(Qt::TabFocusReason);
             return true;

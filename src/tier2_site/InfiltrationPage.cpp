@@ -58,6 +58,8 @@ InfiltrationPage::InfiltrationPage(const QString& formName, const QList<Infiltra
     // every control whole and offers a scroll bar instead of squeezing them away.
     scroll_ = new QScrollArea(SSTab1->TabPage(2));
     scroll_->setObjectName(QStringLiteral("InfiltrationScroll"));
+    // The panel's controls take the keyboard, not the panel.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setFrameShape(QFrame::NoFrame);
     scroll_->viewport()->setAutoFillBackground(false);
     content_ = new QWidget;

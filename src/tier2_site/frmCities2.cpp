@@ -76,6 +76,7 @@ frmCities2::frmCities2() : ChildForm(QStringLiteral("frmCities2"), Kind::Modal)
     CancelButton_->setObjectName(QStringLiteral("CancelButton"));
     connect(OKButton_, &QPushButton::clicked, this, &frmCities2::OKButton_Click);
     connect(CancelButton_, &QPushButton::clicked, this, [this] { Unload(); });
+    SetEscapeButton(CancelButton_);
     // The keys a dialog answers to: Enter on an entry chooses it, Esc cancels.
     ClimateList_->installEventFilter(this);
 
@@ -191,16 +192,6 @@ bool frmCities2::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return ChildForm::eventFilter(watched, event);
-}
-
-void frmCities2::keyPressEvent(QKeyEvent* event)
-{
-    if (event->key() == Qt::Key_Escape) {
-        CancelButton_->click();
-        return;
-    }
-
-    ChildForm::keyPressEvent(event);
 }
 
 void frmCities2::resizeEvent(QResizeEvent* event)

@@ -36,8 +36,8 @@ frmLAEWMUType::frmLAEWMUType() : WizardPage(QStringLiteral("frmLAEWMUType"), Pla
     Frame1_ = new QGroupBox(QStringLiteral("Select WMU Type"), page);
     Frame1_->setObjectName(QStringLiteral("Frame1"));
     const std::array<const char*, 4> names = {"optLF", "optSI", "optWP", "optLAU"};
-    const std::array<const char*, 4> captions = {"Landfill", "Surface Impoundment", "Waste Pile",
-                                                 "Land Application Unit"};
+    const std::array<const char*, 4> captions = {"&Landfill", "&Surface Impoundment", "&Waste Pile",
+                                                 "Land &Application Unit"};
     for (int i = 0; i < 4; ++i) {
         options_[i] = new QRadioButton(QString::fromLatin1(captions[i]), Frame1_);
         options_[i]->setObjectName(QString::fromLatin1(names[i]));

@@ -233,7 +233,8 @@ TEST_F(IntroPagesTest, ADefinitionOpenedFromALinkHasTheKeyboard)
     EXPECT_EQ(Forms::Find(QStringLiteral("frmDefWin")), nullptr);
 }
 
-// Enter reads on: Next is the default button of the first four pages.
+// Enter reads on: Next is the default button of the first four pages; on another button,
+// Enter presses that button.
 TEST_F(IntroPagesTest, EnterPressesNext)
 {
     Forms::Show(QStringLiteral("frmIntro1"));
@@ -244,18 +245,20 @@ TEST_F(IntroPagesTest, EnterPressesNext)
     ASSERT_NE(Page(2), nullptr);
     EXPECT_EQ(Page(1), nullptr);
 
-    // On Previous, Enter is the user's Previous, not Next.
+    // On Previous, Enter presses Previous, not Next.
     auto* back = Page(2)->findChild<QPushButton*>(QStringLiteral("btnBack"));
     back->setFocus();
     QTest::keyClick(back, Qt::Key_Enter);
     Settle();
     EXPECT_EQ(Page(3), nullptr);
+    ASSERT_EQ(Page(2), nullptr);
+    ASSERT_NE(Page(1), nullptr);
 
-    auto* check = Page(2)->findChild<QCheckBox*>(QStringLiteral("chkIntro"));
+    auto* check = Page(1)->findChild<QCheckBox*>(QStringLiteral("chkIntro"));
     check->setFocus();
     QTest::keyClick(check, Qt::Key_Enter);
     Settle();
-    EXPECT_NE(Page(3), nullptr);
+    EXPECT_NE(Page(2), nullptr);
 
     // Page 4 of a tour opened from the Help menu has no Next to press.
     Forms::UnloadAllChildren();

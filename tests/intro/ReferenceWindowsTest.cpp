@@ -177,7 +177,7 @@ TEST_F(ReferenceWindowsTest, TechnicalSupportText)
     window->ResizeTwips(9000, 7000);
     auto* text = window->findChild<QPlainTextEdit*>(QStringLiteral("Text1"));
     auto* done = window->findChild<QPushButton*>(QStringLiteral("Command1"));
-    EXPECT_EQ(done->text(), QStringLiteral("D&one"));
+    EXPECT_EQ(done->text(), QStringLiteral("&Done"));
     EXPECT_NEAR(Twips::FromPixels(text->width()), 9000 - 180, 20);
     EXPECT_NEAR(Twips::FromPixels(done->x()) + 1290 / 2, (9000 - 60) / 2, 20);
 }

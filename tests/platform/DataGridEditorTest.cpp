@@ -31,7 +31,7 @@ TEST(DataGridEditor, MarkingTheCellBeingEditedKeepsTheTypedText)
 }
 
 // Tab and Shift+Tab move between the editable cells only, with or without an open edit,
-// so typed text never lands in a locked label column.
+// so typed text never lands in a locked label column; past the ends they leave the grid.
 TEST(DataGridEditor, TabPassesLockedColumns)
 {
     DataGrid grid;
@@ -51,7 +51,7 @@ TEST(DataGridEditor, TabPassesLockedColumns)
     EXPECT_EQ(grid.currentRow(), 0);
     EXPECT_EQ(grid.currentColumn(), 1);
     QTest::keyClick(&grid, Qt::Key_Backtab, Qt::ShiftModifier);
-    EXPECT_EQ(grid.currentRow(), 1) << "wraps to the last editable cell";
+    EXPECT_EQ(grid.currentRow(), 0) << "does not go round to the last editable cell";
     EXPECT_EQ(grid.currentColumn(), 1);
 
     grid.setCurrentCell(0, 1);

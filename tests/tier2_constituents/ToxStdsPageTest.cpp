@@ -72,7 +72,7 @@ TEST_F(ToxStdsPage, GridRowsAndThePanelOfTheFirstRow)
     EXPECT_EQ(Child<QLabel>(kPage, "HBN1DurationBox")->text(), "");
     EXPECT_TRUE(Option("UDOption")->isEnabled());
     EXPECT_TRUE(Option("AllOption")->isEnabled());
-    EXPECT_EQ(Option("HBN2Option")->text(), "HBN - Inhalation, Non-Cancer");
+    EXPECT_EQ(Option("HBN2Option")->text(), "HBN - Inha&lation, Non-Cancer");
 
     // A stored user-defined standard comes back in the panel; typing in the grid changes nothing.
     Grid()->setCurrentCell(3, 1);
