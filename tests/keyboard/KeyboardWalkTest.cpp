@@ -2,12 +2,15 @@
 
 #include "core/Database.h"
 #include "platform/DataGrid.h"
+#include "platform/FileDialog.h"
 #include "platform/TabStrip.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -41,10 +44,10 @@ protected:
     }
 };
 
-// A landfill with benzene, toluene and ethylbenzene from the Tier 2 menu item to the report,
-// every step by a key: each page opens with the keyboard on one of its controls, Tab and
-// Shift+Tab reach and leave every control, and the model runs for real.
-TEST_F(KeyboardWalk, ATier2AnalysisWithThreeConstituentsReachesTheReport)
+// A landfill with benzene, toluene and ethylbenzene from the Tier 2 menu item to the report
+// and its PDF, every step by a key: each page opens with the keyboard on one of its
+// controls, Tab and Shift+Tab reach and leave every control, and the model runs for real.
+TEST_F(KeyboardWalk, ATier2AnalysisWithThreeConstituentsReachesTheReportAndItsPdf)
 {
     Alt(Qt::Key_E);
     ASSERT_NE(QApplication::activePopupWidget(), nullptr) << "Alt+E opens the Evaluation menu";
@@ -155,6 +158,12 @@ TEST_F(KeyboardWalk, ATier2AnalysisWithThreeConstituentsReachesTheReport)
     QWidget* preview = QApplication::activeWindow();
     ASSERT_NE(preview, nullptr);
     EXPECT_EQ(preview->objectName(), QStringLiteral("ReportPreview")) << "the report preview has the keyboard";
+
+    QTemporaryDir pdfFolder;
+    const QString pdf = pdfFolder.filePath(QStringLiteral("report.pdf"));
+    FileDialog::Testing::QueueFileName(pdf);
+    Press(Qt::Key_E, Qt::ControlModifier);
+    EXPECT_GT(QFileInfo(pdf).size(), 0) << "Ctrl+E did not export the report";
 }
 
 // Tier 1 and its results by the keyboard: the view tabs of the summary switch by Ctrl+Tab
