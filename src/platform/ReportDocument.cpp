@@ -1,11 +1,15 @@
 #include "platform/ReportDocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFontMetricsF>
+#include <QIODevice>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrinter>
+#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
@@ -47,6 +51,18 @@ constexpr QChar kZeroWidthSpace(0x200B);
 // them, a time in the square of its length. A paragraph longer than this keeps its shaped
 // text; shorter ones, which cross a page or two at most, do without the memory.
 constexpr int kLongParagraph = 1000;
+
+// What drawing a report for a printer or a PDF file may take: far above what the largest
+// report the program makes needs (about 160 pages, drawn in one to one and a half seconds on
+// a busy machine), so that a slow machine prints it too, yet a report at the bounds of its
+// build (up to 1,000 pages) is refused within seconds.
+constexpr std::chrono::seconds kDrawingTime{10};
+
+std::chrono::milliseconds& DrawingTime()
+{
+    static std::chrono::milliseconds time = kDrawingTime;
+    return time;
+}
 
 bool BreaksAfter(QChar c)
 {
@@ -487,20 +503,31 @@ void PaintPage(const Document& document, QPainter* painter, int page)
     painter->restore();
 }
 
-bool Paint(const Document& document, QPagedPaintDevice* device, QString* error)
+namespace {
+
+enum class Drawn { Whole, TooLong, DeviceFailed };
+
+// Paints every page on the device (a printer or a PDF writer), and no page more once the
+// deadline has passed.
+Drawn Paint(const Document& document, QPagedPaintDevice* device, const QDeadlineTimer& deadline, QString* error)
 {
     QPainter painter;
     if (!painter.begin(device)) {
         *error = QStringLiteral("The report cannot be printed on this device.");
-        return false;
+        return Drawn::DeviceFailed;
     }
     const qreal scaleX = device->logicalDpiX() / 72.0;
     const qreal scaleY = device->logicalDpiY() / 72.0;
     const int pageCount = document.PageCount();
     for (int p = 0; p < pageCount; ++p) {
+        if (p > 0 && deadline.hasExpired()) {
+            *error = QStringLiteral("The report takes longer than %1 s to draw.")
+                         .arg(QString::number(std::chrono::duration<double>(DrawingTime()).count()));
+            return Drawn::TooLong;
+        }
         if (p > 0 && !device->newPage()) {
             *error = QStringLiteral("A new page could not be started.");
-            return false;
+            return Drawn::DeviceFailed;
         }
         painter.resetTransform();
         painter.scale(scaleX, scaleY);
@@ -508,25 +535,81 @@ bool Paint(const Document& document, QPagedPaintDevice* device, QString* error)
     }
     if (!painter.end()) {
         *error = QStringLiteral("The report could not be finished on this device.");
+        return Drawn::DeviceFailed;
+    }
+    return Drawn::Whole;
+}
+
+void SetUpPdf(QPdfWriter* writer, const QString& title)
+{
+    writer->setPageSize(QPageSize(QPageSize::Letter));
+    writer->setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer->setResolution(72);
+    writer->setTitle(title);
+    writer->setCreator(QStringLiteral("ZELK"));
+}
+
+// Takes what is written and keeps none of it.
+class Discard : public QIODevice {
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char*, qint64 size) override { return size; }
+};
+
+} // namespace
+
+bool WritePdf(const Document& document, const QString& path, QString* error)
+{
+    const QDeadlineTimer deadline(DrawingTime());
+    const QString unwritable = QStringLiteral("The file %1 cannot be written.").arg(QDir::toNativeSeparators(path));
+    // Written beside the file and put in its place only whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = unwritable;
+        return false;
+    }
+    QString reason;
+    Drawn drawn;
+    {
+        QPdfWriter writer(&file);
+        SetUpPdf(&writer, document.Title());
+        drawn = Paint(document, &writer, deadline, &reason);
+    }
+    if (drawn == Drawn::TooLong) {
+        *error = reason;
+        return false;
+    }
+    if (drawn != Drawn::Whole || !file.commit()) {
+        *error = unwritable;
         return false;
     }
     return true;
 }
 
-bool WritePdf(const Document& document, const QString& path, QString* error)
+bool Print(const Document& document, QPrinter* printer, QString* error)
 {
-    QPdfWriter writer(path);
-    writer.setPageSize(QPageSize(QPageSize::Letter));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setResolution(72);
-    writer.setTitle(document.Title());
-    writer.setCreator(QStringLiteral("ZELK"));
-    QString reason;
-    if (!Paint(document, &writer, &reason)) {
-        *error = QStringLiteral("The file %1 cannot be written.").arg(QDir::toNativeSeparators(path));
-        return false;
+    // A print job cannot be taken back here: QPrinter::abort() does nothing in Qt's print
+    // engines on Linux, and ending the painter sends what was drawn. So the report is drawn
+    // against the clock where nothing keeps it, and goes to the printer only once that
+    // drawing has ended in time; the printer's drawing is the same work.
+    Discard trial;
+    trial.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter writer(&trial);
+        SetUpPdf(&writer, document.Title());
+        if (Paint(document, &writer, QDeadlineTimer(DrawingTime()), error) != Drawn::Whole)
+            return false;
     }
-    return true;
+    return Paint(document, printer, QDeadlineTimer(QDeadlineTimer::Forever), error) == Drawn::Whole;
 }
+
+namespace Testing {
+
+void SetDrawingTime(std::chrono::milliseconds time)
+{
+    DrawingTime() = time;
+}
+
+} // namespace Testing
 
 } // namespace Report

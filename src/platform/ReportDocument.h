@@ -9,11 +9,12 @@
 #include <QStringList>
 #include <QTextBlock>
 
+#include <chrono>
 #include <memory>
 #include <vector>
 
-class QPagedPaintDevice;
 class QPainter;
+class QPrinter;
 class QTextDocument;
 
 // A built report laid out on pages by Qt's rich-text engine, and its painting. Coordinates
@@ -83,11 +84,19 @@ std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>&
 // points: the title at the top, the page's text, "Page n of m" at the foot.
 void PaintPage(const Document& document, QPainter* painter, int page);
 
-// Paints every page on the device (a printer or a PDF writer): the title at the top,
-// "Page n of m" at the foot. False, with the reason, when the device cannot be painted.
-bool Paint(const Document& document, QPagedPaintDevice* device, QString* error);
+// Printing and writing a PDF file draw every page as PaintPage does, within the time that
+// reports/README.md gives drawing; a report that takes longer is refused with that reason.
 
-// Writes the document as a PDF file.
+// Writes the document as a PDF file. A refused or failed write leaves no file behind, and an
+// earlier file of that name as it was.
 bool WritePdf(const Document& document, const QString& path, QString* error);
+
+// Prints the document; a refused print sends nothing to the printer.
+bool Print(const Document& document, QPrinter* printer, QString* error);
+
+namespace Testing {
+// The time drawing may take (10 s unless set).
+void SetDrawingTime(std::chrono::milliseconds time);
+} // namespace Testing
 
 } // namespace Report

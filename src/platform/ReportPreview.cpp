@@ -237,7 +237,7 @@ void ReportPreview::PrintReport()
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString error;
-    if (!Report::Paint(*document_, &printer, &error))
+    if (!Report::Print(*document_, &printer, &error))
         ShowFailure(error);
 }
 

@@ -1,14 +1,18 @@
 #include "core/AnalysisState.h"
 #include "platform/FileDialog.h"
+#include "platform/MessageBox.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportPreview.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QMap>
 #include <QPointer>
+#include <QPrinter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -120,6 +124,55 @@ TEST(ReportPreview, CtrlEExportsThePdf)
     FileDialog::Testing::QueueFileName(dir.filePath("report.pdf"));
     QTest::keySequence(preview.findChild<QGraphicsView*>("pages"), QKeySequence(Qt::CTRL | Qt::Key_E));
     EXPECT_GT(QFileInfo(dir.filePath("report.pdf")).size(), 0);
+}
+
+// A PDF export or a print whose drawing runs past its time ends with the reason and leaves
+// nothing: no file, an earlier file of that name as it was, nothing sent to the printer (a
+// printer that writes a file here).
+TEST(ReportPreview, ADrawingPastItsTimeLeavesNoFileAndPrintsNothing)
+{
+    QTemporaryDir dir;
+    QFile earlier(dir.filePath("earlier.pdf"));
+    ASSERT_TRUE(earlier.open(QIODevice::WriteOnly));
+    earlier.write("an earlier export");
+    earlier.close();
+    struct DrawingTime {
+        DrawingTime() { Report::Testing::SetDrawingTime(std::chrono::milliseconds(0)); }
+        ~DrawingTime() { Report::Testing::SetDrawingTime(std::chrono::seconds(10)); }
+    };
+    const std::shared_ptr<const Report::Document> pages = Pages(3);
+    const std::string reason = "The report takes longer than 0 s to draw.";
+    {
+        const DrawingTime noTime;
+        ReportPreview preview(pages);
+        for (const char* name : {"earlier.pdf", "new.pdf"}) {
+            MessageBox::Testing::Clear();
+            FileDialog::Testing::QueueFileName(dir.filePath(name));
+            MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+            preview.ExportPdf();
+            const QList<MessageBox::Testing::Shown> shown = MessageBox::Testing::ShownBoxes();
+            EXPECT_EQ(shown.size(), 1) << name;
+            EXPECT_EQ(shown.value(0).text.toStdString(), "The report could not be produced.\n" + reason) << name;
+            MessageBox::Testing::Clear();
+        }
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(dir.filePath("printed.pdf"));
+        QString error;
+        EXPECT_FALSE(Report::Print(*pages, &printer, &error));
+        EXPECT_EQ(error.toStdString(), reason);
+        EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString(), "earlier.pdf");
+        ASSERT_TRUE(earlier.open(QIODevice::ReadOnly));
+        EXPECT_EQ(earlier.readAll().toStdString(), "an earlier export");
+        earlier.close();
+    }
+    // In its time the same print goes to the printer.
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    QString error;
+    EXPECT_TRUE(Report::Print(*pages, &printer, &error)) << error.toStdString();
+    EXPECT_GT(QFileInfo(dir.filePath("printed.pdf")).size(), 0);
 }
 
 // The export suggests the analysis's name with the report's title as a PDF, so that the
