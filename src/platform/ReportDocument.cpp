@@ -507,9 +507,27 @@ namespace {
 
 enum class Drawn { Whole, TooLong, DeviceFailed };
 
-// Paints every page on the device (a printer or a PDF writer), and no page more once the
-// deadline has passed.
-Drawn Paint(const Document& document, QPagedPaintDevice* device, const QDeadlineTimer& deadline, QString* error)
+// The pages [first, end) that a print covers: the range chosen in the print dialog, within
+// the report, or every page.
+struct PageSpan {
+    int first = 0;
+    int end = 0;
+};
+
+PageSpan PagesToPrint(const Document& document, const QPrinter& printer)
+{
+    const int count = document.PageCount();
+    if (printer.printRange() != QPrinter::PageRange || printer.fromPage() < 1)
+        return {0, count};
+    const int first = std::min(printer.fromPage() - 1, count);
+    const int end = std::clamp(printer.toPage(), first, count);
+    return {first, end};
+}
+
+// Paints the pages [span.first, span.end) on the device (a printer or a PDF writer), and no
+// page more once the deadline has passed.
+Drawn Paint(const Document& document, QPagedPaintDevice* device, const QDeadlineTimer& deadline, QString* error,
+            PageSpan span)
 {
     QPainter painter;
     if (!painter.begin(device)) {
@@ -518,14 +536,13 @@ Drawn Paint(const Document& document, QPagedPaintDevice* device, const QDeadline
     }
     const qreal scaleX = device->logicalDpiX() / 72.0;
     const qreal scaleY = device->logicalDpiY() / 72.0;
-    const int pageCount = document.PageCount();
-    for (int p = 0; p < pageCount; ++p) {
-        if (p > 0 && deadline.hasExpired()) {
+    for (int p = span.first; p < span.end; ++p) {
+        if (p > span.first && deadline.hasExpired()) {
             *error = QStringLiteral("The report takes longer than %1 s to draw.")
                          .arg(QString::number(std::chrono::duration<double>(DrawingTime()).count()));
             return Drawn::TooLong;
         }
-        if (p > 0 && !device->newPage()) {
+        if (p > span.first && !device->newPage()) {
             *error = QStringLiteral("A new page could not be started.");
             return Drawn::DeviceFailed;
         }
@@ -573,7 +590,7 @@ bool WritePdf(const Document& document, const QString& path, QString* error)
     {
         QPdfWriter writer(&file);
         SetUpPdf(&writer, document.Title());
-        drawn = Paint(document, &writer, deadline, &reason);
+        drawn = Paint(document, &writer, deadline, &reason, {0, document.PageCount()});
     }
     if (drawn == Drawn::TooLong) {
         *error = reason;
@@ -592,15 +609,16 @@ bool Print(const Document& document, QPrinter* printer, QString* error)
     // engines on Linux, and ending the painter sends what was drawn. So the report is drawn
     // against the clock where nothing keeps it, and goes to the printer only once that
     // drawing has ended in time; the printer's drawing is the same work.
+    const PageSpan span = PagesToPrint(document, *printer);
     Discard trial;
     trial.open(QIODevice::WriteOnly);
     {
         QPdfWriter writer(&trial);
         SetUpPdf(&writer, document.Title());
-        if (Paint(document, &writer, QDeadlineTimer(DrawingTime()), error) != Drawn::Whole)
+        if (Paint(document, &writer, QDeadlineTimer(DrawingTime()), error, span) != Drawn::Whole)
             return false;
     }
-    return Paint(document, printer, QDeadlineTimer(QDeadlineTimer::Forever), error) == Drawn::Whole;
+    return Paint(document, printer, QDeadlineTimer(QDeadlineTimer::Forever), error, span) == Drawn::Whole;
 }
 
 namespace Testing {

@@ -234,6 +234,7 @@ void ReportPreview::PrintReport()
     SetUpPrinter(&printer, document_->Title());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Print"));
+    dialog.setMinMax(1, PageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
     QString error;

@@ -13,6 +13,7 @@
 #include <QMap>
 #include <QPointer>
 #include <QPrinter>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -173,6 +174,40 @@ TEST(ReportPreview, ADrawingPastItsTimeLeavesNoFileAndPrintsNothing)
     QString error;
     EXPECT_TRUE(Report::Print(*pages, &printer, &error)) << error.toStdString();
     EXPECT_GT(QFileInfo(dir.filePath("printed.pdf")).size(), 0);
+}
+
+// A print covers the pages chosen in the print dialog, and no others.
+TEST(ReportPreview, APrintCoversThePagesChosen)
+{
+    QTemporaryDir dir;
+    const std::shared_ptr<const Report::Document> pages = Pages(3);
+    const int count = pages->PageCount();
+    ASSERT_GE(count, 3);
+    struct Case {
+        int from, to;      // 0: every page
+        int first, last;   // the pages printed
+    };
+    const QList<Case> cases = {{0, 0, 1, count}, {2, 3, 2, 3}, {count, count + 5, count, count}};
+    for (const Case& c : cases) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        const QString file = dir.filePath(QStringLiteral("printed-%1-%2.pdf").arg(c.from).arg(c.to));
+        printer.setOutputFileName(file);
+        if (c.from > 0) {
+            printer.setPrintRange(QPrinter::PageRange);
+            printer.setFromTo(c.from, c.to);
+        }
+        QString error;
+        ASSERT_TRUE(Report::Print(*pages, &printer, &error)) << error.toStdString();
+        QProcess pdftotext;
+        pdftotext.start(QStringLiteral("pdftotext"), {file, QStringLiteral("-")});
+        ASSERT_TRUE(pdftotext.waitForFinished(60000));
+        const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
+        for (int page = 1; page <= count; ++page)
+            EXPECT_EQ(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(count)),
+                      page >= c.first && page <= c.last)
+                << "page " << page << " of a print of " << c.from << "-" << c.to;
+    }
 }
 
 // The export suggests the analysis's name with the report's title as a PDF, so that the
