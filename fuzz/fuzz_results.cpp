@@ -153,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const RunList::ResultSources sources = RunList::ResultSources::For(state);
     bool readable = false;
-    const QStringList lines = TextFile::ReadLines(resultPath, &readable);
+    const QStringList lines = TextFile::ReadLines(resultPath, 16 * 1024 * 1024, &readable);
     ReadAs(all, sources, setup, resultPath, lines);
     for (const QString& standard : RunList::StandardNames()) {
         RunList::Constituent one = all;

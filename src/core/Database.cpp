@@ -26,14 +26,6 @@ bool PrepareBound(QSqlQuery& query, const QString& sql, const QVariantList& para
     return true;
 }
 
-sqlite3* Handle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
-}
-
 } // namespace
 
 // The transactions open on one connection, outermost first. When a failed statement made
@@ -61,7 +53,7 @@ struct TransactionGuard {
     // The guard of a connection, installed on it the first time it is asked for.
     static std::shared_ptr<TransactionGuard> Of(const QSqlDatabase& db)
     {
-        sqlite3* handle = Handle(db);
+        sqlite3* handle = SqliteHandle(db);
         if (!handle)
             return {};
         std::shared_ptr<TransactionGuard>& guard = All()[db.connectionName()];
@@ -187,6 +179,14 @@ bool IsOpen()
 void Close()
 {
     CloseFile(kConnection);
+}
+
+sqlite3* SqliteHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 QSqlDatabase Connection()
@@ -405,7 +405,7 @@ void Transaction::RollBack()
     undo.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + savepoint_);
     undo.exec(QStringLiteral("RELEASE SAVEPOINT ") + savepoint_);
     // A transaction begun on the connection after the database had ended this one.
-    if (outermost && Handle(db_) == guard_->handle && !sqlite3_get_autocommit(guard_->handle))
+    if (outermost && SqliteHandle(db_) == guard_->handle && !sqlite3_get_autocommit(guard_->handle))
         undo.exec(QStringLiteral("ROLLBACK"));
     if (outermost)
         guard_->ending = false;

@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+struct sqlite3;
+
 // Access to the analysis database. Every statement is fixed SQL text; every
 // value reaches it as a bound parameter ("?" placeholders, bound in order).
 //
@@ -26,6 +28,9 @@ bool OpenProgramDatabase(QString* error = nullptr);
 bool IsOpen();
 void Close();
 QSqlDatabase Connection();
+// SQLite's own handle of a connection, for what Qt does not reach (progress handlers,
+// limits, hooks); null when the connection is not SQLite's or is closed.
+sqlite3* SqliteHandle(const QSqlDatabase& db);
 
 // Opens a further database file under its own connection name (companion files, tests).
 QSqlDatabase OpenFile(const QString& path, const QString& connectionName, QString* error = nullptr);

@@ -23,6 +23,8 @@
 #include <QSqlRecord>
 #include <QTemporaryFile>
 
+#include <sqlite3.h>
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -365,6 +367,15 @@ QString Clause(const QString& text)
     return clause;
 }
 
+// Whether a failure may pass by itself: another connection holds the file, or memory or
+// the device failed. A damaged file fails alike every time.
+bool IsForNow(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_NOMEM || code == SQLITE_IOERR);
+}
+
 // The companion file attached while this lives. Detaching needs every statement on it
 // finished and no transaction open, so those live in narrower scopes.
 class AttachedCompanion {
@@ -374,14 +385,19 @@ public:
         const QSqlQuery attach =
             Db::Run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Db::Quoted(kCompanionSchema)), {path});
         attached_ = attach.isActive();
-        if (!attached_ && error)
-            *error = FailureText(attach.lastError());
+        if (!attached_) {
+            failure_ = attach.lastError();
+            if (error)
+                *error = FailureText(failure_);
+        }
     }
     ~AttachedCompanion() { Detach(); }
     AttachedCompanion(const AttachedCompanion&) = delete;
     AttachedCompanion& operator=(const AttachedCompanion&) = delete;
 
     bool IsAttached() const { return attached_; }
+    // Why attaching failed.
+    const QSqlError& Failure() const { return failure_; }
     bool Detach(QString* error = nullptr)
     {
         if (attached_ && Db::Exec(QStringLiteral("DETACH DATABASE %1").arg(Db::Quoted(kCompanionSchema)), {}, error))
@@ -391,6 +407,7 @@ public:
 
 private:
     bool attached_ = false;
+    QSqlError failure_;
 };
 
 // What reading one companion may take: its save identity, its checks and the copy of its
@@ -421,22 +438,32 @@ public:
     // Why the companion cannot be read at all; empty when it can.
     QString Refusal() const
     {
-        if (!attached_.IsAttached())
+        if (!attached_.IsAttached()) {
+            forNow_ = IsForNow(attached_.Failure());
             return Clause(attachFailure_);
-        if (!deadline_.IsSet())
+        }
+        if (!deadline_.IsSet()) {
+            forNow_ = true;
             return QStringLiteral("it cannot be read under a time limit.");
+        }
         return QString();
     }
     // Why a statement on it failed.
     QString Failure(const QSqlError& error) const
     {
+        // A slow device may read it in time later.
+        forNow_ = deadline_.Expired() || IsForNow(error);
         if (deadline_.Expired())
             return QStringLiteral("it takes longer than %1 s to read.")
                 .arg(QString::number(std::chrono::duration<double>(CompanionReadTime()).count()));
         return Clause(FailureText(error));
     }
+    // Whether the reading failure that Refusal or Failure gave last may pass by itself;
+    // any other reason (a view, a missing table) is the file's for good.
+    bool LastFailureIsForNow() const { return forNow_; }
 
 private:
+    mutable bool forNow_ = false;
     QString attachFailure_;
     AttachedCompanion attached_;
     StatementDeadline deadline_;
@@ -678,61 +705,84 @@ QString IdentityOf(const QByteArray& savedFileBytes)
     return QString::fromLatin1(QCryptographicHash::hash(savedFileBytes, QCryptographicHash::Sha256).toHex());
 }
 
+// Why a file that an open rests on could not be read: for now (another program holds it,
+// the device or memory failed, the read ran out of time), when opening again later may
+// read it, or for good (not a file, too large, damaged), when the open refuses it.
+struct ReadFailure {
+    enum class Kind { None, ForNow, DamagedText, DamagedCompanion };
+    Kind kind = Kind::None;
+    QString path;
+    QString clause;   // ends in a period
+
+    explicit operator bool() const { return kind != Kind::None; }
+    // The path and the reason, as the open tells a failure for now.
+    QString Text() const { return QDir::toNativeSeparators(path) + QStringLiteral(": ") + clause; }
+};
+
 // What reading a file's save identity found. A file that could not be read has none
-// that anything may rely on: failure then says why, after the file's path.
+// that anything may rely on: failure then says why.
 struct IdentityRead {
     // None: a companion from before identities were written. An empty text: an identity
     // table without its value, which matches no file.
     std::optional<QString> identity;
-    QString failure;
+    ReadFailure failure;
 
-    bool Failed() const { return !failure.isEmpty(); }
+    bool Failed() const { return static_cast<bool>(failure); }
 };
-
-IdentityRead IdentityFailure(const QString& path, const QString& clause)
-{
-    return {std::nullopt, QDir::toNativeSeparators(path) + QStringLiteral(": ") + clause};
-}
 
 // The identity a companion was saved with.
 IdentityRead CompanionIdentity(const QString& companion)
 {
+    const auto failed = [&companion](const QString& clause, bool forNow) {
+        return IdentityRead{std::nullopt,
+                            {forNow ? ReadFailure::Kind::ForNow : ReadFailure::Kind::DamagedCompanion, companion, clause}};
+    };
     // Attaching a path that names no file would make one.
     if (!QFileInfo(companion).isFile())
-        return IdentityFailure(companion, QStringLiteral("it is not a file."));
+        return failed(QStringLiteral("it is not a file."), false);
     const CompanionRead read(companion);
     if (const QString refusal = read.Refusal(); !refusal.isEmpty())
-        return IdentityFailure(companion, refusal);
+        return failed(refusal, read.LastFailureIsForNow());
     QString reason;
     if (!ArePlainTables(read, {kIdentityTable}, &reason))
-        return IdentityFailure(companion, reason);
+        return failed(reason, read.LastFailureIsForNow());
     QSqlQuery table = Db::Run(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE [type] = ? AND [name] = ? COLLATE NOCASE")
                                   .arg(Db::Quoted(kCompanionSchema)),
                               {QStringLiteral("table"), kIdentityTable});
     if (!table.next()) {
-        if (!table.isActive() || table.lastError().isValid())
-            return IdentityFailure(companion, read.Failure(table.lastError()));
+        if (!table.isActive() || table.lastError().isValid()) {
+            const QString failure = read.Failure(table.lastError());
+            return failed(failure, read.LastFailureIsForNow());
+        }
         return {};
     }
     QSqlQuery value =
         Db::Run(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(Db::Quoted(kIdentityColumn), InCompanion(kIdentityTable)));
     if (value.next())
-        return {value.value(0).toString(), QString()};
-    if (!value.isActive() || value.lastError().isValid())
-        return IdentityFailure(companion, read.Failure(value.lastError()));
-    return {QString(), QString()};
+        return {value.value(0).toString(), {}};
+    if (!value.isActive() || value.lastError().isValid()) {
+        const QString failure = read.Failure(value.lastError());
+        return failed(failure, read.LastFailureIsForNow());
+    }
+    return {QString(), {}};
 }
 
-// The bytes of a file; error: why they could not be read.
-std::optional<QByteArray> FileBytes(const QString& path, QString* error = nullptr)
+// The most a ".zlk" may hold: its header and more than 12,000 result lines, a hundred
+// times what the largest analysis writes. A save that would write more is refused.
+constexpr qint64 kMaxSavedFileBytes = 1024 * 1024;
+
+// The bytes of a ".zlk"; failure: why they could not be read.
+std::optional<QByteArray> FileBytes(const QString& path, ReadFailure* failure = nullptr)
 {
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QFileInfo(path).isFile() ? file.errorString() : QStringLiteral("it is not a file");
-        return std::nullopt;
+    QString error;
+    std::optional<QByteArray> bytes = TextFile::ReadBytes(path, kMaxSavedFileBytes, &error);
+    if (!bytes && failure) {
+        // A plain file within the bound that cannot be opened is held, or its rights may change.
+        const QFileInfo info(path);
+        const bool forNow = info.isFile() && info.size() <= kMaxSavedFileBytes;
+        *failure = {forNow ? ReadFailure::Kind::ForNow : ReadFailure::Kind::DamagedText, path, error};
     }
-    return file.readAll();
+    return bytes;
 }
 
 // The whole numbers a whole-number column may take: SQLite's 64-bit integers.
@@ -1068,27 +1118,24 @@ bool KeepCopy(const QString& from, const QString& to)
 // halves of each pair still there under temporary names. Completes the new pair when its
 // other half is whole, else puts the previous companion back; a pair that belongs
 // together is left alone. Every identity that the choice rests on is read before
-// anything moves: when one cannot be read, nothing is changed and the reason is returned
-// (after the file's path). Empty when the pair is complete or nothing could complete it.
-QString RecoverInterruptedSave(const QString& target, const QString& companion, const QStringList& folderEntries)
+// anything moves: when one cannot be read, nothing is changed and the failure is
+// returned. None when the pair is complete or nothing could complete it.
+ReadFailure RecoverInterruptedSave(const QString& target, const QString& companion, const QStringList& folderEntries)
 {
-    const auto unreadable = [](const QString& path, const QString& error) {
-        return IdentityFailure(path, Clause(error)).failure;
-    };
     const auto replace = [](const QString& from, const QString& to) {
-        return DurableFile::Replace(from, to)
-                   ? QString()
-                   : IdentityFailure(to, QStringLiteral("it cannot be replaced by %1.").arg(QDir::toNativeSeparators(from)))
-                         .failure;
+        if (DurableFile::Replace(from, to))
+            return ReadFailure();
+        return ReadFailure{ReadFailure::Kind::ForNow, to,
+                           QStringLiteral("it cannot be replaced by %1.").arg(QDir::toNativeSeparators(from))};
     };
     const bool hasText = QFileInfo::exists(target);
     const bool hasCompanion = QFileInfo::exists(companion);
-    QString error;
+    ReadFailure failure;
     std::optional<QString> textIdentity;
     if (hasText) {
-        const std::optional<QByteArray> bytes = FileBytes(target, &error);
+        const std::optional<QByteArray> bytes = FileBytes(target, &failure);
         if (!bytes)
-            return unreadable(target, error);
+            return failure;
         textIdentity = IdentityOf(*bytes);
     }
     IdentityRead companionIdentity;
@@ -1098,18 +1145,18 @@ QString RecoverInterruptedSave(const QString& target, const QString& companion, 
             return companionIdentity.failure;
         // A companion from before identities goes with any file.
         if (hasText && (!companionIdentity.identity || *companionIdentity.identity == *textIdentity))
-            return QString();
+            return {};
         // The new companion is in place: its ".zlk" follows.
         for (const QString& text : TemporariesBeside(target, folderEntries, kNewMark)) {
-            const std::optional<QByteArray> newBytes = FileBytes(text, &error);
+            const std::optional<QByteArray> newBytes = FileBytes(text, &failure);
             if (!newBytes)
-                return unreadable(text, error);
+                return failure;
             if (companionIdentity.identity && IdentityOf(*newBytes) == *companionIdentity.identity)
                 return replace(text, target);
         }
     }
     if (!hasText)
-        return QString();
+        return {};
     // A first save's ".zlk" is in place: its companion follows. Otherwise the previous
     // companion goes back beside the previous ".zlk".
     const QString kind = hasCompanion ? kPreviousMark : kNewMark;
@@ -1120,28 +1167,28 @@ QString RecoverInterruptedSave(const QString& target, const QString& companion, 
         if (read.identity == textIdentity || (hasCompanion && !read.identity))
             return replace(other, companion);
     }
-    return QString();
+    return {};
 }
 
 // Brings the pair at target back to one complete save and removes what killed saves left
 // beside it. Without such files there is nothing to bring back. When an identity that
-// this rests on cannot be read, nothing is changed and the reason is returned.
-QString TidyBeforeUse(const QString& target, const QString& companion)
+// this rests on cannot be read, nothing is changed and the failure is returned.
+ReadFailure TidyBeforeUse(const QString& target, const QString& companion)
 {
     // The companion lies in the target's folder.
     const QStringList entries =
         QDir(FolderOf(target)).entryList(QDir::Files | QDir::Hidden | QDir::System);
     const QStringList leftBehind = TemporariesBeside(target, entries) + TemporariesBeside(companion, entries);
     if (leftBehind.isEmpty())
-        return QString();
-    if (const QString failure = RecoverInterruptedSave(target, companion, entries); !failure.isEmpty())
+        return {};
+    if (ReadFailure failure = RecoverInterruptedSave(target, companion, entries))
         return failure;
     bool removed = false;
     for (const QString& path : leftBehind)
         removed = QFile::remove(path) || removed;
     if (removed)
         DurableFile::SyncFolder(FolderOf(target));
-    return QString();
+    return {};
 }
 
 SaveResult SaveFailed(const QString& reason, bool previousUnchanged = true)
@@ -1158,6 +1205,10 @@ SaveResult SaveFailed(const QString& reason, bool previousUnchanged = true)
 // the files that can.
 SaveResult WriteSave(const QString& target, const QString& companion, const QStringList& lines)
 {
+    const QByteArray bytes = TextFile::Encode(lines);
+    if (bytes.size() > kMaxSavedFileBytes)
+        return SaveFailed(QStringLiteral("Its result lines would make the file larger than %1 MiB, more than an open reads.")
+                              .arg(kMaxSavedFileBytes / (1024 * 1024)));
     // A pair that cannot be read now keeps what killed saves left; this save replaces it.
     TidyBeforeUse(target, companion);
     TemporaryFiles temporary;
@@ -1165,7 +1216,6 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
     const QString databaseFile = temporary.Beside(companion, kNewMark);
     if (textFile.isEmpty() || databaseFile.isEmpty())
         return SaveFailed(QStringLiteral("The folder cannot be written."));
-    const QByteArray bytes = TextFile::Encode(lines);
     QString error;
     if (!DurableFile::WriteAll(textFile, bytes, &error) || !WriteCompanion(databaseFile, IdentityOf(bytes), &error))
         return SaveFailed(error);
@@ -1319,7 +1369,7 @@ std::optional<QList<double>> SavedResultValues(const QString& line)
 QStringList ReadSavedResultLines(const QString& path)
 {
     bool ok = false;
-    const QStringList lines = TextFile::ReadLines(path, &ok);
+    const QStringList lines = TextFile::ReadLines(path, kMaxSavedFileBytes, &ok);
     QStringList results;
     if (!ok)
         return results;
@@ -1332,6 +1382,35 @@ QStringList ReadSavedResultLines(const QString& path)
 // ---------------------------------------------------------------------------------------
 // Opening
 
+namespace {
+
+// The open stops at a file it cannot read: one it may read later is left to a later
+// open, a damaged one is refused with the reason.
+SavedFile Refused(SavedFile file, const ReadFailure& failure)
+{
+    switch (failure.kind) {
+    case ReadFailure::Kind::None:
+        break;
+    case ReadFailure::Kind::ForNow:
+        file.problem = OpenProblem::CannotReadNow;
+        file.reason = failure.Text();
+        break;
+    case ReadFailure::Kind::DamagedText:
+        file.problem = OpenProblem::FileUnreadable;
+        file.unreadable = failure.path;
+        file.reason = failure.clause;
+        break;
+    case ReadFailure::Kind::DamagedCompanion:
+        file.problem = OpenProblem::CompanionUnreadable;
+        file.unreadable = failure.path;
+        file.reason = failure.clause;
+        break;
+    }
+    return file;
+}
+
+} // namespace
+
 SavedFile ReadSavedFile(const QString& path)
 {
     SavedFile file;
@@ -1342,19 +1421,19 @@ SavedFile ReadSavedFile(const QString& path)
     }
     // Before the companion is looked for: a first save killed between its renames gets
     // its companion here.
-    if (const QString failure = TidyBeforeUse(path, file.companion); !failure.isEmpty()) {
-        file.problem = OpenProblem::CannotReadNow;
-        file.reason = failure;
-        return file;
-    }
+    if (const ReadFailure failure = TidyBeforeUse(path, file.companion))
+        return Refused(std::move(file), failure);
     if (!QFileInfo(file.companion).isFile()) {
         file.problem = OpenProblem::CompanionMissing;
         return file;
     }
 
-    const std::optional<QByteArray> bytes = FileBytes(path);
+    ReadFailure failure;
+    const std::optional<QByteArray> bytes = FileBytes(path, &failure);
     if (!bytes) {
         file.problem = OpenProblem::FileUnreadable;
+        file.unreadable = path;
+        file.reason = failure.clause;
         return file;
     }
     const QStringList lines = TextFile::Decode(HeaderBytes(*bytes));
@@ -1365,11 +1444,8 @@ SavedFile ReadSavedFile(const QString& path)
         return file;
     }
     const IdentityRead identity = CompanionIdentity(file.companion);
-    if (identity.Failed()) {
-        file.problem = OpenProblem::CannotReadNow;
-        file.reason = identity.failure;
-        return file;
-    }
+    if (identity.Failed())
+        return Refused(std::move(file), identity.failure);
     // A companion without an identity (an earlier save) goes with any file.
     if (identity.identity && *identity.identity != IdentityOf(*bytes)) {
         file.problem = OpenProblem::CompanionMismatch;

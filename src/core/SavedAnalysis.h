@@ -34,12 +34,21 @@ std::optional<QList<double>> SavedResultValues(const QString& line);
 // (none when the file cannot be read).
 QStringList ReadSavedResultLines(const QString& path);
 
-// Why opening a saved analysis stops before anything is loaded.
-// CompanionMismatch: the companion was saved with another ".zlk" (a save that did not
-// finish and cannot be completed, or files put together by hand). CannotReadNow: a file
-// whose save identity decides whether the pair belongs together cannot be read (another
-// program holds it, say); nothing was changed.
-enum class OpenProblem { None, CompanionMissing, UnrecognizedFormat, FileUnreadable, CompanionMismatch, CannotReadNow };
+// Why opening a saved analysis stops before anything is loaded; none of them changes a file.
+// FileUnreadable, CompanionUnreadable: a ".zlk" or a companion database that the open
+// rests on is damaged, too large or not a file. CompanionMismatch: the companion was
+// saved with another ".zlk" (a save that did not finish and cannot be completed, or files
+// put together by hand). CannotReadNow: a file that the open rests on cannot be read for
+// now (another program holds it, the device failed).
+enum class OpenProblem {
+    None,
+    CompanionMissing,
+    UnrecognizedFormat,
+    FileUnreadable,
+    CompanionUnreadable,
+    CompanionMismatch,
+    CannotReadNow
+};
 
 // The analysis record's fields that lines 2 to 12 of a saved analysis hold.
 struct SavedFields {
@@ -61,7 +70,10 @@ struct SavedFile {
     OpenProblem problem = OpenProblem::None;
     QString companion;   // the companion database's path
     SavedFields fields;  // valid when problem is None
-    QString reason;      // CannotReadNow: the file's path and why it cannot be read
+    // CannotReadNow: the file's path and why it cannot be read now; FileUnreadable,
+    // CompanionUnreadable: why the file cannot be read (a clause ending in a period).
+    QString reason;
+    QString unreadable;  // FileUnreadable, CompanionUnreadable: the file's path
 };
 
 // Checks a saved analysis before anything is loaded: its companion exists and is

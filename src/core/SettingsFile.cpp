@@ -29,8 +29,10 @@ SettingsReadResult ReadSettingsInto(AppSettings& settings)
         return {SettingsReadResult::NoFile, 0, {}};
     }
 
+    // Its seven short lines: a larger file is not the program's and is read as none is.
+    constexpr qint64 kMaxSettingsBytes = 64 * 1024;
     bool ok = false;
-    const QStringList lines = QFileInfo(path).isFile() ? TextFile::ReadLines(path, &ok) : QStringList();
+    const QStringList lines = TextFile::ReadLines(path, kMaxSettingsBytes, &ok);
     if (!ok)
         return {SettingsReadResult::Unreadable, kErrorFileAccess, QStringLiteral("Path/File access error")};
 

@@ -1,6 +1,7 @@
 #include "core/StatementDeadline.h"
 
-#include <QSqlDriver>
+#include "core/Database.h"
+
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -15,10 +16,7 @@ constexpr int kStepsPerCheck = 10000;
 
 StatementDeadline::StatementDeadline(const QSqlDatabase& db, std::chrono::milliseconds limit) : deadline_(limit)
 {
-    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
-    if (qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return;
-    handle_ = *static_cast<sqlite3* const*>(handle.constData());
+    handle_ = Db::SqliteHandle(db);
     if (handle_)
         sqlite3_progress_handler(handle_, kStepsPerCheck, &Interrupt, &deadline_);
 }

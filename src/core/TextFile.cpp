@@ -3,6 +3,7 @@
 #include "core/DurableFile.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 namespace TextFile {
 
@@ -13,6 +14,17 @@ constexpr char16_t kHighControls[32] = {
     0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,
     0x017D, 0, 0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A,
     0x0153, 0, 0x017E, 0x0178};
+
+// A bound as a reader reads it: "1 MiB", "64 KiB".
+QString SizeText(qint64 bytes)
+{
+    constexpr qint64 kKiB = 1024;
+    if (bytes >= kKiB * kKiB && bytes % (kKiB * kKiB) == 0)
+        return QStringLiteral("%1 MiB").arg(bytes / (kKiB * kKiB));
+    if (bytes >= kKiB && bytes % kKiB == 0)
+        return QStringLiteral("%1 KiB").arg(bytes / kKiB);
+    return QStringLiteral("%1 bytes").arg(bytes);
+}
 
 } // namespace
 
@@ -104,18 +116,36 @@ bool WriteLines(const QString& path, const QStringList& lines, QString* error, b
     return DurableFile::WriteAll(path, Encode(lines), error, sync);
 }
 
-QStringList ReadLines(const QString& path, bool* ok)
+std::optional<QByteArray> ReadBytes(const QString& path, qint64 maxBytes, QString* error)
 {
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.');
+        return std::nullopt;
+    };
+    // Opening a pipe would wait for a writer, and a device may never end.
+    const QFileInfo info(path);
+    if (!info.exists())
+        return fail(QStringLiteral("it does not exist"));
+    if (!info.isFile())
+        return fail(QStringLiteral("it is not a file"));
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (ok)
-            *ok = false;
-        return {};
-    }
-    const QByteArray bytes = file.readAll();
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(file.errorString());
+    QByteArray bytes = file.read(maxBytes + 1);
+    if (bytes.size() > maxBytes)
+        return fail(QStringLiteral("it is larger than %1").arg(SizeText(maxBytes)));
+    if (file.error() != QFileDevice::NoError)
+        return fail(file.errorString());
+    return bytes;
+}
+
+QStringList ReadLines(const QString& path, qint64 maxBytes, bool* ok, QString* error)
+{
+    const std::optional<QByteArray> bytes = ReadBytes(path, maxBytes, error);
     if (ok)
-        *ok = true;
-    return Decode(bytes);
+        *ok = bytes.has_value();
+    return bytes ? Decode(*bytes) : QStringList();
 }
 
 } // namespace TextFile

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // The program's text files: Windows code page 1252 bytes, CR LF line ends.
 namespace TextFile {
 
@@ -22,7 +24,13 @@ QStringList Decode(const QByteArray& bytes);
 // device holds them.
 bool WriteLines(const QString& path, const QStringList& lines, QString* error = nullptr, bool sync = false);
 
-// Reads all lines (CR LF or LF ends); ok is false when the file cannot be read.
-QStringList ReadLines(const QString& path, bool* ok = nullptr);
+// The whole of a file read from outside, which may be anything: nothing when it is not a
+// plain file, cannot be read or is larger than maxBytes, with the reason (a clause ending
+// in a period) in error. A file is never read in part.
+std::optional<QByteArray> ReadBytes(const QString& path, qint64 maxBytes, QString* error = nullptr);
+
+// Reads all lines (CR LF or LF ends) of a file of at most maxBytes; ok is false (with the
+// reason in error) when ReadBytes reads nothing.
+QStringList ReadLines(const QString& path, qint64 maxBytes, bool* ok = nullptr, QString* error = nullptr);
 
 } // namespace TextFile

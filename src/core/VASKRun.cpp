@@ -2,7 +2,6 @@
 
 #include "core/TextFile.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -189,19 +188,9 @@ double SatResults::For(const QString& standardName) const
 
 SatResults ReadSatResults(const QString& path)
 {
-    // A missing file fails to open like an unreadable one.
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    // Read as large as the file says it is: a file past the bound, or one that holds more
-    // than it says (a device, a file still being written), gives no result.
-    const qint64 size = file.size();
-    if (size > kMaxFileBytes)
-        return {};
-    const QByteArray bytes = file.read(size + 1);
-    if (bytes.size() > size)
-        return {};
-    return Parse(bytes);
+    // A missing file, an unreadable one and one past the bound give no result alike.
+    const std::optional<QByteArray> bytes = TextFile::ReadBytes(path, kMaxFileBytes);
+    return bytes ? Parse(*bytes) : SatResults();
 }
 
 SatResults ReadSatResults(const QStringList& lines)

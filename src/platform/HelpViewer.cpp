@@ -127,8 +127,10 @@ QString InlineHtml(const QString& text)
 HelpFile ReadHelpFile(const QString& path)
 {
     HelpFile file;
+    // Sixty times the shipped file: a larger one is not read.
+    constexpr qint64 kMaxHelpBytes = 1024 * 1024;
     bool ok = false;
-    const QStringList lines = TextFile::ReadLines(path, &ok);
+    const QStringList lines = TextFile::ReadLines(path, kMaxHelpBytes, &ok);
     if (!ok || lines.isEmpty() || lines.first().trimmed() != kMagic)
         return file;
     static const QRegularExpression topicLine(QStringLiteral(R"(^#topic\s+(\d+)\s+(.*)$)"));

@@ -58,8 +58,10 @@ struct Value {
 Value FindValue(const QString& fullKey, const QString& valueName)
 {
     Value value;
+    // A few keys: a larger file is not read, as a missing one is not.
+    constexpr qint64 kMaxRegistryBytes = 1024 * 1024;
     bool ok = false;
-    const QStringList lines = TextFile::ReadLines(RegistryFile(), &ok);
+    const QStringList lines = TextFile::ReadLines(RegistryFile(), kMaxRegistryBytes, &ok);
     if (!ok)
         return value;
     bool inKey = false;

@@ -1,5 +1,6 @@
 #include "platform/ReportEngine.h"
 
+#include "core/Database.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportPreview.h"
 #include "platform/ReportTemplate.h"
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSqlDatabase>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -89,12 +89,11 @@ public:
             *error = QStringLiteral("The data file %1 cannot be opened.").arg(QDir::toNativeSeparators(path));
             return false;
         }
-        const QVariant handle = opened.driver()->handle();
-        if (qstrcmp(handle.typeName(), "sqlite3*") != 0 || !*static_cast<sqlite3* const*>(handle.constData())) {
+        sqlite3* const sqlite = Db::SqliteHandle(opened);
+        if (!sqlite) {
             *error = QStringLiteral("The data file %1 cannot be read under a time limit.").arg(QDir::toNativeSeparators(path));
             return false;
         }
-        sqlite3* const sqlite = *static_cast<sqlite3* const*>(handle.constData());
         sqlite3_progress_handler(sqlite, kStepsPerCheck, &Interrupt, &deadline_);
         sqlite3_limit(sqlite, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
         *db = opened;

@@ -49,9 +49,9 @@ void ShowUnrecognizedFormat()
                      MessageBox::Icon::Information);
 }
 
-void ShowFileUnreadable(const QString& path)
+void ShowFileUnreadable(const QString& path, const QString& reason)
 {
-    MessageBox::Show(QStringLiteral("Unable to open the file (") + path + QStringLiteral(")."),
+    MessageBox::Show(QStringLiteral("Unable to open the file (") + path + QStringLiteral("): ") + reason,
                      MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
 }
 
@@ -133,7 +133,10 @@ bool OpenAnalysis(const QString& path)
         ShowUnrecognizedFormat();
         return false;
     case OpenProblem::FileUnreadable:
-        ShowFileUnreadable(path);
+        ShowFileUnreadable(file.unreadable, file.reason);
+        return false;
+    case OpenProblem::CompanionUnreadable:
+        ShowCompanionUnreadable(file.unreadable, file.reason);
         return false;
     case OpenProblem::CompanionMismatch:
         ShowCompanionMismatch(path, file.companion);

@@ -4,7 +4,6 @@
 #include "support/TestProgramFolder.h"
 
 #include <QFile>
-#include <QSqlDriver>
 #include <QSqlError>
 #include <gtest/gtest.h>
 
@@ -193,9 +192,7 @@ class Interruption {
 public:
     Interruption()
     {
-        const QVariant handle = Db::Connection().driver()->handle();
-        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            db_ = *static_cast<sqlite3* const*>(handle.constData());
+        db_ = Db::SqliteHandle(Db::Connection());
         if (db_)
             sqlite3_progress_handler(db_, 1, [](void*) { return 1; }, nullptr);
     }

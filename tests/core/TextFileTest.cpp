@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 TEST(TextFile, WritesCodePageWithCrLfAndReadsBothLineEnds)
@@ -19,20 +21,44 @@ TEST(TextFile, WritesCodePageWithCrLfAndReadsBothLineEnds)
     file.close();
 
     bool ok = false;
-    EXPECT_EQ(TextFile::ReadLines(path, &ok), QStringList({QStringLiteral("caf\u00e9 \u20ac"), "", "end"}));
+    EXPECT_EQ(TextFile::ReadLines(path, 64, &ok), QStringList({QStringLiteral("caf\u00e9 \u20ac"), "", "end"}));
     EXPECT_TRUE(ok);
 
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     file.write("a\nb\r\nc");
     file.close();
-    EXPECT_EQ(TextFile::ReadLines(path), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(TextFile::ReadLines(path, 64), QStringList({"a", "b", "c"}));
 }
 
-TEST(TextFile, MissingFileIsReported)
+// What cannot be read whole is not read at all, and never waited for: a pipe without a
+// writer would block an open for ever.
+TEST(TextFile, AFileThatCannotBeReadWholeIsNotRead)
 {
-    bool ok = true;
-    EXPECT_TRUE(TextFile::ReadLines("/nonexistent/zelk/file.txt", &ok).isEmpty());
-    EXPECT_FALSE(ok);
+    QTemporaryDir dir;
+    const QString pipe = dir.filePath("pipe");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString full = dir.filePath("full.txt");
+    ASSERT_TRUE(TextFile::WriteLines(full, {"0123456789"}));   // 12 bytes
+    const struct {
+        QString path;
+        qint64 bound;
+        const char* error;
+    } cases[] = {
+        {"/nonexistent/zelk/file.txt", 64, "it does not exist."},
+        {pipe, 64, "it is not a file."},
+        {dir.path(), 64, "it is not a file."},
+        {full, 11, "it is larger than 11 bytes."},
+        {full, 12, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path.toStdString() + " " + std::to_string(c.bound));
+        bool ok = !*c.error;
+        QString error;
+        const QStringList lines = TextFile::ReadLines(c.path, c.bound, &ok, &error);
+        EXPECT_EQ(ok, !*c.error);
+        EXPECT_EQ(error, QString::fromLatin1(c.error));
+        EXPECT_EQ(lines, ok ? QStringList({"0123456789"}) : QStringList());
+    }
     EXPECT_FALSE(TextFile::WriteLines("/nonexistent/zelk/file.txt", {"x"}));
 }
 

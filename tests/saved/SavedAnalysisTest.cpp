@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSqlDatabase>
 
@@ -97,6 +98,10 @@ protected:
     {
         ASSERT_TRUE(Analysis::SaveAnalysis(path)) << path.toStdString();
     }
+
+    // site.zlk saved (aquifer 12), alone in the folder under its name, then new.zlk (aquifer
+    // 3) saved, which stays the open analysis.
+    void SaveSiteThenNew();
 
     // The state a save of site.zlk killed between its two renames leaves: the new companion
     // (aquifer 3) in place beside the previous ".zlk" (aquifer 12), and as asked the new
@@ -303,46 +308,6 @@ TEST_F(SavedAnalysisTest, OpenChecksEveryFieldLine)
         EXPECT_EQ(AnalysisState::Get().surfaceWaterDistanceChoice, c.choice) << c.what;
         EXPECT_EQ(AnalysisState::Get().surfaceWaterDistance, c.distance) << c.what;
     }
-}
-
-TEST_F(SavedAnalysisTest, AMissingOrDamagedCompanionLeavesTheOpenAnalysisAsItWas)
-{
-    FillAnalysis();
-    Save(Path("site.zlk"));
-    Save(Path("other.zlk"));
-    const QList<QList<QVariantList>> before = AllAnalysisRows();
-
-    QFile::remove(Path("other.mdb"));
-    MessageBox::Testing::QueueAnswer(Answer::Ok);
-    EXPECT_FALSE(Analysis::OpenAnalysis(Path("other.zlk")));
-    ExpectBox(0, "Cannot Open File",
-              "Unable to locate and open the Access database file (" + Path("other.mdb") + ").");
-
-    // A file there that is not a database: its save identity cannot be read.
-    folder_->WriteFile("other.mdb", QByteArray(4096, 'x'));
-    MessageBox::Testing::QueueAnswer(Answer::Ok);
-    EXPECT_FALSE(Analysis::OpenAnalysis(Path("other.zlk")));
-    ExpectBox(1, "Cannot Open File",
-              "The analysis (" + Path("other.zlk") + ") cannot be read now.\r\n" +
-                  QDir::toNativeSeparators(Path("other.mdb")) +
-                  ": file is not a database.\r\nIts files are left as they are; open it again once they can be read.");
-
-    // A companion that lacks its last table: nothing of the earlier tables is copied either.
-    QFile::remove(Path("other.mdb"));
-    QFile::copy(Path("site.mdb"), Path("other.mdb"));
-    {
-        const QSqlDatabase companion = Db::OpenFile(Path("other.mdb"), "damage");
-        Db::Exec(companion, "DELETE FROM [LocChems]");
-        Db::Exec(companion, "DROP TABLE [Snapshot of LocDChems]");
-    }
-    Db::CloseFile("damage");
-    MessageBox::Testing::QueueAnswer(Answer::Ok);
-    EXPECT_FALSE(Analysis::OpenAnalysis(Path("other.zlk")));
-    ExpectBox(2, "Cannot Open File");
-
-    EXPECT_EQ(AllAnalysisRows(), before);
-    EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("other.zlk"));
-    EXPECT_EQ(AnalysisState::Get().wmuTypeIndex, 1);
 }
 
 TEST_F(SavedAnalysisTest, TheCompanionReplacesOnlyTheFileNamesExtension)
@@ -648,7 +613,7 @@ QStringList FolderEntries(const QString& folder)
     return names;
 }
 
-void SavedAnalysisTest::LeaveSaveKilledBetweenRenames(bool newTextLeft, bool previousCompanionLeft)
+void SavedAnalysisTest::SaveSiteThenNew()
 {
     for (const QString& name : FolderEntries(folder_->Path()))
         if (name.startsWith("site.") || name.startsWith("new."))
@@ -657,6 +622,11 @@ void SavedAnalysisTest::LeaveSaveKilledBetweenRenames(bool newTextLeft, bool pre
     Save(Path("site.zlk"));
     AnalysisState::Get().aquiferIndex = 3;
     Save(Path("new.zlk"));
+}
+
+void SavedAnalysisTest::LeaveSaveKilledBetweenRenames(bool newTextLeft, bool previousCompanionLeft)
+{
+    SaveSiteThenNew();
     if (previousCompanionLeft)
         QFile::copy(Path("site.mdb"), Path("site.mdb.zelk-old-a1B2c3"));
     if (newTextLeft)
@@ -771,6 +741,167 @@ TEST_F(SavedAnalysisTest, ARecoveryThatCannotReadLeavesEveryFileUntilItCan)
         EXPECT_EQ(AnalysisState::Get().aquiferIndex, c.expectedAquifer);
         EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}));
     }
+}
+
+// What the open says of a companion that cannot be read follows from why: missing, held by
+// another program for now, or damaged for good. None of them changes a file, the leftovers
+// of a killed save beside it included, or the analysis that was open before.
+TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpenAnalysisAsTheyWere)
+{
+    FillAnalysis();
+    // Another program's lock is not waited for long.
+    ASSERT_TRUE(Db::Exec("PRAGMA busy_timeout = 100"));
+    enum class Damage { Missing, Held, NotADatabase, Malformed, LastTableDropped };
+    const QString companion = Path("site.mdb");
+    const QString previous = Path("site.mdb.zelk-old-a1B2c3");
+    const auto refused = [](const QString& file, const char* reason) {
+        return "Unable to open the Access database file (" + file + "): " + reason;
+    };
+    const struct {
+        const char* what;
+        Damage damage;
+        bool killedSave;   // beside what a save killed between its renames left
+        bool newTextLeft;  // of that save: its ".zlk" is left beside the previous one
+        QString damaged;   // the file damaged
+        QString text;
+    } cases[] = {
+        {"missing", Damage::Missing, false, false, companion,
+         "Unable to locate and open the Access database file (" + companion + ")."},
+        {"held", Damage::Held, false, false, companion,
+         "The analysis (" + Path("site.zlk") + ") cannot be read now.\r\n" + QDir::toNativeSeparators(companion) +
+             ": database is locked.\r\nIts files are left as they are; open it again once they can be read."},
+        {"not a database", Damage::NotADatabase, false, false, companion, refused(companion, "file is not a database.")},
+        {"not a database, after a killed save", Damage::NotADatabase, true, true, companion,
+         refused(companion, "file is not a database.")},
+        {"a malformed previous companion, after a killed save", Damage::Malformed, true, false, previous,
+         refused(previous, "") + "unable to open database: " + previous + "."},
+        {"its last table missing", Damage::LastTableDropped, false, false, companion,
+         refused(companion, "its table Snapshot of LocDChems is missing.")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageBox::Testing::Clear();
+        if (c.killedSave)
+            LeaveSaveKilledBetweenRenames(c.newTextLeft, true);
+        else
+            SaveSiteThenNew();
+        switch (c.damage) {
+        case Damage::Missing:
+            QFile::remove(c.damaged);
+            break;
+        case Damage::Held:
+            break;
+        case Damage::NotADatabase:
+            QFile::remove(c.damaged);
+            folder_->WriteFile(QFileInfo(c.damaged).fileName(), QByteArray(4096, 'x'));
+            break;
+        case Damage::Malformed: {
+            // The first page's kind of b-tree page, which no page has.
+            QFile file(c.damaged);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(100) && file.write("\xff", 1) == 1);
+            break;
+        }
+        case Damage::LastTableDropped:
+            CompanionSql(c.damaged, {"DELETE FROM [LocChems]", "DROP TABLE [Snapshot of LocDChems]"});
+            break;
+        }
+        if (HasFatalFailure())
+            return;
+        Sql("UPDATE [Facility] SET [Value] = 'Open before' WHERE [Facility_Info] = 'Facility Name'");
+        const QList<QList<QVariantList>> before = AllAnalysisRows();
+        QHash<QString, QByteArray> files;
+        for (const QString& name : FolderEntries(folder_->Path()).filter("site."))
+            files.insert(name, Bytes(Path(name)));
+
+        {
+            QSqlDatabase holder;
+            if (c.damage == Damage::Held) {
+                holder = Db::OpenFile(companion, "holder");
+                ASSERT_TRUE(Db::Exec(holder, "BEGIN EXCLUSIVE"));
+            }
+            MessageBox::Testing::QueueAnswer(Answer::Ok);
+            EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
+            ExpectBox(0, "Cannot Open File", c.text);
+        }
+        if (c.damage == Damage::Held)
+            Db::CloseFile("holder");
+        QHash<QString, QByteArray> after;
+        for (const QString& name : FolderEntries(folder_->Path()).filter("site."))
+            after.insert(name, Bytes(Path(name)));
+        EXPECT_EQ(after.keys(), files.keys());
+        EXPECT_TRUE(after == files);
+        EXPECT_EQ(AllAnalysisRows(), before);
+        EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("new.zlk"));
+        EXPECT_EQ(AnalysisState::Get().aquiferIndex, 3);
+    }
+}
+
+// A ".zlk" that the open rests on and that is larger than a saved file may be is refused
+// with that reason, and no file moves: neither the file opened nor the new ".zlk" that a
+// save killed between its renames left beside it is read.
+TEST_F(SavedAnalysisTest, ASavedFileLargerThanItsBoundIsRefusedWithItsReasonAndChangesNothing)
+{
+    FillAnalysis();
+    const struct {
+        const char* what;
+        bool killedSave;
+        const char* oversized;
+    } cases[] = {
+        {"the file opened", false, "site.zlk"},
+        {"the new file of a killed save", true, "site.zlk.zelk-new-d4E5f6"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageBox::Testing::Clear();
+        if (c.killedSave) {
+            LeaveSaveKilledBetweenRenames(true, true);
+        } else {
+            SaveSiteThenNew();
+            // It would go with the file however long: only the size refuses it.
+            DropSaveIdentity(Path("site.mdb"));
+        }
+        {
+            QFile file(Path(c.oversized));
+            ASSERT_TRUE(file.open(QIODevice::Append));
+            ASSERT_EQ(file.write(QByteArray(1024 * 1024, '\n')), 1024 * 1024);
+        }
+        const QStringList files = FolderEntries(folder_->Path()).filter("site.");
+        const QByteArray oversized = Bytes(Path(c.oversized));
+        const QList<QList<QVariantList>> before = AllAnalysisRows();
+
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
+        ExpectBox(0, "Cannot Open File",
+                  "Unable to open the file (" + Path(c.oversized) + "): it is larger than 1 MiB.");
+        EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), files);
+        EXPECT_EQ(Bytes(Path(c.oversized)), oversized);
+        EXPECT_EQ(AllAnalysisRows(), before);
+        EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("new.zlk"));
+    }
+}
+
+// A save never writes a ".zlk" that an open would refuse as too large.
+TEST_F(SavedAnalysisTest, ASaveWhoseFileWouldBeLargerThanAnOpenReadsIsRefusedBeforeAnyFileChanges)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    const QByteArray text = Bytes(Path("site.zlk"));
+    const QByteArray companion = Bytes(Path("site.mdb"));
+    // Results carried over for one constituent: 14,000 lines of 81 bytes.
+    const QStringList carried(14000, Analysis::FormatSavedResultLine("50000_SINL.sat", {1e-3, 2e-3, 3e-3}));
+    const Analysis::SaveResult result = Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState::Get(), carried);
+    EXPECT_FALSE(result.saved);
+    EXPECT_EQ(result.reason, "Its result lines would make the file larger than 1 MiB, more than an open reads.");
+    EXPECT_TRUE(result.previousUnchanged);
+    EXPECT_EQ(Bytes(Path("site.zlk")), text);
+    EXPECT_EQ(Bytes(Path("site.mdb")), companion);
+    EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}));
+
+    // Fewer lines make a file that opens with all of them.
+    const QStringList fewer = carried.mid(0, 12500);
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState::Get(), fewer).saved);
+    EXPECT_EQ(Analysis::ReadSavedFile(Path("site.zlk")).problem, Analysis::OpenProblem::None);
+    EXPECT_EQ(Analysis::ReadSavedResultLines(Path("site.zlk")), fewer);
 }
 
 TEST_F(SavedAnalysisTest, AFailedWriteShowsCannotSaveAndKeepsThePreviousPair)

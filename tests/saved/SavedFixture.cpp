@@ -94,7 +94,7 @@ void SavedFixture::ChooseTierWhenAsked(int tier)
 
 QStringList SavedFixture::FileLines(const QString& path)
 {
-    return TextFile::ReadLines(path);
+    return TextFile::ReadLines(path, kTestFileBytes);
 }
 
 void SavedFixture::DropSaveIdentity(const QString& companion)

@@ -7,6 +7,9 @@
 
 #include <memory>
 
+// The most a test reads of a file: more than any the program writes.
+constexpr qint64 kTestFileBytes = 64 * 1024 * 1024;
+
 // A temporary program folder for one test: ZELK_HOME points at it while it lives,
 // with Run/ and Reports/ laid out, and optionally the built database copied in.
 class TestProgramFolder {

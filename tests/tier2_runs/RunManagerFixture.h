@@ -71,7 +71,7 @@ exit "$2"
     QStringList RunsMade() const
     {
         bool ok = false;
-        const QStringList lines = TextFile::ReadLines(RunFile(QStringLiteral("runs.log")), &ok);
+        const QStringList lines = TextFile::ReadLines(RunFile(QStringLiteral("runs.log")), kTestFileBytes, &ok);
         return ok ? lines : QStringList();
     }
 

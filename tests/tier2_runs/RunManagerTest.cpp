@@ -15,7 +15,6 @@
 #include <QElapsedTimer>
 #include <QMdiSubWindow>
 #include <QMenu>
-#include <QSqlDriver>
 #include <QLabel>
 #include <QTest>
 #include <QTimer>
@@ -53,9 +52,7 @@ class StatementCount {
 public:
     explicit StatementCount(const QStringList& texts) : texts_(texts), counts_(texts.size(), 0)
     {
-        const QVariant handle = Db::Connection().driver()->handle();
-        if (qstrcmp(handle.typeName(), "sqlite3*") == 0)
-            db_ = *static_cast<sqlite3* const*>(handle.constData());
+        db_ = Db::SqliteHandle(Db::Connection());
         if (db_)
             sqlite3_trace_v2(db_, SQLITE_TRACE_STMT, &Traced, this);
     }
@@ -436,8 +433,8 @@ TEST_F(RunManager, AStartWritesEachInputFileAnew)
     frmLAERunManager* page = Open();
     page->cmd_StartVASK_Click();
     EXPECT_EQ(RunsMade(), QStringList({"71432_SINL"}));
-    EXPECT_EQ(TextFile::ReadLines(other), QStringList({"an earlier run's input"}));
-    EXPECT_NE(TextFile::ReadLines(input), QStringList({"an earlier run's input"}));
+    EXPECT_EQ(TextFile::ReadLines(other, kTestFileBytes), QStringList({"an earlier run's input"}));
+    EXPECT_NE(TextFile::ReadLines(input, kTestFileBytes), QStringList({"an earlier run's input"}));
 }
 
 TEST_F(RunManager, AMissingOrUnreadableResultNeverPassesForProtective)
@@ -536,7 +533,7 @@ TEST_F(RunManager, UserDefinedInfiltrationRunsOneLinerUnderUD)
     EXPECT_EQ(Results(), QStringList({"71432 0 MCL 0.01 No"}));
     // The constituent file carries the user's rate.
     bool ok = false;
-    const QStringList input = TextFile::ReadLines(RunFile(QStringLiteral("71432_SIUD.in")), &ok);
+    const QStringList input = TextFile::ReadLines(RunFile(QStringLiteral("71432_SIUD.in")), kTestFileBytes, &ok);
     ASSERT_TRUE(ok);
     EXPECT_TRUE(std::any_of(input.begin(), input.end(),
                             [](const QString& line) { return line.mid(15, 10) == QStringLiteral("      0.15"); }));
@@ -643,7 +640,7 @@ TEST_F(RunManager, AStartVoidsEarlierResultsOfWhatItRuns)
     // Saving does not carry the voided line over either.
     ASSERT_TRUE(Analysis::SaveAnalysis(saved));
     bool ok = false;
-    const QStringList after = TextFile::ReadLines(saved, &ok);
+    const QStringList after = TextFile::ReadLines(saved, kTestFileBytes, &ok);
     ASSERT_TRUE(ok);
     EXPECT_EQ(after.size(), 12) << after.join('|').toStdString();
 }

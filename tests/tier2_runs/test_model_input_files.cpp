@@ -28,7 +28,7 @@ QString Golden(const QString& name)
 QStringList Lines(const QString& path)
 {
     bool ok = false;
-    const QStringList lines = TextFile::ReadLines(path, &ok);
+    const QStringList lines = TextFile::ReadLines(path, kTestFileBytes, &ok);
     EXPECT_TRUE(ok) << path.toStdString();
     return lines;
 }

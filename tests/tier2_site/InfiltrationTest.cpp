@@ -181,7 +181,7 @@ TEST_F(InfiltrationRates, ImpoundmentRatesAreStoredAtFullPrecisionAndLoggedInVer
     EXPECT_EQ(InfiltrationFixture::Cell("SELECT [Composite Liner] FROM CalInfRate"), MC);
 
     bool ok = false;
-    const QStringList log = TextFile::ReadLines(folder_.File("log.txt"), &ok);
+    const QStringList log = TextFile::ReadLines(folder_.File("log.txt"), kTestFileBytes, &ok);
     ASSERT_TRUE(ok);
     ASSERT_EQ(log.size(), 4);
     EXPECT_TRUE(log[0].startsWith("The hydraulic conductivity of sludge = 0.1205"));

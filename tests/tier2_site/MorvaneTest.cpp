@@ -124,7 +124,7 @@ TEST_F(FeasibilityLibrary, LeavesTheWmuCodeAndLogsInVerboseMode)
     EXPECT_EQ(Call("LAU", true, QString(), &code), 0);
     EXPECT_EQ(code, "LAU");
     bool ok = false;
-    const QStringList log = TextFile::ReadLines(folder_.File("log.txt"), &ok);
+    const QStringList log = TextFile::ReadLines(folder_.File("log.txt"), kTestFileBytes, &ok);
     ASSERT_TRUE(ok);
     ASSERT_GE(log.size(), 3);
     EXPECT_EQ(log.first(), "STARTING INFILTRATION LOG") << "appended, not replaced";
@@ -163,7 +163,7 @@ TEST_F(FeasibilityScreen, FeasibleScenarioPassesSilently)
     EXPECT_EQ(AnalysisState::Get().wmuTypeCode, "LF");
     EXPECT_EQ(QDir::current().absolutePath(), QDir(folder_.Path()).absolutePath());
     bool ok = false;
-    const QStringList log = TextFile::ReadLines(folder_.File("log.txt"), &ok);
+    const QStringList log = TextFile::ReadLines(folder_.File("log.txt"), kTestFileBytes, &ok);
     ASSERT_GE(log.size(), 3);
     EXPECT_EQ(log[0], "");
     EXPECT_EQ(log[1], "STARTING MORVANE LOG");

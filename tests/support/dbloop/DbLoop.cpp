@@ -16,7 +16,6 @@
 #include "support/DatabaseFingerprint.h"
 
 #include <QCoreApplication>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
@@ -58,14 +57,6 @@ int OnCommit(void*)
     if (operation != 0 && stop.at == Stop::At::Commit && stop.operation == operation)
         WaitToBeKilled("at commit");
     return 0;
-}
-
-sqlite3* Handle(const QSqlDatabase& db)
-{
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3* const*>(handle.constData());
 }
 
 // A CAS number with a valid check digit that no shipped constituent has.
@@ -124,7 +115,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", qPrintable(error));
         return 2;
     }
-    sqlite3* handle = Handle(Db::Connection());
+    sqlite3* handle = Db::SqliteHandle(Db::Connection());
     if (!handle) {
         std::fprintf(stderr, "the database connection is not SQLite's\n");
         return 2;
