@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace TextFile {
 
 namespace {
@@ -132,7 +134,15 @@ std::optional<QByteArray> ReadBytes(const QString& path, qint64 maxBytes, QStrin
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(file.errorString());
-    QByteArray bytes = file.read(maxBytes + 1);
+    // Sized by what the file says it holds; one that grows while it is read still ends at
+    // the bound.
+    QByteArray bytes = file.read(std::min(maxBytes, file.size()) + 1);
+    while (bytes.size() <= maxBytes) {
+        const QByteArray more = file.read(std::min<qint64>(64 * 1024, maxBytes + 1 - bytes.size()));
+        if (more.isEmpty())
+            break;
+        bytes += more;
+    }
     if (bytes.size() > maxBytes)
         return fail(QStringLiteral("it is larger than %1").arg(SizeText(maxBytes)));
     if (file.error() != QFileDevice::NoError)
