@@ -767,8 +767,9 @@ IdentityRead CompanionIdentity(const QString& companion)
     return {QString(), {}};
 }
 
-// The most a ".zlk" may hold: its header and more than 12,000 result lines, a hundred
-// times what the largest analysis writes. A save that would write more is refused.
+// The most a ".zlk" may hold: its header and more than 12,000 result lines, some forty
+// times what an analysis of every shipped constituent and daughter writes. A save that
+// would write more is refused.
 constexpr qint64 kMaxSavedFileBytes = 1024 * 1024;
 
 // The bytes of a ".zlk"; failure: why they could not be read.
