@@ -1367,12 +1367,14 @@ std::optional<QList<double>> SavedResultValues(const QString& line)
     return values;
 }
 
-QStringList ReadSavedResultLines(const QString& path)
+QStringList ReadSavedResultLines(const QString& path, bool* ok, QString* error)
 {
-    bool ok = false;
-    const QStringList lines = TextFile::ReadLines(path, kMaxSavedFileBytes, &ok);
+    bool read = false;
+    const QStringList lines = TextFile::ReadLines(path, kMaxSavedFileBytes, &read, error);
+    if (ok)
+        *ok = read;
     QStringList results;
-    if (!ok)
+    if (!read)
         return results;
     for (qsizetype i = kHeaderLines; i < lines.size(); ++i)
         if (!lines.at(i).isEmpty())
@@ -1503,11 +1505,20 @@ SaveResult CheckSaveTarget(const QString& path)
     return {};
 }
 
-QStringList CarriedOverResults(const QString& openFile)
+std::optional<QStringList> CarriedOverResults(const QString& openFile, QString* reason)
 {
-    return openFile.isEmpty() || openFile.compare(QLatin1String("Untitled.zlk"), Qt::CaseInsensitive) == 0
-               ? QStringList()
-               : ReadSavedResultLines(openFile);
+    if (openFile.isEmpty() || openFile.compare(QLatin1String("Untitled.zlk"), Qt::CaseInsensitive) == 0 ||
+        !QFileInfo::exists(openFile))
+        return QStringList();
+    bool ok = false;
+    QString error;
+    const QStringList lines = ReadSavedResultLines(openFile, &ok, &error);
+    if (!ok) {
+        if (reason)
+            *reason = QStringLiteral("The results saved in %1 cannot be read: %2").arg(openFile, error);
+        return std::nullopt;
+    }
+    return lines;
 }
 
 SaveResult ReturnInputsToLastRun(int status)

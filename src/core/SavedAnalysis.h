@@ -30,9 +30,9 @@ QString FormatSavedResultLine(const QString& resultFileName, const QList<double>
 // in the form "0.0000E+00" (or "-9.9900E+02"), the first three each followed by three blanks.
 // None when any of it is otherwise: a cut line, a blank inside a number, a short exponent.
 std::optional<QList<double>> SavedResultValues(const QString& line);
-// The result lines of a saved analysis file: every non-empty line after line 12
-// (none when the file cannot be read).
-QStringList ReadSavedResultLines(const QString& path);
+// The result lines of a saved analysis file: every non-empty line after line 12. None,
+// with ok false and the reason (a clause) in error, when the file cannot be read.
+QStringList ReadSavedResultLines(const QString& path, bool* ok = nullptr, QString* error = nullptr);
 
 // Why opening a saved analysis stops before anything is loaded; none of them changes a file.
 // FileUnreadable, CompanionUnreadable: a ".zlk" or a companion database that the open
@@ -103,9 +103,10 @@ struct SaveResult {
 
 // Refuses a path whose files would lie over the program's own database.
 SaveResult CheckSaveTarget(const QString& path);
-// The result lines of the open analysis's file that a save carries over (none for
-// an untitled analysis).
-QStringList CarriedOverResults(const QString& openFile);
+// The result lines of the open analysis's file that a save carries over: none for an
+// untitled analysis or a file no longer there. Nothing, with the reason, when the file is
+// there but cannot be read: a save without them would lose its results.
+std::optional<QStringList> CarriedOverResults(const QString& openFile, QString* reason = nullptr);
 // Returns the run inputs to the snapshot of the last run (status from GetRunChangeStatus),
 // all or nothing: a read or write the database refuses leaves every input as it was.
 SaveResult ReturnInputsToLastRun(int status);

@@ -2,34 +2,41 @@
 
 #include "core/Database.h"
 
-#include <QVariant>
 
 #include <sqlite3.h>
 
 namespace {
 
-// SQLite calls back after this many steps of its virtual machine, well under a
+// SQLite calls back after this many steps of its virtual machine, a small fraction of a
 // millisecond; a statement of fewer steps is never interrupted.
-constexpr int kStepsPerCheck = 10000;
+constexpr int kStepsPerCheck = 1000;
+
+int Interrupt(void* deadline)
+{
+    // A non-zero answer makes SQLite stop the statement.
+    return static_cast<const QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
+}
 
 } // namespace
+
+void StopStatementsAt(sqlite3* handle, const QDeadlineTimer* deadline)
+{
+    if (deadline)
+        sqlite3_progress_handler(handle, kStepsPerCheck, &Interrupt, const_cast<QDeadlineTimer*>(deadline));
+    else
+        sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+}
 
 StatementDeadline::StatementDeadline(const QSqlDatabase& db, std::chrono::milliseconds limit) : deadline_(limit)
 {
     handle_ = Db::SqliteHandle(db);
     if (handle_)
-        sqlite3_progress_handler(handle_, kStepsPerCheck, &Interrupt, &deadline_);
+        StopStatementsAt(handle_, &deadline_);
 }
 
 void StatementDeadline::Remove()
 {
     if (handle_)
-        sqlite3_progress_handler(handle_, 0, nullptr, nullptr);
+        StopStatementsAt(handle_, nullptr);
     handle_ = nullptr;
-}
-
-int StatementDeadline::Interrupt(void* deadline)
-{
-    // A non-zero answer makes SQLite stop the statement.
-    return static_cast<const QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
 }

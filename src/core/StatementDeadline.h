@@ -7,6 +7,11 @@
 
 struct sqlite3;
 
+// Stops each statement on a SQLite connection once *deadline has passed: SQLite's progress
+// handler reads the timer as the statement runs, so its owner may move it between
+// statements. Null takes that away.
+void StopStatementsAt(sqlite3* handle, const QDeadlineTimer* deadline);
+
 // Every statement on a connection stops once a deadline has passed, while this lives:
 // SQLite's progress handler interrupts the statement that runs past it (a recursive view
 // that never ends, say), which then fails like any other. One at a time per connection.
@@ -24,8 +29,6 @@ public:
     void Remove();
 
 private:
-    static int Interrupt(void* deadline);
-
     sqlite3* handle_ = nullptr;
     QDeadlineTimer deadline_;
 };

@@ -1,6 +1,7 @@
 #include "platform/ReportEngine.h"
 
 #include "core/Database.h"
+#include "core/StatementDeadline.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportPreview.h"
 #include "platform/ReportTemplate.h"
@@ -35,9 +36,6 @@ constexpr int kMaxPages = 1000;
 // in UTF-8: a single function call, inside which SQLite never calls back to be stopped,
 // ends soon too.
 constexpr int kMaxValueBytes = 4 * kMaxValueCharacters;
-// SQLite calls back after this many steps of its virtual machine, a small fraction of a
-// millisecond.
-constexpr int kStepsPerCheck = 1000;
 
 QString SectionLabel(const QString& name)
 {
@@ -94,19 +92,13 @@ public:
             *error = QStringLiteral("The data file %1 cannot be read under a time limit.").arg(QDir::toNativeSeparators(path));
             return false;
         }
-        sqlite3_progress_handler(sqlite, kStepsPerCheck, &Interrupt, &deadline_);
+        StopStatementsAt(sqlite, &deadline_);
         sqlite3_limit(sqlite, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
         *db = opened;
         return true;
     }
 
 private:
-    // A non-zero answer makes SQLite stop the statement.
-    static int Interrupt(void* deadline)
-    {
-        return static_cast<const QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
-    }
-
     QHash<QString, QString> connections_;
     QDeadlineTimer deadline_{QDeadlineTimer::Forever};
 };

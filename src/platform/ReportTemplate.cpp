@@ -1,7 +1,8 @@
 #include "platform/ReportTemplate.h"
 
+#include "core/TextFile.h"
+
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -64,22 +65,13 @@ bool ReadFileText(const QString& path, const QString& folder, qint64* budget, QS
     const QString tooLarge = *budget < kMaxBytes
                                  ? QStringLiteral("brings the template with its includes over %1 bytes").arg(kMaxBytes)
                                  : QStringLiteral("is larger than %1 bytes").arg(kMaxBytes);
-    if (info.size() > *budget) {
-        *problem = tooLarge;
+    const std::optional<QByteArray> bytes = TextFile::ReadBytes(path, *budget);
+    if (!bytes) {
+        *problem = QFileInfo(path).size() > *budget ? tooLarge : QStringLiteral("is not a file that can be read");
         return false;
     }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *problem = QStringLiteral("is not a file that can be read");
-        return false;
-    }
-    const QByteArray bytes = file.read(*budget + 1);
-    if (bytes.size() > *budget) {
-        *problem = tooLarge;
-        return false;
-    }
-    *budget -= bytes.size();
-    *text = QString::fromUtf8(bytes);
+    *budget -= bytes->size();
+    *text = QString::fromUtf8(*bytes);
     return true;
 }
 

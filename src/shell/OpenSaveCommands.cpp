@@ -192,7 +192,12 @@ bool SaveAnalysis(const QString& path)
         return false;
     }
 
-    const QStringList carriedOver = CarriedOverResults(state.analysisFile.path);
+    QString unreadable;
+    const std::optional<QStringList> carriedOver = CarriedOverResults(state.analysisFile.path, &unreadable);
+    if (!carriedOver) {
+        ShowSaveFailed(path, unreadable);
+        return false;
+    }
 
     const int status = GetRunChangeStatus();
     if (status > NothingChanged) {
@@ -206,7 +211,7 @@ bool SaveAnalysis(const QString& path)
 
     {
         BusyPointer busy;
-        const SaveResult result = WriteSavedAnalysis(path, state, carriedOver);
+        const SaveResult result = WriteSavedAnalysis(path, state, *carriedOver);
         if (!result.saved) {
             busy.Release();
             ShowSaveFailed(path, result.reason, result.previousUnchanged);

@@ -492,6 +492,35 @@ TEST_F(SavedAnalysisTest, SaveAsCarriesTheOpenFilesLinesNotTheTargets)
     EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("target.zlk"));
 }
 
+// The open file's results are carried over or the save stops: a file that is there but
+// cannot be read does not make a save without them. One that is gone has none to give.
+TEST_F(SavedAnalysisTest, ASaveStopsWhenTheOpenFilesResultsCannotBeRead)
+{
+    FillAnalysis();
+    WriteSat("50000_SINL.sat", 1, 1, 1, 1);
+    Save(Path("site.zlk"));
+    QFile::remove(RunFile("50000_SINL.sat"));
+    const QStringList results = FileLines(Path("site.zlk")).mid(12);
+    ASSERT_EQ(results.size(), 1);
+
+    {
+        QFile file(Path("site.zlk"));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        ASSERT_EQ(file.write(QByteArray(1024 * 1024, '\n')), 1024 * 1024);
+    }
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("copy.zlk")));
+    ExpectBox(0, "Cannot Save File",
+              "The analysis could not be saved as (" + Path("copy.zlk") + ").\r\nThe results saved in " +
+                  Path("site.zlk") + " cannot be read: it is larger than 1 MiB.\r\nAny file saved there before is unchanged.");
+    EXPECT_FALSE(QFile::exists(Path("copy.zlk")));
+    EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("site.zlk"));
+
+    QFile::remove(Path("site.zlk"));
+    Save(Path("copy.zlk"));
+    EXPECT_EQ(FileLines(Path("copy.zlk")).mid(12), QStringList());
+}
+
 TEST_F(SavedAnalysisTest, AnOldCompanionIsReplacedNotMerged)
 {
     {
