@@ -33,9 +33,9 @@ const GridRow kPhysicalRows[] = {
     {"Carcinogen?", "Carcinogen", nullptr, Shown::Carcinogen},
     {"Molecular weight (g/mol)", "MWt_Value", "Molwt_Source", Shown::NumberOrEmpty},
     {"Log KOC (distribution coefficient for organic carbon)", "Log Koc", "Log Koc_Source", Shown::Number},
-    {"Ka: acid-catalyzed hydrolysis rate constant (1/yr)", "Ka", "Ka_Source", Shown::Number},
-    {"Kn: neutral hydrolysis rate constant (1/yr)", "Kn", "Kn_Source", Shown::Number},
-    {"Kb: base-catalyzed hydrolysis rate constant (1/yr)", "Kb", "Kb_Source", Shown::Number},
+    {"Ka: acid-catalyzed hydrolysis rate constant (/mol/yr)", "Ka", "Ka_Source", Shown::Number},
+    {"Kn: neutral hydrolysis rate constant (/yr)", "Kn", "Kn_Source", Shown::Number},
+    {"Kb: base-catalyzed hydrolysis rate constant (/mol/yr)", "Kb", "Kb_Source", Shown::Number},
     {"Solubility (mg/L)", "Solubility_Value", "Solubility_Source", Shown::Number},
     {"Diffusivity in air (cm^2/s)", "DA", "DA_Source", Shown::Number},
     {"Diffusivity in water (m^2/yr)", "DW", "DW_Source", Shown::Number},
@@ -310,7 +310,9 @@ void Chemicals::LayoutControls()
     Frame1->setGeometry(px(frameLeft), px(frameTop), px(frame1Width), px(frame1Height));
     PhysicalPropsGrid->setGeometry(px(120), px(255), px(gridWidth), px(std::max(frame1Height - 375, 0)));
     const int frame2Top = frameTop + frame1Height + 45;
-    const int frame2Height = okTop - 165 - frame2Top;
+    // Label3 goes under Frame2; Frame2 ends its height higher, so that the label keeps clear of the buttons.
+    const int label3Height = tw(Label3->sizeHint().height());
+    const int frame2Height = okTop - 165 - label3Height - frame2Top;
     Frame2->setGeometry(px(frameLeft), px(frame2Top), px(frame1Width), px(std::max(frame2Height, 0)));
     ValueGrid->setGeometry(px(120), px(255), px(gridWidth), px(std::max(frame2Height - 375, 0)));
 
@@ -319,7 +321,7 @@ void Chemicals::LayoutControls()
         return tw(grid->verticalHeader()->defaultSectionSize() * (GridFit::kRowsInView + 1) + 2 * grid->frameWidth());
     };
     const int physicalHeight = static_cast<int>((gridNeed(PhysicalPropsGrid) + 375) / 0.6) + 1635;
-    const int valueHeight = static_cast<int>((gridNeed(ValueGrid) + 375 + 1089) / 0.4);
+    const int valueHeight = static_cast<int>((gridNeed(ValueGrid) + 375 + 1089 + label3Height) / 0.4);
     const int decoration = FrameWindow()->frameGeometry().height() - this->height();
     SetPreferredSize(QSize(0, px(std::max(physicalHeight, valueHeight)) - decoration));
 

@@ -5,8 +5,10 @@
 #include "core/Display.h"
 #include "tier2_runs/RunList.h"
 
+#include <QLocale>
 #include <QSqlRecord>
 
+#include <cmath>
 #include <optional>
 
 namespace InputSummary {
@@ -20,6 +22,15 @@ const QString kEnd = QStringLiteral("\r\n");
 QString StoredText(const QVariant& value)
 {
     return zelk::Display::StoredText(value).trimmed();
+}
+
+// A rate from the tables is stored as number text without the zero before its point (".197");
+// it shows as the summary's other numbers do. "Monte Carlo" and "N/A" show as stored.
+QString RateText(const QString& stored)
+{
+    bool ok = false;
+    const double value = QLocale::c().toDouble(stored.trimmed(), &ok);
+    return ok && std::isfinite(value) ? zelk::Display::GeneralNumber(value) : stored;
 }
 
 QString Line(const QString& label, int tabs, const QString& value)
@@ -156,7 +167,7 @@ SiteTexts BuildSiteTexts(const AnalysisState& state)
     } else {
         const auto rates = FirstRow(QStringLiteral("SELECT * FROM [CalInfRate] ORDER BY rowid"));
         auto rate = [&](const char* column) {
-            return rates ? Db::Text(*rates, QString::fromLatin1(column)) : QString();
+            return rates ? RateText(Db::Text(*rates, QString::fromLatin1(column))) : QString();
         };
         un += Line(QStringLiteral("\tNo Liner:"), 2, rate("NoLiner"));
         un += Line(QStringLiteral("\tSingle Liner:"), 1, rate("SingleLiner"));

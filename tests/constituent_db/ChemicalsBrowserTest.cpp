@@ -8,6 +8,8 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -157,4 +159,19 @@ TEST_F(Browser, SmallWindowGrowsToTheMinimumAndKeepsItsColumnWidths)
     EXPECT_GE(browser->WidthTwips(), 8000 - Twips::PerPixel());
     EXPECT_GE(browser->HeightTwips(), 5000 - Twips::PerPixel());
     EXPECT_EQ(Physical()->columnWidth(0), width0);
+}
+
+// The note under the grids keeps clear of the buttons below it, at the smallest size and a larger one.
+TEST_F(Browser, TheNoteUnderTheGridsKeepsClearOfTheButtons)
+{
+    Chemicals* browser = Open();
+    for (const auto& [width, height] : {std::pair{8000, 5000}, std::pair{12000, 9000}}) {
+        SCOPED_TRACE(height);
+        browser->ResizeTwips(width, height);
+        browser->FormResize();
+        const QRect note = Child<QLabel>("Label3")->geometry();
+        EXPECT_GE(note.top(), Child<QGroupBox>("Frame2")->geometry().bottom());
+        for (const char* button : {"OKButton", "RefButton"})
+            EXPECT_LT(note.bottom() + 1, Child<QPushButton>(button)->geometry().top()) << button;
+    }
 }

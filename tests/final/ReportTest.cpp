@@ -3,6 +3,7 @@
 #include "final/ReportSetup.h"
 #include "tier1/Tier1Evaluation.h"
 #include "platform/FileDialog.h"
+#include "platform/FlexGrid.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
 #include "platform/ReportEngine.h"
@@ -342,6 +343,99 @@ INSERT INTO [Infiltration Controls] ([Aquifer_Selection]) VALUES (NULL);
     }
 }
 
+// Every value the user entered or chose for the runs is in the Tier 2 report, marked as the
+// user's, beside the defaults it replaced, marked as not used; every standard gives its source.
+TEST_F(ReportCommand, Tier2ReportShowsWhatTheUserGaveAndWhatItReplaced)
+{
+    folder_.ExecuteSql(R"SQL(
+UPDATE [LocChems] SET [Log Koc] = 1.8, [Log Koc_Source] = 'Handbook 2014', [Ka] = 0.5, [Kn] = 0.02, [Kb] = 3,
+  [Kd] = 0.5, [Kd_Justification] = 'Site column test', [Decay_Coeff] = 0.1, [Decay_Coeff_Justification] = 'Lab decay study'
+  WHERE [CAS] = 71432;
+UPDATE [LocChems] SET [Standard_Name] = 'User Defined', [Standard_Value] = 0.004, [Standard_Justification] = 'State rule',
+  [Exposure_Duration] = 25 WHERE [CAS] = 7440439;
+UPDATE [LocDChems] SET [Standard_Name] = 'MCL', [Standard_Value] = 0.002;
+INSERT INTO [Source_Ref] VALUES (2, 'Water standards 2020', 'National water standards, 2020', 2);
+INSERT INTO [SourceBridge] VALUES (71432, 'MCL_Source', 2);
+INSERT INTO [SourceBridge] VALUES (75014, 'MCL_Source', 2);
+INSERT INTO [Chemical Data] ([CAS], [CAS_Str], [ChemicalName], [ChemicalType], [MCL], [NC_Ingest_HBN]) VALUES (108883, '108-88-3', 'Toluene', 'O', 1, 7);
+INSERT INTO [SourceBridge] VALUES (108883, 'NC_Ingest_HBN_Source', 1);
+INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], [Leachateconc], [Standard_Name], [Standard_Value], [Standard_Justification], [Exposure_Duration])
+  VALUES (108883, 'Toluene', 'O', 3, 'All Available', 0.5, 'Own study', 30);
+INSERT INTO [CalInfRate] ([NoLiner], [SingleLiner], [Composite Liner]) VALUES ('.197', '.0254', 'Monte Carlo');
+INSERT INTO [Infiltration Controls] ([Aquifer_Selection], [Aquifer_Description]) VALUES (12, 'Solution Limestone');
+INSERT INTO [LocationParameters] VALUES (12, 'SI', 'Distance to Nearest Surface Water Body (m)', NULL, 360, NULL);
+)SQL");
+    const QStringList shared = {
+        "Solution Limestone",
+        "71-43-2\tBenzene\t0.5\tMCL\t0.005\t\tWater standards 2020",
+        "7440-43-9\tCadmium\t2\tUser Defined\t0.004\t25\tState rule",
+        "108-88-3\tToluene\t3\tAll Available: MCL\t1\t\t",
+        "108-88-3\tToluene\t3\tAll Available: HBN - Ingestion, NonCancer\t7\t\tHandbook 2014",
+        "108-88-3\tToluene\t3\tAll Available: User Defined\t0.5\t30\tOwn study",
+        "75-01-4\tVinyl chloride\tBenzene\t0.05\tMCL\t0.002\t\tWater standards 2020",
+        "Benzene\tLog Koc (L/kg)\t1.8\tHandbook 2014\tNot used",
+        "Benzene\tPartitioning coefficient - Kd (L/kg)\t0.5\tSite column test\tUser's value",
+        "Benzene\tAcid hydrolysis rate constant Ka (/mol/yr)\t0.5\t\tNot used",
+        "Benzene\tNeutral hydrolysis rate constant Kn (/yr)\t0.02\t\tNot used",
+        "Benzene\tBase hydrolysis rate constant Kb (/mol/yr)\t3\t\tNot used",
+        "Benzene\tOverall decay rate (/yr)\t0.1\tLab decay study\tUser's value",
+        "Cadmium\tLog Koc (L/kg)\t\t\t",
+        "Cadmium\tAcid hydrolysis rate constant Ka (/mol/yr)\t\t\t",
+    };
+    struct Case {
+        int wmu;
+        int infiltration;
+        QStringList lines;
+    };
+    const Case cases[] = {
+        {0, 0, shared + QStringList{"0.197\t0.0254\tMonte Carlo"}},
+        {1, 1, shared + QStringList{"Distance to Nearest Surface Water Body (m)\t\t360\tChosen or typed by the user"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wmu);
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(Final::SetUpTier2Report(engine, {c.wmu, c.infiltration, "Single Liner", ""}, &error))
+            << error.toStdString();
+        ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+        const QStringList lines = engine.PlainText().split('\n');
+        for (const QString& line : c.lines)
+            EXPECT_TRUE(lines.contains(line)) << line.toStdString();
+        EXPECT_TRUE(lines.filter(QRegularExpression("^Cadmium\t(Partitioning|Overall)")).isEmpty())
+            << "no user's rows for a constituent without them";
+    }
+}
+
+// Each hydrolysis rate constant carries one unit in the report, on the Tier 2 properties page
+// and in the constituent browser.
+TEST_F(ReportCommand, EachHydrolysisRateHasOneUnitWhereverItShows)
+{
+    ReportEngine engine;
+    QString error;
+    ASSERT_TRUE(Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, &error)) << error.toStdString();
+    ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+    const QStringList report = engine.PlainText().split('\n').filter(QRegularExpression("^Benzene\t"));
+    ChildForm* browser = Forms::Load("Chemicals");
+    ChildForm* page = Forms::Load("frmLAEChemProps");
+    ASSERT_TRUE(browser && page);
+    const FlexGrid* browserGrid = browser->findChild<FlexGrid*>("PhysicalPropsGrid");
+    const FlexGrid* pageGrid = page->findChild<FlexGrid*>("DecayGrid");
+    ASSERT_TRUE(browserGrid && pageGrid);
+    const QRegularExpression unit("\\(([^()]*)\\)$");
+    for (int k = 0; k < 3; ++k) {
+        const QString name = QStringList{"Ka", "Kn", "Kb"}.at(k);
+        const QStringList inReport = report.filter(QRegularExpression("\t[^\t]*\\b" + name + " \\("));
+        ASSERT_EQ(inReport.size(), 1) << name.toStdString();
+        const QStringList labels = {inReport.first().section('\t', 1, 1), pageGrid->TextMatrix(1 + k, 0),
+                                    browserGrid->TextMatrix(5 + k, 0)};
+        QStringList units;
+        for (const QString& label : labels)
+            units << unit.match(label).captured(1);
+        EXPECT_FALSE(units.first().isEmpty()) << labels.join(" | ").toStdString();
+        EXPECT_EQ(units.count(units.first()), 3) << labels.join(" | ").toStdString();
+    }
+}
+
 // A result number prints on one line in its column, in every results table.
 TEST_F(ReportCommand, Tier2ResultNumbersDoNotWrap)
 {
@@ -377,6 +471,22 @@ QString PdfText(const QString& pdf)
     if (!pdftotext.waitForFinished(60000))
         return QString();
     return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+
+// A cap's number and its unit stay on one line in the narrow column of the caps.
+TEST_F(ReportCommand, ACapsNumberStaysWithItsUnit)
+{
+    folder_.ExecuteSql(R"SQL(
+UPDATE [Parent Results] SET [TC_Cap] = 'TRUE', [1K_Cap] = 'TRUE', [Dtr_Cap] = 'TRUE', [Sol_Cap] = 'TRUE';
+UPDATE [Daughter Results] SET [TC_Cap] = 'TRUE', [1K_Cap] = 'TRUE', [Sol_Cap] = 'TRUE';
+)SQL");
+    ReportEngine engine;
+    QString error;
+    ASSERT_TRUE(Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, &error)) << error.toStdString();
+    const QString pdf = folder_.File("caps.pdf");
+    ASSERT_TRUE(engine.ExportPdf(pdf)) << engine.LastError().toStdString();
+    const QString text = PdfText(pdf);
+    EXPECT_EQ(text.count(QRegularExpression("1,000[ \u00a0]+mg/L")), 4) << text.toStdString();
 }
 
 // A citation of 10,000 characters runs over pages with each of its words once in the text, and
@@ -514,8 +624,8 @@ TEST_F(ReportCommand, BothTiersGiveTheMolecularWeightsSource)
         const QStringList lines = engine.PlainText().split('\n');
         const QStringList weights = lines.filter(QRegularExpression("^(Benzene|Cadmium)\tMolecular weight"));
         ASSERT_EQ(weights.size(), 2) << c.tier;
-        EXPECT_TRUE(weights.at(0).endsWith("\tHandbook 2014")) << c.tier << ": " << weights.at(0).toStdString();
-        EXPECT_TRUE(weights.at(1).endsWith("\t")) << c.tier << ": a constituent without a source shows none";
+        EXPECT_EQ(weights.at(0).section('\t', 3, 3), "Handbook 2014") << c.tier << ": " << weights.at(0).toStdString();
+        EXPECT_EQ(weights.at(1).section('\t', 3, 3), "") << c.tier << ": a constituent without a source shows none";
     }
 }
 
@@ -539,8 +649,8 @@ INSERT INTO [LCTV] VALUES (7440382, 0, 2, 5, 5, 100000, 100000, 'Ingestion', 'Ca
     ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
     const QStringList lines = engine.PlainText().split('\n');
     const QStringList capped = lines.filter("Toxicity characteristic level");
-    EXPECT_EQ(capped, (QStringList{"7440-38-2\tArsenic\tComposite liner\tMCL\t5\t850\tToxicity characteristic level 5 mg/L",
-                                   "7440-38-2\tArsenic\tComposite liner\tHBN\t5\t48.45\tToxicity characteristic level 5 mg/L"}));
+    EXPECT_EQ(capped, (QStringList{"7440-38-2\tArsenic\tComposite liner\tMCL\t5\t850\tToxicity characteristic level 5\u00a0mg/L",
+                                   "7440-38-2\tArsenic\tComposite liner\tHBN\t5\t48.45\tToxicity characteristic level 5\u00a0mg/L"}));
 
     const QString pdf = folder_.File("caps.pdf");
     ASSERT_TRUE(engine.ExportPdf(pdf)) << engine.LastError().toStdString();
@@ -592,7 +702,7 @@ FROM [LCTV] AS l JOIN [Chemical Data] AS c ON c.[CAS] = l.[CAS] WHERE l.[MCLLCTV
         EXPECT_NEAR(capped, row.value(0).toDouble(), 0.051 * capped) << row.value(1).toDouble();
     }
 
-    const QRegularExpression tc("^Toxicity characteristic level ([0-9.eE+-]+) mg/L");
+    const QRegularExpression tc("^Toxicity characteristic level ([0-9.eE+-]+)\u00a0mg/L");
     for (int wmu = 0; wmu < 4; ++wmu) {
         ReportEngine engine;
         QString error;
@@ -604,7 +714,7 @@ FROM [LCTV] AS l JOIN [Chemical Data] AS c ON c.[CAS] = l.[CAS] WHERE l.[MCLLCTV
             if (cells.size() != 7 || cells.at(6).contains("Daughter"))
                 continue;
             const QRegularExpressionMatch byTc = tc.match(cells.at(6));
-            const bool by1k = cells.at(6).contains("1000 mg/L");
+            const bool by1k = cells.at(6).contains("1000\u00a0mg/L");
             if (!byTc.hasMatch() && !by1k)
                 continue;
             double capped = cells.at(5).toDouble();

@@ -48,7 +48,7 @@ TEST_F(SiteTexts, FollowTheWmuTypeInfiltrationAndMetals)
                                      "Aquifer hydraulic conductivity (m/yr):\t\t\t1890",
                                      "Distance to downgradient well (m):\t\t\t\t\t150"});
     const QString tableRates =
-        Lines({"\tNo Liner:\t\t.323", "\tSingle Liner:\t0.042", "\tComposite Liner:\tMonte Carlo"});
+        Lines({"\tNo Liner:\t\t0.323", "\tSingle Liner:\t0.042", "\tComposite Liner:\tMonte Carlo"});
     const Case cases[] = {
         {"landfill, rates from the tables, no metal", "LF", 0, false, 3,
          Lines({"Area (m^2):\t\t\t\t\t10000", "Depth of base of landfill below ground surface (m):\t\t1.25",
