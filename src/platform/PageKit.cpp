@@ -186,20 +186,30 @@ void PlaceLeadAndValue(QLabel* lead, QLabel* value, const QRect& area, int gap)
 {
     const int width = area.width();
     const int valueWidth = value->fontMetrics().horizontalAdvance(value->text());
-    const int leadRoom =
-        std::max(std::min(width * 3 / 4, width - valueWidth - gap - Twips::ToPixels(kMarginTwips)), width / 2);
     const QFontMetrics metrics(lead->font());
+    // A wrapped line drops its closing blanks ("is:  "); the value keeps their width from the
+    // lead all the same, as it does beside a lead on one line.
+    const QString text = lead->text();
+    qsizetype kept = text.size();
+    while (kept > 0 && text.at(kept - 1).isSpace())
+        --kept;
+    const int closing = metrics.horizontalAdvance(text.mid(kept));
+    const int leadRoom = std::max(
+        std::min(width * 3 / 4, width - valueWidth - gap - closing - Twips::ToPixels(kMarginTwips)), width / 2);
     int leadWidth = leadRoom;
-    if (metrics.horizontalAdvance(lead->text()) > leadRoom) {
+    int dropped = 0;
+    if (metrics.horizontalAdvance(text) > leadRoom) {
         const int height = metrics.boundingRect(QRect(0, 0, std::max(leadRoom, 1), 100000), Qt::TextWordWrap,
-                                                lead->text()).height();
+                                                text).height();
         const int lines = (height + metrics.lineSpacing() - 1) / std::max(metrics.lineSpacing(), 1);
-        leadWidth = std::min(leadRoom, WrapWidth(lead->font(), {lead->text()}, std::max(lines, 1)));
+        leadWidth = std::min(leadRoom, WrapWidth(lead->font(), {text}, std::max(lines, 1)));
+        dropped = closing;
     }
     // The lead keeps its place (and background); its text wraps at the narrower width.
     lead->setGeometry(area.left(), area.top(), leadRoom, area.height());
     lead->setContentsMargins(leadRoom - leadWidth, 0, 0, 0);
-    value->setGeometry(area.left() + leadRoom + gap, area.top(), std::max(width - leadRoom - gap, 1), area.height());
+    const int valueLeft = leadRoom + gap + dropped;
+    value->setGeometry(area.left() + valueLeft, area.top(), std::max(width - valueLeft, 1), area.height());
 }
 
 void SetContentMinimum(QWidget* page, const QSize& minimum)

@@ -175,7 +175,7 @@ SiteTexts BuildSiteTexts(const AnalysisState& state)
     }
     const auto recharge = FirstRow(QStringLiteral("SELECT * FROM [CalRchgRate] ORDER BY rowid"));
     un += Line(QStringLiteral("Recharge Rate:"), 2,
-               recharge ? Db::Text(*recharge, QStringLiteral("All_Scenarios")) : QString());
+               recharge ? RateText(Db::Text(*recharge, QStringLiteral("All_Scenarios"))) : QString());
     if (wmu == QLatin1String("WP")) {
         static const QStringList kConductivity = {QStringLiteral("Low"), QStringLiteral("Medium"),
                                                   QStringLiteral("High"), QStringLiteral("Unknown")};

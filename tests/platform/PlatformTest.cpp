@@ -2,9 +2,12 @@
 #include "platform/FileDialog.h"
 #include "platform/FlexGrid.h"
 #include "platform/MessageBox.h"
+#include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 
 #include <QApplication>
+#include <QImage>
+#include <QLabel>
 #include <QPaintEvent>
 
 #include <functional>
@@ -208,3 +211,40 @@ TEST(FlexGrid, ReadOnlyTextMatrix)
 }
 
 } // namespace
+
+// A lead that wraps keeps the blanks it closes with ("is:  ") between its last word and the
+// value, as a lead on one line shows them.
+TEST(PageKit, AWrappedLeadKeepsItsClosingBlanksBeforeTheValue)
+{
+    QWidget page;
+    auto* lead = new QLabel("Based on consideration of the toxicity standards of all listed constituents, the minimum "
+                            "liner recommended is:  ",
+                            &page);
+    lead->setWordWrap(true);
+    lead->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto* value = new QLabel("Composite Liner", &page);
+    value->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    const int blanks = lead->fontMetrics().horizontalAdvance("  ");
+    // The columns of the page that any text inks.
+    const auto inked = [](const QImage& image, int from, int to) {
+        QList<int> columns;
+        const QRgb background = image.pixel(0, 0);
+        for (int x = from; x < to; ++x)
+            for (int y = 0; y < image.height(); ++y)
+                if (image.pixel(x, y) != background) {
+                    columns << x;
+                    break;
+                }
+        return columns;
+    };
+    for (const int width : {1400, 700}) {
+        SCOPED_TRACE(width);
+        page.resize(width, 60);
+        PageKit::PlaceLeadAndValue(lead, value, QRect(0, 0, width, 60), 1);
+        const QImage image = page.grab().toImage();
+        const QList<int> leadInk = inked(image, 0, value->x());
+        const QList<int> valueInk = inked(image, value->x(), width);
+        ASSERT_FALSE(leadInk.isEmpty() || valueInk.isEmpty());
+        EXPECT_GE(valueInk.first() - leadInk.last(), blanks);
+    }
+}

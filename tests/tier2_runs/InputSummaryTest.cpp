@@ -113,8 +113,10 @@ TEST_F(SiteTexts, NumbersShowAsTheProgramShowsNumbersElsewhere)
         "UPDATE [LocationParameters] SET [ent_value] = 200000 WHERE [Parameter] LIKE '%Area%';\n"
         "UPDATE [Subsurface Parameters] SET [ent_value] = 0.0005 WHERE [ID] = 18;\n"
         "UPDATE [Subsurface Parameters] SET [ent_value] = 100000 WHERE [ID] = 16;\n"
-        "UPDATE [Subsurface Parameters] SET [ent_value] = 0.00001 WHERE [ID] = 17;\n"));
+        "UPDATE [Subsurface Parameters] SET [ent_value] = 0.00001 WHERE [ID] = 17;\n"
+        "UPDATE [CalRchgRate] SET [All_Scenarios] = '.0254';\n"));
     const InputSummary::SiteTexts texts = InputSummary::BuildSiteTexts(AnalysisState::Get());
+    EXPECT_TRUE(texts.unsaturated.contains(QStringLiteral("Recharge Rate:\t\t0.0254\r\n"))) << texts.unsaturated.toStdString();
     EXPECT_TRUE(texts.unsaturated.startsWith(QStringLiteral("Area (m^2):\t\t\t\t\t200000\r\n")))
         << texts.unsaturated.toStdString();
     EXPECT_EQ(texts.saturated.section(QStringLiteral("\r\n"), 0, 2),
