@@ -587,7 +587,10 @@ void validate(const ModelInput& in) {
   need(in.uzDispersivityFraction >= 0 && in.uzDispersivityMin >= 0 && in.axFraction >= 0 && in.ayRatio >= 0 &&
            in.azRatio >= 0,
        "dispersivities must not be negative", {"UZ", "SZ"});
-  for (double w : in.durations) need(w >= 0, "averaging windows must not be negative", {"EX"});
+  for (double w : in.durations)
+    need(w == 0 || w >= kShortestWindow, "an averaging window must be 0 or at least 1E-15 yr", {"EX"});
+  if (in.lastMeasure >= 3)
+    need(in.userDuration >= kShortestWindow, "the exposure duration must be at least 1E-15 yr", {"ED"});
   need(!in.aquiferRecords.empty(), "the site file holds no aquifer record", {"AQ"});
   for (std::size_t r = 0; r < in.aquiferRecords.size(); ++r)
     for (int k = 0; k < 4; ++k) {
