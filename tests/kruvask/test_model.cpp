@@ -641,8 +641,10 @@ TEST(KruvaskPhysics, TheScreenAverageKeepsItsDigitsForEveryScreenLength) {
   for (double length : {1e-6, 1e-3, 0.1, 1.0, 6.0}) {
     const double middle = 0.5 + length / 2;
     double average = 0;
-    for (int k = 0; k < 4; ++k)
-      average += weights[k] / 2 * (factor(middle - nodes[k] * length / 2, 0) + factor(middle + nodes[k] * length / 2, 0));
+    for (int k = 0; k < 4; ++k) {
+      const double offset = nodes[k] * length / 2;
+      average += weights[k] / 2 * (factor(middle - offset, 0) + factor(middle + offset, 0));
+    }
     EXPECT_NEAR(factor(0.5, length), average, 1e-12) << length;
   }
 }

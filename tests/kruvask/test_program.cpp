@@ -373,7 +373,8 @@ namespace {
 
 // The refusal of reading a constituent and a site file as a run reads them,
 // empty when both are read and can run.
-std::string refusal(const std::vector<std::string>& chem, const std::vector<std::string>& site, const std::string& siteName) {
+std::string refusal(const std::vector<std::string>& chem, const std::vector<std::string>& site,
+                    const std::string& siteName) {
   try {
     kruvask::ModelInput in;
     kruvask::parseConstituentFile(chem, in, "71432.in");
@@ -445,10 +446,11 @@ TEST(KruvaskFiles, EveryNumberFieldIsReadAlsoWhereTheRunDoesNotUseIt) {
     int first;
     const char* text;
   };
-  const Case cases[] = {{"LF", false, "IN", 16, "nan"},  {"LF", false, "KU", 16, "0x10"}, {"LF", false, "LZ", 16, "inf"},
-                        {"LF", false, "US", 16, "1,5"},  {"WP", true, "WU", 21, "nan"},   {"SI", false, "IN", 16, "1,5"}};
+  const Case cases[] = {{"LF", false, "IN", 16, "nan"}, {"LF", false, "KU", 16, "0x10"},
+                        {"LF", false, "LZ", 16, "inf"}, {"LF", false, "US", 16, "1,5"},
+                        {"WP", true, "WU", 21, "nan"},  {"SI", false, "IN", 16, "1,5"}};
   for (const Case& k : cases) {
-    for (const std::string text : {std::string(k.text), std::string("2.5")}) {
+    for (const std::string& text : {std::string(k.text), std::string("2.5")}) {
       SCOPED_TRACE(std::string(k.wmu) + " " + k.tag + " " + text);
       ChemSpec c;
       c.wmu = k.wmu;
@@ -473,10 +475,10 @@ TEST(KruvaskFiles, EveryNumberFieldIsReadAlsoWhereTheRunDoesNotUseIt) {
   // A count of aquifer records that the file does not hold names the record.
   std::vector<std::string> site = kvtest::siteLines(SiteSpec{});
   const int line = edit(site, "AQ", "5", 14, 15);
+  const auto records = std::count_if(site.begin(), site.end(), [](const std::string& l) { return l.substr(3, 2) == "KQ"; });
   EXPECT_EQ(refusal(kvtest::chemLines(ChemSpec{}), site, "LFSITE.DAT"),
-            "LFSITE.DAT, line " + std::to_string(line) + " (AQ): the AQ record announces 5 aquifer records, the file holds " +
-                std::to_string(std::count_if(site.begin(), site.end(),
-                                             [](const std::string& l) { return l.substr(3, 2) == "KQ"; })));
+            "LFSITE.DAT, line " + std::to_string(line) +
+                " (AQ): the AQ record announces 5 aquifer records, the file holds " + std::to_string(records));
 }
 
 TEST(KruvaskFiles, TheReadmePrintsTheTableOfLimits) {

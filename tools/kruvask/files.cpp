@@ -102,8 +102,9 @@ class Record {
   double window(int first, int last) const {
     const double v = value(first, last);
     if (v > 0 && v < kShortestWindow)
-      fail(std::string(limitOf(first).what) + " " + field(first, last) + " lies above 0 and below the shortest averaging window, " +
-           fmtLimit(kShortestWindow) + " yr" + columns(first, last));
+      fail(std::string(limitOf(first).what) + " " + field(first, last) +
+           " lies above 0 and below the shortest averaging window, " + fmtLimit(kShortestWindow) + " yr" +
+           columns(first, last));
     return v;
   }
   // A field whose value the run does not use (its record's code derives the
@@ -660,8 +661,8 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
     if (!seen.count(tag)) throw InputError(file + ": no " + std::string(tag) + " record");
   if (in.aquiferRecords.empty()) throw InputError(file + ": no KQ record (aquifer)");
   if (declared >= 0 && declared != static_cast<int>(in.aquiferRecords.size()))
-    throw InputError(declaredAt + ": the AQ record announces " + std::to_string(declared) + " aquifer records, the file holds " +
-                     std::to_string(in.aquiferRecords.size()));
+    throw InputError(declaredAt + ": the AQ record announces " + std::to_string(declared) +
+                     " aquifer records, the file holds " + std::to_string(in.aquiferRecords.size()));
   // A surface impoundment's active life comes with the site unless the
   // constituent file gives one.
   if (in.wmu == Wmu::SI && !(in.activeLife > 0)) in.activeLife = siteLife;
