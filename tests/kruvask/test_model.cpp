@@ -595,6 +595,60 @@ TEST(KruvaskPhysics, WindowsFarBelowAStepKeepTheirDigits) {
   }
 }
 
+TEST(KruvaskPhysics, TheSlowRisePeakIsFoundExactlyUnderAShortWindow) {
+  // A rise of 2^-33 a step to a peak of 1 at step 200, then a fall to 0 within
+  // a step. Under a window of w steps the highest average lies across the peak,
+  // 1 - w s1 s2 / (2 (s1 + s2)) with the slopes s1 and s2 on either side. The
+  // two ends of a window far below a step on the rise round to the same value:
+  // a difference of them hid that peak, and a 2^-22-step window came out 2.3E-8
+  // low, below the result of a longer one. The windows all lie below a step.
+  const double rise = 0x1p-33;
+  Series s;
+  s.dt = 1;
+  s.conc.assign(257, 0.0);
+  for (int i = 1; i <= 200; ++i) s.conc[i] = 1 - (200 - i) * rise;
+  double longer = 0;
+  for (double window : {0x1p-6, 0x1p-10, 0x1p-14, 0x1p-18, 0x1p-22, 0x1p-26, 0x1p-30}) {
+    SCOPED_TRACE(window);
+    const double got = peakMovingAverage(s, window, 1e4);
+    EXPECT_NEAR(got, 1 - window * rise / (2 * (1 + rise)), 2e-16);
+    EXPECT_GE(got, longer);
+    longer = got;
+  }
+}
+
+TEST(KruvaskPhysics, TheScreenAverageKeepsItsDigitsForEveryScreenLength) {
+  // A well 2000 m down-gradient (vertical spread 126 m, aquifer 20 m). A short
+  // screen lies within 1E-10 of the point formula at its top (a difference of
+  // erf's integral divided by the screen length was 6.9E-4 off at 2E-9 m); a
+  // longer one equals the point values averaged over it (Gauss-Legendre, 8
+  // points, exact to rounding on a spread this wide).
+  const ModelInput in = kvtest::modelInput(organic("LF"), fixedSite("LF"));
+  Draw d = drawRealization(in, 1, 0);
+  d.wellX = 2000;
+  d.wellY = 0;
+  auto factor = [&](double top, double length) {
+    ModelInput screen = in;
+    screen.screenTop = top;
+    screen.screenLength = length;
+    return derive(screen, d).verticalFactor;
+  };
+  const double point = factor(0.5, 0);
+  ASSERT_GT(point, 0.01);
+  for (double length : {1e-12, 2e-9, 1e-8}) EXPECT_NEAR(factor(0.5, length), point, 1e-10) << length;
+  static constexpr double nodes[] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267, 0.9602898564975363};
+  static constexpr double weights[] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745, 0.1012285362903763};
+  for (double length : {1e-6, 1e-3, 0.1, 1.0, 6.0}) {
+    const double middle = 0.5 + length / 2;
+    double average = 0;
+    for (int k = 0; k < 4; ++k) {
+      const double offset = nodes[k] * length / 2;
+      average += weights[k] / 2 * (factor(middle - offset, 0) + factor(middle + offset, 0));
+    }
+    EXPECT_NEAR(factor(0.5, length), average, 1e-12) << length;
+  }
+}
+
 TEST(KruvaskPhysics, LandfillSourceStepAverageKeepsItsDigits) {
   // The average of e^(-g t) over a step against its closed form in long
   // double, (1 - e^(-x)) / x by its series where x = g dt is small: a

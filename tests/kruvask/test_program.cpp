@@ -369,6 +369,118 @@ TEST_F(KruvaskProgram, EveryValueOutsideItsLimitsIsRefusedNamingFileLineAndRecor
   }
 }
 
+namespace {
+
+// The refusal of reading a constituent and a site file as a run reads them,
+// empty when both are read and can run.
+std::string refusal(const std::vector<std::string>& chem, const std::vector<std::string>& site,
+                    const std::string& siteName) {
+  try {
+    kruvask::ModelInput in;
+    kruvask::parseConstituentFile(chem, in, "71432.in");
+    kruvask::parseSiteFile(site, in, siteName);
+    kruvask::validate(in);
+  } catch (const std::exception& e) {
+    return e.what();
+  }
+  return {};
+}
+
+// The text put into the given columns of the line tagged `tag`; the line's number.
+int edit(std::vector<std::string>& lines, const std::string& tag, const std::string& text, int first, int last) {
+  for (std::size_t i = 0; i < lines.size(); ++i)
+    if (lines[i].substr(3, 2) == tag) {
+      lines[i] = kvtest::put(lines[i], text, first, last);
+      return static_cast<int>(i) + 1;
+    }
+  ADD_FAILURE() << "no " << tag << " record";
+  return 0;
+}
+
+}  // namespace
+
+TEST(KruvaskFiles, AWindowBelowTheShortestIsRefusedNamingFileAndLine) {
+  // Below 1E-15 yr a window's arithmetic came to numbers below the smallest
+  // normal one (at 1E-321 yr a waste pile's MCL measure was 0 for a peak of
+  // 7.2E-02); 0 is the peak itself.
+  struct Case {
+    const char* tag;
+    int first;
+    const char* text;
+    bool refused;
+  };
+  const Case cases[] = {{"EX", 16, "1E-323", true}, {"EX", 36, "9.99E-16", true}, {"ED", 16, "1E-323", true},
+                        {"EX", 16, "1E-15", false}, {"EX", 26, "0", false},       {"ED", 16, "1E-15", false}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.tag) + " " + k.text);
+    ChemSpec c;
+    c.wmu = "WP";
+    c.userDuration = 30;
+    SiteSpec s;
+    s.wmu = "WP";
+    std::vector<std::string> chem = kvtest::chemLines(c);
+    const int line = edit(chem, k.tag, k.text, k.first, k.first + 9);
+    const std::string why = refusal(chem, kvtest::siteLines(s), "WPSITE.DAT");
+    if (!k.refused) {
+      EXPECT_EQ(why, "");
+      continue;
+    }
+    EXPECT_EQ(why.rfind("71432.in, line " + std::to_string(line) + " (" + k.tag + "): ", 0), 0u) << why;
+    EXPECT_NE(why.find(std::string(" ") + k.text + " lies above 0 and below the shortest averaging window, 1E-15 yr"),
+              std::string::npos)
+        << why;
+  }
+  // Inputs made without the reader.
+  kruvask::ModelInput in = kvtest::modelInput(ChemSpec{}, SiteSpec{});
+  in.durations[1] = 1e-323;
+  EXPECT_THROW(kruvask::validate(in), std::invalid_argument);
+}
+
+TEST(KruvaskFiles, EveryNumberFieldIsReadAlsoWhereTheRunDoesNotUseIt) {
+  // Values that a code derives or that the unit does not have: unreadable
+  // text there stops the run like anywhere else, a number passes.
+  struct Case {
+    const char* wmu;
+    bool site;
+    const char* tag;
+    int first;
+    const char* text;
+  };
+  const Case cases[] = {{"LF", false, "IN", 16, "nan"}, {"LF", false, "KU", 16, "0x10"},
+                        {"LF", false, "LZ", 16, "inf"}, {"LF", false, "US", 16, "1,5"},
+                        {"WP", true, "WU", 21, "nan"},  {"SI", false, "IN", 16, "1,5"}};
+  for (const Case& k : cases) {
+    for (const std::string& text : {std::string(k.text), std::string("2.5")}) {
+      SCOPED_TRACE(std::string(k.wmu) + " " + k.tag + " " + text);
+      ChemSpec c;
+      c.wmu = k.wmu;
+      c.soilType = 4;  // drawn: the soil type's field unused
+      SiteSpec s;
+      s.wmu = k.wmu;
+      std::vector<std::string> chem = kvtest::chemLines(c), site = kvtest::siteLines(s);
+      const int line = edit(k.site ? site : chem, k.tag, text, k.first, k.first + 9);
+      const std::string siteName = std::string(k.wmu) + "SITE.DAT";
+      const std::string why = refusal(chem, site, siteName);
+      if (text == "2.5") {
+        EXPECT_EQ(why, "");
+        continue;
+      }
+      EXPECT_EQ(why.rfind((k.site ? siteName : std::string("71432.in")) + ", line " + std::to_string(line) + " (" +
+                              k.tag + "): \"" + text + "\" is not a number",
+                          0),
+                0u)
+          << why;
+    }
+  }
+  // A count of aquifer records that the file does not hold names the record.
+  std::vector<std::string> site = kvtest::siteLines(SiteSpec{});
+  const int line = edit(site, "AQ", "5", 14, 15);
+  const auto records = std::count_if(site.begin(), site.end(), [](const std::string& l) { return l.substr(3, 2) == "KQ"; });
+  EXPECT_EQ(refusal(kvtest::chemLines(ChemSpec{}), site, "LFSITE.DAT"),
+            "LFSITE.DAT, line " + std::to_string(line) +
+                " (AQ): the AQ record announces 5 aquifer records, the file holds " + std::to_string(records));
+}
+
 TEST(KruvaskFiles, TheReadmePrintsTheTableOfLimits) {
   std::ifstream in(std::string(ZELK_SOURCE_DIR) + "/tools/kruvask/README.md");
   const std::string readme((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());

@@ -97,6 +97,22 @@ class Record {
     return v;
   }
   double valueOr(int first, int last, double fallback) const { return has(first, last) ? value(first, last) : fallback; }
+  // An averaging window: 0 for the peak itself, else no shorter than the
+  // model can average over.
+  double window(int first, int last) const {
+    const double v = value(first, last);
+    if (v > 0 && v < kShortestWindow)
+      fail(std::string(limitOf(first).what) + " " + field(first, last) +
+           " lies above 0 and below the shortest averaging window, " + fmtLimit(kShortestWindow) + " yr" +
+           columns(first, last));
+    return v;
+  }
+  // A field whose value the run does not use (its record's code derives the
+  // value, or the unit has no such value): empty or a number all the same, so
+  // that a file the program cannot read never runs.
+  void unused(int first, int last) const {
+    if (has(first, last)) number(first, last, limitOf(first).what);
+  }
   int wholeValue(int first, int last) const {
     const double v = value(first, last);
     if (v != std::floor(v)) fail(std::string("\"") + field(first, last) + "\" is not a whole number for " + limitOf(first).what);
@@ -162,6 +178,7 @@ Partition partition(const Record& r) {
   p.mode = r.mode();
   if (p.mode != Mode::Constant && p.mode != Mode::Derived) r.fail("the value code must be 0 or -1");
   if (p.mode == Mode::Constant) p.value = r.value(16, 25);
+  else r.unused(16, 25);
   return p;
 }
 
@@ -406,13 +423,14 @@ void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in,
       in.timeSteps = r.wholeValue(46, 55);
       in.lastMeasure = r.wholeValue(59, 60);
     } else if (tag == "EX") {
-      for (int i = 0; i < 3; ++i) in.durations[i] = r.value(16 + 10 * i, 25 + 10 * i);
+      for (int i = 0; i < 3; ++i) in.durations[i] = r.window(16 + 10 * i, 25 + 10 * i);
     } else if (tag == "LC") {
       in.leachate = r.value(16, 25);
     } else if (tag == "IN") {
       in.infiltrationMode = r.mode();
       if (in.infiltrationMode == Mode::SoilDraw) r.fail("value code 4 does not apply to infiltration");
       if (in.infiltrationMode == Mode::Constant) in.infiltrationConstant = r.value(16, 25);
+      else r.unused(16, 25);
       in.linerThickness = r.valueOr(26, 35, 0);
       in.linerConductivity = r.valueOr(36, 45, 0);
       infiltration = r;
@@ -433,6 +451,8 @@ void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in,
         in.soilIndex = r.wholeValue(16, 25) - 1;
       } else if (in.soilMode != Mode::SoilDraw) {
         r.fail("the soil record's value code must be 0 or 4");
+      } else {
+        r.unused(16, 25);
       }
       for (int i = 0; i < 3; ++i) in.soilWeights[i] = r.valueOr(26 + 10 * i, 35 + 10 * i, 1.0);
     } else if (tag == "HT") {
@@ -456,7 +476,7 @@ void parseConstituentFile(const std::vector<std::string>& lines, ModelInput& in,
     } else if (tag == "DW") {
       in.diffusivity = r.value(16, 25);
     } else if (tag == "ED") {
-      in.userDuration = r.value(16, 25);
+      in.userDuration = r.window(16, 25);
     } else if (tag == "MW") {
       in.molecularWeight = r.value(16, 25);
     } else if (tag == "MI") {
@@ -535,6 +555,7 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
   const std::string& file = fileName;
   std::set<std::string> seen;
   int declared = -1;
+  std::string declaredAt;
   double siteLife = 0;
   in.aquiferRecords.clear();
   for (const Record& r : records(lines, "site", file)) {
@@ -604,6 +625,7 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
           in.temperature = temperature(41);
           break;
         case Wmu::WP:
+          r.unused(21, 30);
           in.baseDepth = depth(31, "the depth of the base (m)");
           in.temperature = temperature(41);
           break;
@@ -630,6 +652,7 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
       for (int i = 0; i < 3; ++i) in.rechargeSlots[i] = r.value(11 + 10 * i, 20 + 10 * i);
     } else if (tag == "AQ") {
       declared = r.wholeValue(14, 15);
+      declaredAt = r.location();
     } else {
       r.fail("unknown record");
     }
@@ -638,8 +661,8 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
     if (!seen.count(tag)) throw InputError(file + ": no " + std::string(tag) + " record");
   if (in.aquiferRecords.empty()) throw InputError(file + ": no KQ record (aquifer)");
   if (declared >= 0 && declared != static_cast<int>(in.aquiferRecords.size()))
-    throw InputError(file + ": the AQ record announces " + std::to_string(declared) + " aquifer records, the file holds " +
-                     std::to_string(in.aquiferRecords.size()));
+    throw InputError(declaredAt + ": the AQ record announces " + std::to_string(declared) +
+                     " aquifer records, the file holds " + std::to_string(in.aquiferRecords.size()));
   // A surface impoundment's active life comes with the site unless the
   // constituent file gives one.
   if (in.wmu == Wmu::SI && !(in.activeLife > 0)) in.activeLife = siteLife;

@@ -141,6 +141,27 @@ double erfIntegral(double u) {
   return u * std::erf(u) + std::exp(-u * u) / std::sqrt(std::numbers::pi);
 }
 
+// Integral of erfc from x on, for x >= 0: exp(-x^2) / sqrt(pi) - x erfc(x).
+double erfcIntegral(double x) { return std::exp(-x * x) * std::numbers::inv_sqrtpi - x * std::erfc(x); }
+
+// The mean of erf over [x0, x1], of width d. A short interval takes the
+// Taylor series about its middle (to its d^6 term: the rest lies below 1e-21
+// for d < 0.01), since a difference of erf's integral loses a short
+// interval's digits; a longer one that difference, through erfc's integral on
+// either side of 0 so that an interval far from 0 keeps its digits too.
+double meanErf(double x0, double x1) {
+  const double d = x1 - x0;
+  if (d < 0.01) {
+    const double m = 0.5 * (x0 + x1), m2 = m * m, d2 = d * d;
+    const double slope = 2 * std::numbers::inv_sqrtpi * std::exp(-m2);  // erf'(m)
+    return std::erf(m) + slope * m * d2 *
+                             (-1.0 / 12 + d2 * ((12 - 8 * m2) / 1920 + d2 * (-120 + m2 * (160 - 32 * m2)) / 322560));
+  }
+  if (x0 >= 0) return 1 - (erfcIntegral(x0) - erfcIntegral(x1)) / d;
+  if (x1 <= 0) return (erfcIntegral(-x1) - erfcIntegral(-x0)) / d - 1;
+  return (erfIntegral(x1) - erfIntegral(x0)) / d;
+}
+
 bool isMetal(const ModelInput& in) { return in.metalId > 0; }
 
 // The user's value holds in every draw; otherwise from the draw's pH and
@@ -209,13 +230,8 @@ double verticalFactor(double a, double b, double z0, double z1, double thickness
   if (!(sigma > 0)) return (z0 >= a && z0 <= b) ? 1.0 : 0.0;
   if (sigma > 20 * thickness) return (b - a) / thickness;
   const int images = 3 + static_cast<int>(std::ceil(2 * sigma / thickness));
-  const bool point = (z1 - z0) < 1e-9;
   auto slab = [&](double p, double q) {
-    if (point) return 0.5 * (std::erf((z0 - p) / sigma) - std::erf((z0 - q) / sigma));
-    return 0.5 * sigma *
-           (erfIntegral((z1 - p) / sigma) - erfIntegral((z0 - p) / sigma) -
-            erfIntegral((z1 - q) / sigma) + erfIntegral((z0 - q) / sigma)) /
-           (z1 - z0);
+    return 0.5 * (meanErf((z0 - p) / sigma, (z1 - p) / sigma) - meanErf((z0 - q) / sigma, (z1 - q) / sigma));
   };
   double sum = 0;
   for (int n = -images; n <= images; ++n) {
@@ -587,7 +603,10 @@ void validate(const ModelInput& in) {
   need(in.uzDispersivityFraction >= 0 && in.uzDispersivityMin >= 0 && in.axFraction >= 0 && in.ayRatio >= 0 &&
            in.azRatio >= 0,
        "dispersivities must not be negative", {"UZ", "SZ"});
-  for (double w : in.durations) need(w >= 0, "averaging windows must not be negative", {"EX"});
+  for (double w : in.durations)
+    need(w == 0 || w >= kShortestWindow, "an averaging window must be 0 or at least 1E-15 yr", {"EX"});
+  if (in.lastMeasure >= 3)
+    need(in.userDuration >= kShortestWindow, "the exposure duration must be at least 1E-15 yr", {"ED"});
   need(!in.aquiferRecords.empty(), "the site file holds no aquifer record", {"AQ"});
   for (std::size_t r = 0; r < in.aquiferRecords.size(); ++r)
     for (int k = 0; k < 4; ++k) {
@@ -1037,11 +1056,25 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
       const double left = k > 0 ? c[k] - (c[k] - c[k - 1]) * (before / 2) : 0.0;  // nothing before the start
       return (beyond * segment(k, beyond / 2) + before * left) / w;
     };
+    // The concentration entering the window at u less the one leaving it. A
+    // window shorter than a step spans at most one grid point, and the
+    // difference is its segments' slopes times the parts it covers: the
+    // difference of the two values would round to 0 on a slow rise and hide
+    // the peak.
+    auto change = [&](double v) {
+      if (w >= 1 || v > steps) return at(v) - at(v - w);
+      const int i = std::min(steps - 1, static_cast<int>(v));
+      const double beyond = v - i, slope = c[i + 1] - c[i];
+      if (beyond >= w) return slope * w;
+      if (i == 0) return at(v);  // nothing before the start
+      return slope * beyond + (c[i] - c[i - 1]) * (w - beyond);
+    };
     // Breakpoints: where the window's front or back passes a grid point. In
     // between, the average is quadratic; its maxima lie where the concentration
     // entering the window equals the one leaving it (a root of their
-    // difference, found exactly since both are linear there), at a breakpoint
-    // where the difference turns from positive to not positive, or at the ends.
+    // difference, found exactly since both are linear there, or where it turns
+    // from 0 to negative), at a breakpoint where the difference turns from
+    // positive to not positive, or at the ends.
     // The window around the highest concentration gives a first candidate, and
     // the blocks whose bound it already reaches are passed over.
     double best = std::max({average(w), average(last), average(std::clamp(top + w / 2, w, last))});
@@ -1065,7 +1098,7 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
           front = static_cast<int>(u) + 1;
           back = std::max(back, static_cast<int>(std::floor(u - w)) - 1);
           while (back + w <= u) ++back;
-          before = at(u) - at(u - w);
+          before = change(u);
           first = false;
           continue;
         }
@@ -1073,10 +1106,11 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
       const double nextFront = front, nextBack = back + w;
       const double next = std::min({nextFront, nextBack, last});
       // Just after u the difference is the one just before it, bar at the end.
-      const double fa = first || (u >= steps && !reachesHorizon) ? after(u) - after(u - w) : before;
-      if (!first && before > 0 && fa <= 0) best = std::max(best, average(u));
-      const double fb = at(next) - at(next - w);
-      if (fa > 0 && fb <= 0) best = std::max(best, average(u + (next - u) * fa / (fa - fb)));
+      const bool ending = u >= steps && !reachesHorizon;
+      const double fa = ending ? after(u) - after(u - w) : first ? change(u) : before;
+      if (ending && !first && before >= 0) best = std::max(best, average(u));  // the series drops to 0 at its end
+      const double fb = change(next);
+      if (fa >= 0 && fb <= 0 && fa > fb) best = std::max(best, average(u + (next - u) * fa / (fa - fb)));
       before = fb;
       first = false;
       if (next == nextFront) ++front;

@@ -27,6 +27,10 @@ enum class Mode {
 
 constexpr int kMeasures = 4;  // MCL, non-cancer, cancer, user-defined
 constexpr double kMissing = -999.0;
+// The shortest averaging window above 0 (yr; 0 is the peak itself). No time of
+// the grid is held more finely, and far below it the averaging's arithmetic
+// would reach numbers below the smallest normal one.
+constexpr double kShortestWindow = 1e-15;
 
 struct SoilProperties {
   double thetaR = 0;  // residual water content
