@@ -14,6 +14,7 @@
 #include <QTextBoundaryFinder>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
 #include <QTextLayout>
 #include <QTextTable>
 
@@ -36,6 +37,13 @@ constexpr qreal kHeadingSpace = 8;
 constexpr qreal kRuleWidth = 0.5;
 // Less than any line is tall: what lies this close to a page's edge is the other page's.
 constexpr qreal kPageEdge = 1;
+// Qt finds the page of a position in 64ths of a page, rounded, so a position within a 128th
+// of a page above a page's end counts as the next page's. What follows a table that ends
+// there, or a page break Qt takes from there, would be laid out against the next page's end
+// and run across this one's. Each page of the laid-out text therefore ends in a strip that
+// no text takes, wider than that 128th (the text of a page stays as tall as TextArea()).
+constexpr qreal kPageFoot = 8;
+static_assert(kPageFoot * 128 > kContentBottom - kContentTop + kPageFoot);
 
 // A line breaks only at a blank or after a hyphen, so no word is cut ("cis-1,2-" may end a
 // line, "(mg/" may not): every other place where Qt would break gets a word joiner. A run
@@ -345,6 +353,9 @@ Document::Document(const QString& title, const std::vector<Block>& blocks)
 {
     text_->setUndoRedoEnabled(false);
     text_->setDocumentMargin(0);
+    QTextFrameFormat root = text_->rootFrame()->frameFormat();
+    root.setBottomMargin(kPageFoot);
+    text_->rootFrame()->setFrameFormat(root);
     text_->setUseDesignMetrics(true);
     // Most of a report is table rows; every other text carries its font.
     text_->setDefaultFont(FontFor(TableFont));
@@ -354,7 +365,7 @@ Document::Document(const QString& title, const std::vector<Block>& blocks)
     // its direction each time it lays it out.
     option.setTextDirection(Qt::LeftToRight);
     text_->setDefaultTextOption(option);
-    text_->setPageSize(TextArea().size());
+    text_->setPageSize(TextArea().size() + QSizeF(0, kPageFoot));
     // A layout made before the text goes in lays the text out once, when the edit block
     // ends. One made afterwards lays out in steps, and each step lays out again the whole
     // tables the step before had laid out.
@@ -370,6 +381,11 @@ Document::~Document() = default;
 int Document::PageCount() const
 {
     return text_->pageCount();
+}
+
+QRectF Document::PageBody(int page) const
+{
+    return QRectF(0, page * text_->pageSize().height(), TextArea().width(), TextArea().height());
 }
 
 int Document::PageOf(const QString& text) const
@@ -424,11 +440,11 @@ const std::vector<Document::LinesOnPage>& Document::BlockLinesOnPage(int page) c
 
 void Document::DrawPage(QPainter* painter, int page) const
 {
-    const qreal height = text_->pageSize().height();
+    const QRectF body = PageBody(page);
     // A table whose words made it wider than the text area shows in the right margin too.
-    const QRectF sheet(-TextArea().left(), page * height, PaperSize().width(), height);
+    const QRectF sheet(-TextArea().left(), body.top(), PaperSize().width(), body.height());
     painter->save();
-    painter->translate(TextArea().left(), TextArea().top() - page * height);
+    painter->translate(TextArea().left(), TextArea().top() - body.top());
     painter->setClipRect(sheet, Qt::IntersectClip);
     QAbstractTextDocumentLayout::PaintContext context;
     // Black on the white paper, whatever colours the desktop gives text.

@@ -51,8 +51,11 @@ public:
     // where no clip would show it on another.
     void DrawPage(QPainter* painter, int page) const;
 
-    // The laid-out text, its pages as tall as TextArea().
+    // The laid-out text. Its pages are taller than TextArea() by a strip at their foot that
+    // no text takes; PageBody() is the part of it that a page shows.
     const QTextDocument& Text() const { return *text_; }
+    // Where the text of page `page` (from 0) lies in Text(), as tall as TextArea().
+    QRectF PageBody(int page) const;
 
 private:
     // The lines [first, end) of a block that runs over pages that lie on one page. Qt's own

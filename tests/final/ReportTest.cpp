@@ -6,10 +6,12 @@
 #include "platform/FlexGrid.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
+#include "platform/ReportDocument.h"
 #include "platform/ReportEngine.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -22,6 +24,9 @@
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -871,6 +876,127 @@ TEST_F(ReportCommand, AReportThatCannotBeBuiltIsReportedAndNotShown)
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         Forms::Unload("frmFinal");
     }
+}
+
+// A large analysis on the shipped database: every shipped constituent selected (76), each at
+// a leachate concentration of its own from 0.001 to 1000 mg/L so that every minimum liner
+// has some, carried into Tier 2 with its properties, sources and daughter products, and
+// model results for each liner.
+void AnalyseEveryShippedConstituent(TestProgramFolder& folder)
+{
+    QString sources;
+    for (const char* column : {"Solubility_Source", "Log Koc_Source", "Ka_Source", "Kn_Source", "Kb_Source",
+                               "DA_Source", "DW_Source", "HLC_Source"})
+        sources += QString(", (SELECT r.[Source] FROM [SourceBridge] AS b JOIN [Source_Ref] AS r ON "
+                           "r.[Reference Number] = b.[RefNumber] WHERE b.[CAS] = c.[CAS] AND b.[SourceRef] = '%1' "
+                           "ORDER BY b.rowid LIMIT 1)")
+                       .arg(column);
+    folder.ExecuteSql(QString(R"SQL(
+INSERT INTO [SelChems] SELECT c.[CAS], c.[CAS_Str], c.[ChemicalName],
+CASE c.rowid % 7 WHEN 0 THEN 0.001 WHEN 1 THEN 0.0123 WHEN 2 THEN 0.15 WHEN 3 THEN 1.7 WHEN 4 THEN 23 WHEN 5 THEN 310 ELSE 1000 END
+FROM [Chemical Data] AS c ORDER BY c.rowid;
+INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], [Carcinogen], [MWt_Value], [Solubility_Value],
+[Log Koc], [Ka], [Kn], [Kb], [DA], [DW], [HLC], [Solubility_Source], [Log Koc_Source], [Ka_Source], [Kn_Source],
+[Kb_Source], [DA_Source], [DW_Source], [HLC_Source], [Leachateconc], [Standard_Name], [Standard_Value])
+SELECT c.[CAS], c.[ChemicalName], c.[ChemicalType], c.[Carcinogen], c.[MWt_Value], c.[Solubility_Value],
+c.[Log Koc], c.[Ka], c.[Kn], c.[Kb], c.[DA], c.[DW], c.[HLC] %1, s.[Leachateconc],
+CASE WHEN c.[MCL] IS NOT NULL THEN 'MCL' ELSE 'HBN - Ingestion, NonCancer' END, COALESCE(c.[MCL], c.[NC_Ingest_HBN], 0.01)
+FROM [SelChems] AS s JOIN [Chemical Data] AS c ON c.[CAS] = s.[CASNumber] ORDER BY s.rowid;
+INSERT INTO [LocDChems] ([CAS], [ChemicalName], [ChemicalType], [MWt_Value], [Leachateconc], [Standard_Name],
+[Standard_Value], [Parent_CAS], [Parent_Name])
+SELECT d.[CAS], c.[ChemicalName], c.[ChemicalType], c.[MWt_Value], p.[Leachateconc] * d.[LeachateFactor], 'MCL',
+COALESCE(c.[MCL], 0.005), p.[CAS], p.[ChemicalName]
+FROM [DChemicals] AS d JOIN [LocChems] AS p ON p.[CAS] = d.[ParentCAS] JOIN [Chemical Data] AS c ON c.[CAS] = d.[CAS]
+ORDER BY d.rowid;
+WITH l(liner, daf) AS (VALUES (0, 7.31), (1, 412.5), (2, 98765.4))
+INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective], [DAF], [LCTV], [TC_Cap], [1K_Cap],
+[Dtr_Cap], [Sol_Cap], [std_value])
+SELECT c.[CAS], l.liner, c.[Standard_Name], c.[Leachateconc] / l.daf,
+CASE WHEN c.[Leachateconc] / l.daf <= c.[Standard_Value] THEN 'Yes' ELSE 'No' END, l.daf, c.[Standard_Value] * l.daf,
+CASE WHEN c.rowid % 5 = 0 THEN 'TRUE' END, CASE WHEN c.rowid % 4 = 0 THEN 'TRUE' END,
+CASE WHEN c.rowid % 6 = 0 THEN 'TRUE' END, CASE WHEN c.rowid % 3 = 0 THEN 'TRUE' END, c.[Standard_Value]
+FROM [LocChems] AS c CROSS JOIN l ORDER BY l.liner, c.rowid;
+WITH l(liner, daf) AS (VALUES (0, 7.31), (1, 412.5), (2, 98765.4))
+INSERT INTO [Daughter Results] ([CAS], [Parent_CAS], [Liner], [Standard], [result], [Protective], [DAF], [LCTV],
+[TC_Cap], [1K_Cap], [Sol_Cap], [std_value])
+SELECT d.[CAS], d.[Parent_CAS], l.liner, d.[Standard_Name], d.[Leachateconc] / l.daf,
+CASE WHEN d.[Leachateconc] / l.daf <= d.[Standard_Value] THEN 'Yes' ELSE 'No' END, l.daf, d.[Standard_Value] * l.daf,
+NULL, CASE WHEN d.rowid % 2 = 0 THEN 'TRUE' END, NULL, d.[Standard_Value]
+FROM [LocDChems] AS d CROSS JOIN l ORDER BY l.liner, d.rowid;
+)SQL").arg(sources));
+}
+
+// The lines of a laid-out report that do not lie wholly inside one page's body, with their
+// page and text.
+QStringList LinesAcrossAPageEdge(const Report::Document& document)
+{
+    const QTextDocument& text = document.Text();
+    QStringList cut;
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        const QPointF origin = text.documentLayout()->blockBoundingRect(block).topLeft();
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; i < lines->lineCount(); ++i) {
+            const QTextLine line = lines->lineAt(i);
+            if (line.textLength() == 0)
+                continue;   // an empty line shows nothing that a page's edge could cut
+            const QRectF box(origin + line.position(), QSizeF(line.width(), line.height()));
+            const int page = int(std::floor(box.top() / text.pageSize().height()));
+            const QRectF body = document.PageBody(page);
+            if (box.top() < body.top() || box.bottom() > body.bottom())
+                cut << QString("page %1, %2 to %3 of %4: \"%5\"")
+                           .arg(page + 1)
+                           .arg(box.top() - body.top())
+                           .arg(box.bottom() - body.top())
+                           .arg(body.height())
+                           .arg(block.text().mid(line.textStart(), line.textLength()));
+        }
+    }
+    return cut;
+}
+
+// Every line of the real reports of each WMU type and tier, on a large analysis, stands whole
+// on one page: paragraphs, headings and table cells alike, before and after tables.
+TEST(ReportPages, NoLineOfARealReportCrossesAPageEdge)
+{
+    TestProgramFolder folder(TestProgramFolder::Database::Built);
+    const QDir templates(QStringLiteral(ZELK_SOURCE_DIR "/reports"));
+    for (const QString& name : templates.entryList(QDir::Files))
+        QFile::copy(templates.filePath(name), folder.File("Reports/" + name));
+    AnalyseEveryShippedConstituent(folder);
+    struct Case {
+        int wmu;
+        bool tier1;
+        const char* show;
+    };
+    std::vector<Case> cases;
+    for (int wmu = 0; wmu < 4; ++wmu)
+        cases.insert(cases.end(), {{wmu, true, "7"}, {wmu, false, ""}});
+    int pages = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(QString("WMU type %1, Tier %2 %3").arg(c.wmu).arg(c.tier1 ? 1 : 2).arg(c.show).toStdString());
+        ReportEngine engine;
+        QString error;
+        const Final::ReportInputs inputs{c.wmu, 0, "Composite Liner", c.show};
+        ASSERT_TRUE(c.tier1 ? Final::SetUpTier1Report(engine, inputs, &error)
+                            : Final::SetUpTier2Report(engine, inputs, &error))
+            << error.toStdString();
+        std::vector<Report::Block> blocks;
+        ASSERT_TRUE(engine.Read(&blocks)) << engine.LastError().toStdString();
+        // As it is, and moved down by blank lines, so that what follows its tables falls at
+        // other places on the pages (a line after a table that ends a few points above a
+        // page's end is the case to catch).
+        int moved = 0;
+        for (const int shift : {0, 15, 22}) {
+            blocks.insert(blocks.begin(), std::size_t(shift - moved), {Report::Block::Kind::Blank, {}, {}});
+            moved = shift;
+            const std::unique_ptr<Report::Document> document = Report::Layout(engine.WindowTitle(), blocks);
+            pages += document->PageCount();
+            const QStringList cut = LinesAcrossAPageEdge(*document);
+            EXPECT_TRUE(cut.isEmpty()) << "moved by " << shift << " lines, " << cut.size() << " lines cut, "
+                                       << cut.join("\n").toStdString();
+        }
+    }
+    EXPECT_GT(pages, 300);
 }
 
 TEST_F(ReportCommand, AFailedExportIsReported)

@@ -589,7 +589,7 @@ TEST(ReportLayout, EveryLineIsInTheTextOfOnePage)
             ++runOver;
         for (int i = 0; i < lines->lineCount(); ++i) {
             const qreal bottom = rect.top() + lines->lineAt(i).y() + lines->lineAt(i).height();
-            if (std::fmod(bottom, pageHeight) == 0)
+            if (std::fmod(bottom, pageHeight) == document->PageBody(0).bottom())
                 ++endingAtTheFoot;
         }
     }
