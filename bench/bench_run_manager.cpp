@@ -25,7 +25,6 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QPushButton>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -66,7 +65,7 @@ public:
     explicit RunManagerBench(int constituents) : count_(constituents)
     {
         if (!folder_.CopyBuiltDatabase() ||
-            !QFile::copy(QFileInfo(Bench::BuiltDatabase()).path() + QStringLiteral("/Run/KRUVASK_V2.EXE"),
+            !QFile::copy(QStringLiteral(ZELK_BUILT_PROGRAM_DIR "/Run/KRUVASK_V2.EXE"),
                          run_ + QStringLiteral("KRUVASK_V2.EXE")) ||
             !RunScript(RunsFixture::kSiteRows) || !AddConstituents(constituents))
             return;

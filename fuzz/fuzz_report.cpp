@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     for (const QString& name : shipped.entryList({QStringLiteral("*.rpt"), QStringLiteral("*.inc")}, QDir::Files))
         Require(QFile::copy(shipped.filePath(name), folder.filePath(name)), "the shipped templates cannot be copied");
     const QString dataFile = folder.filePath(QStringLiteral("data.mdb"));
-    Require(QFile::copy(QStringLiteral(ZELK_PROGRAM_DIR "/zelk.mdb"), dataFile), "the built database cannot be copied");
+    Require(QFile::copy(QStringLiteral(ZELK_SHIPPED_DATABASE), dataFile), "the shipped database cannot be copied");
     // An analysis of forty constituents, so that the shipped templates' tables have rows
     // and run over pages.
     {

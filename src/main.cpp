@@ -1,9 +1,7 @@
-#include "core/Database.h"
 #include "core/Display.h"
-#include "core/ProgramFolder.h"
 #include "platform/Forms.h"
 #include "platform/Keyboard.h"
-#include "platform/MessageBox.h"
+#include "shell/StartUp.h"
 #include "shell/frmMain.h"
 
 #include <QApplication>
@@ -15,14 +13,8 @@ int main(int argc, char* argv[])
     Keyboard::ShowFocusPlainly();
     zelk::Display::UsePeriodForCNumbers();
 
-    // Every page works on the analysis database; without it there is nothing to show.
-    QString error;
-    if (!Db::OpenProgramDatabase(&error)) {
-        MessageBox::Show(QStringLiteral("The analysis database ") + ProgramFolder::File(QStringLiteral("zelk.mdb")) +
-                             QStringLiteral(" cannot be opened.\n") + error,
-                         MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
+    if (!OpenProgramFolder())
         return 1;
-    }
 
     // The main window exists from the start so the settings reader can fill its
     // recent-file items; the splash's second tick shows it.

@@ -49,7 +49,7 @@ double Median(std::vector<double> values)
 
 QString BuiltDatabase()
 {
-    return QStringLiteral(ZELK_BUILT_PROGRAM_DIR "/zelk.mdb");
+    return QStringLiteral(ZELK_SHIPPED_DATABASE);
 }
 
 ProgramFolder::ProgramFolder(Storage storage) : dir_(TemporaryDir(storage))

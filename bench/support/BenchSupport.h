@@ -15,7 +15,7 @@
 
 namespace Bench {
 
-// The zelk.mdb of this build's program folder.
+// The zelk.mdb as this build made it (not the program folder's, which the program changes).
 QString BuiltDatabase();
 
 // Where a program folder lies. Memory: on a memory file system where the machine has one

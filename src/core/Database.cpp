@@ -82,6 +82,8 @@ void Configure(QSqlDatabase& db)
 {
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // A new handle gets hooks of its own, even where SQLite reused a closed one's address.
+    TransactionGuard::Forget(db.connectionName());
     TransactionGuard::Of(db);
 }
 
@@ -129,8 +131,7 @@ void NoteFailure(const QSqlQuery& query, const QString& error)
 
 QSqlDatabase OpenFile(const QString& path, const QString& connectionName, QString* error)
 {
-    if (QSqlDatabase::contains(connectionName))
-        QSqlDatabase::removeDatabase(connectionName);
+    CloseFile(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
     if (!QFileInfo::exists(path)) {

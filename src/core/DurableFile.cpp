@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace DurableFile {
@@ -43,32 +44,46 @@ bool SyncDescriptor(int descriptor, QString* error)
 
 bool WriteAll(const QString& path, const QByteArray& bytes, QString* error, bool sync)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // Written by hand rather than through QFile: after a write cut short part-way (a full
+    // device, a file size limit) QFile keeps no reason, and the user should learn why.
+    const int descriptor =
+        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (descriptor < 0) {
         if (error)
-            *error = file.errorString();
+            *error = ErrorText(errno);
         return false;
     }
-    if (Fault() && Fault()(path)) {
-        file.close();
+    const auto fail = [&](int number) {
+        ::close(descriptor);
         if (error)
-            *error = ErrorText(ENOSPC);
+            *error = ErrorText(number);
         return false;
-    }
-    // QFile buffers: the write may succeed while the flush to the device fails.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        if (error)
-            *error = file.errorString();
-        return false;
+    };
+    if (Fault() && Fault()(path))
+        return fail(ENOSPC);
+    for (qsizetype written = 0; written < bytes.size();) {
+        const ssize_t step = ::write(descriptor, bytes.constData() + written, size_t(bytes.size() - written));
+        if (step < 0 && errno == EINTR)
+            continue;
+        if (step < 0)
+            return fail(errno);
+        // A write that takes nothing and names no error would loop for ever.
+        if (step == 0)
+            return fail(EIO);
+        written += step;
     }
     // Devices that are not regular files (a terminal, /dev/full) cannot be synced; their
-    // errors showed in the flush already.
-    if (sync && QFileInfo(path).isFile() && !SyncDescriptor(file.handle(), error))
-        return false;
-    file.close();
-    if (file.error() != QFileDevice::NoError) {
+    // errors showed in the writes already.
+    if (sync) {
+        struct stat status {};
+        if (::fstat(descriptor, &status) != 0)
+            return fail(errno);
+        if (S_ISREG(status.st_mode) && ::fsync(descriptor) != 0)
+            return fail(errno);
+    }
+    if (::close(descriptor) != 0) {
         if (error)
-            *error = file.errorString();
+            *error = ErrorText(errno);
         return false;
     }
     return true;

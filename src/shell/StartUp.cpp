@@ -1,11 +1,64 @@
 #include "shell/StartUp.h"
 
 #include "core/AnalysisState.h"
+#include "core/Database.h"
+#include "core/ProgramFolder.h"
 #include "platform/Forms.h"
+#include "platform/MessageBox.h"
 #include "shell/AnalysisCommands.h"
 #include "shell/frmMain.h"
 
+#include <QDir>
+#include <QLockFile>
 #include <QScreen>
+
+#include <memory>
+
+namespace {
+
+// Every running program works on its folder's zelk.mdb, settings and model files; a second
+// one must not touch them while the first works there.
+bool ClaimProgramFolder()
+{
+    static std::unique_ptr<QLockFile> held;
+    const QString path = ProgramFolder::File(QStringLiteral("zelk.lock"));
+    if (held && held->fileName() == path)
+        return true;
+    auto lock = std::make_unique<QLockFile>(path);
+    // Only a lock whose program has ended is stale, however long the first one has run.
+    lock->setStaleLockTime(0);
+    if (lock->tryLock(0)) {
+        held = std::move(lock);
+        return true;
+    }
+    if (lock->error() == QLockFile::LockFailedError) {
+        MessageBox::Show(QStringLiteral("ZELK is already running from this folder (%1).\n"
+                                        "Go on working in that program, or close it before starting ZELK again.")
+                             .arg(QDir::toNativeSeparators(ProgramFolder::Path())),
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Information);
+    } else {
+        MessageBox::Show(QStringLiteral("ZELK cannot start: it cannot write its lock file %1 in its program folder.")
+                             .arg(QDir::toNativeSeparators(path)),
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+    }
+    return false;
+}
+
+} // namespace
+
+bool OpenProgramFolder()
+{
+    if (!ClaimProgramFolder())
+        return false;
+    // Every page works on the analysis database; without it there is nothing to show.
+    QString error;
+    if (Db::OpenProgramDatabase(&error))
+        return true;
+    MessageBox::Show(QStringLiteral("The analysis database ") + ProgramFolder::File(QStringLiteral("zelk.mdb")) +
+                         QStringLiteral(" cannot be opened.\n") + error,
+                     MessageBox::Buttons::Ok, QStringLiteral("Cannot Open File"), MessageBox::Icon::Critical);
+    return false;
+}
 
 void StartApplication()
 {

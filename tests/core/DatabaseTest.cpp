@@ -190,9 +190,9 @@ TEST(Database, TransactionsNest)
 // write, an I/O error or a full memory end one: SQLite then rolls back the whole transaction.
 class Interruption {
 public:
-    Interruption()
+    explicit Interruption(const QSqlDatabase& db = Db::Connection())
     {
-        db_ = Db::SqliteHandle(Db::Connection());
+        db_ = Db::SqliteHandle(db);
         if (db_)
             sqlite3_progress_handler(db_, 1, [](void*) { return 1; }, nullptr);
     }
@@ -259,6 +259,34 @@ TEST(Database, NothingWrittenAfterTheDatabaseRolledBackATransactionItselfIsKept)
         EXPECT_TRUE(transaction.Commit()) << transaction.Error().toStdString();
     }
     EXPECT_EQ(Db::Scalar("SELECT group_concat(x) FROM T").toString(), "8,9");
+}
+
+// A name opened again while open is a new SQLite handle, often at the closed one's
+// address; its transactions must be guarded as the first one's were.
+TEST(Database, AConnectionOpenedAgainUnderItsNameStillGuardsItsTransactions)
+{
+    TestProgramFolder folder;
+    folder.ExecuteSql("CREATE TABLE T (x INTEGER);\nCREATE TABLE Source (x INTEGER);\n"
+                      "INSERT INTO Source VALUES (10), (11), (12);\n");
+    const QString name = QStringLiteral("reopened");
+    for (int trial = 0; trial < 5; ++trial) {
+        ASSERT_TRUE(Db::OpenFile(folder.DatabasePath(), name).isOpen());
+        const QSqlDatabase db = Db::OpenFile(folder.DatabasePath(), name);
+        ASSERT_TRUE(db.isOpen());
+        {
+            Db::Transaction transaction(db);
+            ASSERT_TRUE(Db::Exec(db, "INSERT INTO T VALUES (1)"));
+            {
+                const Interruption interruption(db);
+                ASSERT_TRUE(interruption.IsSet());
+                EXPECT_FALSE(Db::Exec(db, "INSERT INTO T SELECT x FROM Source"));
+            }
+            Db::Exec(db, "INSERT INTO T VALUES (2)");
+            EXPECT_FALSE(transaction.Commit());
+        }
+        EXPECT_EQ(Db::Scalar(db, "SELECT count(*) FROM T").toInt(), 0) << "trial " << trial;
+    }
+    Db::CloseFile(name);
 }
 
 TEST(Database, MissingFileIsNotCreated)

@@ -1,5 +1,5 @@
 // Invariants of the shipped analysis database that the pages, the model writers and the
-// reports rely on, checked on the zelk.mdb that the build puts into the program folder.
+// reports rely on, checked on the zelk.mdb as the build made it.
 
 #include "core/Database.h"
 #include "core/Display.h"
@@ -19,7 +19,7 @@ namespace {
 
 QString BuiltDatabasePath()
 {
-    return QStringLiteral(ZELK_BUILT_PROGRAM_DIR) + QStringLiteral("/zelk.mdb");
+    return QStringLiteral(ZELK_SHIPPED_DATABASE);
 }
 
 class ShippedDatabase : public ::testing::Test {

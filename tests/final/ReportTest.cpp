@@ -669,7 +669,7 @@ INSERT INTO [LCTV] VALUES (7440382, 0, 2, 5, 5, 100000, 100000, 'Ingestion', 'Ca
 // constituent that has thresholds selected at 1 mg/L.
 void SelectEveryShippedConstituent(TestProgramFolder& folder)
 {
-    const QString shipped = TestProgramFolder::BuiltProgramFolder() + "/zelk.mdb";
+    const QString shipped = TestProgramFolder::ShippedDatabase();
     folder.ExecuteSql(QString(R"SQL(
 ATTACH DATABASE '%1' AS shipped;
 DELETE FROM [LCTV];

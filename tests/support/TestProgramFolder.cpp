@@ -15,9 +15,9 @@ TestProgramFolder::TestProgramFolder(Database database)
     QDir(dir_.path()).mkpath(QStringLiteral("Run"));
     QDir(dir_.path()).mkpath(QStringLiteral("Reports"));
     if (database == Database::Built) {
-        const QString built = BuiltProgramFolder() + QStringLiteral("/zelk.mdb");
-        if (!QFile::copy(built, DatabasePath()))
-            ADD_FAILURE() << "Could not copy the built database " << built.toStdString();
+        const QString shipped = ShippedDatabase();
+        if (!QFile::copy(shipped, DatabasePath()))
+            ADD_FAILURE() << "Could not copy the shipped database " << shipped.toStdString();
         QFile::setPermissions(DatabasePath(), QFile::ReadOwner | QFile::WriteOwner);
         QString error;
         if (!Db::OpenProgramDatabase(&error))
@@ -82,4 +82,9 @@ void TestProgramFolder::WriteFile(const QString& relative, const QByteArray& byt
 QString TestProgramFolder::BuiltProgramFolder()
 {
     return QStringLiteral(ZELK_BUILT_PROGRAM_DIR);
+}
+
+QString TestProgramFolder::ShippedDatabase()
+{
+    return QStringLiteral(ZELK_SHIPPED_DATABASE);
 }

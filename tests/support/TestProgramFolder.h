@@ -11,7 +11,7 @@
 constexpr qint64 kTestFileBytes = 64 * 1024 * 1024;
 
 // A temporary program folder for one test: ZELK_HOME points at it while it lives,
-// with Run/ and Reports/ laid out, and optionally the built database copied in.
+// with Run/ and Reports/ laid out, and optionally the shipped database copied in.
 class TestProgramFolder {
 public:
     enum class Database { None, Built };
@@ -37,8 +37,11 @@ public:
     // Writes a text file relative to the folder.
     void WriteFile(const QString& relative, const QByteArray& bytes) const;
 
-    // The built program folder of this build tree (zelk.mdb, Run/, ...).
+    // The built program folder of this build tree (Run/, Reports/, ...). Its zelk.mdb is the
+    // program's, changed by every use: tests read ShippedDatabase instead.
     static QString BuiltProgramFolder();
+    // The database as the build made it, which nothing changes.
+    static QString ShippedDatabase();
 
 private:
     QTemporaryDir dir_;

@@ -1,0 +1,108 @@
+#include "shell/AnalysisFixture.h"
+#include "shell/StartUp.h"
+
+#include "core/Database.h"
+#include "platform/MessageBox.h"
+#include "support/TestProgramFolder.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+// Every file of a folder with a digest of its bytes.
+std::map<QString, QByteArray> FolderBytes(const QString& folder)
+{
+    std::map<QString, QByteArray> files;
+    const QDir dir(folder);
+    for (const QString& name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        QFile file(dir.filePath(name));
+        files[name] = file.open(QIODevice::ReadOnly) ? QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha1)
+                                                     : QByteArray("unreadable");
+    }
+    return files;
+}
+
+// A program with an analysis open in a program folder, in a process of its own; a start
+// beside it, from the same folder, must leave every file of the folder as it was.
+class SecondProgram : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        CreateAnalysisFixture(folder_);
+        Db::Close();
+        first_.start(QStringLiteral(ZELK_FIRST_PROGRAM), {});
+        ASSERT_TRUE(WaitForReady()) << first_.readAllStandardError().toStdString();
+    }
+
+    void TearDown() override
+    {
+        first_.kill();
+        first_.waitForFinished(10000);
+        Db::Close();
+    }
+
+    bool WaitForReady()
+    {
+        const QDeadlineTimer deadline(30000);
+        QByteArray output;
+        while (!output.contains("ready") && first_.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+            first_.waitForReadyRead(100);
+            output += first_.readAllStandardOutput();
+        }
+        return output.contains("ready");
+    }
+
+    // Starts beside the first program; true when the start went on.
+    bool StartBeside(bool refusalExpected)
+    {
+        MessageBox::Testing::Clear();
+        if (refusalExpected)
+            MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+        return OpenProgramFolder();
+    }
+
+    TestProgramFolder folder_;
+    QProcess first_;
+};
+
+TEST_F(SecondProgram, StopsSayingZelkIsRunningAndChangesNothing)
+{
+    const auto before = FolderBytes(folder_.Path());
+    EXPECT_FALSE(StartBeside(true));
+    ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().first().text.startsWith(
+        QStringLiteral("ZELK is already running from this folder (%1).").arg(folder_.Path())))
+        << MessageBox::Testing::ShownBoxes().first().text.toStdString();
+    EXPECT_FALSE(Db::IsOpen());
+    EXPECT_EQ(FolderBytes(folder_.Path()), before);
+
+    // However long the first program has run.
+    const QString lock = folder_.File(QStringLiteral("zelk.lock"));
+    QFile lockFile(lock);
+    ASSERT_TRUE(lockFile.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lockFile.setFileTime(QDateTime::currentDateTime().addDays(-1), QFileDevice::FileModificationTime));
+    lockFile.close();
+    EXPECT_FALSE(StartBeside(true));
+    EXPECT_EQ(FolderBytes(folder_.Path()), before);
+}
+
+// A program that was killed leaves its lock behind; the next start takes it over.
+TEST_F(SecondProgram, StartsOnceTheFirstWasKilled)
+{
+    first_.kill();
+    ASSERT_TRUE(first_.waitForFinished(10000));
+    ASSERT_TRUE(QFile::exists(folder_.File(QStringLiteral("zelk.lock"))));
+    first_.start(QStringLiteral(ZELK_FIRST_PROGRAM), {});
+    ASSERT_TRUE(WaitForReady()) << first_.readAllStandardError().toStdString();
+    EXPECT_FALSE(StartBeside(true));
+}
+
+} // namespace
