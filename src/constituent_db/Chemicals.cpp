@@ -85,6 +85,8 @@ FlexGrid* NewPropertyGrid(QWidget* parent, const QString& name, const QString& c
     grid->setObjectName(name);
     grid->setAccessibleName(caption);
     grid->SetShape(rows, 3, 1, 0);
+    grid->KeepTitlesInView();
+    grid->horizontalHeader()->setStretchLastSection(true);
     grid->setWordWrap(false);
     grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
     return grid;
@@ -166,8 +168,9 @@ void Chemicals::FormLoad()
 
     for (FlexGrid* grid : {PhysicalPropsGrid, ValueGrid}) {
         const int width = Twips::FromPixels(grid->width());
-        const double shares[] = {0.5, 0.17, 0.3};
-        for (int col = 0; col < 3; ++col)
+        const double shares[] = {0.5, 0.17};
+        // The data source takes the rest of the width.
+        for (int col = 0; col < 2; ++col)
             grid->SetColumnWidthTwips(col, static_cast<int>(std::lround(width * shares[col])));
         grid->SetTextMatrix(0, 0, QStringLiteral("Parameter"));
         grid->SetTextMatrix(0, 1, QStringLiteral("Value"));

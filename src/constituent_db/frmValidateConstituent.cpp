@@ -51,9 +51,10 @@ frmValidateConstituent::frmValidateConstituent() : ChildForm(QStringLiteral("frm
     layout->addWidget(cmdCancel, 3, 0, Qt::AlignLeft);
     layout->addWidget(cmdValidate, 3, 1, Qt::AlignRight);
     layout->setColumnMinimumWidth(1, 260);
+    // Tab follows the screen: Cancel stands left of OK.
     setTabOrder(txtCAS, txtConstituentName);
-    setTabOrder(txtConstituentName, cmdValidate);
-    setTabOrder(cmdValidate, cmdCancel);
+    setTabOrder(txtConstituentName, cmdCancel);
+    setTabOrder(cmdCancel, cmdValidate);
 }
 
 void frmValidateConstituent::FormLoad()

@@ -40,6 +40,27 @@ void FlexGrid::SetTextMatrix(int row, int col, const QString& text)
         setItem(row, col, cell);
     }
     cell->setText(text);
+    if (row == 0 && titlesInHeader_) {
+        QTableWidgetItem* title = horizontalHeaderItem(col);
+        if (!title) {
+            title = new QTableWidgetItem;
+            setHorizontalHeaderItem(col, title);
+        }
+        title->setText(text);
+    }
+}
+
+void FlexGrid::KeepTitlesInView()
+{
+    if (fixedRows_ != 1 || rowCount() < 1)
+        return;
+    titlesInHeader_ = true;
+    // Drawn as the fixed row was, plain in every column.
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setVisible(true);
+    setRowHidden(0, true);
+    for (int col = 0; col < columnCount(); ++col)
+        SetTextMatrix(0, col, TextMatrix(0, col));
 }
 
 QString FlexGrid::TextMatrix(int row, int col) const

@@ -16,6 +16,9 @@ public:
     void SetTextMatrix(int row, int col, const QString& text);
     QString TextMatrix(int row, int col) const;
     void SetColumnWidthTwips(int col, int twips);
+    // Keeps a grid's one fixed row of titles in view as its rows scroll: the header shows
+    // the titles, and the row, which keeps them for TextMatrix and copying, is hidden.
+    void KeepTitlesInView();
 
 protected:
     // Ctrl+Tab and the other step keys are the tab strip's or the window's (Keyboard::IsStepKey).
@@ -24,4 +27,5 @@ protected:
 private:
     int fixedRows_ = 1;
     int fixedCols_ = 0;
+    bool titlesInHeader_ = false;
 };

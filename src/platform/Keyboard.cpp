@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -179,8 +180,15 @@ void SetUpWindow(QWidget* window)
     // A text box that can only be read shows the keyboard by its caret, which the arrows
     // move and the box follows.
     for (QPlainTextEdit* box : window->findChildren<QPlainTextEdit*>()) {
-        if (box->isReadOnly() && (box->focusPolicy() & Qt::TabFocus))
-            box->setTextInteractionFlags(box->textInteractionFlags() | Qt::TextSelectableByKeyboard);
+        if (!box->isReadOnly() || !(box->focusPolicy() & Qt::TabFocus))
+            continue;
+        box->setTextInteractionFlags(box->textInteractionFlags() | Qt::TextSelectableByKeyboard);
+        // The box turns its caret on as the keyboard comes in; one that took the keyboard
+        // as its window showed, before it could be selected by keys, is told so again.
+        if (box->hasFocus()) {
+            QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);
+            QCoreApplication::sendEvent(box, &in);
+        }
     }
     const auto views = window->findChildren<QAbstractItemView*>();
     for (QAbstractItemView* view : views) {

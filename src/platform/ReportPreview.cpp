@@ -32,13 +32,13 @@ void ShowFailure(const QString& reason)
                      QStringLiteral("Report"), MessageBox::Icon::Critical);
 }
 
-void SetUpPrinter(QPrinter* printer, const QString& title)
+void SetUpPrinter(QPrinter* printer, const QString& documentName)
 {
     printer->setPageSize(QPageSize(QPageSize::Letter));
     printer->setPageOrientation(QPageLayout::Portrait);
     // The report places everything from the paper's corner, margins included.
     printer->setFullPage(true);
-    printer->setDocName(title);
+    printer->setDocName(documentName);
 }
 
 qreal PageStep()
@@ -132,8 +132,9 @@ ReportPreview::ReportPreview(std::shared_ptr<const Report::Document> document, Q
     add(QStringLiteral("actLast"), QStringLiteral(">|"), QStringLiteral("Last Page"), Keys{Qt::CTRL | Qt::Key_End},
         [this] { ShowPage(PageCount()); });
     bar->addSeparator();
+    // Ctrl with "=" as well: the "+" of the main keys is Shift+"=".
     add(QStringLiteral("actZoomIn"), QStringLiteral("Zoom In"), QStringLiteral("Zoom In"),
-        QKeySequence::keyBindings(QKeySequence::ZoomIn), [this] { Zoom(1.1); });
+        QKeySequence::keyBindings(QKeySequence::ZoomIn) + Keys{Qt::CTRL | Qt::Key_Equal}, [this] { Zoom(1.1); });
     add(QStringLiteral("actZoomOut"), QStringLiteral("Zoom Out"), QStringLiteral("Zoom Out"),
         QKeySequence::keyBindings(QKeySequence::ZoomOut), [this] { Zoom(1 / 1.1); });
     add(QStringLiteral("actFitWidth"), QStringLiteral("Fit Width"), QStringLiteral("Fit Width"), Keys{Qt::CTRL | Qt::Key_2},
@@ -231,7 +232,9 @@ void ReportPreview::UpdatePageLabel()
 void ReportPreview::PrintReport()
 {
     QPrinter printer(QPrinter::HighResolution);
-    SetUpPrinter(&printer, document_->Title());
+    // The print dialog offers to print to a file named after the document, its extension
+    // replaced by ".pdf": the name Export suggests.
+    SetUpPrinter(&printer, SuggestedPdfName());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Print"));
     dialog.setMinMax(1, PageCount());
@@ -242,17 +245,22 @@ void ReportPreview::PrintReport()
         ShowFailure(error);
 }
 
-void ReportPreview::ExportPdf()
+QString ReportPreview::SuggestedPdfName() const
 {
-    // The analysis's name and the report's title, as a PDF in the folder used last: each
-    // report of an analysis gets a name of its own.
-    QString name = QFileInfo(AnalysisState::Get().analysisFile.path).completeBaseName();
+    // The analysis's name and the report's title: each report of an analysis gets a name of
+    // its own.
+    const QString analysis = QFileInfo(AnalysisState::Get().analysisFile.path).completeBaseName();
     QString title = document_->Title().simplified();
     title.replace(QLatin1Char('/'), QLatin1Char('-')).replace(QLatin1Char('\\'), QLatin1Char('-'));
-    name = QStringList{name.isEmpty() ? QStringLiteral("Untitled") : name, title}.join(QLatin1Char(' ')).trimmed()
-           + QStringLiteral(".pdf");
+    return QStringList{analysis.isEmpty() ? QStringLiteral("Untitled") : analysis, title}.join(QLatin1Char(' ')).trimmed() +
+           QStringLiteral(".pdf");
+}
+
+void ReportPreview::ExportPdf()
+{
+    // In the folder used last.
     const QString path = FileDialog::GetSaveFileName(QStringLiteral("Export to PDF"), QStringLiteral("PDF Files (*.pdf)|*.pdf"),
-                                                     QStringLiteral("pdf"), true, name, this);
+                                                     QStringLiteral("pdf"), true, SuggestedPdfName(), this);
     if (path.isEmpty())
         return;
     QString error;

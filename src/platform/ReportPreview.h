@@ -42,6 +42,8 @@ private:
     void ApplyFit();
     void Zoom(qreal factor);
     void UpdatePageLabel();
+    // The file name Print and Export suggest for the report's PDF.
+    QString SuggestedPdfName() const;
 
     std::shared_ptr<const Report::Document> document_;
     QGraphicsView* pages_;

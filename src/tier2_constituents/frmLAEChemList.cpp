@@ -9,6 +9,7 @@
 #include "platform/ConstituentOptions.h"
 #include "platform/DataGrid.h"
 #include "platform/GridEditing.h"
+#include "platform/GridFit.h"
 #include "platform/MessageBox.h"
 #include "platform/PageKit.h"
 #include "platform/TabStrip.h"
@@ -75,8 +76,10 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     ChemGrid->SetColumnLocked(0, true);
     ChemGrid->SetColumnLocked(1, true);
     ChemGrid->SetRecordSelectors(true);
-    ChemGrid->horizontalHeader()->setStretchLastSection(true);
     ChemGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
+    // The design shares: a fifth for the CAS number, two fifths each for the name and the
+    // concentration; each caption breaks at its blanks, bold or plain ("(mg/L)" whole).
+    GridFit::Attach(ChemGrid, {20, 40, 40});
     gridCaption_ = PageKit::MakeGridCaption(tab, ChemGrid, QStringLiteral("Selected Constituents"));
     new GridEditing(ChemGrid, [](int col, QChar c) { return col == kConcCol && AcceptsNumberChar(c); });
     ChemGrid->installEventFilter(this);
@@ -108,7 +111,12 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     connect(cmdAdd, &QPushButton::clicked, this, &frmLAEChemList::Add);
     connect(lstMaster, &QListWidget::itemDoubleClicked, this, &frmLAEChemList::Add);
     connect(cmdRemove, &QPushButton::clicked, this, &frmLAEChemList::Remove);
-    connect(cmdAddNew, &QPushButton::clicked, this, [] { Forms::Show(QStringLiteral("frmValidateConstituent")); });
+    connect(cmdAddNew, &QPushButton::clicked, this, [this] {
+        // The page keeps the keyboard on the button, so it has it again when the
+        // new-constituent windows close, by their Alt key too.
+        cmdAddNew->setFocus(Qt::OtherFocusReason);
+        Forms::Show(QStringLiteral("frmValidateConstituent"));
+    });
     options_->SearchIn(lstMaster, ChemList::FindEntry);
     options_->ShowOnChange([this] { return optionsArmed_; },
                            [this](const QString& filter, const QString& sortOrder) {
@@ -378,12 +386,10 @@ void frmLAEChemList::LayoutControls()
     const int gridWidth = std::max(margin + width - gridLeft, 1);
     gridCaption_->setGeometry(gridLeft, labelTop, gridWidth, labelHeight);
     ChemGrid->setGeometry(gridLeft, listTop, gridWidth, listHeight);
-    ChemGrid->setColumnWidth(0, std::max(gridWidth / 5, ChemGrid->fontMetrics().horizontalAdvance(
-                                                            QStringLiteral("CAS Number")) + 16));
-    ChemGrid->setColumnWidth(1, gridWidth * 2 / 5);
-    PageKit::SetHeaderLines(ChemGrid, false);
 
+    // Centred below the list and the grid, so that it comes after the grid in reading order
+    // as it does for Tab.
     const int addNewWidth = std::max(Twips::ToPixels(2200), cmdAddNew->sizeHint().width());
-    cmdAddNew->setGeometry(margin + listWidth / 2 - addNewWidth / 2, listTop + listHeight + margin, addNewWidth,
+    cmdAddNew->setGeometry(tab->width() / 2 - addNewWidth / 2, listTop + listHeight + margin, addNewWidth,
                            buttonHeight);
 }

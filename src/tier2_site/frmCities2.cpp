@@ -80,6 +80,12 @@ frmCities2::frmCities2() : ChildForm(QStringLiteral("frmCities2"), Kind::Modal)
     // The keys a dialog answers to: Enter on an entry chooses it, Esc cancels.
     ClimateList_->installEventFilter(this);
 
+    // Tab follows the screen: Cancel at the left, the sort options in the middle, OK at the right.
+    setTabOrder(ClimateList_, CancelButton_);
+    setTabOrder(CancelButton_, CitySortOption_);
+    setTabOrder(CitySortOption_, StateSortOption_);
+    setTabOrder(StateSortOption_, OKButton_);
+
     CallingFormBox_ = new QLineEdit(this);
     CallingFormBox_->setObjectName(QStringLiteral("CallingFormBox"));
     CallingFormBox_->setAccessibleName(QStringLiteral("Calling form"));

@@ -208,8 +208,11 @@ void frmLAEWMUParams::FormLoad()
     SSTab1_->SetTabEnabled(3, false);
     if (LPGrid_->Rows() > 0)
         LPGrid_->setCurrentCell(0, kValueCol);
-    // Typing goes into the cell the page opens on.
-    LPGrid_->setFocus();
+    // Typing goes where reading starts: the distance above the grid, else the grid's cell.
+    if (isSurfaceImpoundment_)
+        cboDISW_->setFocus();
+    else
+        LPGrid_->setFocus();
     LayoutControls();
     loaded_ = true;
 }

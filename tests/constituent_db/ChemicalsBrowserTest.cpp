@@ -1,5 +1,6 @@
 #include "constituent_db/Chemicals.h"
 #include "platform/FlexGrid.h"
+#include "platform/GridCopy.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
@@ -9,8 +10,10 @@
 #include <QAction>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -173,5 +176,34 @@ TEST_F(Browser, TheNoteUnderTheGridsKeepsClearOfTheButtons)
         EXPECT_GE(note.top(), Child<QGroupBox>("Frame2")->geometry().bottom());
         for (const char* button : {"OKButton", "RefButton"})
             EXPECT_LT(note.bottom() + 1, Child<QPushButton>(button)->geometry().top()) << button;
+    }
+}
+
+// The titles "Parameter", "Value" and "Data Source" stay in view while Down walks each grid
+// to its last row in a window too small to show every row.
+TEST_F(Browser, TheTitlesStayInViewAsDownScrollsTheRows)
+{
+    Chemicals* browser = Open();
+    browser->ResizeTwips(8000, 5000);
+    browser->FormResize();
+    QCoreApplication::processEvents();
+    NameList()->setCurrentIndex(NameList()->findText("Benzene"));
+    for (FlexGrid* grid : {Physical(), Values()}) {
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);
+        for (int press = 0; press < grid->Rows(); ++press)
+            QTest::keyClick(grid, Qt::Key_Down);
+        QCoreApplication::processEvents();
+        const std::string name = grid->objectName().toStdString();
+        ASSERT_EQ(grid->currentRow(), grid->Rows() - 1) << name;
+        ASSERT_LT(grid->rowViewportPosition(1), 0) << name << ": the grid is large enough to show every row";
+        for (int col = 0; col < grid->Cols(); ++col) {
+            const QString title = grid->TextMatrix(0, col);
+            const bool inHeader = grid->horizontalHeader()->isVisible() &&
+                                  grid->model()->headerData(col, Qt::Horizontal).toString() == title;
+            const bool inTitleRow = !grid->isRowHidden(0) && grid->rowViewportPosition(0) >= 0;
+            EXPECT_TRUE(inHeader || inTitleRow) << name << ": \"" << title.toStdString() << "\" scrolled out of view";
+        }
+        EXPECT_EQ(GridCopy::SelectionText(grid, 1).section('\n', 0, 0), "Value") << name << ": the copy's titles";
     }
 }

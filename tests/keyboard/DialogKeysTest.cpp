@@ -43,7 +43,7 @@ TEST_F(DialogKeys, EnterPressesTheFocusedButton)
         int tabs;   // Tab presses from the first control to the button
         const char* button;
     } cases[] = {
-        {"frmValidateConstituent", 3, "cmdCancel"},
+        {"frmValidateConstituent", 2, "cmdCancel"},
         {"Chemicals", 4, "OKButton"},
         {"frmNewChem2", 3, "cmdCancel"},
     };

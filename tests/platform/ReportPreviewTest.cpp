@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsView>
+#include <QPrintDialog>
 #include <QMap>
 #include <QPointer>
 #include <QPrinter>
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <QWidgetAction>
 #include <gtest/gtest.h>
@@ -72,7 +74,7 @@ TEST(ReportPreview, EveryCommandHasAKeyThatTriggersIt)
         {"actPrevious", {QKeySequence(Qt::Key_PageUp)}},
         {"actNext", {QKeySequence(Qt::Key_PageDown)}},
         {"actLast", {QKeySequence(Qt::CTRL | Qt::Key_End)}},
-        {"actZoomIn", QKeySequence::keyBindings(QKeySequence::ZoomIn)},
+        {"actZoomIn", QKeySequence::keyBindings(QKeySequence::ZoomIn) + QList<QKeySequence>{Qt::CTRL | Qt::Key_Equal}},
         {"actZoomOut", QKeySequence::keyBindings(QKeySequence::ZoomOut)},
         {"actFitWidth", {QKeySequence(Qt::CTRL | Qt::Key_2)}},
         {"actWholePage", {QKeySequence(Qt::CTRL | Qt::Key_0)}},
@@ -234,6 +236,64 @@ TEST(ReportPreview, ExportSuggestsTheAnalysisAndReportInTheFolderUsedLast)
         EXPECT_EQ(shown.initialPath, QString(c.suggested));
         EXPECT_EQ(FileDialog::ToQtFilter(shown.filter), QStringLiteral("PDF Files (*.pdf)"));
     }
+    AnalysisState::Get() = AnalysisState{};
+}
+
+// Zoom In and Zoom Out answer to the keys a user presses for them: Ctrl with "=" or "+", of the
+// main keys or the keypad, and Ctrl with "-"; each changes the scale by a step.
+TEST(ReportPreview, TheZoomKeysOfTheMainKeysAndTheKeypadZoom)
+{
+    ReportPreview preview(Pages(2));
+    ASSERT_NO_FATAL_FAILURE(ShowActive(&preview));
+    auto* view = preview.findChild<QGraphicsView*>("pages");
+    ASSERT_NE(view, nullptr);
+    view->setFocus();
+    const struct {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        bool in;
+    } cases[] = {
+        {"Ctrl+=", Qt::Key_Equal, Qt::ControlModifier, true},
+        {"Ctrl++", Qt::Key_Plus, Qt::ControlModifier, true},
+        {"Ctrl+keypad +", Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier, true},
+        {"Ctrl+-", Qt::Key_Minus, Qt::ControlModifier, false},
+        {"Ctrl+keypad -", Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier, false},
+    };
+    for (const auto& c : cases) {
+        const qreal before = view->transform().m11();
+        QTest::keyClick(view, c.key, c.modifiers);
+        const qreal after = view->transform().m11();
+        if (c.in)
+            EXPECT_GT(after, before * 1.05) << c.name;
+        else
+            EXPECT_LT(after, before / 1.05) << c.name;
+    }
+}
+
+// Print and Export suggest one name for the report's PDF: the analysis's name with the
+// report's title.
+TEST(ReportPreview, PrintAndExportSuggestOneNameForThePdf)
+{
+    AnalysisState::Get().analysisFile.path = QStringLiteral("/data/sites/North Cell v1.2.zlk");
+    ReportPreview preview(OnePage(QStringLiteral("Tier 1 Evaluation Results")));
+    FileDialog::Testing::QueueFileName(QString());
+    preview.ExportPdf();
+    const QString exported = QFileInfo(FileDialog::Testing::ShownDialogs().constLast().initialPath).fileName();
+    EXPECT_EQ(exported, QStringLiteral("North Cell v1.2 Tier 1 Evaluation Results.pdf"));
+
+    QString printed;
+    QTimer::singleShot(0, [&printed] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        ASSERT_NE(dialog, nullptr) << "no print dialog";
+        if (auto* print = qobject_cast<QPrintDialog*>(dialog))
+            printed = print->printer()->docName();
+        dialog->close();
+    });
+    preview.PrintReport();
+    // The print dialog's "Print to File" is named after the document (on X11; Qt's other
+    // platforms name no file there).
+    EXPECT_EQ(printed, exported) << "the name the print dialog is given";
     AnalysisState::Get() = AnalysisState{};
 }
 

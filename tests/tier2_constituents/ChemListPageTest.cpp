@@ -11,7 +11,9 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTest>
+#include <QTextLayout>
 
 namespace {
 
@@ -221,6 +223,48 @@ TEST_F(ChemListPage, TypingIsFilteredAndTabOnTheLastRowGoesToAddNew)
     Grid()->setCurrentCell(1, 2);
     QTest::keyClick(Grid(), Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), Child<QPushButton>(kPage, "cmdAddNew"));
+}
+
+// Each title of the grid shows whole in the font it is drawn in, bold while its column is the
+// current one: its lines break only at blanks, never inside "(mg/L)", and the header holds
+// them, at every width of the page.
+TEST_F(ChemListPage, TheCurrentColumnsBoldTitleBreaksOnlyAtBlanks)
+{
+    Sql("INSERT INTO [LocChems] ([CAS], [ChemicalName], [Leachateconc]) VALUES (71432, 'Benzene', 2), "
+        "(7440382, 'Arsenic', 1)");
+    ChildForm* page = Open();
+    DataGrid* grid = Grid();
+    const QHeaderView* header = grid->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    QFont bold = header->font();
+    bold.setBold(true);
+    QWidget* frame = page->FrameWindow();
+    for (int width = frame->minimumWidth(); width <= 1300; width += 9) {
+        frame->resize(width, frame->height());
+        for (int col = 0; col < grid->columnCount(); ++col) {
+            grid->setCurrentCell(0, col);
+            QCoreApplication::processEvents();
+            const QString title = grid->model()->headerData(col, Qt::Horizontal).toString();
+            QTextLayout layout(title, bold);
+            QTextOption wrap;
+            wrap.setWrapMode(QTextOption::WordWrap);
+            layout.setTextOption(wrap);
+            layout.beginLayout();
+            QStringList lines;
+            for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+                line.setLineWidth(grid->columnWidth(col) - 2 * margin);
+                lines << title.mid(line.textStart(), line.textLength()).trimmed();
+            }
+            layout.endLayout();
+            const std::string shown = std::to_string(frame->width()) + ": " + lines.join(" / ").toStdString();
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QString before = lines.mid(0, i).join(QLatin1Char(' '));
+                ASSERT_TRUE(title.startsWith(before + QLatin1Char(' '))) << shown;
+                ASSERT_LE(before.count(QLatin1Char('(')), before.count(QLatin1Char(')'))) << shown;
+            }
+            ASSERT_LE(lines.size() * QFontMetrics(bold).lineSpacing(), header->height() - 2 * margin) << shown;
+        }
+    }
 }
 
 TEST_F(ChemListPage, AListThatCouldNotBeReadIsNeverStoredOverTheStoredOne)
