@@ -10,6 +10,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace Report {
@@ -24,12 +25,12 @@ namespace {
 const QSet<QString>& AllowedFunctions()
 {
     static const QSet<QString> allowed = {
-        QStringLiteral("abs"),   QStringLiteral("avg"),    QStringLiteral("coalesce"), QStringLiteral("count"),
-        QStringLiteral("ifnull"), QStringLiteral("iif"),   QStringLiteral("length"),   QStringLiteral("lower"),
-        QStringLiteral("max"),   QStringLiteral("min"),    QStringLiteral("nullif"),   QStringLiteral("round"),
-        QStringLiteral("substr"), QStringLiteral("substring"), QStringLiteral("sum"),  QStringLiteral("total"),
+        QStringLiteral("abs"),    QStringLiteral("avg"),    QStringLiteral("coalesce"),  QStringLiteral("count"),
+        QStringLiteral("ifnull"), QStringLiteral("iif"),    QStringLiteral("length"),    QStringLiteral("lower"),
+        QStringLiteral("max"),    QStringLiteral("min"),    QStringLiteral("nullif"),    QStringLiteral("round"),
+        QStringLiteral("substr"), QStringLiteral("sum"),    QStringLiteral("substring"), QStringLiteral("total"),
         QStringLiteral("typeof"), QStringLiteral("upper"),
-        QStringLiteral("instr"), QStringLiteral("trim"),   QStringLiteral("ltrim"),    QStringLiteral("rtrim"),
+        QStringLiteral("instr"),  QStringLiteral("trim"),   QStringLiteral("ltrim"),     QStringLiteral("rtrim"),
         QStringLiteral("printf"), QStringLiteral("format"),
     };
     return allowed;

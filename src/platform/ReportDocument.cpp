@@ -153,9 +153,9 @@ public:
             // a little at a time, and no more once its time is over.
             if (i - laidOut >= kBlocksPerLayout || characters >= kCharactersPerLayout) {
                 cursor_.endEditBlock();
+                cursor_.beginEditBlock();
                 if (deadline.hasExpired())
                     return false;
-                cursor_.beginEditBlock();
                 laidOut = i;
                 characters = 0;
             }

@@ -6,8 +6,8 @@
 #include "platform/ReportTemplate.h"
 
 #include <QDeadlineTimer>
-#include <QRawFont>
 #include <QHash>
+#include <QRawFont>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>

@@ -820,8 +820,8 @@ TEST_F(ReportCommand, CitationsOfManyLineBreaksEndTheReportSoon)
     EXPECT_LT(timer.elapsed(), 8000) << "within a second or two, on a busy machine too";
     const auto& shown = MessageBox::Testing::ShownBoxes();
     ASSERT_FALSE(shown.isEmpty());
-    EXPECT_EQ(shown.last().text, "The report could not be produced.\n"
-                                 "The report prints more than 100000 paragraphs and table cells.");
+    EXPECT_EQ(shown.last().text.toStdString(), "The report could not be produced.\n"
+                                               "The report prints more than 100000 paragraphs and table cells.");
     EXPECT_TRUE(Previews().isEmpty());
 }
 

@@ -1,6 +1,7 @@
 #include "platform/ReportDocument.h"
 #include "platform/ReportEngine.h"
 #include "platform/ReportPreview.h"
+#include "platform/ReportTemplate.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -496,6 +497,16 @@ TEST_F(ReportEngineTest, HostileValuesFunctionsAndIncludesEndSoonWithTheirReason
         const QString reason = Refusal(c.name, c.text, 8000);
         EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << c.name << ": " << reason.toStdString();
     }
+}
+
+TEST_F(ReportEngineTest, TheTemplateIsReadOnlyWithinItsTime)
+{
+    Report::Template read;
+    QString error;
+    EXPECT_FALSE(Report::LoadTemplate(dir_.filePath("test.rpt"), &read, &error, QDeadlineTimer(0)));
+    EXPECT_EQ(error.toStdString(), "The report template test.rpt is not read in time.");
+    EXPECT_TRUE(Report::LoadTemplate(dir_.filePath("test.rpt"), &read, &error, QDeadlineTimer(10000)))
+        << error.toStdString();
 }
 
 TEST_F(ReportEngineTest, ThePreviewIsMaximisedTitledReplacedAndOutlivesTheEngine)
