@@ -83,8 +83,8 @@ QFont FontFor(int role);
 QSizeF PaperSize();                  // US Letter, in points
 QRectF TextArea();                   // where the text of each page goes on the paper
 
-// Lays the blocks out on pages; null when the deadline passes first, which the layout looks
-// at after each table and every few hundred paragraphs.
+// Lays the blocks out on pages; null when the deadline passes first. The layout looks at it
+// after every few hundred paragraphs or some thousands of characters, and after each table.
 std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks,
                                  const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
