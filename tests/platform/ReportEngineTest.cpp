@@ -404,6 +404,8 @@ TEST_F(ReportEngineTest, AReportBeyondItsBoundsEndsSoonWithItsReason)
         {"a value doubled without end", rows(1, "(WITH RECURSIVE d(s) AS (SELECT 'xx' UNION ALL SELECT s || s FROM d) "
                                                 "SELECT length(s) FROM d ORDER BY 1 DESC LIMIT 1)"), {},
          "The table of the main report (line 2) makes a value of more than 400000 bytes."},
+        {"a function call that makes 200 million characters", rows(1, "length(hex(zeroblob(100000000)))"), {},
+         "The table of the main report (line 2) calls the function hex, which a report may not call."},
         {"a value of 100,001 characters", rows(1, Repeated("00", 100001)), {},
          "The table of the main report (line 2) holds a value longer than 100000 characters."},
         {"a line of 120,000 characters with its formulas", "report\nformula A\ntext {A}{A}\nend\n",
