@@ -59,6 +59,10 @@ constexpr QChar kZeroWidthSpace(0x200B);
 // them, a time in the square of its length. A paragraph longer than this keeps its shaped
 // text; shorter ones, which cross a page or two at most, do without the memory.
 constexpr int kLongParagraph = 1000;
+// How much goes into the text between two looks at the clock, some hundredths of a second of
+// layout: a table goes in whole, so this is at least the table.
+constexpr std::size_t kBlocksPerLayout = 500;
+constexpr qsizetype kCharactersPerLayout = 20000;
 
 // What drawing a report for a printer or a PDF file may take: far above what the largest
 // report the program makes needs (about 160 pages, drawn in one to one and a half seconds on
@@ -146,10 +150,24 @@ public:
         cursor_.endEditBlock();
     }
 
-    void Add(const std::vector<Block>& blocks)
+    // False when the deadline passes first: the rest is left out.
+    bool Add(const std::vector<Block>& blocks, const QDeadlineTimer& deadline)
     {
         std::size_t i = 0;
+        std::size_t laidOut = 0;     // the blocks before this are laid out
+        qsizetype characters = 0;    // in the blocks since then
         while (i < blocks.size()) {
+            // Qt lays out what an edit block added when it ends, in one go: so the text goes in
+            // a little at a time, and no more once its time is over.
+            if (i - laidOut >= kBlocksPerLayout || characters >= kCharactersPerLayout) {
+                cursor_.endEditBlock();
+                cursor_.beginEditBlock();
+                if (deadline.hasExpired())
+                    return false;
+                laidOut = i;
+                characters = 0;
+            }
+            const std::size_t first = i;
             const Block& block = blocks[i];
             switch (block.kind) {
             case Block::Kind::Heading: {
@@ -184,7 +202,11 @@ public:
                 ++i;   // rows come only after their table's column titles
                 break;
             }
+            for (std::size_t added = first; added < i; ++added)
+                for (const QString& cell : blocks[added].cells)
+                    characters += cell.size();
         }
+        return true;
     }
 
 private:
@@ -348,7 +370,7 @@ private:
 
 } // namespace
 
-Document::Document(const QString& title, const std::vector<Block>& blocks)
+Document::Document(const QString& title, const std::vector<Block>& blocks, const QDeadlineTimer& deadline)
     : title_(title), text_(std::make_unique<QTextDocument>())
 {
     text_->setUndoRedoEnabled(false);
@@ -366,11 +388,11 @@ Document::Document(const QString& title, const std::vector<Block>& blocks)
     option.setTextDirection(Qt::LeftToRight);
     text_->setDefaultTextOption(option);
     text_->setPageSize(TextArea().size() + QSizeF(0, kPageFoot));
-    // A layout made before the text goes in lays the text out once, when the edit block
-    // ends. One made afterwards lays out in steps, and each step lays out again the whole
+    // A layout made before the text goes in lays out what each edit block added once, when
+    // the edit block ends. One made afterwards lays out in steps, and each step lays out again the whole
     // tables the step before had laid out.
     text_->documentLayout();
-    Builder(text_.get()).Add(blocks);
+    complete_ = Builder(text_.get()).Add(blocks, deadline);
     plainText_.reserve(qsizetype(blocks.size()));
     for (const Block& block : blocks)
         plainText_ << block.cells.join(QLatin1Char('\t'));
@@ -493,9 +515,12 @@ QRectF TextArea()
     return QRectF(kMarginX, kContentTop, PaperSize().width() - 2 * kMarginX, kContentBottom - kContentTop);
 }
 
-std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks)
+std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks, const QDeadlineTimer& deadline)
 {
-    return std::make_unique<Document>(title, blocks);
+    auto document = std::make_unique<Document>(title, blocks, deadline);
+    if (!document->Complete() || deadline.hasExpired())
+        return nullptr;
+    return document;
 }
 
 void PaintPage(const Document& document, QPainter* painter, int page)

@@ -2,6 +2,7 @@
 
 #include "platform/ReportTemplate.h"
 
+#include <QDeadlineTimer>
 #include <QFont>
 #include <QRectF>
 #include <QSizeF>
@@ -33,12 +34,16 @@ struct Block {
 
 class Document {
 public:
-    Document(const QString& title, const std::vector<Block>& blocks);
+    // The text stops at the first block once the deadline has passed.
+    Document(const QString& title, const std::vector<Block>& blocks,
+             const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
     ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
     QString Title() const { return title_; }
+    // False when the deadline passed before every block was in the text.
+    bool Complete() const { return complete_; }
     // The report's lines; table cells separated by tabs.
     QString PlainText() const { return plainText_.join(QLatin1Char('\n')); }
     int PageCount() const;
@@ -70,6 +75,7 @@ private:
     const std::vector<LinesOnPage>& BlockLinesOnPage(int page) const;
 
     QString title_;
+    bool complete_ = false;   // every block is in the text
     QStringList plainText_;
     std::unique_ptr<QTextDocument> text_;
     mutable std::vector<std::vector<LinesOnPage>> blocksOverPages_;   // by page, found when first drawn
@@ -80,8 +86,10 @@ QFont FontFor(int role);
 QSizeF PaperSize();                  // US Letter, in points
 QRectF TextArea();                   // where the text of each page goes on the paper
 
-// Lays the blocks out on pages.
-std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks);
+// Lays the blocks out on pages; null when the deadline passes first. The layout looks at it
+// after every few hundred paragraphs or some thousands of characters, and after each table.
+std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks,
+                                 const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 // Paints page `page` (from 0) with the painter's origin at the paper's top-left corner, in
 // points: the title at the top, the page's text, "Page n of m" at the foot.

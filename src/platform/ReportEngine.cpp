@@ -1,15 +1,13 @@
 #include "platform/ReportEngine.h"
 
-#include "core/Database.h"
-#include "core/StatementDeadline.h"
+#include "platform/ReportData.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportPreview.h"
 #include "platform/ReportTemplate.h"
 
 #include <QDeadlineTimer>
-#include <QDir>
-#include <QFileInfo>
 #include <QHash>
+#include <QRawFont>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -21,15 +19,19 @@ namespace {
 
 // What one report may take: a statement that runs longer is stopped (a recursive query
 // that never ends, say), and so is a report whose statements, evaluation and layout take
-// longer in all. Qt lays a report out in one go, which cannot be stopped halfway; the
-// bounds on what a report prints keep that within a few seconds as well.
+// longer in all. Qt lays a table out in one go, which cannot be stopped halfway; the bounds
+// on what a report prints keep that within a few seconds as well.
 constexpr int kStatementSeconds = 1;
 constexpr int kReportSeconds = 5;
-// What one report may print: paragraphs (a heading, a line of text, a blank line) and
-// table cells (column titles too), characters in all, characters in one value (a cell, a
-// line with its formulas, a formula), and pages.
+// What one report may print: paragraphs (a heading, a line of text, a blank line, a line
+// break inside a value) and table cells (column titles too), characters in all, characters in
+// one value (a cell, a line with its formulas, a formula), and pages.
 constexpr qsizetype kMaxPieces = 100000;
 constexpr qsizetype kMaxCharacters = 2000000;
+// Qt lays out some characters several times slower than a letter of the report's font: a
+// tab, a control character, or one the font lacks (CJK text, say), for which it looks
+// through other fonts. Each counts as this many characters.
+constexpr qsizetype kCostlyCharacter = 4;
 constexpr qsizetype kMaxValueCharacters = 100000;
 constexpr int kMaxPages = 1000;
 // SQLite makes no string or blob longer than this, room for a value of kMaxValueCharacters
@@ -47,61 +49,47 @@ QString TooLong()
     return QStringLiteral("The report takes longer than %1 s to produce.").arg(kReportSeconds);
 }
 
-// The data files a build reads, each opened once, read-only, under a connection of its own.
-// Every statement on them runs against the deadline that Start sets.
-class DataFiles {
-public:
-    // Gives the statement about to run its time, within what is left of the report's.
-    void Start(const QDeadlineTimer& report)
-    {
-        const QDeadlineTimer statement{std::chrono::seconds(kStatementSeconds)};
-        deadline_ = report < statement ? report : statement;
-    }
-    bool TimedOut() const { return deadline_.hasExpired(); }
-
-    ~DataFiles()
-    {
-        for (const QString& connection : std::as_const(connections_)) {
-            QSqlDatabase::database(connection, false).close();
-            QSqlDatabase::removeDatabase(connection);
-        }
-    }
-
-    bool Get(const QString& path, QSqlDatabase* db, QString* error)
-    {
-        if (path.isEmpty()) {
-            *error = QStringLiteral("No data file was given.");
-            return false;
-        }
-        if (const auto found = connections_.constFind(path); found != connections_.constEnd()) {
-            *db = QSqlDatabase::database(*found, false);
-            return true;
-        }
-        static int serial = 0;
-        const QString connection = QStringLiteral("report-data-%1").arg(++serial);
-        QSqlDatabase opened = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        connections_.insert(path, connection);
-        opened.setDatabaseName(path);
-        opened.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!QFileInfo(path).isFile() || !opened.open()) {
-            *error = QStringLiteral("The data file %1 cannot be opened.").arg(QDir::toNativeSeparators(path));
-            return false;
-        }
-        sqlite3* const sqlite = Db::SqliteHandle(opened);
-        if (!sqlite) {
-            *error = QStringLiteral("The data file %1 cannot be read under a time limit.").arg(QDir::toNativeSeparators(path));
-            return false;
-        }
-        StopStatementsAt(sqlite, &deadline_);
-        sqlite3_limit(sqlite, SQLITE_LIMIT_LENGTH, kMaxValueBytes);
-        *db = opened;
-        return true;
-    }
-
-private:
-    QHash<QString, QString> connections_;
-    QDeadlineTimer deadline_{QDeadlineTimer::Forever};
+// What a value costs the layout: the paragraphs Qt makes of it beyond its first (one at each
+// line break) and its characters, those slow to lay out counted kCostlyCharacter times.
+struct LayoutCost {
+    qsizetype paragraphs = 0;
+    qsizetype characters = 0;
 };
+
+LayoutCost CostOf(const QString& text)
+{
+    static const std::vector<bool> plain = [] {
+        // The font's own characters, without those Qt would take from others.
+        const QRawFont font = QRawFont::fromFont(Report::FontFor(Report::BodyFont));
+        std::vector<bool> fast(0x10000);
+        for (char32_t u = 0; u < 0x10000; ++u) {
+            const QChar c{char16_t(u)};
+            switch (c.category()) {
+            case QChar::Other_Control:
+            case QChar::Other_Format:
+            case QChar::Other_Surrogate:
+            case QChar::Other_PrivateUse:
+            case QChar::Other_NotAssigned:
+            case QChar::Separator_Line:
+            case QChar::Separator_Paragraph:
+                break;
+            default:
+                fast[u] = u != QChar::ObjectReplacementCharacter && font.supportsCharacter(c);
+            }
+        }
+        return fast;
+    }();
+    LayoutCost cost;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        cost.characters += plain[c] ? 1 : kCostlyCharacter;
+        // Qt's paragraph separators; a carriage return and line feed make one.
+        if (c == u'\n' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1
+            || (c == u'\r' && (i + 1 == text.size() || text.at(i + 1) != QLatin1Char('\n'))))
+            ++cost.paragraphs;
+    }
+    return cost;
+}
 
 QString CellText(const QVariant& value)
 {
@@ -165,14 +153,19 @@ private:
                 *error = where + QStringLiteral(" holds a value longer than %1 characters.").arg(kMaxValueCharacters);
                 return false;
             }
-            characters_ += cell.size();
+            const LayoutCost cost = CostOf(cell);
+            pieces_ += cost.paragraphs;
+            characters_ += cost.characters;
         }
         if (pieces_ > kMaxPieces) {
             *error = QStringLiteral("The report prints more than %1 paragraphs and table cells.").arg(kMaxPieces);
             return false;
         }
         if (characters_ > kMaxCharacters) {
-            *error = QStringLiteral("The report prints more than %1 characters.").arg(kMaxCharacters);
+            *error = QStringLiteral("The report prints more than %1 characters (a tab, a control character or one its "
+                                    "font lacks counting as %2).")
+                         .arg(kMaxCharacters)
+                         .arg(kCostlyCharacter);
             return false;
         }
         blocks_->push_back(std::move(block));
@@ -249,6 +242,8 @@ private:
                 *error = TooLong();
             else if (data_.TimedOut())
                 *error = where + QStringLiteral(" takes longer than %1 s to read.").arg(kStatementSeconds);
+            else if (!data_.Refusal().isEmpty())
+                *error = where + QLatin1Char(' ') + data_.Refusal() + QLatin1Char('.');
             else if (query.lastError().nativeErrorCode() == QString::number(SQLITE_TOOBIG))
                 *error = where + QStringLiteral(" makes a value of more than %1 bytes.").arg(kMaxValueBytes);
             else
@@ -302,7 +297,7 @@ private:
     std::vector<Report::Block>* blocks_;
     const Report::Section* section_ = nullptr;
     const Values* values_ = nullptr;
-    DataFiles data_;
+    Report::DataFiles data_{std::chrono::seconds(kStatementSeconds), kMaxValueBytes};
     qsizetype pieces_ = 0;
     qsizetype characters_ = 0;
 };
@@ -427,8 +422,8 @@ bool ReportEngine::Build()
     std::vector<Report::Block> blocks;
     if (!Read(&blocks, deadline))
         return false;
-    std::unique_ptr<Report::Document> document = Report::Layout(windowTitle_, blocks);
-    if (deadline.hasExpired()) {
+    std::unique_ptr<Report::Document> document = Report::Layout(windowTitle_, blocks, deadline);
+    if (!document) {
         lastError_ = TooLong();
         return false;
     }
@@ -455,8 +450,11 @@ bool ReportEngine::Read(std::vector<Report::Block>* blocks, const QDeadlineTimer
         lastError_ = QStringLiteral("No report template was given.");
         return false;
     }
-    if (!Report::LoadTemplate(reportFile_, report.get(), &lastError_))
+    if (!Report::LoadTemplate(reportFile_, report.get(), &lastError_, deadline)) {
+        if (deadline.hasExpired())
+            lastError_ = TooLong();
         return false;
+    }
     if (windowTitle_.size() > kMaxValueCharacters) {
         lastError_ = QStringLiteral("The window title is longer than %1 characters.").arg(kMaxValueCharacters);
         return false;

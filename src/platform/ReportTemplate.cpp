@@ -2,6 +2,7 @@
 
 #include "core/TextFile.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -17,6 +18,9 @@ constexpr int kMaxIncludeDepth = 8;
 // read for a template with all its includes (a file included twice is read twice), its
 // lines, and how deeply "when" blocks nest.
 constexpr qint64 kMaxBytes = 1024 * 1024;
+// What an include takes from the bytes besides its file's: finding and opening a file costs
+// far more than its bytes when it is small, so even empty includes run out soon.
+constexpr qint64 kIncludeBytes = 1024;
 constexpr qsizetype kMaxLines = 100000;
 constexpr int kMaxNesting = 32;
 
@@ -44,6 +48,14 @@ bool IsPlainFileName(const QString& text)
     return file.match(text).hasMatch();
 }
 
+QString OverBudget()
+{
+    return QStringLiteral("brings the template with its includes over %1 bytes (an include counts %2 bytes besides its "
+                          "file's)")
+        .arg(kMaxBytes)
+        .arg(kIncludeBytes);
+}
+
 // The text of a regular file of at most *budget bytes, which it takes from the budget; a
 // link may point to one, but only to one inside folder (the template's own), so no device,
 // pipe or outside file is read.
@@ -62,9 +74,7 @@ bool ReadFileText(const QString& path, const QString& folder, qint64* budget, QS
         }
     }
     // The template itself has the whole budget; its includes share what it leaves.
-    const QString tooLarge = *budget < kMaxBytes
-                                 ? QStringLiteral("brings the template with its includes over %1 bytes").arg(kMaxBytes)
-                                 : QStringLiteral("is larger than %1 bytes").arg(kMaxBytes);
+    const QString tooLarge = *budget < kMaxBytes ? OverBudget() : QStringLiteral("is larger than %1 bytes").arg(kMaxBytes);
     const std::optional<QByteArray> bytes = TextFile::ReadBytes(path, *budget);
     if (!bytes) {
         *problem = QFileInfo(path).size() > *budget ? tooLarge : QStringLiteral("is not a file that can be read");
@@ -76,10 +86,14 @@ bool ReadFileText(const QString& path, const QString& folder, qint64* budget, QS
 }
 
 bool ReadLines(const QString& text, const QString& fileName, const QString& folder, int depth, qint64* budget,
-               QList<SourceLine>* lines, QString* error)
+               const QDeadlineTimer& deadline, QList<SourceLine>* lines, QString* error)
 {
     const QStringList raw = text.split(QLatin1Char('\n'));
     for (int i = 0; i < raw.size(); ++i) {
+        if (deadline.hasExpired()) {
+            *error = QStringLiteral("the template is not read in time");
+            return false;
+        }
         QString line = raw.at(i);
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
@@ -100,13 +114,18 @@ bool ReadLines(const QString& text, const QString& fileName, const QString& fold
             *error = Where(here) + QStringLiteral(": includes nest too deeply");
             return false;
         }
+        if (*budget < kIncludeBytes) {
+            *error = Where(here) + QStringLiteral(": the included file %1 ").arg(name) + OverBudget();
+            return false;
+        }
+        *budget -= kIncludeBytes;
         QString included, problem;
         if (folder.isEmpty() || !ReadFileText(QDir(folder).filePath(name), folder, budget, &included, &problem)) {
             *error = Where(here) + QStringLiteral(": the included file %1 %2")
                                        .arg(name, folder.isEmpty() ? QStringLiteral("cannot be read") : problem);
             return false;
         }
-        if (!ReadLines(included, name, folder, depth + 1, budget, lines, error))
+        if (!ReadLines(included, name, folder, depth + 1, budget, deadline, lines, error))
             return false;
     }
     if (lines->size() > kMaxLines) {
@@ -396,12 +415,13 @@ bool ParseTemplate(const QString& text, const QString& folder, Template* result,
         *error = QStringLiteral("the template is larger than %1 bytes").arg(kMaxBytes);
         return false;
     }
-    if (!ReadLines(text, QStringLiteral("template"), folder, 0, &budget, &lines, error))
+    if (!ReadLines(text, QStringLiteral("template"), folder, 0, &budget, QDeadlineTimer(QDeadlineTimer::Forever), &lines,
+                   error))
         return false;
     return Parser(lines, result, error).Run();
 }
 
-bool LoadTemplate(const QString& path, Template* result, QString* error)
+bool LoadTemplate(const QString& path, Template* result, QString* error, const QDeadlineTimer& deadline)
 {
     QString text, problem;
     qint64 budget = kMaxBytes;
@@ -412,8 +432,12 @@ bool LoadTemplate(const QString& path, Template* result, QString* error)
     *result = Template();
     QList<SourceLine> lines;
     const QFileInfo info(path);
-    if (!ReadLines(text, info.fileName(), info.absolutePath(), 0, &budget, &lines, &problem)
+    if (!ReadLines(text, info.fileName(), info.absolutePath(), 0, &budget, deadline, &lines, &problem)
         || !Parser(lines, result, &problem).Run()) {
+        if (deadline.hasExpired()) {
+            *error = QStringLiteral("The report template %1 is not read in time.").arg(info.fileName());
+            return false;
+        }
         *error = QStringLiteral("The report template %1 is not valid: %2.").arg(info.fileName(), problem);
         return false;
     }

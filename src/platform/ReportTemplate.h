@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -65,8 +66,10 @@ struct Template {
 
 // Reads the template file at path, with the files it includes from the same folder. Any
 // file is refused rather than read without bound: only regular files, of limited size all
-// together, includes only from the template's own folder, "when" blocks nested only so deep.
-bool LoadTemplate(const QString& path, Template* result, QString* error);
+// together (each include counting besides its file), includes only from the template's own
+// folder, "when" blocks nested only so deep, and nothing read once the deadline has passed.
+bool LoadTemplate(const QString& path, Template* result, QString* error,
+                  const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
 
 // Reads template text; includes are looked up in folder (none when folder is empty). Shows
 // nothing and needs no window, so it can be driven by any text.

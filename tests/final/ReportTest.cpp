@@ -999,6 +999,68 @@ TEST(ReportPages, NoLineOfARealReportCrossesAPageEdge)
     EXPECT_GT(pages, 300);
 }
 
+// The shipped citations and, in Tier 2, every constituent of Tier 1's selection with results
+// for each liner: the largest reports the shipped data makes.
+void MakeALargeAnalysis(TestProgramFolder& folder)
+{
+    SelectEveryShippedConstituent(folder);
+    const QString shipped = TestProgramFolder::BuiltProgramFolder() + "/zelk.mdb";
+    folder.ExecuteSql(QString(R"SQL(
+ATTACH DATABASE '%1' AS shipped;
+DELETE FROM [Source_Ref];
+DELETE FROM [SourceBridge];
+INSERT INTO [Source_Ref] SELECT * FROM shipped.[Source_Ref];
+INSERT INTO [SourceBridge] SELECT * FROM shipped.[SourceBridge];
+DETACH DATABASE shipped;
+DELETE FROM [LocChems];
+DELETE FROM [Parent Results];
+INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], [Leachateconc], [Standard_Name], [Standard_Value])
+SELECT [CASNumber], [ChemicalName], 'O', 1, 'MCL', 0.005 FROM [SelChems];
+INSERT INTO [Parent Results] ([CAS], [Liner], [Standard], [result], [Protective], [DAF], [LCTV])
+SELECT c.[CAS], l.n, 'MCL', 0.01 * (l.n + 1), 'Yes', 10 * (l.n + 1), 0.05 FROM [LocChems] AS c
+CROSS JOIN (SELECT 0 AS n UNION ALL SELECT 1 UNION ALL SELECT 2) AS l;
+)SQL").arg(QString(shipped).replace("'", "''")));
+}
+
+// Every template calls only what a report may, and its report is produced within its bounds on
+// the largest analysis.
+TEST_F(ReportCommand, TheReportsOfEveryWmuTypeAreProducedForALargeAnalysis)
+{
+    MakeALargeAnalysis(folder_);
+    for (int wmu = 0; wmu < 4; ++wmu) {
+        for (const bool tier1 : {true, false}) {
+            SCOPED_TRACE(QString("WMU type %1, %2").arg(wmu).arg(tier1 ? "Tier 1" : "Tier 2").toStdString());
+            ReportEngine engine;
+            QString error;
+            const Final::ReportInputs inputs{wmu, 0, "Single Liner", "6"};
+            ASSERT_TRUE(tier1 ? Final::SetUpTier1Report(engine, inputs, &error) : Final::SetUpTier2Report(engine, inputs, &error))
+                << error.toStdString();
+            ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+            EXPECT_GT(engine.PageCount(), 5);
+        }
+    }
+}
+
+// Citations come from the constituent database, which users add to: eleven of 99,990 line
+// breaks each make more paragraphs than a report may print, and the report says so at once.
+TEST_F(ReportCommand, CitationsOfManyLineBreaksEndTheReportSoon)
+{
+    MakeALargeAnalysis(folder_);
+    folder_.ExecuteSql("UPDATE [Source_Ref] SET [Full Source] = replace(hex(zeroblob(99990)), '00', char(10));");
+    OpenFinalScreen("Tier 1", 0);
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::Yes);
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+    QElapsedTimer timer;
+    timer.start();
+    ClickReport();
+    EXPECT_LT(timer.elapsed(), 8000) << "within a second or two, on a busy machine too";
+    const auto& shown = MessageBox::Testing::ShownBoxes();
+    ASSERT_FALSE(shown.isEmpty());
+    EXPECT_EQ(shown.last().text.toStdString(), "The report could not be produced.\n"
+                                               "The report prints more than 100000 paragraphs and table cells.");
+    EXPECT_TRUE(Previews().isEmpty());
+}
+
 TEST_F(ReportCommand, AFailedExportIsReported)
 {
     OpenFinalScreen("Tier 2", 0);

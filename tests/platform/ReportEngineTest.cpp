@@ -1,6 +1,7 @@
 #include "platform/ReportDocument.h"
 #include "platform/ReportEngine.h"
 #include "platform/ReportPreview.h"
+#include "platform/ReportTemplate.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -58,6 +59,15 @@ end
 end
 )";
 
+// An SQL value of the text repeated to the length, made by doubling it: a report may call no
+// function that makes a long value of a short one.
+QByteArray Repeated(const QByteArray& text, int length)
+{
+    const QByteArray n = QByteArray::number(length);
+    return "(WITH RECURSIVE d(s) AS (SELECT '" + text + "' UNION ALL SELECT s || s FROM d WHERE 2 * length(s) <= " + n
+           + ") SELECT s || substr(s, 1, " + n + " - length(s)) FROM d ORDER BY length(s) DESC LIMIT 1)";
+}
+
 class ReportEngineTest : public ::testing::Test {
 protected:
     void SetUp() override
@@ -89,6 +99,24 @@ protected:
         file.write(text);
     }
     QString DataFile() const { return dir_.filePath("data.db"); }
+
+    // Builds the template text over the data file with the main report's formulas: the build
+    // must be refused within the time (which only tells an end from a freeze on a busy
+    // machine). Gives the reason.
+    QString Refusal(const char* name, const QByteArray& text, qint64 withinMs, const QStringList& formulas = {})
+    {
+        Write("bound.rpt", text);
+        ReportEngine engine;
+        engine.SetDataFile(0, DataFile());
+        engine.SetReportFile(dir_.filePath("bound.rpt"));
+        for (int slot = 0; slot < formulas.size(); ++slot)
+            engine.SetFormula(slot, formulas.at(slot));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(engine.Build()) << name;
+        EXPECT_LT(timer.elapsed(), withinMs) << name;
+        return engine.LastError();
+    }
 
     // Rows of two lines each in the test template's table.
     void AddLongRows(int count)
@@ -327,15 +355,8 @@ TEST_F(ReportEngineTest, AnyTemplateEndsSoonWithItsReason)
     outsideFile.close();
     ASSERT_TRUE(QFile::link(outside.filePath("outside.inc"), dir_.filePath("outside.inc")));
     for (const Case& c : cases) {
-        Write("bound.rpt", c.text);
-        ReportEngine engine;
-        engine.SetDataFile(0, DataFile());
-        engine.SetReportFile(dir_.filePath("bound.rpt"));
-        QElapsedTimer timer;
-        timer.start();
-        EXPECT_FALSE(engine.Build()) << c.name;
-        EXPECT_LT(timer.elapsed(), c.withinMs) << c.name;
-        EXPECT_TRUE(engine.LastError().contains(c.reason)) << c.name << ": " << engine.LastError().toStdString();
+        const QString reason = Refusal(c.name, c.text, c.withinMs);
+        EXPECT_TRUE(reason.contains(c.reason)) << c.name << ": " << reason.toStdString();
     }
 }
 
@@ -378,35 +399,116 @@ TEST_F(ReportEngineTest, AReportBeyondItsBoundsEndsSoonWithItsReason)
          "line 2: the included file half.inc brings the template with its includes over 1048576 bytes"},
         {"a thousand inserts of a thousand lines", lines + inserts("Lines", 1000), {},
          "The report prints more than 100000 paragraphs and table cells."},
-        {"thirty values of 80,000 characters", rows(30, "hex(zeroblob(40000))"), {},
-         "The report prints more than 2000000 characters."},
-        {"a value of 20 million characters", rows(1, "hex(zeroblob(10000000))"), {},
+        {"thirty values of 80,000 characters", rows(30, Repeated("00", 80000)), {},
+         "The report prints more than 2000000 characters"},
+        {"a value doubled without end", rows(1, "(WITH RECURSIVE d(s) AS (SELECT 'xx' UNION ALL SELECT s || s FROM d) "
+                                                "SELECT length(s) FROM d ORDER BY 1 DESC LIMIT 1)"), {},
          "The table of the main report (line 2) makes a value of more than 400000 bytes."},
         {"a function call that makes 200 million characters", rows(1, "length(hex(zeroblob(100000000)))"), {},
-         "The table of the main report (line 2) makes a value of more than 400000 bytes."},
-        {"a value of 100,001 characters", rows(1, "hex(zeroblob(50000)) || 'x'"), {},
+         "The table of the main report (line 2) calls the function hex, which a report may not call."},
+        {"a value of 100,001 characters", rows(1, Repeated("00", 100001)), {},
          "The table of the main report (line 2) holds a value longer than 100000 characters."},
         {"a line of 120,000 characters with its formulas", "report\nformula A\ntext {A}{A}\nend\n",
          {"A = '" + sixtyThousand + "'"}, "The line of the main report (line 3) is longer than 100000 characters."},
         {"a formula of 120,000 characters", "report\nformula A\ntext {A}\nend\n", {"A = '" + sixtyThousand.repeated(2) + "'"},
          "The formula \"A\" of the main report is longer than 100000 characters."},
-        {"700 cells of 150 lines each", rows(700, "trim(replace(hex(zeroblob(150)), '00', 'a '))", "2"), {},
+        {"700 cells of 150 lines each", rows(700, Repeated("a ", 299), "2"), {},
          "The report runs over 1000 pages."},
     };
     for (const Case& c : cases) {
-        Write("bound.rpt", c.text);
-        ReportEngine engine;
-        engine.SetDataFile(0, DataFile());
-        engine.SetReportFile(dir_.filePath("bound.rpt"));
-        for (int slot = 0; slot < c.formulas.size(); ++slot)
-            engine.SetFormula(slot, c.formulas.at(slot));
-        QElapsedTimer timer;
-        timer.start();
-        EXPECT_FALSE(engine.Build()) << c.name;
-        EXPECT_TRUE(engine.LastError().contains(c.reason)) << c.name << ": " << engine.LastError().toStdString();
-        // The bound itself is the check; this only tells an end from a freeze.
-        EXPECT_LT(timer.elapsed(), 30000) << c.name;
+        // The bound itself is the check.
+        const QString reason = Refusal(c.name, c.text, 30000, c.formulas);
+        EXPECT_TRUE(reason.contains(c.reason)) << c.name << ": " << reason.toStdString();
     }
+}
+
+// Values, function calls and templates made to outlast every clock: each ends within a few
+// seconds, with its reason, and none crashes.
+TEST_F(ReportEngineTest, HostileValuesFunctionsAndIncludesEndSoonWithTheirReason)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-hostile");
+        db.setDatabaseName(DataFile());
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("CREATE TABLE [hostile] ([name] TEXT, [value] TEXT)"));
+        ASSERT_TRUE(query.exec("CREATE VIRTUAL TABLE [words] USING fts3([body])"));
+        ASSERT_TRUE(query.exec("INSERT INTO [words] VALUES ('lead arsenic benzene')"));
+        QString cjk;
+        for (int i = 0; i < 99990; ++i)
+            cjk += QChar(0x4E00 + i % 2000);
+        const std::pair<const char*, QString> values[] = {
+            {"breaks", QString("x\n").repeated(50000)},   // 100,000 characters, 50,000 of them line breaks
+            {"newlines", QString(99990, QChar('\n'))},
+            {"tabs", QString(99990, QChar('\t'))},
+            {"form feeds", QString(99990, QChar('\f'))},
+            {"cjk", cjk},
+        };
+        query.prepare("INSERT INTO [hostile] VALUES (?, ?)");
+        for (const auto& [name, value] : values) {
+            query.addBindValue(QString(name));
+            query.addBindValue(value);
+            ASSERT_TRUE(query.exec());
+        }
+    }
+    QSqlDatabase::removeDatabase("report-engine-hostile");
+    Write("empty.inc", "");
+    Write("thousand.inc", QByteArray("include empty.inc\n").repeated(1000));
+
+    const auto rows = [](int count, const QByteArray& value) {
+        return "report\ntable\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT "
+               + QByteArray::number(count) + ") SELECT " + value + " FROM r\ncolumn 50 V\nend\nend\n";
+    };
+    const auto stored = [](const char* name) {
+        return "(SELECT [value] FROM [hostile] WHERE [name] = '" + QByteArray(name) + "')";
+    };
+    const QByteArray notAllowed = "which a report may not call.";
+    const QByteArray charactersOver = "The report prints more than 2000000 characters";
+    const QByteArray piecesOver = "The report prints more than 100000 paragraphs and table cells.";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QByteArray reason;
+    };
+    const Case cases[] = {
+        {"39 values of 50,000 line breaks made by functions",
+         rows(39, "replace(hex(zeroblob(50000)), '00', char(10))"), "calls the function replace, " + notAllowed},
+        {"39 values of 50,000 line breaks", rows(39, stored("breaks")), piecesOver},
+        {"20 values of 99,990 line breaks", rows(20, stored("newlines")), piecesOver},
+        {"20 values of 99,990 tabs", rows(20, stored("tabs")), charactersOver},
+        {"20 values of 99,990 form feeds", rows(20, stored("form feeds")), charactersOver},
+        {"20 values of 99,990 CJK characters", rows(20, stored("cjk")), charactersOver},
+        {"printf of a precision from an argument", rows(1, "printf('%.*c', 2147483647, 'x')"),
+         "calls printf with a width or precision taken from an argument."},
+        {"printf of a written width", rows(1, "printf('%-2147483647c', 'x')"), "calls printf with a width or precision over 100."},
+        {"trim of 398,000 characters by 32,000", rows(1, "trim(" + Repeated("ab", 398000) + ", " + Repeated("cd", 32000) + ")"),
+         "calls trim on values too long for it (398000 and 32000 bytes; at most 10000000 multiplied)."},
+        {"instr of 200,000 characters in 200,000", rows(1, "instr(" + Repeated("a", 200000) + ", " + Repeated("a", 199999) + " || 'b')"),
+         "calls instr on values too long for it"},
+        {"a function of no report", rows(1, "zeroblob(10)"), "calls the function zeroblob, " + notAllowed},
+        {"a custom full-text tokenizer, then a full-text table",
+         "report\ntable\nquery SELECT fts3_tokenizer('simple', x'4141414141414141')\ncolumn 50 T\nend\n"
+         "table\nquery SELECT [body] FROM [words] WHERE [words] MATCH 'lead'\ncolumn 50 B\nend\nend\n",
+         "calls the function fts3_tokenizer, " + notAllowed},
+        {"a pragma", rows(1, "(SELECT count(*) FROM pragma_table_info('items'))"), "does more than read the data file."},
+        {"1,000 includes of 1,000 empty includes", QByteArray("include thousand.inc\n").repeated(1000) + "report\nend\n",
+         "the included file empty.inc brings the template with its includes over 1048576 bytes"},
+    };
+    for (const Case& c : cases) {
+        // Each ends within a second.
+        const QString reason = Refusal(c.name, c.text, 8000);
+        EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << c.name << ": " << reason.toStdString();
+    }
+}
+
+TEST_F(ReportEngineTest, TheTemplateIsReadOnlyWithinItsTime)
+{
+    Report::Template read;
+    QString error;
+    EXPECT_FALSE(Report::LoadTemplate(dir_.filePath("test.rpt"), &read, &error, QDeadlineTimer(0)));
+    EXPECT_EQ(error.toStdString(), "The report template test.rpt is not read in time.");
+    EXPECT_TRUE(Report::LoadTemplate(dir_.filePath("test.rpt"), &read, &error, QDeadlineTimer(10000)))
+        << error.toStdString();
 }
 
 TEST_F(ReportEngineTest, ThePreviewIsMaximisedTitledReplacedAndOutlivesTheEngine)
@@ -547,6 +649,27 @@ TEST(ReportLayout, AHeadingKeepsWhatFollowsOnItsPage)
             EXPECT_EQ(document->PageOf("First constituent"), heading) << filler << " rows before the headings";
         }
     }
+}
+
+// Laying a report out stops soon after its time is over, also in the middle of the report.
+TEST(ReportLayout, StopsSoonOnceItsTimeIsOver)
+{
+    // Five to ten seconds of layout: 200 tables of 20,000 CJK characters, which Qt looks for in
+    // other fonts than the report's.
+    QString cjk;
+    for (int i = 0; i < 20000; ++i)
+        cjk += QChar(0x4E00 + i % 2000);
+    std::vector<Report::Block> blocks;
+    for (int i = 0; i < 200; ++i) {
+        blocks.push_back({Report::Block::Kind::TableHead, {"Text"}, {{100, "Text"}}});
+        blocks.push_back({Report::Block::Kind::TableRow, {cjk}, {}});
+    }
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_EQ(Report::Layout("Title", blocks, QDeadlineTimer(100)), nullptr);
+    EXPECT_LT(timer.elapsed(), 1500) << "a look at the clock every few hundredths of a second, on a busy machine";
+    blocks.resize(2);
+    EXPECT_NE(Report::Layout("Title", blocks, QDeadlineTimer(30000)), nullptr);
 }
 
 // Each line belongs to one page: wherever a page break cuts a paragraph or a table cell, the

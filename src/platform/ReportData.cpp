@@ -1,0 +1,299 @@
+#include "platform/ReportData.h"
+
+#include "core/Database.h"
+#include "core/StatementDeadline.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace Report {
+
+namespace {
+
+// SQLite stops a statement only between the steps of its program, never inside one function
+// call, so a report may call only functions whose work is of the order of their arguments,
+// which are no longer than a value may be: those the templates need and a few of their kind.
+// The last ones below can take far longer than that; they are allowed only on arguments that
+// keep them short.
+const QSet<QString>& AllowedFunctions()
+{
+    static const QSet<QString> allowed = {
+        QStringLiteral("abs"),    QStringLiteral("avg"),    QStringLiteral("coalesce"),  QStringLiteral("count"),
+        QStringLiteral("ifnull"), QStringLiteral("iif"),    QStringLiteral("length"),    QStringLiteral("lower"),
+        QStringLiteral("max"),    QStringLiteral("min"),    QStringLiteral("nullif"),    QStringLiteral("round"),
+        QStringLiteral("substr"), QStringLiteral("sum"),    QStringLiteral("substring"), QStringLiteral("total"),
+        QStringLiteral("typeof"), QStringLiteral("upper"),
+        QStringLiteral("instr"),  QStringLiteral("trim"),   QStringLiteral("ltrim"),     QStringLiteral("rtrim"),
+        QStringLiteral("printf"), QStringLiteral("format"),
+    };
+    return allowed;
+}
+
+// Searching a value for another, or trimming the characters of one from another, compares
+// each part of the one with each of the other: the lengths of the two multiplied, in bytes, at
+// most this (some hundredths of a second).
+constexpr qint64 kMaxComparisons = 10'000'000;
+// printf writes a width or precision character by character, whatever the length limit: at
+// most this, and never one taken from an argument.
+constexpr int kMaxPrintfWidth = 100;
+
+struct Bounded {
+    enum class Check { Comparisons, Format };
+    const char* name;
+    int arguments;   // -1: any number
+    Check check;
+};
+
+// The allowed functions that can take longer than their arguments' length: SQLite's own
+// function is called only once the arguments are checked. One argument trims blanks, in a
+// single pass.
+constexpr Bounded kBounded[] = {
+    {"instr", 2, Bounded::Check::Comparisons}, {"trim", 2, Bounded::Check::Comparisons},
+    {"ltrim", 2, Bounded::Check::Comparisons}, {"rtrim", 2, Bounded::Check::Comparisons},
+    {"printf", -1, Bounded::Check::Format},    {"format", -1, Bounded::Check::Format},
+};
+
+// Why printf's format may not be written: a width or precision from an argument ("*") or
+// above kMaxPrintfWidth. Every run of digits between a "%" and its conversion letter is one
+// of them, whatever flags stand around it.
+QString FormatRefusal(sqlite3_value* format, const char* name)
+{
+    const auto* text = sqlite3_value_text(format);
+    const int size = sqlite3_value_bytes(format);
+    const QString refused = QStringLiteral("calls %1 with a width or precision ").arg(QLatin1String(name));
+    for (int i = 0; text && i < size; ++i) {
+        if (text[i] != '%')
+            continue;
+        int j = i + 1;
+        qint64 number = 0;
+        for (; j < size; ++j) {
+            const char c = char(text[j]);
+            if (c == '*')
+                return refused + QStringLiteral("taken from an argument");
+            if (c >= '0' && c <= '9') {
+                number = std::min<qint64>(number * 10 + (c - '0'), kMaxPrintfWidth + 1);
+                if (number > kMaxPrintfWidth)
+                    return refused + QStringLiteral("over %1").arg(kMaxPrintfWidth);
+                continue;
+            }
+            number = 0;
+            if (c != '.' && c != '-' && c != '+' && c != ' ' && c != '#' && c != '!' && c != ',')
+                break;
+        }
+        i = j;   // the conversion letter, "%" of "%%" too
+    }
+    return QString();
+}
+
+} // namespace
+
+struct DataFiles::Private {
+    std::chrono::milliseconds statementTime;
+    int maxValueBytes = 0;
+    QHash<QString, QString> connections;   // connection names by path
+    QDeadlineTimer deadline{QDeadlineTimer::Forever};
+    QString refusal;
+
+    // SQLite's own bounded functions, on a connection of nothing but them.
+    sqlite3* functions = nullptr;
+    QHash<QString, sqlite3_stmt*> calls;   // by "name/arguments"
+
+    struct Registered {
+        Private* owner;
+        const Bounded* function;
+    };
+    std::vector<Registered> registered;
+
+    ~Private()
+    {
+        for (sqlite3_stmt* call : std::as_const(calls))
+            sqlite3_finalize(call);
+        if (functions)
+            sqlite3_close(functions);
+    }
+
+    void Refuse(const QString& reason)
+    {
+        if (refusal.isEmpty())
+            refusal = reason;
+    }
+
+    static int Authorize(void* self, int action, const char*, const char* name, const char*, const char*)
+    {
+        auto* data = static_cast<Private*>(self);
+        switch (action) {
+        case SQLITE_SELECT:
+        case SQLITE_READ:
+        case SQLITE_RECURSIVE:
+            return SQLITE_OK;
+        case SQLITE_FUNCTION:
+            if (AllowedFunctions().contains(QString::fromUtf8(name).toLower()))
+                return SQLITE_OK;
+            data->Refuse(QStringLiteral("calls the function %1, which a report may not call").arg(QString::fromUtf8(name)));
+            return SQLITE_DENY;
+        default:
+            data->Refuse(QStringLiteral("does more than read the data file"));
+            return SQLITE_DENY;
+        }
+    }
+
+    // SQLite's statement that calls the function with so many arguments, made once.
+    sqlite3_stmt* Call(const Bounded& function, int arguments)
+    {
+        const QString key = QStringLiteral("%1/%2").arg(QLatin1String(function.name)).arg(arguments);
+        if (sqlite3_stmt* call = calls.value(key))
+            return call;
+        if (!functions) {
+            if (sqlite3_open_v2(":memory:", &functions, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+                return nullptr;
+            sqlite3_limit(functions, SQLITE_LIMIT_LENGTH, maxValueBytes);
+        }
+        QByteArray sql = QByteArray("SELECT ") + function.name + '(';
+        for (int i = 0; i < arguments; ++i)
+            sql += i ? ",?" : "?";
+        sql += ')';
+        sqlite3_stmt* call = nullptr;
+        if (sqlite3_prepare_v2(functions, sql.constData(), int(sql.size()), &call, nullptr) != SQLITE_OK)
+            return nullptr;
+        calls.insert(key, call);
+        return call;
+    }
+
+    static void CallBounded(sqlite3_context* context, int count, sqlite3_value** values)
+    {
+        const auto* registered = static_cast<const Registered*>(sqlite3_user_data(context));
+        Private& data = *registered->owner;
+        const Bounded& function = *registered->function;
+        // Every call is a moment to stop at, too.
+        if (data.deadline.hasExpired()) {
+            sqlite3_result_error_code(context, SQLITE_INTERRUPT);
+            return;
+        }
+        QString refusal;
+        if (function.check == Bounded::Check::Format) {
+            if (count > 0)
+                refusal = FormatRefusal(values[0], function.name);
+        } else if (qint64(sqlite3_value_bytes(values[0])) * sqlite3_value_bytes(values[1]) > kMaxComparisons) {
+            refusal = QStringLiteral("calls %1 on values too long for it (%2 and %3 bytes; at most %4 multiplied)")
+                          .arg(QLatin1String(function.name))
+                          .arg(sqlite3_value_bytes(values[0]))
+                          .arg(sqlite3_value_bytes(values[1]))
+                          .arg(kMaxComparisons);
+        }
+        if (!refusal.isEmpty()) {
+            data.Refuse(refusal);
+            sqlite3_result_error(context, refusal.toUtf8().constData(), -1);
+            return;
+        }
+        sqlite3_stmt* call = data.Call(function, count);
+        if (!call) {
+            sqlite3_result_error(context, "the function cannot be called", -1);
+            return;
+        }
+        for (int i = 0; i < count; ++i)
+            sqlite3_bind_value(call, i + 1, values[i]);
+        const int step = sqlite3_step(call);
+        if (step == SQLITE_ROW)
+            sqlite3_result_value(context, sqlite3_column_value(call, 0));
+        else if (step == SQLITE_TOOBIG)
+            sqlite3_result_error_toobig(context);
+        else
+            sqlite3_result_error(context, sqlite3_errmsg(data.functions), -1);
+        sqlite3_reset(call);
+        sqlite3_clear_bindings(call);
+    }
+
+    // Turns off, on the connection, what a report never needs, and bounds what it may ask.
+    bool Restrict(sqlite3* handle)
+    {
+        const auto set = [handle](int option, int value) {
+            int now = -1;
+            return sqlite3_db_config(handle, option, value, &now) == SQLITE_OK && now == value;
+        };
+        if (!set(SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0) || !set(SQLITE_DBCONFIG_ENABLE_FTS3_TOKENIZER, 0)
+            || !set(SQLITE_DBCONFIG_DEFENSIVE, 1) || !set(SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0))
+            return false;
+        sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, maxValueBytes);
+        for (const Registered& function : registered) {
+            if (sqlite3_create_function_v2(handle, function.function->name, function.function->arguments,
+                                           SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                           const_cast<Registered*>(&function), &CallBounded, nullptr, nullptr, nullptr)
+                != SQLITE_OK)
+                return false;
+        }
+        StopStatementsAt(handle, &deadline);
+        return sqlite3_set_authorizer(handle, &Authorize, this) == SQLITE_OK;
+    }
+};
+
+DataFiles::DataFiles(std::chrono::milliseconds statementTime, int maxValueBytes) : d_(std::make_unique<Private>())
+{
+    d_->statementTime = statementTime;
+    d_->maxValueBytes = maxValueBytes;
+    for (const Bounded& function : kBounded)
+        d_->registered.push_back({d_.get(), &function});
+}
+
+DataFiles::~DataFiles()
+{
+    for (const QString& connection : std::as_const(d_->connections)) {
+        QSqlDatabase::database(connection, false).close();
+        QSqlDatabase::removeDatabase(connection);
+    }
+}
+
+void DataFiles::Start(const QDeadlineTimer& report)
+{
+    const QDeadlineTimer statement{d_->statementTime};
+    d_->deadline = report < statement ? report : statement;
+    d_->refusal.clear();
+}
+
+bool DataFiles::TimedOut() const
+{
+    return d_->deadline.hasExpired();
+}
+
+QString DataFiles::Refusal() const
+{
+    return d_->refusal;
+}
+
+bool DataFiles::Get(const QString& path, QSqlDatabase* db, QString* error)
+{
+    if (path.isEmpty()) {
+        *error = QStringLiteral("No data file was given.");
+        return false;
+    }
+    if (const auto found = d_->connections.constFind(path); found != d_->connections.constEnd()) {
+        *db = QSqlDatabase::database(*found, false);
+        return true;
+    }
+    static int serial = 0;
+    const QString connection = QStringLiteral("report-data-%1").arg(++serial);
+    QSqlDatabase opened = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    d_->connections.insert(path, connection);
+    opened.setDatabaseName(path);
+    opened.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    if (!QFileInfo(path).isFile() || !opened.open()) {
+        *error = QStringLiteral("The data file %1 cannot be opened.").arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    sqlite3* const handle = Db::SqliteHandle(opened);
+    if (!handle || !d_->Restrict(handle)) {
+        *error = QStringLiteral("The data file %1 cannot be read within the bounds of a report.")
+                     .arg(QDir::toNativeSeparators(path));
+        return false;
+    }
+    *db = opened;
+    return true;
+}
+
+} // namespace Report

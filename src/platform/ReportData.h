@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QSqlDatabase>
+#include <QString>
+
+#include <chrono>
+#include <memory>
+
+// The data files one report reads: each opened once, read-only, under a connection of its
+// own on which a statement may only read tables and call the functions reports need, with
+// arguments that let each call end at once, and which turns off what reports never use
+// (extensions, custom full-text tokenizers, functions of the data file's schema that are not
+// known to be harmless). Every statement runs against the deadline that Start sets.
+namespace Report {
+
+class DataFiles {
+public:
+    // statementTime: the longest any statement may run; maxValueBytes: the longest string or
+    // blob a statement may make.
+    DataFiles(std::chrono::milliseconds statementTime, int maxValueBytes);
+    ~DataFiles();
+    DataFiles(const DataFiles&) = delete;
+    DataFiles& operator=(const DataFiles&) = delete;
+
+    // The data file at path, opened on first use; false with the reason when it cannot be.
+    bool Get(const QString& path, QSqlDatabase* db, QString* error);
+
+    // Gives the statement about to run its time, within what is left of the report's.
+    void Start(const QDeadlineTimer& report);
+    bool TimedOut() const;
+    // Why the connection refused the statement started last ("calls the function X, which a
+    // report may not call"); empty when it refused nothing.
+    QString Refusal() const;
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d_;
+};
+
+} // namespace Report
