@@ -17,7 +17,7 @@
 // A leftover is deleted only once a complete pair that can be read stands without it:
 // a ".zlk" whose lines 1 to 12 read and a companion saved with it (or before identities).
 // The analysis's lock (SavedAnalysis.cpp) is held throughout, so no other program moves
-// these files meanwhile.
+// these files meanwhile; its file ("<name>.lock") is not a leftover.
 #include "core/SavedAnalysisInternal.h"
 
 #include "core/DurableFile.h"
