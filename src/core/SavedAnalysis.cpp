@@ -59,9 +59,10 @@ AnalysisLock LockAnalysis(const QString& path, QString* refusal)
 {
     constexpr int kWaitMs = 2000;
     auto lock = std::make_shared<QLockFile>(path + QStringLiteral(".lock"));
-    // A program still running keeps its lock however long it takes; only one that is
-    // gone leaves a lock to take over.
-    lock->setStaleLockTime(0);
+    // A lock whose program is gone from this computer is taken over at once; any other
+    // (a program on another computer, a file that holds no lock) once it is far older than
+    // an open or a save takes.
+    lock->setStaleLockTime(std::chrono::minutes(5));
     if (lock->tryLock(kWaitMs))
         return lock;
     if (lock->error() == QLockFile::LockFailedError)

@@ -6,6 +6,7 @@
 #include "core/SavedAnalysis.h"
 #include "support/TestProgramFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -183,6 +184,27 @@ TEST_F(SaveKill, AnotherProgramsSaveUnderWayKeepsOpensAndSavesOffThePair)
         EXPECT_TRUE(Analysis::LoadCompanion(file.companion));
     }
     EXPECT_EQ(CompanionMark(Path("site.mdb")), "save 2");
+}
+
+// A lock file that names no program of this computer (cut short, or another computer's)
+// holds the analysis only until it is older than any open or save takes.
+TEST_F(SaveKill, ALockFileOfNoProgramHereIsTakenOverOnceOld)
+{
+    AnalysisState state;
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+    for (const QByteArray& content : {QByteArray(), QByteArray("4242\nzelk\nanother-computer\n")}) {
+        SCOPED_TRACE(content.toStdString());
+        QFile lock(Target() + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly) && lock.write(content) == content.size());
+        lock.close();
+        EXPECT_EQ(Analysis::ReadSavedFile(Target()).problem, Analysis::OpenProblem::CannotReadNow);
+
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+        lock.close();
+        EXPECT_EQ(Analysis::ReadSavedFile(Target()).problem, Analysis::OpenProblem::None);
+        EXPECT_FALSE(QFile::exists(Target() + ".lock"));
+    }
 }
 
 } // namespace
