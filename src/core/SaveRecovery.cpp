@@ -9,15 +9,21 @@
 //   place when no companion is there and it carries the identity of the ".zlk" there.
 // - a previous companion: the save stopped before its ".zlk" went into place; it goes back
 //   when the companion there does not go with the ".zlk" there and it does (or it was
-//   saved before identities).
-// At most one of them moves. Every identity the choice rests on is read first: when one
-// cannot be read, nothing moves and nothing is deleted. Otherwise the leftovers are
-// deleted once the one move is done or none applies.
+//   saved before identities), and when a first save took it away for its ".zlk" and
+//   neither file is there.
+// A leftover companion whose bytes are not a whole database (empty, cut, anything else)
+// is of unknown content: it replaces nothing. At most one leftover moves, and every
+// identity the choice rests on is read first: when one cannot be read, nothing moves.
+// A leftover is deleted only once a complete pair that can be read stands without it:
+// a ".zlk" whose lines 1 to 12 read and a companion saved with it (or before identities).
+// The analysis's lock (SavedAnalysis.cpp) is held throughout, so no other program moves
+// these files meanwhile; its file ("<name>.lock") is not a leftover.
 #include "core/SavedAnalysisInternal.h"
 
 #include "core/DurableFile.h"
 
 #include <QFile>
+#include <QtEndian>
 
 namespace Analysis::Internal {
 
@@ -35,6 +41,42 @@ QStringList TemporariesBeside(const QString& finalPath, const QStringList& folde
         if (name.startsWith(prefix) && name.size() > prefix.size())
             paths << info.absoluteDir().filePath(name);
     return paths;
+}
+
+// Whether the bytes of a file are a whole database: SQLite's header, and at least as many
+// pages as the header says it has (when it says so reliably). An empty file, a cut copy
+// or anything else is not.
+bool IsWholeDatabase(const QString& path)
+{
+    constexpr qint64 kHeaderSize = 100;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(kHeaderSize);
+    if (header.size() < kHeaderSize || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return false;
+    const auto number = [&header](int offset) { return qFromBigEndian<quint32>(header.constData() + offset); };
+    const quint32 pageSize = qFromBigEndian<quint16>(header.constData() + 16) == 1
+                                 ? 65536
+                                 : qFromBigEndian<quint16>(header.constData() + 16);
+    // The page count is valid while the change counter matches the version it was written at.
+    const quint32 pages = number(28);
+    if (pages == 0 || number(24) != number(92))
+        return true;
+    return file.size() >= qint64(pages) * pageSize;
+}
+
+// Whether a complete pair that can be read stands at target: its lines 1 to 12 read, and
+// its companion reads and was saved with it (or before identities).
+bool CompletePairStands(const QString& target, const QString& companion)
+{
+    if (!QFileInfo(target).isFile() || !QFileInfo(companion).isFile())
+        return false;
+    const std::optional<QByteArray> bytes = FileBytes(target);
+    if (!bytes || !ReadHeader(*bytes))
+        return false;
+    const IdentityRead read = CompanionIdentity(companion);
+    return !read.Failed() && (!read.identity || *read.identity == IdentityOf(*bytes));
 }
 
 // A save killed between its two renames leaves one half of the new pair in place beside
@@ -79,16 +121,19 @@ ReadFailure RecoverInterruptedSave(const QString& target, const QString& compani
                 return replace(text, target);
         }
     }
-    if (!hasText)
+    if (!hasText && hasCompanion)
         return {};
     // A first save's ".zlk" is in place: its companion follows. Otherwise the previous
-    // companion goes back beside the previous ".zlk".
-    const QString kind = hasCompanion ? kPreviousMark : kNewMark;
+    // companion goes back beside the previous ".zlk", or alone where a first save that
+    // could not finish took it away.
+    const QString kind = hasText && !hasCompanion ? kNewMark : kPreviousMark;
     for (const QString& other : TemporariesBeside(companion, folderEntries, kind)) {
+        if (!IsWholeDatabase(other))
+            continue;
         const IdentityRead read = CompanionIdentity(other);
         if (read.Failed())
             return read.failure;
-        if (read.identity == textIdentity || (hasCompanion && !read.identity))
+        if (!hasText || read.identity == textIdentity || (hasCompanion && !read.identity))
             return replace(other, companion);
     }
     return {};
@@ -97,8 +142,9 @@ ReadFailure RecoverInterruptedSave(const QString& target, const QString& compani
 } // namespace
 
 // Brings the pair at target back to one complete save and removes what killed saves left
-// beside it. Without such files there is nothing to bring back. When an identity that
-// this rests on cannot be read, nothing is changed and the failure is returned.
+// beside it, once a complete pair stands without it. Without such files there is nothing
+// to bring back. When an identity that this rests on cannot be read, nothing is changed
+// and the failure is returned.
 ReadFailure TidyBeforeUse(const QString& target, const QString& companion)
 {
     // The companion lies in the target's folder.
@@ -109,6 +155,8 @@ ReadFailure TidyBeforeUse(const QString& target, const QString& companion)
         return {};
     if (ReadFailure failure = RecoverInterruptedSave(target, companion, entries))
         return failure;
+    if (!CompletePairStands(target, companion))
+        return {};
     bool removed = false;
     for (const QString& path : leftBehind)
         removed = QFile::remove(path) || removed;

@@ -170,6 +170,13 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
         temporary.Forget(textFile);
     }
     ReachSaveStep(Testing::SaveStep::AfterRenames);
+    if (hadCompanion) {
+        QFile::remove(previousCompanion);
+        temporary.Forget(previousCompanion);
+    }
+    // What earlier saves left, and the tidy before could not yet delete, goes now that
+    // this pair stands.
+    TidyBeforeUse(target, companion);
     return {};
 }
 

@@ -4,6 +4,7 @@
 #include "core/Database.h"
 
 #include <QFileInfo>
+#include <QLockFile>
 
 namespace Analysis {
 
@@ -51,6 +52,25 @@ SavedFile Refused(SavedFile file, const ReadFailure& failure)
     return file;
 }
 
+// Takes the analysis's lock, waiting briefly while another program holds it; refusal
+// says why it could not, as a sentence. A folder where the lock cannot be made at all
+// (read-only) is used without it: no program can write the pair there either.
+AnalysisLock LockAnalysis(const QString& path, QString* refusal)
+{
+    constexpr int kWaitMs = 2000;
+    auto lock = std::make_shared<QLockFile>(path + QStringLiteral(".lock"));
+    // A lock whose program is gone from this computer is taken over at once; any other
+    // (a program on another computer, a file that holds no lock) once it is far older than
+    // an open or a save takes.
+    lock->setStaleLockTime(std::chrono::minutes(5));
+    if (lock->tryLock(kWaitMs))
+        return lock;
+    if (lock->error() == QLockFile::LockFailedError)
+        *refusal = QStringLiteral("Another program is using the analysis (it holds %1).")
+                       .arg(QDir::toNativeSeparators(lock->fileName()));
+    return {};
+}
+
 } // namespace
 
 QString CompanionPath(const QString& path)
@@ -70,6 +90,13 @@ SavedFile ReadSavedFile(const QString& path)
     file.companion = CompanionPath(path);
     if (TouchesAnalysisDatabase(path, file.companion)) {
         file.problem = OpenProblem::UnrecognizedFormat;
+        return file;
+    }
+    QString refusal;
+    file.lock = LockAnalysis(path, &refusal);
+    if (!refusal.isEmpty()) {
+        file.problem = OpenProblem::CannotReadNow;
+        file.reason = refusal;
         return file;
     }
     // Before the companion is looked for: a first save killed between its renames gets
@@ -120,6 +147,10 @@ SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, c
     const QStringList lines = HeaderLines(state) + ResultLines(carriedOver);
     if (reading.Failed())
         return {false, QStringLiteral("The results of the runs could not be listed: ") + reading.Error()};
+    QString refusal;
+    const AnalysisLock lock = LockAnalysis(path, &refusal);
+    if (!refusal.isEmpty())
+        return {false, refusal};
     return WriteSave(path, CompanionPath(path), lines);
 }
 

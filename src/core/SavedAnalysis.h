@@ -6,8 +6,10 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <optional>
 
+class QLockFile;
 struct AnalysisState;
 
 // Saved analyses: the ".zlk" file with its companion database. The Open and Save
@@ -66,8 +68,16 @@ struct SavedFields {
     int infiltrationMode = 0;
 };
 
+// The lock of one analysis, a file beside its ".zlk" named after it with ".lock" added:
+// while this program holds it, no other program opens, saves or tidies the analysis's
+// files. A lock whose program is gone is taken over.
+using AnalysisLock = std::shared_ptr<QLockFile>;
+
 struct SavedFile {
     OpenProblem problem = OpenProblem::None;
+    // Held from the checks until the companion is loaded, so that no other program's save
+    // comes between them; release it once loaded.
+    AnalysisLock lock;
     QString companion;   // the companion database's path
     SavedFields fields;  // valid when problem is None
     // CannotReadNow: the file's path and why it cannot be read now; FileUnreadable,
@@ -76,9 +86,10 @@ struct SavedFile {
     QString unreadable;  // FileUnreadable, CompanionUnreadable: the file's path
 };
 
-// Checks a saved analysis before anything is loaded: its companion exists and is
-// not the program's own database, the file reads, lines 1 to 12 are valid and the
-// companion was saved with this file. A save killed half-way at this path is first
+// Checks a saved analysis before anything is loaded, under its lock: its companion exists
+// and is not the program's own database, the file reads, lines 1 to 12 are valid and the
+// companion was saved with this file. While another program holds the lock, the open waits
+// briefly and then cannot read the analysis now. A save killed half-way at this path is first
 // brought back to one complete save, and what killed saves left beside it is removed;
 // when a file that this rests on cannot be read, every file is left as it is.
 SavedFile ReadSavedFile(const QString& path);
@@ -115,7 +126,9 @@ SaveResult ReturnInputsToLastRun(int status);
 // replace a previous save only together, so a failure, or a kill at any moment, leaves
 // it (or the complete new save) in place, or the files that the next open or save there
 // completes one of them from. A first save's ".zlk" goes in place first: a kill between
-// the renames leaves it, and its next open puts its companion beside it.
+// the renames leaves it, and its next open puts its companion beside it. All of it happens
+// under the analysis's lock; while another program holds it, the save waits briefly and
+// then fails, changing nothing.
 SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver);
 
 namespace Testing {

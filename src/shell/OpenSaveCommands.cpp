@@ -122,7 +122,7 @@ bool OpenAnalysis(const QString& path)
 {
     CloseWindowsForOpen();
 
-    const SavedFile file = ReadSavedFile(path);
+    SavedFile file = ReadSavedFile(path);
     switch (file.problem) {
     case OpenProblem::None:
         break;
@@ -157,6 +157,7 @@ bool OpenAnalysis(const QString& path)
                 ShowCompanionMissing(file.companion);
             return false;
         }
+        file.lock.reset();
     }
 
     AnalysisState& state = AnalysisState::Get();

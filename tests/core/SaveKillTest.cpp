@@ -6,8 +6,10 @@
 #include "core/SavedAnalysis.h"
 #include "support/TestProgramFolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
@@ -30,6 +32,12 @@ protected:
             QDir(folder_->Path()).entryList({stem + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
         names.sort();
         return names;
+    }
+
+    static QByteArray Bytes(const QString& path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     // The facility name in the companion, as the save wrote it.
@@ -79,10 +87,11 @@ TEST_F(SaveKill, EveryKilledSaveLeavesOneCompleteSave)
             // Open: one complete save, the ".zlk" and its companion written together.
             if (!QFile::exists(Target()))
                 continue;   // killed before its first save finished: nothing was there before either
-            const Analysis::SavedFile file = Analysis::ReadSavedFile(Target());
+            Analysis::SavedFile file = Analysis::ReadSavedFile(Target());
             ASSERT_EQ(file.problem, Analysis::OpenProblem::None) << SaveFiles().join(' ').toStdString();
             EXPECT_EQ(CompanionMark(file.companion), file.fields.climateCenterName);
             EXPECT_TRUE(Analysis::LoadCompanion(file.companion));
+            file.lock.reset();
             EXPECT_EQ(SaveFiles(), QStringList({"site.mdb", "site.zlk"})) << "the open removed what the kill left";
         } else {
             // The next save starts from what the kill left and clears it.
@@ -112,16 +121,90 @@ TEST_F(SaveKill, AFirstSaveKilledBetweenItsRenamesOpensAsTheCompletePair)
     helper.waitForFinished(10000);
 
     const QStringList left = SaveFiles(QStringLiteral("first"));
-    ASSERT_EQ(left.size(), 2) << left.join(' ').toStdString();
+    ASSERT_EQ(left.size(), 3) << left.join(' ').toStdString();
     EXPECT_TRUE(left.at(0).startsWith("first.mdb.zelk-new-")) << "the new companion, under its temporary name";
     EXPECT_EQ(left.at(1), "first.zlk");
+    EXPECT_EQ(left.at(2), "first.zlk.lock") << "the killed program's lock, which the open takes over";
 
-    const Analysis::SavedFile file = Analysis::ReadSavedFile(first);
+    Analysis::SavedFile file = Analysis::ReadSavedFile(first);
     ASSERT_EQ(file.problem, Analysis::OpenProblem::None);
     EXPECT_EQ(file.fields.climateCenterName, "save 1");
     EXPECT_EQ(CompanionMark(file.companion), "save 1");
     EXPECT_TRUE(Analysis::LoadCompanion(file.companion));
+    file.lock.reset();
     EXPECT_EQ(SaveFiles(QStringLiteral("first")), QStringList({"first.mdb", "first.zlk"}));
+}
+
+// Two programs on one analysis: while one is saving (stopped between its renames), the
+// other's open and save wait for its lock and then give up, changing no byte; the save
+// then finishes as one complete pair. A save started while this program holds the lock
+// for an open fails in the same way.
+TEST_F(SaveKill, AnotherProgramsSaveUnderWayKeepsOpensAndSavesOffThePair)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(ZELK_SAVE_LOOP), {Target(), QStringLiteral("between"), QStringLiteral("2")});
+    ASSERT_TRUE(KillTrials::WaitFor(helper, "at between")) << helper.readAllStandardError().toStdString();
+    QHash<QString, QByteArray> files;
+    for (const QString& name : SaveFiles())
+        files.insert(name, Bytes(Path(name)));
+    const QString inUse = "Another program is using the analysis (it holds " + Target() + ".lock).";
+
+    const Analysis::SavedFile opened = Analysis::ReadSavedFile(Target());
+    EXPECT_EQ(opened.problem, Analysis::OpenProblem::CannotReadNow);
+    EXPECT_EQ(opened.reason, inUse);
+    AnalysisState state;
+    state.climateCenterName = QStringLiteral("second program");
+    const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Target(), state, {});
+    EXPECT_FALSE(saved.saved);
+    EXPECT_EQ(saved.reason, inUse);
+    EXPECT_TRUE(saved.previousUnchanged);
+    for (const QString& name : SaveFiles())
+        EXPECT_EQ(Bytes(Path(name)), files.value(name)) << name.toStdString();
+    QStringList names = files.keys();
+    names.sort();
+    EXPECT_EQ(SaveFiles(), names);
+
+    helper.write("go\n");
+    ASSERT_TRUE(KillTrials::WaitFor(helper, "saved 2")) << helper.readAllStandardError().toStdString();
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    EXPECT_EQ(helper.exitCode(), 0);
+    EXPECT_EQ(SaveFiles(), QStringList({"site.mdb", "site.zlk"}));
+    {
+        const Analysis::SavedFile file = Analysis::ReadSavedFile(Target());
+        ASSERT_EQ(file.problem, Analysis::OpenProblem::None);
+        EXPECT_EQ(file.fields.climateCenterName, "save 2");
+        EXPECT_EQ(CompanionMark(file.companion), "save 2");
+
+        // This program holds the lock until it has loaded the companion.
+        QProcess second;
+        second.start(QStringLiteral(ZELK_SAVE_LOOP), {Target()});
+        ASSERT_TRUE(second.waitForFinished(10000));
+        EXPECT_EQ(second.exitCode(), 1);
+        EXPECT_EQ(second.readAllStandardError().trimmed().toStdString(), "save 1 failed: " + inUse.toStdString());
+        EXPECT_TRUE(Analysis::LoadCompanion(file.companion));
+    }
+    EXPECT_EQ(CompanionMark(Path("site.mdb")), "save 2");
+}
+
+// A lock file that names no program of this computer (cut short, or another computer's)
+// holds the analysis only until it is older than any open or save takes.
+TEST_F(SaveKill, ALockFileOfNoProgramHereIsTakenOverOnceOld)
+{
+    AnalysisState state;
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+    for (const QByteArray& content : {QByteArray(), QByteArray("4242\nzelk\nanother-computer\n")}) {
+        SCOPED_TRACE(content.toStdString());
+        QFile lock(Target() + ".lock");
+        ASSERT_TRUE(lock.open(QIODevice::WriteOnly) && lock.write(content) == content.size());
+        lock.close();
+        EXPECT_EQ(Analysis::ReadSavedFile(Target()).problem, Analysis::OpenProblem::CannotReadNow);
+
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+        lock.close();
+        EXPECT_EQ(Analysis::ReadSavedFile(Target()).problem, Analysis::OpenProblem::None);
+        EXPECT_FALSE(QFile::exists(Target() + ".lock"));
+    }
 }
 
 } // namespace

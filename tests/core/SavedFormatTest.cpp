@@ -167,9 +167,10 @@ TEST_F(SavedFormatTest, ASaveThatCanNeitherFinishNorUndoItsRenamesKeepsTheFilesT
     EXPECT_TRUE(left.at(1).startsWith("site.mdb.zelk-old-"));
     EXPECT_TRUE(left.at(3).startsWith("site.zlk.zelk-new-"));
 
-    const Analysis::SavedFile file = Analysis::ReadSavedFile(Path("site.zlk"));
+    Analysis::SavedFile file = Analysis::ReadSavedFile(Path("site.zlk"));
     ASSERT_EQ(file.problem, OpenProblem::None);
     EXPECT_EQ(file.fields.climateCenterName, "second");
+    file.lock.reset();
     EXPECT_EQ(QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files, QDir::Name),
               QStringList({"site.mdb", "site.zlk"}));
 

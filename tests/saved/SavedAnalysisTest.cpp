@@ -642,6 +642,15 @@ QStringList FolderEntries(const QString& folder)
     return names;
 }
 
+// The bytes of every file of a folder whose name starts so, by name.
+QHash<QString, QByteArray> FilesBytes(const QString& folder, const QString& start)
+{
+    QHash<QString, QByteArray> files;
+    for (const QString& name : FolderEntries(folder).filter(QRegularExpression("^" + QRegularExpression::escape(start))))
+        files.insert(name, Bytes(folder + "/" + name));
+    return files;
+}
+
 void SavedAnalysisTest::SaveSiteThenNew()
 {
     for (const QString& name : FolderEntries(folder_->Path()))
@@ -1111,4 +1120,81 @@ TEST_F(SavedAnalysisTest, ACompanionLoadsOnlyFromPlainTablesWithItsColumnsAndNum
     EXPECT_EQ(Rows("SelChems"), selected);
     EXPECT_EQ(Db::Scalar("SELECT typeof([CASNumber]) FROM [SelChems] WHERE [CASNumber] = 50000").toString(),
               "integer");
+}
+
+// A save killed right after it made its temporaries leaves them beside a complete pair;
+// once the ".zlk" changes, a leftover that is not a whole database is not the previous
+// companion: the open refuses the pair as it would without it, and no byte changes.
+TEST_F(SavedAnalysisTest, ALeftoverThatIsNotAWholeDatabaseReplacesNothing)
+{
+    FillAnalysis();
+    const struct {
+        const char* what;
+        QByteArray (*bytes)(const QByteArray& companion);
+    } cases[] = {
+        {"empty", [](const QByteArray&) { return QByteArray(); }},
+        {"not a database", [](const QByteArray&) { return QByteArray(4096, 'x'); }},
+        {"a cut copy", [](const QByteArray& companion) { return companion.left(companion.size() / 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageBox::Testing::Clear();
+        SaveSiteThenNew();
+        folder_->WriteFile("site.mdb.zelk-old-a1B2c3", c.bytes(Bytes(Path("site.mdb"))));
+        folder_->WriteFile("site.zlk.zelk-new-d4E5f6", "");
+        folder_->WriteFile("site.mdb.zelk-new-Ef34Gh", "");
+        QStringList lines = FileLines(Path("site.zlk"));
+        lines[5] = " 11 ";
+        folder_->WriteFile("site.zlk", TextFile::Encode(lines));
+        const QHash<QString, QByteArray> files = FilesBytes(folder_->Path(), "site.");
+
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
+        ExpectBox(0, "Cannot Open File",
+                  "The Access database file (" + Path("site.mdb") + ") was not saved together with the file (" +
+                      Path("site.zlk") + "), so the analysis cannot be opened from them.");
+        EXPECT_TRUE(FilesBytes(folder_->Path(), "site.") == files);
+        EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("new.zlk"));
+    }
+}
+
+// Nothing that a save left is deleted until a complete pair stands without it: not the
+// only companion of a first save killed between its renames whose ".zlk" is then damaged,
+// nor the companion that a first save beside it took away and could not put back.
+TEST_F(SavedAnalysisTest, ALeftoverStaysUntilACompletePairStandsWithoutIt)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    const QByteArray text = Bytes(Path("site.zlk"));
+    const QByteArray companion = Bytes(Path("site.mdb"));
+    QFile::remove(Path("site.mdb"));
+    folder_->WriteFile("site.mdb.zelk-new-Ef34Gh", companion);
+    for (const QByteArray& damaged : {QByteArray(700, 'x'), text.left(40), QByteArray()}) {
+        SCOPED_TRACE(damaged.left(10).toStdString());
+        folder_->WriteFile("site.zlk", damaged);
+        const QHash<QString, QByteArray> files = FilesBytes(folder_->Path(), "site.");
+        EXPECT_NE(Analysis::ReadSavedFile(Path("site.zlk")).problem, Analysis::OpenProblem::None);
+        EXPECT_TRUE(FilesBytes(folder_->Path(), "site.") == files);
+    }
+    folder_->WriteFile("site.zlk", text);
+    Open(Path("site.zlk"));
+    EXPECT_EQ(FilesBytes(folder_->Path(), "site."),
+              (QHash<QString, QByteArray>{{"site.zlk", text}, {"site.mdb", companion}}));
+
+    // A companion without its ".zlk", which a first save there takes away while its
+    // ".zlk" goes in place; both renames fail.
+    QFile::remove(Path("site.zlk"));
+    MessageBox::Testing::Clear();
+    AnalysisState::Get().aquiferIndex = 3;
+    DurableFile::Testing::SetRenameFault([&](const QString& to) { return to.startsWith(Path("site.")); });
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    DurableFile::Testing::SetRenameFault({});
+    ExpectBox(0, "Cannot Save File",
+              "The analysis could not be saved as (" + Path("site.zlk") + ").\r\nThe file " + Path("site.zlk") +
+                  " cannot be replaced.\r\nThe files that complete this save or the one before it are kept beside "
+                  "it; the next open or save of the file puts them in place.");
+    EXPECT_EQ(Analysis::ReadSavedFile(Path("site.zlk")).problem, Analysis::OpenProblem::FileUnreadable);
+    EXPECT_EQ(FilesBytes(folder_->Path(), "site."), (QHash<QString, QByteArray>{{"site.mdb", companion}}))
+        << "the open put the companion back";
 }

@@ -6,7 +6,8 @@
 // "save n" both into the ".zlk" (the climate centre's name) and into the companion
 // (the facility name), so the test can tell whether a pair belongs together. With
 // STEP ("before", "between" or "after" the renames) save number COUNT announces
-// "at STEP" on standard output at that moment and waits there to be killed.
+// "at STEP" on standard output at that moment and waits there to be killed; a line on
+// standard input lets it go on instead, and the program ends once that save is done.
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/SavedAnalysis.h"
@@ -37,6 +38,7 @@ int main(int argc, char** argv)
 
     using Analysis::Testing::SaveStep;
     int saveNumber = 0;
+    bool resumed = false;
     Analysis::Testing::SetSaveStepHook([&](SaveStep step) {
         const QString name = step == SaveStep::BeforeRenames    ? QStringLiteral("before")
                              : step == SaveStep::BetweenRenames ? QStringLiteral("between")
@@ -45,8 +47,10 @@ int main(int argc, char** argv)
             return;
         std::printf("at %s\n", qPrintable(name));
         std::fflush(stdout);
-        for (;;)
+        char line[16];
+        while (!std::fgets(line, sizeof line, stdin))
             std::this_thread::sleep_for(std::chrono::seconds(1));
+        resumed = true;
     });
 
     AnalysisState& state = AnalysisState::Get();
@@ -63,5 +67,7 @@ int main(int argc, char** argv)
         }
         std::printf("saved %d\n", saveNumber);
         std::fflush(stdout);
+        if (resumed)
+            return 0;
     }
 }
