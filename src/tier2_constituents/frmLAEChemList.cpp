@@ -34,6 +34,13 @@ namespace {
 
 constexpr int kConcCol = 2;
 
+void ShowBadData()
+{
+    MessageBox::Show(QStringLiteral("KRUVASK cannot process contaminants with leachate concentrations "
+                                    "greater than 1000 mg/L.or less than or equal to 0"),
+                     MessageBox::Buttons::Ok, QStringLiteral("Bad Data"), MessageBox::Icon::Information);
+}
+
 } // namespace
 
 frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), Placement::FollowPage)
@@ -78,7 +85,9 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     ChemGrid->horizontalHeader()->setStretchLastSection(true);
     ChemGrid->horizontalHeader()->setDefaultAlignment(Qt::Alignment(Qt::AlignCenter | Qt::TextWordWrap));
     gridCaption_ = PageKit::MakeGridCaption(tab, ChemGrid, QStringLiteral("Selected Constituents"));
-    new GridEditing(ChemGrid, [](int col, QChar c) { return col == kConcCol && AcceptsNumberChar(c); });
+    // Every character reaches the concentration cell, whose check says what is wrong with
+    // the text: a letter dropped while typing would change the number without a word.
+    new GridEditing(ChemGrid, [](int col, QChar) { return col == kConcCol; });
     ChemGrid->installEventFilter(this);
     ChemGrid->viewport()->installEventFilter(this);
     connect(ChemGrid, &DataGrid::BeforeUpdate, this, &frmLAEChemList::ChemGrid_BeforeUpdate);
@@ -218,6 +227,13 @@ void frmLAEChemList::ChemGrid_BeforeUpdate(int, int col, const QString& oldText,
         *cancel = true;
         return;
     }
+    // Said where it is typed, not first at Next: "1E400" is too large, not 0.
+    if (!ChemList::ConcentrationInRange(zelk::Display::ReadLeadingNumber(newText).value_or(0.0))) {
+        ShowBadData();
+        editRefused_ = true;
+        *cancel = true;
+        return;
+    }
     editRefused_ = false;
     if (newText != oldText)
         Analysis::MarkAnalysisChanged();
@@ -298,11 +314,9 @@ void frmLAEChemList::Next()
     }
     for (int row = 0; row < ChemGrid->Rows(); ++row) {
         const double conc = LeadingNumber(ChemGrid->CellText(row, kConcCol));
-        if (conc <= 0.0 || conc > 1000.0) {
+        if (!ChemList::ConcentrationInRange(conc)) {
             ChemGrid->SetCellStyle(row, kConcCol, QStringLiteral("Missing"));
-            MessageBox::Show(QStringLiteral("KRUVASK cannot process contaminants with leachate concentrations "
-                                            "greater than 1000 mg/L.or less than or equal to 0"),
-                             MessageBox::Buttons::Ok, QStringLiteral("Bad Data"), MessageBox::Icon::Information);
+            ShowBadData();
             return;
         }
         const Db::RowSet chemical =
