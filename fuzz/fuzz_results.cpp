@@ -2,10 +2,12 @@
 // the result file's bytes, then optionally "\n--saved--\n" and the bytes of the saved
 // analysis file whose result lines the run list consults first. Each reading must give
 // either no result or a number the judging can use, finite and not below 0, and a result
-// file or a saved line only gives one when it is whole.
+// file or a saved line only gives one when it is whole, each value the one its field
+// holds as the program writes it.
 #include "FuzzSupport.h"
 
 #include "core/AnalysisState.h"
+#include "core/SavedAnalysis.h"
 #include "core/TextFile.h"
 #include "tier2_runs/RunList.h"
 
@@ -14,6 +16,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -32,50 +35,80 @@ void CheckVerdict(const RunList::LinerVerdict& verdict)
         Require(std::isfinite(row.result) && row.result >= 0.0, "a judged row without a concentration");
 }
 
+bool AnyResult(const RunList::StandardResults& results)
+{
+    return std::any_of(results.begin(), results.end(), [](const std::optional<double>& r) { return r.has_value(); });
+}
+
+// A value as the model and the save write it: of at least 0 with a two-digit exponent,
+// 0 only as 0.0000E+00.
+const QString kValue = QStringLiteral("(0[.]0000E[+]00|[1-9][.][0-9]{4}E([+][0-9]{2}|-(?!00)[0-9]{2}))");
+
 // What a result file must be for a value to be read from it: a count n of at least 1 in
 // columns 25-30 of its first line, one of the next twelve lines naming n realizations and a
 // percentile P, lines 14 to n + 13 numbered 1 to n, line n + 14 labelled "Pth percentile"
-// and reaching the end of its last field in column 100, and only blank lines after it.
-bool WholeResultFile(const QStringList& lines)
+// and ending with its last field in column 100, and only blank lines after it. Gives that
+// percentile line; none when the file is otherwise.
+std::optional<QString> PercentileLine(const QStringList& lines)
 {
     static const QRegularExpression digits(QStringLiteral("^\\s*(\\d+)\\s*$"));
     const QRegularExpressionMatch count = digits.match(lines.value(0).mid(24, 6));
     const qsizetype n = count.hasMatch() && lines.first().size() >= 30 ? count.captured(1).toLongLong() : 0;
     if (n < 1 || 13 + n >= lines.size())
-        return false;
+        return std::nullopt;
     static const QRegularExpression named(QStringLiteral("^\\s*Realizations:\\s*(\\d{1,9})\\s+Percentile:\\s*(\\S+)"));
     const QStringList header = lines.mid(1, 12).filter(named);
     const QRegularExpressionMatch names = named.match(header.value(0));
     if (header.size() != 1 || names.captured(1).toLongLong() != n)
-        return false;
+        return std::nullopt;
     for (qsizetype r = 1; r <= n; ++r)
         if (lines.at(12 + r).left(6).trimmed() != QString::number(r))
-            return false;
+            return std::nullopt;
     const QString& last = lines.at(13 + n);
     const QString label = last.left(52).trimmed();
-    if (last.size() < 100 || !label.endsWith(QLatin1String("th percentile")) ||
+    if (last.size() != 100 || !label.endsWith(QLatin1String("th percentile")) ||
         label.chopped(13).toDouble() != names.captured(2).toDouble())
-        return false;
-    return std::all_of(lines.begin() + 14 + n, lines.end(), [](const QString& line) { return line.trimmed().isEmpty(); });
+        return std::nullopt;
+    if (!std::all_of(lines.begin() + 14 + n, lines.end(), [](const QString& line) { return line.trimmed().isEmpty(); }))
+        return std::nullopt;
+    return last;
 }
 
-// What a saved result line must be for a value to be read from it: the name's 40 columns,
-// then three or four numbers "0.0000E+00" (a negative one with its minus sign) three blanks
-// apart, and blanks at most after the last.
+// The field of a percentile line that a standard reads, when it holds one of the model's values.
+std::optional<double> ModelValue(const QString& percentileLine, int standard)
+{
+    static const QRegularExpression field(QStringLiteral("^  ") + kValue + QStringLiteral("$"));
+    static const std::array<int, RunList::kStandardCount> columns = {53, 77, 65, 77, 65, 89};
+    const QString text = percentileLine.mid(columns.at(standard) - 1, 12);
+    if (!field.match(text).hasMatch())
+        return std::nullopt;
+    return text.toDouble();
+}
+
+// Results read from a result file are its whole file's values, field by field.
+void CheckFileResults(const RunList::StandardResults& results, const QStringList& lines)
+{
+    if (!AnyResult(results))
+        return;
+    const std::optional<QString> line = PercentileLine(lines);
+    Require(line.has_value(), "a result read from a damaged result file");
+    for (int k = 0; k < RunList::kStandardCount; ++k)
+        Require(!results[k] || results[k] == ModelValue(*line, k), "a result read from a damaged field");
+}
+
+// What a saved result line must be for a value to be read from it: a name ending in ".sat"
+// and blanks in 40 columns, then three or four values (or -9.9900E+02) three blanks apart,
+// and blanks at most after the last.
 bool WholeSavedLine(const QString& line)
 {
-    static const QRegularExpression number(QStringLiteral("^-?[0-9][.][0-9]{4}E[-+][0-9]{2,3}$"));
+    static const QRegularExpression number(QStringLiteral("^(-9[.]9900E[+]02|") + kValue + QStringLiteral(")$"));
+    static const QRegularExpression name(QStringLiteral("^.*[.]sat *$"), QRegularExpression::CaseInsensitiveOption);
     QString values = line.mid(40);
     while (values.endsWith(QLatin1Char(' ')))
         values.chop(1);
     const QStringList fields = values.split(QStringLiteral("   "));
-    return line.size() > 40 && (fields.size() == 3 || fields.size() == 4) &&
+    return line.size() > 40 && name.match(line.left(40)).hasMatch() && (fields.size() == 3 || fields.size() == 4) &&
            std::all_of(fields.begin(), fields.end(), [](const QString& f) { return number.match(f).hasMatch(); });
-}
-
-bool AnyResult(const RunList::StandardResults& results)
-{
-    return std::any_of(results.begin(), results.end(), [](const std::optional<double>& r) { return r.has_value(); });
 }
 
 // A landfill constituent judged against every standard, with each standard's value.
@@ -105,7 +138,7 @@ void ReadAs(const RunList::Constituent& c, const RunList::ResultSources& sources
     if (saved != sources.savedByName.end())
         Require(!AnyResult(results[0]) || WholeSavedLine(saved.value()), "a result read from a damaged saved line");
     else
-        Require(!AnyResult(results[0]) || WholeResultFile(lines), "a result read from a damaged result file");
+        CheckFileResults(results[0], lines);
     RunList::Evaluate(c, thresholds, results, setup);
 
     // A file whose run has succeeded since counts, whatever the saved lines say.
@@ -113,12 +146,12 @@ void ReadAs(const RunList::Constituent& c, const RunList::ResultSources& sources
     afterRun.voided.insert(name.toUpper(), true);
     results[0] = afterRun.Find(name, thresholds);
     CheckResults(results[0]);
-    Require(!AnyResult(results[0]) || WholeResultFile(lines), "a result read from a damaged result file");
+    CheckFileResults(results[0], lines);
     RunList::Evaluate(c, thresholds, results, setup);
 
     const RunList::LinerVerdict verdict = RunList::Judge(c, thresholds, VASKRun::ReadSatResults(resultPath), setup.LinerValue(0));
     CheckVerdict(verdict);
-    Require(verdict.rows.isEmpty() || WholeResultFile(lines), "a run judged from a damaged result file");
+    Require(verdict.rows.isEmpty() || PercentileLine(lines), "a run judged from a damaged result file");
 }
 
 } // namespace
@@ -152,6 +185,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
 
     const RunList::ResultSources sources = RunList::ResultSources::For(state);
+    for (const QString& line : sources.savedLines)
+        Require(!Analysis::SavedResultValues(line) || WholeSavedLine(line), "values read from a damaged saved line");
     bool readable = false;
     const QStringList lines = TextFile::ReadLines(resultPath, 16 * 1024 * 1024, &readable);
     ReadAs(all, sources, setup, resultPath, lines);

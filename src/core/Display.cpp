@@ -85,6 +85,12 @@ QString FormatValue(float value)
 
 double ReadNumber(const QString& text, bool skipInnerBlanks)
 {
+    const std::optional<double> value = ReadLeadingNumber(text, skipInnerBlanks);
+    return value && std::isfinite(*value) ? *value : 0.0;
+}
+
+std::optional<double> ReadLeadingNumber(const QString& text, bool skipInnerBlanks)
+{
     auto isBlank = [](QChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
     int i = 0;
     const int n = text.size();
@@ -121,7 +127,7 @@ double ReadNumber(const QString& text, bool skipInnerBlanks)
         ++i;
     }
     if (!anyDigit)
-        return 0.0;
+        return std::nullopt;
     if (i < n && (text.at(i) == 'e' || text.at(i) == 'E')) {
         int j = i + 1;
         std::string exponent = "e";
@@ -135,8 +141,7 @@ double ReadNumber(const QString& text, bool skipInnerBlanks)
         if (expDigit)
             number += exponent;
     }
-    const double value = std::strtod(number.c_str(), nullptr);
-    return std::isfinite(value) ? value : 0.0;
+    return std::strtod(number.c_str(), nullptr);
 }
 
 void UsePeriodForCNumbers()

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 // Shared display functions: CAS numbers, computed values and typed numbers.
 // In namespace zelk because the X11 headers that Qt includes declare a global type Display.
@@ -22,6 +23,9 @@ QString FormatValue(float value);
 // with at most one period, an optional exponent; anything else reads as 0.
 // With skipInnerBlanks, blanks anywhere in the number are passed over too.
 double ReadNumber(const QString& text, bool skipInnerBlanks = false);
+// The same number, but none when the text does not begin with one, and infinite (with
+// its sign) when it is too large for a double: "1E400" is no 0.
+std::optional<double> ReadLeadingNumber(const QString& text, bool skipInnerBlanks = false);
 
 // Qt applications start in the user's locale, where the C library may read "0,5" and stop
 // at "0.5". Typed values, stored files and the feasibility library are read through the C

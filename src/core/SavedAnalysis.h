@@ -28,9 +28,9 @@ QString FormatResultValue(double value);
 // One saved result line: the result file's name in 40 columns, then the values.
 QString FormatSavedResultLine(const QString& resultFileName, const QList<double>& values);
 // The values of a saved result line: after the name's 40 columns, the MCL, cancer and
-// non-cancer results and, where the line has one, the user-defined result, each one number
-// in the form "0.0000E+00" (or "-9.9900E+02"), the first three each followed by three blanks.
-// None when any of it is otherwise: a cut line, a blank inside a number, a short exponent.
+// non-cancer results and, where the line has one, the user-defined result, each as
+// ResultFields::SavedValues reads it. None when any of it is otherwise: a cut line, a name
+// column one short, a blank inside a number, an exponent the program never writes.
 std::optional<QList<double>> SavedResultValues(const QString& line);
 // The result lines of a saved analysis file: every non-empty line after line 12. None,
 // with ok false and the reason (a clause) in error, when the file cannot be read.

@@ -5,14 +5,12 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/ProgramFolder.h"
+#include "core/ResultFields.h"
 #include "core/TextFile.h"
 #include "core/VASKRun.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlRecord>
-
-#include <cmath>
 
 namespace Analysis {
 
@@ -118,38 +116,17 @@ QStringList ResultLines(const QStringList& carriedOver)
 
 QString FormatResultValue(double value)
 {
-    return QString::number(value, 'E', 4);
+    return ResultFields::ValueText(value);
 }
 
 QString FormatSavedResultLine(const QString& resultFileName, const QList<double>& values)
 {
-    QString line = resultFileName.leftJustified(kResultNameWidth, QLatin1Char(' '));
-    for (int i = 0; i < values.size(); ++i) {
-        line += FormatResultValue(values.at(i));
-        if (i < 3)
-            line += QStringLiteral("   ");
-    }
-    return line;
+    return ResultFields::SavedLine(resultFileName, values);
 }
 
 std::optional<QList<double>> SavedResultValues(const QString& line)
 {
-    // By the line's fixed layout: a negative value is one column wider and moves the fields
-    // after it, so each field begins three blanks after the one before ends.
-    static const QRegularExpression layout(QStringLiteral(
-        "\\A.{40}(-?\\d\\.\\d{4}E[+-]\\d{2,3})   (-?\\d\\.\\d{4}E[+-]\\d{2,3})   (-?\\d\\.\\d{4}E[+-]\\d{2,3})"
-        "(?:   (-?\\d\\.\\d{4}E[+-]\\d{2,3})?)? *\\z"));
-    const QRegularExpressionMatch match = layout.match(line);
-    if (!match.hasMatch())
-        return std::nullopt;
-    QList<double> values;
-    for (int field = 1; field <= match.lastCapturedIndex(); ++field) {
-        const double value = match.capturedView(field).toDouble();
-        if (!std::isfinite(value))
-            return std::nullopt;
-        values.append(value);
-    }
-    return values;
+    return ResultFields::SavedValues(line);
 }
 
 QStringList ReadSavedResultLines(const QString& path, bool* ok, QString* error)

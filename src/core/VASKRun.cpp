@@ -1,5 +1,6 @@
 #include "core/VASKRun.h"
 
+#include "core/ResultFields.h"
 #include "core/TextFile.h"
 
 #include <QRegularExpression>
@@ -21,8 +22,8 @@ constexpr int kHeaderLines = 12;
 // The model's most realizations make a file of about 3 MB.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
 
-// A fixed-column field read as a number: blanks around it are ignored, anything
-// else that is not a number fails the read.
+// A number of the header or the label: blanks around it are ignored, anything else
+// that is not a number fails the read.
 std::optional<double> FieldNumber(const QString& field)
 {
     const QString text = field.trimmed();
@@ -157,10 +158,10 @@ SatResults Parse(QByteArrayView bytes)
             return results;
     }
 
-    // A value line that ends before its last field is cut: it would read the
-    // front of a number ("2.3240" of "2.3240E-01") as the number.
+    // The value line is exactly as long as the model writes it: a character too many or
+    // too few moves a field, which would read part of a number ("2.3240" of "2.3240E-01").
     const std::optional<QByteArrayView> last = lines.Next();
-    if (!last || last->size() < kLastValueColumn)
+    if (!last || last->size() != kLastValueColumn)
         return results;
     const QString line = Text(*last);
     if (LabelledPercentile(line) != named->percentile)
@@ -169,12 +170,9 @@ SatResults Parse(QByteArrayView bytes)
         if (!after->trimmed().isEmpty())
             return results;
 
-    for (size_t i = 0; i < kValueColumns.size(); ++i) {
-        // A concentration below 0 is no result the model can have meant.
-        const std::optional<double> value = FieldNumber(line.mid(kValueColumns[i] - 1, 12));
-        if (value && *value >= 0.0)
+    for (size_t i = 0; i < kValueColumns.size(); ++i)
+        if (const std::optional<double> value = ResultFields::ModelField(QStringView(line).mid(kValueColumns[i] - 1, 12)))
             results.values[i] = *value;
-    }
     return results;
 }
 

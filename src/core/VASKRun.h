@@ -26,8 +26,9 @@ SatResults ReadSatResults(const QStringList& lines);
 // missing, larger than 16 MiB or not as the model writes it: a count n (columns 25-30
 // of line 1) of at least 1, twelve header lines of which one reads "Realizations: n
 // Percentile: P", the realization lines numbered 1 to n, then the line labelled "Pth
-// percentile" reaching column 100, and after it nothing but empty lines. A value that
-// is no number of at least 0 gives -999 for that value alone.
+// percentile" of exactly 100 columns, and after it nothing but empty lines. A field that
+// is not a value as the model writes it (ResultFields::ModelField) gives -999 for that
+// value alone.
 double ReadSatResult(const QString& path, const QString& standardName);
 // The same from the lines of a result file read before (several results of one file).
 double ReadSatResult(const QStringList& lines, const QString& standardName);

@@ -11,10 +11,12 @@ double Read(const QString& text)
 
 CellCheck CheckCell(const QString& text)
 {
-    const double x = Read(text);
-    if (x < 0.0 || x > kLimit)
+    const std::optional<double> x = zelk::Display::ReadLeadingNumber(text, true);
+    if (!x)
+        return text.trimmed().isEmpty() ? CellCheck::NotPositive : CellCheck::NotANumber;
+    if (*x < 0.0 || *x > kLimit)
         return CellCheck::OutOfRange;
-    if (x == 0.0)
+    if (*x == 0.0)
         return CellCheck::NotPositive;
     return CellCheck::Accepted;
 }

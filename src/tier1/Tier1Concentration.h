@@ -12,8 +12,9 @@ inline constexpr double kLimit = 1000.0;
 // The number a concentration cell's text begins with (blanks anywhere skipped; 0 when none).
 double Read(const QString& text);
 
-enum class CellCheck { Accepted, OutOfRange, NotPositive };
-// The check of one edited cell: 0 < x <= 1000 is accepted.
+enum class CellCheck { Accepted, OutOfRange, NotPositive, NotANumber };
+// The check of one edited cell: 0 < x <= 1000 is accepted. A number too large for a
+// double ("1E400") is out of range; a text that does not begin with a number is none.
 CellCheck CheckCell(const QString& text);
 
 // A recorded solubility that the value exceeds; equal passes.

@@ -185,6 +185,11 @@ void frmNEConc::CheckEdit(int, int col, const QString& oldText, const QString& n
                          MessageBox::Buttons::Ok, QStringLiteral("Invalid Entry"), MessageBox::Icon::Warning);
         *cancel = true;
         return;
+    case Tier1Concentration::CellCheck::NotANumber:
+        MessageBox::Show(QStringLiteral("Your entry cannot be interpreted as a number."), MessageBox::Buttons::Ok,
+                         QStringLiteral("Data Entry Error"), MessageBox::Icon::Warning);
+        *cancel = true;
+        return;
     case Tier1Concentration::CellCheck::Accepted:
         break;
     }

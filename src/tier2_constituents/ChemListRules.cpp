@@ -136,6 +136,11 @@ bool IsConcentrationText(const QString& text)
     return number.match(text).hasMatch();
 }
 
+bool ConcentrationInRange(double value)
+{
+    return value > 0.0 && value <= 1000.0;
+}
+
 QStringList MasterEntries(const QString& filter, const QString& sortOrder)
 {
     QString sql = QStringLiteral("SELECT [CAS], [ChemicalName] FROM [Chemical Data]");

@@ -35,6 +35,13 @@ namespace {
 
 constexpr int kConcCol = 2;
 
+void ShowBadData()
+{
+    MessageBox::Show(QStringLiteral("KRUVASK cannot process contaminants with leachate concentrations "
+                                    "greater than 1000 mg/L.or less than or equal to 0"),
+                     MessageBox::Buttons::Ok, QStringLiteral("Bad Data"), MessageBox::Icon::Information);
+}
+
 } // namespace
 
 frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), Placement::FollowPage)
@@ -81,7 +88,9 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     // concentration; each caption breaks at its blanks, bold or plain ("(mg/L)" whole).
     GridFit::Attach(ChemGrid, {20, 40, 40});
     gridCaption_ = PageKit::MakeGridCaption(tab, ChemGrid, QStringLiteral("Selected Constituents"));
-    new GridEditing(ChemGrid, [](int col, QChar c) { return col == kConcCol && AcceptsNumberChar(c); });
+    // Every character reaches the concentration cell, whose check says what is wrong with
+    // the text: a letter dropped while typing would change the number without a word.
+    new GridEditing(ChemGrid, [](int col, QChar) { return col == kConcCol; });
     ChemGrid->installEventFilter(this);
     ChemGrid->viewport()->installEventFilter(this);
     connect(ChemGrid, &DataGrid::BeforeUpdate, this, &frmLAEChemList::ChemGrid_BeforeUpdate);
@@ -226,6 +235,13 @@ void frmLAEChemList::ChemGrid_BeforeUpdate(int, int col, const QString& oldText,
         *cancel = true;
         return;
     }
+    // Said where it is typed, not first at Next: "1E400" is too large, not 0.
+    if (!ChemList::ConcentrationInRange(zelk::Display::ReadLeadingNumber(newText).value_or(0.0))) {
+        ShowBadData();
+        editRefused_ = true;
+        *cancel = true;
+        return;
+    }
     editRefused_ = false;
     if (newText != oldText)
         Analysis::MarkAnalysisChanged();
@@ -306,11 +322,9 @@ void frmLAEChemList::Next()
     }
     for (int row = 0; row < ChemGrid->Rows(); ++row) {
         const double conc = LeadingNumber(ChemGrid->CellText(row, kConcCol));
-        if (conc <= 0.0 || conc > 1000.0) {
+        if (!ChemList::ConcentrationInRange(conc)) {
             ChemGrid->SetCellStyle(row, kConcCol, QStringLiteral("Missing"));
-            MessageBox::Show(QStringLiteral("KRUVASK cannot process contaminants with leachate concentrations "
-                                            "greater than 1000 mg/L.or less than or equal to 0"),
-                             MessageBox::Buttons::Ok, QStringLiteral("Bad Data"), MessageBox::Icon::Information);
+            ShowBadData();
             return;
         }
         const Db::RowSet chemical =

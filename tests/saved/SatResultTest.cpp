@@ -8,8 +8,8 @@ namespace {
 
 using ReadSatResultTest = SavedFixture;
 
-const QStringList kFields = {QStringLiteral("  1.2500E-03"), QStringLiteral("        0.25"),
-                             QStringLiteral("       3.5E2"), QStringLiteral("  4         ")};
+const QStringList kFields = {QStringLiteral("1.2500E-03"), QStringLiteral("2.5000E-01"),
+                             QStringLiteral("3.5000E+02"), QStringLiteral("4.0000E+00")};
 const QStringList kPercentile = {QStringLiteral("1.1120E-01"), QStringLiteral("1.1000E-01"),
                                  QStringLiteral("1.0000E-01"), QStringLiteral("1.1500E-01")};
 
@@ -60,8 +60,8 @@ TEST_F(ReadSatResultTest, AnUnreadableFileOrFieldGivesMinus999)
         QStringList lines;
         const char* standard;
     } cases[] = {
-        {"value field of blanks", ModelResultLines({"1.00", "2.00", "3.00", blank}), "User"},
-        {"value not a number", ModelResultLines({"   1.5 ton  ", "2.00", "3.00", "4.00"}), "MCL"},
+        {"value field of blanks", ModelResultLines({"1.0000E+00", "2.0000E+00", "3.0000E+00", blank}), "User"},
+        {"value not a number", ModelResultLines({"   1.5 ton  ", "2.0000E+00", "3.0000E+00", "4.0000E+00"}), "MCL"},
         {"count not a number", Replaced(0, Count("    ab")), "MCL"},
         {"count field empty", Replaced(0, Count("      ")), "MCL"},
         {"count not whole", Replaced(0, Count("   8.4")), "MCL"},
@@ -79,7 +79,7 @@ TEST_F(ReadSatResultTest, AnUnreadableFileOrFieldGivesMinus999)
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("missing.sat"), "MCL"), -999.0);
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile(""), "MCL"), -999.0) << "a folder";
     // An unreadable value leaves the others.
-    TextFile::WriteLines(RunFile("50000_LFNL1.sat"), ModelResultLines({"1.00", "2.00", "3.00", blank}));
+    TextFile::WriteLines(RunFile("50000_LFNL1.sat"), ModelResultLines({"1.0000E+00", "2.0000E+00", "3.0000E+00", blank}));
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_LFNL1.sat"), "MCL"), 1.0);
 }
 
@@ -129,12 +129,12 @@ TEST_F(ReadSatResultTest, AResultFileWhoseLinesDisagreeGivesNoResult)
 
 TEST_F(ReadSatResultTest, AcceptsLineFeedEndsAndEmptyLinesAtTheEnd)
 {
-    QByteArray bytes = ModelResultLines({"7.5E-01", "0", "0", "0"}).join('\n').toLatin1() + "\n\n  \n";
+    QByteArray bytes = ModelResultLines({"7.5000E-01", "0.0000E+00", "0.0000E+00", "0.0000E+00"}).join('\n').toLatin1() + "\n\n  \n";
     folder_->WriteFile("Run/50000_WPNL.sat", bytes);
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_WPNL.sat"), "MCL"), 0.75);
 
     // A carriage return inside a header line (a name that holds one) is no line end.
-    QStringList named = ModelResultLines({"2.5E-01", "0", "0", "0"});
+    QStringList named = ModelResultLines({"2.5000E-01", "0.0000E+00", "0.0000E+00", "0.0000E+00"});
     named[1] = QStringLiteral(" Constituent: A\rB");
     folder_->WriteFile("Run/50000_SINL.sat", named.join(QStringLiteral("\r\n")).toLatin1());
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_SINL.sat"), "MCL"), 0.25);

@@ -77,7 +77,7 @@ void SavedFixture::WriteSat(const QString& name, int realizations, const QString
 
 void SavedFixture::WriteSat(const QString& name, double mcl, double nonCancer, double cancer, double user) const
 {
-    auto field = [](double v) { return QString::number(v, 'E', 5).rightJustified(12); };
+    auto field = [](double v) { return QString::asprintf("%12.4E", v); };
     WriteSat(name, 1, {field(mcl), field(nonCancer), field(cancer), field(user)});
 }
 

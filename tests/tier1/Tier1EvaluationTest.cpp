@@ -168,7 +168,9 @@ TEST(Tier1Concentration, CellCheckAndChanges)
     } cases[] = {
         {"1000", CellCheck::Accepted},   {"5 mg/L", CellCheck::Accepted},    {"1e2", CellCheck::Accepted},
         {" 1 2", CellCheck::Accepted},   {"1000.0001", CellCheck::OutOfRange}, {"-0.5", CellCheck::OutOfRange},
-        {"0", CellCheck::NotPositive},   {"", CellCheck::NotPositive},       {"abc", CellCheck::NotPositive},
+        {"0", CellCheck::NotPositive},   {"", CellCheck::NotPositive},       {"abc", CellCheck::NotANumber},
+        {"1E400", CellCheck::OutOfRange}, {"-1e400", CellCheck::OutOfRange}, {" ", CellCheck::NotPositive},
+        {"+", CellCheck::NotANumber},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Tier1Concentration::CheckCell(c.text), c.check) << c.text;

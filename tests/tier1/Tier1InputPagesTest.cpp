@@ -5,6 +5,7 @@
 #include "platform/MessageBox.h"
 #include "platform/TabStrip.h"
 #include "shell/AnalysisCommands.h"
+#include "support/TypeIntoCell.h"
 #include "support/UnreadableRows.h"
 
 #include <QLineEdit>
@@ -282,7 +283,7 @@ TEST_F(ConcPage, RowsInCasOrderAndTheCellCheck)
         {"1000.0001", "Invalid Entry: You may not enter leachate concentrations less than zero or greater than 1000 mg/L."},
         {"-0.5", "Invalid Entry: You may not enter leachate concentrations less than zero or greater than 1000 mg/L."},
         {"0", "Invalid Entry: You must enter a leachate concentration greater than zero."},
-        {"abc", "Invalid Entry: You must enter a leachate concentration greater than zero."},
+        {"abc", "Data Entry Error: Your entry cannot be interpreted as a number."},
         {"", "Invalid Entry: You must enter a leachate concentration greater than zero."},
         {"1000", ""},
         {"5 mg/L", ""},
@@ -298,6 +299,31 @@ TEST_F(ConcPage, RowsInCasOrderAndTheCellCheck)
         EXPECT_EQ(LastBox(), QString(c.box)) << c.typed;
     }
     EXPECT_TRUE(AnalysisState::Get().analysisFile.modified) << "a new concentration is a change of the analysis";
+}
+
+TEST_F(ConcPage, ATypedConcentrationIsRefusedWithWhatIsWrongWithIt)
+{
+    const QString outOfRange =
+        "Invalid Entry: You may not enter leachate concentrations less than zero or greater than 1000 mg/L.";
+    const QString notANumber = "Data Entry Error: Your entry cannot be interpreted as a number.";
+    const struct {
+        const char* typed;
+        QString box;   // empty: stored
+    } cases[] = {
+        {"1E400", outOfRange}, {"-1E400", outOfRange}, {"1E+999999", outOfRange},
+        {"x5", notANumber},    {"e3", notANumber},     {".", notANumber},
+        {"0.5", {}},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        const QString before = grid_->CellText(2, 2);
+        MessageBox::Testing::Clear();
+        if (!c.box.isEmpty())
+            MessageBox::Testing::QueueAnswer(Answer::Ok);
+        ASSERT_TRUE(TypeIntoCell(grid_, 2, 2, typed)) << c.typed;
+        EXPECT_EQ(LastBox(), c.box) << c.typed;
+        EXPECT_EQ(grid_->CellText(2, 2), c.box.isEmpty() ? typed : before) << c.typed;
+    }
 }
 
 TEST_F(ConcPage, TabOnTheLastRowMovesToPrevious)

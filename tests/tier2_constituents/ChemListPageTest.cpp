@@ -3,6 +3,7 @@
 #include "platform/DataGrid.h"
 #include "platform/TabStrip.h"
 #include "shell/AnalysisCommands.h"
+#include "support/TypeIntoCell.h"
 #include "support/UnreadableRows.h"
 #include "tier2_constituents/Tier2Store.h"
 
@@ -197,7 +198,7 @@ TEST_F(ChemListPage, AddRemoveAndTheConcentrationCellMarkTheAnalysisAsTheirRules
     }
 }
 
-TEST_F(ChemListPage, TypingIsFilteredAndTabOnTheLastRowGoesToAddNew)
+TEST_F(ChemListPage, OnlyTheConcentrationIsTypedAndTabOnTheLastRowGoesToAddNew)
 {
     Sql("INSERT INTO [LocChems] ([CAS], [ChemicalName], [Leachateconc]) VALUES (71432, 'Benzene', NULL), "
         "(7440382, 'Arsenic', NULL)");
@@ -206,16 +207,7 @@ TEST_F(ChemListPage, TypingIsFilteredAndTabOnTheLastRowGoesToAddNew)
     Grid()->setCurrentCell(0, 1);
     QTest::keyClicks(Grid(), "x");
     EXPECT_EQ(Grid()->CellText(0, 1), "Benzene");
-    Grid()->setCurrentCell(0, 2);
-    QTest::keyClicks(Grid(), "a, x");
     EXPECT_EQ(Grid()->viewport()->findChild<QLineEdit*>(), nullptr) << "no character opened an edit";
-    Grid()->editItem(Grid()->item(0, 2));
-    auto* editor = Grid()->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    QTest::keyClicks(editor, "1,x 2E-3");
-    EXPECT_EQ(editor->text(), "12E-3");
-    Grid()->CommitPendingEdit();
-    EXPECT_EQ(Grid()->CellText(0, 2), "12E-3");
 
     main_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(main_.get()));
@@ -264,6 +256,34 @@ TEST_F(ChemListPage, TheCurrentColumnsBoldTitleBreaksOnlyAtBlanks)
             }
             ASSERT_LE(lines.size() * QFontMetrics(bold).lineSpacing(), header->height() - 2 * margin) << shown;
         }
+    }
+}
+
+// What is wrong with a typed value is said as it is stored, every typed character kept in
+// view until then.
+TEST_F(ChemListPage, ATypedConcentrationIsRefusedWhereItIsTypedWithWhatIsWrongWithIt)
+{
+    Sql("INSERT INTO [LocChems] ([CAS], [ChemicalName], [Leachateconc]) VALUES (71432, 'Benzene', 2)");
+    Open();
+    const QString badData = "Bad Data: KRUVASK cannot process contaminants with leachate concentrations greater "
+                            "than 1000 mg/L.or less than or equal to 0";
+    const QString notANumber = "Data Entry Error: Your entry cannot be interpreted as a number.";
+    const struct {
+        const char* typed;
+        QString box;   // empty: stored
+    } cases[] = {
+        {"1E400", badData}, {"1000.5", badData}, {"0", badData},    {"-3", badData},
+        {"1,5", notANumber}, {"12x", notANumber}, {"5 mg/L", notANumber}, {"1e-3", {}},
+    };
+    for (const auto& c : cases) {
+        const QString typed = QString::fromLatin1(c.typed);
+        const QString before = Grid()->CellText(0, 2);
+        MessageBox::Testing::Clear();
+        if (!c.box.isEmpty())
+            MessageBox::Testing::QueueAnswer(Answer::Ok);
+        EXPECT_EQ(TypeIntoCell(Grid(), 0, 2, typed), typed) << "no character is dropped";
+        EXPECT_EQ(TakeBoxes(), c.box.isEmpty() ? QStringList() : QStringList({c.box})) << c.typed;
+        EXPECT_EQ(Grid()->CellText(0, 2), c.box.isEmpty() ? typed : before) << c.typed;
     }
 }
 

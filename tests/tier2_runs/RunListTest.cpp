@@ -238,8 +238,8 @@ TEST(RunListSavedLines, ReadEachFieldOrNoResult)
         {"three values without it", name + "1.2345E-03   2.0000E-01   3.0000E+00", {0.0012345, 0.2, 3.0, 0.2, 3.0, nullopt}},
         {"a negative value moves the later ones", name + "-9.9900E+02   2.0000E-01   3.0000E+00   -9.9900E+02",
          {nullopt, 0.2, 3.0, 0.2, 3.0, nullopt}},
-        {"an exponent of three digits", name + "1.0000E-100   2.0000E-01   3.0000E+00", {1e-100, 0.2, 3.0, 0.2, 3.0, nullopt}},
         // Any field that is not one whole number in the line's form: no result from the line.
+        {"an exponent of three digits, which no result has", name + "1.0000E-100   2.0000E-01   3.0000E+00", none},
         {"an exponent of one digit", name + "1.1129E-0   2.0000E-01   3.0000E+00", none},
         {"a blank inside a number", name + "1.0000E-03   2.00 00E-01   3.0000E+00   4.0000E-02", none},
         {"a line cut inside a number", name + "1.0000E-03   2.0000E-01   3.00", none},
@@ -351,7 +351,7 @@ TEST(RunListJudging, OneStandard)
          {{2, "HBN - Inhalation, Cancer", 0.5, "Yes"}}},
         {"equal", RunsFixture::SatLines(9, 9, 0.6, 9), "Not Protective", false, false,
          {{2, "HBN - Inhalation, Cancer", 0.6, "No"}}},
-        {"unreadable", RunsFixture::SatLines({"1", "2", "x", "4"}), "Aborted or Invalid", false, true, {}},
+        {"unreadable", RunsFixture::SatLines({"1.0000E+00", "2.0000E+00", "x", "4.0000E+00"}), "Aborted or Invalid", false, true, {}},
         {"below 0", RunsFixture::SatLines(9, 9, -0.5, 9), "Aborted or Invalid", false, true, {}},
     };
     for (const Case& k : cases) {
@@ -382,10 +382,10 @@ TEST(RunListJudging, AllAvailable)
         {"no threshold at all", AllAvailable({nullopt, nullopt, nullopt, nullopt, nullopt}),
          RunsFixture::SatLines(0.1, 9, 9, 9), "Aborted or Invalid", false, true, {}},
         {"one yes, one unreadable", AllAvailable({0.1, nullopt, nullopt, nullopt, nullopt}, 0.5),
-         RunsFixture::SatLines({"1.0E-02", "1", "1", "x"}), "Aborted or Invalid", false, true,
+         RunsFixture::SatLines({"1.0000E-02", "1.0000E+00", "1.0000E+00", "x"}), "Aborted or Invalid", false, true,
          {{0, "MCL", 0.01, "Yes"}}},
         {"one no, one unreadable", AllAvailable({0.1, nullopt, nullopt, nullopt, nullopt}, 0.5),
-         RunsFixture::SatLines({"1.0E+00", "1", "1", "x"}), "Not Protective", false, false,
+         RunsFixture::SatLines({"1.0000E+00", "1.0000E+00", "1.0000E+00", "x"}), "Not Protective", false, false,
          {{0, "MCL", 1.0, "No"}}},
     };
     for (const Case& k : cases) {

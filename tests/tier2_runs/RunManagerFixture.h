@@ -53,7 +53,7 @@ printf '%-24s%6s  realizations\r\n' 'KRUVASK_V2 RESULT FILE' 1 > "$out"
 printf ' Realizations: 1   Percentile: 90   Seed: 0\r\n' >> "$out"
 i=0; while [ $i -lt 11 ]; do printf ' header\r\n' >> "$out"; i=$((i+1)); done
 printf '%6s\r\n' 1 >> "$out"
-printf '%-52s%12s%12s%12s%12s\r\n' ' 90th percentile' "$3" "$4" "$5" "$6" >> "$out"
+printf '%-52s%12.4E%12.4E%12.4E%12.4E\r\n' ' 90th percentile' "$3" "$4" "$5" "$6" >> "$out"
 exit "$2"
 )");
         QFile(RunFile(QStringLiteral("KRUVASK_V2.EXE")))
