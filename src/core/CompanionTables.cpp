@@ -1,0 +1,189 @@
+// The companion database beside a ".zlk": its tables, how they are named on the analysis
+// database's connection, and attaching it there.
+#include "core/SavedAnalysisInternal.h"
+
+#include "core/Database.h"
+
+#include <QSqlQuery>
+
+namespace Analysis {
+
+namespace Internal {
+
+namespace {
+
+// Whether a column of this declared type holds numbers (SQLite's rule of type affinity:
+// integer, real or numeric).
+bool IsNumberType(const QString& declaredType)
+{
+    const QString type = declaredType.toUpper();
+    if (type.contains(QLatin1String("INT")))
+        return true;
+    if (type.contains(QLatin1String("CHAR")) || type.contains(QLatin1String("CLOB")) ||
+        type.contains(QLatin1String("TEXT")) || type.contains(QLatin1String("BLOB")) || type.isEmpty())
+        return false;
+    return true;
+}
+
+// A table's columns as the database defines them; empty when the table is missing.
+// schema: "main", or the name of an attached database.
+QList<ColumnDefinition> TableDefinition(const QString& schema, const QString& table, QSqlError* error)
+{
+    QSqlQuery query(Db::Connection());
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT [name], [type], [notnull] FROM pragma_table_info(?, ?) ORDER BY [cid]"));
+    query.addBindValue(table);
+    query.addBindValue(schema);
+    QList<ColumnDefinition> columns;
+    if (!query.exec()) {
+        *error = query.lastError();
+        return columns;
+    }
+    while (query.next()) {
+        const QString type = query.value(1).toString();
+        columns.append({query.value(0).toString(), type, query.value(2).toInt() != 0, IsNumberType(type),
+                        type.contains(QLatin1String("INT"), Qt::CaseInsensitive)});
+    }
+    if (query.lastError().isValid())
+        *error = query.lastError();
+    return columns;
+}
+
+} // namespace
+
+QString InMain(const QString& table)
+{
+    return QStringLiteral("main.") + Db::Quoted(table);
+}
+
+QString InCompanion(const QString& table)
+{
+    return Db::Quoted(kCompanionSchema) + QLatin1Char('.') + Db::Quoted(table);
+}
+
+// Why a statement failed, in the database's own words.
+QString FailureText(const QSqlError& error)
+{
+    return error.databaseText().isEmpty() ? error.text() : error.databaseText();
+}
+
+// A reason as the user reads it after a colon: a clause that ends with a period.
+QString Clause(const QString& text)
+{
+    QString clause = text.trimmed();
+    if (clause.isEmpty())
+        clause = QStringLiteral("it cannot be read");
+    if (!clause.endsWith(QLatin1Char('.')))
+        clause += QLatin1Char('.');
+    return clause;
+}
+
+AttachedCompanion::AttachedCompanion(const QString& path, QString* error)
+{
+    const QSqlQuery attach =
+        Db::Run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Db::Quoted(kCompanionSchema)), {path});
+    attached_ = attach.isActive();
+    if (!attached_) {
+        failure_ = attach.lastError();
+        if (error)
+            *error = FailureText(failure_);
+    }
+}
+
+bool AttachedCompanion::Detach(QString* error)
+{
+    if (attached_ && Db::Exec(QStringLiteral("DETACH DATABASE %1").arg(Db::Quoted(kCompanionSchema)), {}, error))
+        attached_ = false;
+    return !attached_;
+}
+
+TableDefinitions AnalysisTableDefinitions(const QString& schema, bool* ok, QSqlError* error)
+{
+    // A table's columns follow from the statement that created it, as SQLite keeps it,
+    // and SQLite reads them with a statement of its own per table: each statement's
+    // columns are read once. (A view's follow from the tables it reads, too.)
+    static QHash<QString, QList<ColumnDefinition>> columnsByStatement;
+    constexpr qsizetype kStatementsKept = 256;
+    const QString table = QStringLiteral("table");
+    QSqlError failure;
+
+    QStringList marks;
+    QVariantList params = {table, QStringLiteral("view")};
+    for (const QString& name : AnalysisTables()) {
+        marks << QStringLiteral("?");
+        params << name;
+    }
+    QSqlQuery query = Db::Run(QStringLiteral("SELECT [name], [sql], [type] FROM %1.sqlite_master WHERE [type] IN (?, ?) "
+                                             "AND [name] COLLATE NOCASE IN (%2)")
+                                  .arg(Db::Quoted(schema), marks.join(',')),
+                              params);
+    struct Entry {
+        QString name, statement;
+        bool isTable = false;
+    };
+    QList<Entry> entries;
+    while (query.next())
+        entries.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString() == table});
+    *ok = query.isActive() && !query.lastError().isValid();
+    if (!*ok && error)
+        *error = query.lastError();
+    TableDefinitions tables;
+    for (const Entry& entry : std::as_const(entries)) {
+        auto known = columnsByStatement.constFind(entry.statement);
+        if (!entry.isTable || known == columnsByStatement.constEnd()) {
+            const QList<ColumnDefinition> columns = TableDefinition(schema, entry.name, &failure);
+            if (failure.isValid()) {
+                *ok = false;
+                if (error)
+                    *error = failure;
+                return {};
+            }
+            if (!entry.isTable) {
+                tables.insert(entry.name.toLower(), columns);
+                continue;
+            }
+            if (columnsByStatement.size() >= kStatementsKept)
+                columnsByStatement.clear();
+            known = columnsByStatement.insert(entry.statement, columns);
+        }
+        tables.insert(entry.name.toLower(), *known);
+    }
+    return tables;
+}
+
+QString ColumnList(const QStringList& columns)
+{
+    QStringList names;
+    for (const QString& column : columns)
+        names << Db::Quoted(column);
+    return names.join(',');
+}
+
+} // namespace Internal
+
+const QStringList& AnalysisTables()
+{
+    static const QStringList tables = {
+        QStringLiteral("CalInfRate"),
+        QStringLiteral("CalRchgRate"),
+        QStringLiteral("Facility"),
+        QStringLiteral("LocationParameters"),
+        QStringLiteral("LocChems"),
+        QStringLiteral("LocDChems"),
+        QStringLiteral("SelChems"),
+        QStringLiteral("SiteSpecific"),
+        QStringLiteral("Subsurface Parameters"),
+        QStringLiteral("Parent Results"),
+        QStringLiteral("Daughter Results"),
+        QStringLiteral("Infiltration Controls"),
+        QStringLiteral("Snapshot of Location Parameters"),
+        QStringLiteral("Snapshot of Infiltration Controls"),
+        QStringLiteral("Snapshot of Subsurface Parameters"),
+        QStringLiteral("Snapshot of Site Specific Infiltration"),
+        QStringLiteral("Snapshot of LocChems"),
+        QStringLiteral("Snapshot of LocDChems"),
+    };
+    return tables;
+}
+
+} // namespace Analysis

@@ -1,0 +1,187 @@
+// A save's files: both written under temporary names beside the target, then renamed
+// into place so that they replace the previous pair only together.
+#include "core/SavedAnalysisInternal.h"
+
+#include "core/DurableFile.h"
+#include "core/TextFile.h"
+
+#include <QFile>
+#include <QTemporaryFile>
+
+#include <filesystem>
+
+namespace Analysis {
+
+namespace Internal {
+
+namespace {
+
+std::function<void(Testing::SaveStep)>& SaveStepHook()
+{
+    static std::function<void(Testing::SaveStep)> hook;
+    return hook;
+}
+
+void ReachSaveStep(Testing::SaveStep step)
+{
+    if (SaveStepHook())
+        SaveStepHook()(step);
+}
+
+// Temporary files beside the target, removed unless moved into place.
+class TemporaryFiles {
+public:
+    ~TemporaryFiles()
+    {
+        for (const QString& path : std::as_const(paths_))
+            QFile::remove(path);
+    }
+    QString Beside(const QString& finalPath, const QString& kind)
+    {
+        QTemporaryFile file(finalPath + kTemporaryMark + kind + QStringLiteral("-XXXXXX"));
+        file.setAutoRemove(false);
+        if (!file.open())
+            return QString();
+        paths_.append(file.fileName());
+        // The saved file keeps the permissions of the one it replaces; a new one gets
+        // the usual ones rather than a temporary file's owner-only access.
+        const QFileInfo previous(finalPath);
+        file.setPermissions(previous.exists() ? previous.permissions()
+                                              : QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser |
+                                                    QFile::WriteUser | QFile::ReadGroup | QFile::ReadOther);
+        return file.fileName();
+    }
+    void Forget(const QString& path) { paths_.removeAll(path); }
+
+private:
+    QStringList paths_;
+};
+
+// Keeps the previous companion under a second name until the new save is in place.
+bool KeepCopy(const QString& from, const QString& to)
+{
+    const std::filesystem::path source(QFile::encodeName(from).toStdString());
+    const std::filesystem::path target(QFile::encodeName(to).toStdString());
+    std::error_code error;
+    std::filesystem::remove(target, error);
+    std::filesystem::create_hard_link(source, target, error);
+    if (!error)
+        return true;
+    error.clear();
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
+    return !error && DurableFile::Sync(to);
+}
+
+SaveResult SaveFailed(const QString& reason, bool previousUnchanged = true)
+{
+    return {false, reason, previousUnchanged};
+}
+
+} // namespace
+
+// Both new files are written and synced under temporary names first; the companion then
+// takes its place, then the ".zlk", and the previous companion is kept until the new
+// ".zlk" is in place. A first save (no ".zlk" there yet) puts its ".zlk" first, so that a
+// kill between the renames leaves a ".zlk" that can be opened rather than a companion
+// that cannot. Either way the next open or save completes or undoes a save killed
+// between them (RecoverInterruptedSave), and a failed rename that cannot be undone keeps
+// the files that can.
+SaveResult WriteSave(const QString& target, const QString& companion, const QStringList& lines)
+{
+    const QByteArray bytes = TextFile::Encode(lines);
+    if (bytes.size() > kMaxSavedFileBytes)
+        return SaveFailed(QStringLiteral("Its result lines would make the file larger than %1 MiB, more than an open reads.")
+                              .arg(kMaxSavedFileBytes / (1024 * 1024)));
+    // A pair that cannot be read now keeps what killed saves left; this save replaces it.
+    TidyBeforeUse(target, companion);
+    TemporaryFiles temporary;
+    const QString textFile = temporary.Beside(target, kNewMark);
+    const QString databaseFile = temporary.Beside(companion, kNewMark);
+    if (textFile.isEmpty() || databaseFile.isEmpty())
+        return SaveFailed(QStringLiteral("The folder cannot be written."));
+    QString error;
+    if (!DurableFile::WriteAll(textFile, bytes, &error) || !WriteCompanion(databaseFile, IdentityOf(bytes), &error))
+        return SaveFailed(error);
+
+    const QString companionRefused = QStringLiteral("The database file %1 cannot be replaced.").arg(companion);
+    const QString textRefused = QStringLiteral("The file %1 cannot be replaced.").arg(target);
+    const bool hadText = QFileInfo::exists(target);
+    const bool hadCompanion = QFileInfo::exists(companion);
+    QString previousCompanion;
+    if (hadCompanion) {
+        previousCompanion = temporary.Beside(companion, kPreviousMark);
+        if (previousCompanion.isEmpty() || !KeepCopy(companion, previousCompanion))
+            return SaveFailed(companionRefused);
+    }
+    DurableFile::SyncFolder(FolderOf(target));
+    ReachSaveStep(Testing::SaveStep::BeforeRenames);
+    // Puts the previous companion back; when it cannot, it is kept beside.
+    const auto restorePrevious = [&] {
+        if (!hadCompanion)
+            return true;
+        if (DurableFile::Replace(previousCompanion, companion)) {
+            temporary.Forget(previousCompanion);
+            return true;
+        }
+        temporary.Forget(previousCompanion);
+        return false;
+    };
+
+    if (!hadText) {
+        // A companion without its ".zlk" goes first (it is kept until the save is done).
+        if (hadCompanion) {
+            if (!QFile::remove(companion))
+                return SaveFailed(companionRefused);
+            DurableFile::SyncFolder(FolderOf(target));
+        }
+        if (!DurableFile::Replace(textFile, target)) {
+            const bool restored = restorePrevious();
+            return SaveFailed(textRefused, restored);
+        }
+        temporary.Forget(textFile);
+        ReachSaveStep(Testing::SaveStep::BetweenRenames);
+        if (!DurableFile::Replace(databaseFile, companion)) {
+            if (!QFile::remove(target)) {
+                // The new companion stays beside its ".zlk", for the next open to put in place.
+                temporary.Forget(databaseFile);
+                if (hadCompanion)
+                    temporary.Forget(previousCompanion);
+                return SaveFailed(companionRefused, false);
+            }
+            DurableFile::SyncFolder(FolderOf(target));
+            const bool restored = restorePrevious();
+            return SaveFailed(companionRefused, restored);
+        }
+        temporary.Forget(databaseFile);
+    } else {
+        if (!DurableFile::Replace(databaseFile, companion))
+            return SaveFailed(companionRefused);
+        temporary.Forget(databaseFile);
+        ReachSaveStep(Testing::SaveStep::BetweenRenames);
+        if (!DurableFile::Replace(textFile, target)) {
+            if (hadCompanion ? restorePrevious() : QFile::remove(companion))
+                return SaveFailed(textRefused);
+            // Neither the new pair nor the previous one is whole: the new ".zlk" stays beside
+            // its companion (and the previous companion beside its ".zlk"), for the next
+            // open or save to complete one of them.
+            temporary.Forget(textFile);
+            return SaveFailed(textRefused, false);
+        }
+        temporary.Forget(textFile);
+    }
+    ReachSaveStep(Testing::SaveStep::AfterRenames);
+    return {};
+}
+
+} // namespace Internal
+
+namespace Testing {
+
+void SetSaveStepHook(std::function<void(SaveStep)> hook)
+{
+    Internal::SaveStepHook() = std::move(hook);
+}
+
+} // namespace Testing
+
+} // namespace Analysis

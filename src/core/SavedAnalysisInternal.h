@@ -1,0 +1,193 @@
+#pragma once
+
+// What the files of a saved analysis share among themselves; callers use SavedAnalysis.h.
+// SavedFileFormat.cpp: the ".zlk" lines; SavedResultLines.cpp: its result lines;
+// CompanionTables.cpp, CompanionWrite.cpp, CompanionRead.cpp: the companion database;
+// SaveIdentity.cpp: what ties the pair together; SaveRenames.cpp: a save's renames;
+// SaveRecovery.cpp: what killed saves left; SavedAnalysis.cpp: the open and the save.
+
+#include "core/SavedAnalysis.h"
+#include "core/StatementDeadline.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QSqlError>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace Analysis::Internal {
+
+// ---------------------------------------------------------------------------------------
+// The ".zlk" file (SavedFileFormat.cpp)
+
+constexpr int kHeaderLines = 12;
+
+// The most a ".zlk" may hold: its header and more than 12,000 result lines, some forty
+// times what an analysis of every shipped constituent and daughter writes. A save that
+// would write more is refused.
+constexpr qint64 kMaxSavedFileBytes = 1024 * 1024;
+
+// Why a file that an open rests on could not be read: for now (another program holds it,
+// the device or memory failed, the read ran out of time), when opening again later may
+// read it, or for good (not a file, too large, damaged), when the open refuses it.
+struct ReadFailure {
+    enum class Kind { None, ForNow, DamagedText, DamagedCompanion };
+    Kind kind = Kind::None;
+    QString path;
+    QString clause;   // ends in a period
+
+    explicit operator bool() const { return kind != Kind::None; }
+    // The path and the reason, as the open tells a failure for now.
+    QString Text() const { return QDir::toNativeSeparators(path) + QStringLiteral(": ") + clause; }
+};
+
+// Lines 1 to 12 as a save writes them.
+QStringList HeaderLines(const AnalysisState& state);
+// The fields of lines 1 to 12 of a ".zlk"'s bytes; none when they are not those of a saved
+// analysis.
+std::optional<SavedFields> ReadHeader(const QByteArray& bytes);
+// The bytes of a ".zlk"; failure: why they could not be read.
+std::optional<QByteArray> FileBytes(const QString& path, ReadFailure* failure = nullptr);
+
+// ---------------------------------------------------------------------------------------
+// Result lines (SavedResultLines.cpp)
+
+// The result lines a save writes: those of the run folder's result files, or those
+// carried over for constituents without one.
+QStringList ResultLines(const QStringList& carriedOver);
+
+// ---------------------------------------------------------------------------------------
+// The companion database (CompanionTables.cpp)
+
+// A save or an open attaches the companion to the analysis database's connection under
+// this name, so that SQLite copies each table in one statement instead of the driver
+// binding every value.
+inline const QString kCompanionSchema = QStringLiteral("zelk_companion");
+
+QString InMain(const QString& table);
+QString InCompanion(const QString& table);
+QString ColumnList(const QStringList& columns);
+// Why a statement failed, in the database's own words.
+QString FailureText(const QSqlError& error);
+// A reason as the user reads it after a colon: a clause that ends with a period.
+QString Clause(const QString& text);
+
+// The companion file attached while this lives. Detaching needs every statement on it
+// finished and no transaction open, so those live in narrower scopes.
+class AttachedCompanion {
+public:
+    explicit AttachedCompanion(const QString& path, QString* error = nullptr);
+    ~AttachedCompanion() { Detach(); }
+    AttachedCompanion(const AttachedCompanion&) = delete;
+    AttachedCompanion& operator=(const AttachedCompanion&) = delete;
+
+    bool IsAttached() const { return attached_; }
+    // Why attaching failed.
+    const QSqlError& Failure() const { return failure_; }
+    bool Detach(QString* error = nullptr);
+
+private:
+    bool attached_ = false;
+    QSqlError failure_;
+};
+
+struct ColumnDefinition {
+    QString name;
+    QString type;
+    bool required = false;
+    bool number = false;   // of number affinity
+    bool whole = false;    // a number column of integer affinity: whole numbers only
+};
+
+// The columns of the analysis tables in a schema of the analysis database's connection
+// ("main", or the attached companion), by table name in lower case, as SQLite compares
+// names; a missing table is not among them. error: why they could not be read.
+using TableDefinitions = QHash<QString, QList<ColumnDefinition>>;
+TableDefinitions AnalysisTableDefinitions(const QString& schema, bool* ok, QSqlError* error = nullptr);
+
+// ---------------------------------------------------------------------------------------
+// Writing the companion (CompanionWrite.cpp)
+
+// Writes the analysis tables and the identity into a new companion file and syncs it.
+bool WriteCompanion(const QString& path, const QString& identity, QString* error);
+
+// ---------------------------------------------------------------------------------------
+// Reading the companion (CompanionRead.cpp)
+
+// A companion attached for reading: every statement on the connection stops once the
+// read has taken its time.
+class CompanionRead {
+public:
+    explicit CompanionRead(const QString& path);
+    ~CompanionRead();
+    CompanionRead(const CompanionRead&) = delete;
+    CompanionRead& operator=(const CompanionRead&) = delete;
+
+    // Why the companion cannot be read at all; empty when it can.
+    QString Refusal() const;
+    // Why a statement on it failed.
+    QString Failure(const QSqlError& error) const;
+    // Whether the reading failure that Refusal or Failure gave last may pass by itself;
+    // any other reason (a view, a missing table) is the file's for good.
+    bool LastFailureIsForNow() const { return forNow_; }
+
+private:
+    mutable bool forNow_ = false;
+    QString attachFailure_;
+    AttachedCompanion attached_;
+    StatementDeadline deadline_;
+};
+
+// Whether the companion's objects of these names are plain tables: a view, a virtual
+// table or a trigger would run what the file itself says whenever it is read. Each is
+// judged by the statement that SQLite makes it from, whatever its entry calls it. A name
+// the companion lacks passes. False with the reason otherwise.
+bool ArePlainTables(const CompanionRead& read, const QStringList& names, QString* reason);
+
+// ---------------------------------------------------------------------------------------
+// The save identity (SaveIdentity.cpp)
+
+// What reading a file's save identity found. A file that could not be read has none
+// that anything may rely on: failure then says why.
+struct IdentityRead {
+    // None: a companion from before identities were written. An empty text: an identity
+    // table without its value, which matches no file.
+    std::optional<QString> identity;
+    ReadFailure failure;
+
+    bool Failed() const { return static_cast<bool>(failure); }
+};
+
+// The identity of a ".zlk"'s bytes, which its companion is written with.
+QString IdentityOf(const QByteArray& savedFileBytes);
+// Writes the identity into the attached companion.
+bool WriteIdentity(const QString& identity, QString* error);
+// The identity a companion was saved with.
+IdentityRead CompanionIdentity(const QString& companion);
+
+// ---------------------------------------------------------------------------------------
+// A save's files (SaveRenames.cpp, SaveRecovery.cpp)
+
+// Temporary files of a save lie beside its target under the target's name and one of
+// these marks, so that those left by a killed save are known for this program's own.
+inline const QString kTemporaryMark = QStringLiteral(".zelk-");
+inline const QString kNewMark = QStringLiteral("new");
+inline const QString kPreviousMark = QStringLiteral("old");
+
+inline QString FolderOf(const QString& path)
+{
+    return QFileInfo(path).absolutePath();
+}
+
+// Writes the ".zlk" lines and the companion so that they replace a previous save only
+// together.
+SaveResult WriteSave(const QString& target, const QString& companion, const QStringList& lines);
+// Brings the pair at target back to one complete save and removes what killed saves left
+// beside it; see SaveRecovery.cpp.
+ReadFailure TidyBeforeUse(const QString& target, const QString& companion);
+
+} // namespace Analysis::Internal
