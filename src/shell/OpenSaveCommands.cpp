@@ -12,7 +12,6 @@
 #include "shell/SettingsCommands.h"
 #include "shell/frmMain.h"
 
-#include <QFileInfo>
 
 // The Open and Save commands: the saved-analysis format does the work, these ask and tell.
 namespace Analysis {
@@ -122,7 +121,11 @@ bool OpenAnalysis(const QString& path)
 {
     CloseWindowsForOpen();
 
-    const SavedFile file = ReadSavedFile(path);
+    SavedFile file = ReadSavedFile(path);
+    if (file.problem == OpenProblem::None) {
+        BusyPointer busy;
+        LoadCompanion(file);
+    }
     switch (file.problem) {
     case OpenProblem::None:
         break;
@@ -144,19 +147,6 @@ bool OpenAnalysis(const QString& path)
     case OpenProblem::CannotReadNow:
         ShowCannotReadNow(path, file.reason);
         return false;
-    }
-
-    {
-        BusyPointer busy;
-        QString reason;
-        if (!LoadCompanion(file.companion, &reason)) {
-            busy.Release();
-            if (QFileInfo(file.companion).isFile())
-                ShowCompanionUnreadable(file.companion, reason);
-            else
-                ShowCompanionMissing(file.companion);
-            return false;
-        }
     }
 
     AnalysisState& state = AnalysisState::Get();
