@@ -22,15 +22,6 @@ namespace Internal {
 
 namespace {
 
-// Whether a failure may pass by itself: another connection holds the file, or memory or
-// the device failed. A damaged file fails alike every time.
-bool IsForNow(const QSqlError& error)
-{
-    bool ok = false;
-    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
-    return ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_NOMEM || code == SQLITE_IOERR);
-}
-
 // What reading one companion may take: its save identity, its checks and the copy of its
 // rows end within this time, and its tables hold no more rows than this in all.
 std::chrono::milliseconds& CompanionReadTime()
@@ -40,10 +31,59 @@ std::chrono::milliseconds& CompanionReadTime()
 }
 constexpr qint64 kCompanionMaxRows = 100000;
 
+const QDeadlineTimer*& CurrentOpenDeadline()
+{
+    static const QDeadlineTimer* current = nullptr;
+    return current;
+}
+
+QDeadlineTimer ReadDeadline()
+{
+    const QDeadlineTimer* open = CurrentOpenDeadline();
+    return open ? *open : QDeadlineTimer(CompanionReadTime());
+}
+
+// The journal of unfinished changes that SQLite would roll into a database it opens: a
+// rollback journal, or frames of a write-ahead log. Empty when there is none.
+QString JournalBeside(const QString& path)
+{
+    for (const char* suffix : {"-journal", "-wal"}) {
+        const QFileInfo journal(path + QLatin1String(suffix));
+        if (journal.exists() && (!journal.isFile() || journal.size() > 0))
+            return journal.fileName();
+    }
+    return QString();
+}
+
 } // namespace
 
+OpenReadTime::OpenReadTime(QDeadlineTimer deadline) : deadline_(deadline), outer_(CurrentOpenDeadline())
+{
+    // An open within an open keeps the outer one's time.
+    if (!outer_)
+        CurrentOpenDeadline() = &deadline_;
+}
+
+OpenReadTime::~OpenReadTime()
+{
+    if (!outer_)
+        CurrentOpenDeadline() = nullptr;
+}
+
+const QDeadlineTimer* OpenReadTime::Current()
+{
+    return CurrentOpenDeadline();
+}
+
+QDeadlineTimer OpenReadTime::Start()
+{
+    return QDeadlineTimer(CompanionReadTime());
+}
+
+// The deadline is set before the attach, which reads the file's whole schema.
 CompanionRead::CompanionRead(const QString& path)
-    : attached_(path, &attachFailure_), deadline_(Db::Connection(), CompanionReadTime())
+    : path_(path), deadline_(Db::Connection(), ReadDeadline()), journalBeside_(!JournalBeside(path).isEmpty()),
+      attached_(journalBeside_ ? QString() : path, &attachFailure_, true)
 {
 }
 
@@ -55,36 +95,67 @@ CompanionRead::~CompanionRead()
 
 QString CompanionRead::Refusal() const
 {
+    failurePath_ = path_;
+    forNow_ = false;
+    if (journalBeside_) {
+        return QStringLiteral("the journal %1 of changes not finished lies beside it; reading it would change it.")
+            .arg(JournalBeside(path_));
+    }
     if (!attached_.IsAttached()) {
-        forNow_ = IsForNow(attached_.Failure());
-        return Clause(attachFailure_);
+        const QString clause = Failure(attached_.Failure());
+        // A plain file that may not be read now: its rights may change.
+        if (!QFileInfo(path_).isReadable())
+            forNow_ = true;
+        return clause;
     }
     if (!deadline_.IsSet()) {
         forNow_ = true;
         return QStringLiteral("it cannot be read under a time limit.");
     }
+    // Anything else in its schema runs or is read whenever the file is: a save writes
+    // only the analysis tables, their indexes and the identity.
+    QVariantList params;
+    const QString marks = Placeholders(AnalysisTables() + QStringList{kIdentityTable}, &params);
+    QSqlQuery other = Db::Run(QStringLiteral("SELECT [type], [name] FROM %1.sqlite_master WHERE [tbl_name] COLLATE "
+                                             "NOCASE NOT IN (%2) ORDER BY rowid LIMIT 1")
+                                  .arg(Db::Quoted(kCompanionSchema), marks),
+                              params);
+    if (other.next())
+        return QStringLiteral("its %1 %2 is not part of a saved analysis.")
+            .arg(other.value(0).toString(), other.value(1).toString());
+    if (!other.isActive() || other.lastError().isValid())
+        return Failure(other.lastError());
     return QString();
 }
 
 QString CompanionRead::Failure(const QSqlError& error) const
 {
+    failurePath_ = path_;
     // A slow device may read it in time later.
-    forNow_ = deadline_.Expired() || IsForNow(error);
+    forNow_ = deadline_.Expired() || MayPass(error);
     if (deadline_.Expired())
         return QStringLiteral("it takes longer than %1 s to read.")
             .arg(QString::number(std::chrono::duration<double>(CompanionReadTime()).count()));
     return Clause(FailureText(error));
 }
 
+QString CompanionRead::ProgramDatabaseFailure(const QSqlError& error) const
+{
+    const QString clause = Failure(error);
+    if (!deadline_.Expired())
+        failurePath_ = Db::Connection().databaseName();
+    return clause;
+}
+
+ReadFailure CompanionRead::LastFailure(const QString& clause) const
+{
+    return FailureReading(failurePath_, ReadFailure::Kind::DamagedCompanion, clause, forNow_);
+}
+
 bool ArePlainTables(const CompanionRead& read, const QStringList& names, QString* reason)
 {
-    QStringList marks;
     QVariantList params;
-    for (const QString& name : names) {
-        marks << QStringLiteral("?");
-        params << name;
-    }
-    const QString list = marks.join(',');
+    const QString list = Placeholders(names, &params);
     QSqlQuery query = Db::Run(QStringLiteral("SELECT [name], [tbl_name], [sql] FROM %1.sqlite_master "
                                              "WHERE [name] COLLATE NOCASE IN (%2) OR [tbl_name] COLLATE NOCASE IN (%2)")
                                   .arg(Db::Quoted(kCompanionSchema), list),
@@ -289,8 +360,10 @@ bool CopySavedTable(const CompanionRead& read, const QString& table, const QList
             insert.bindValue(static_cast<int>(i), params.at(i));
         return insert.exec();
     }();
+    // The companion's schema was read in this transaction already: what holds the copy up
+    // now is the program's own database.
     if (!copied) {
-        *reason = read.Failure(insert.lastError());
+        *reason = read.ProgramDatabaseFailure(insert.lastError());
         return false;
     }
     if (insert.numRowsAffected() == savedRows)
@@ -351,8 +424,9 @@ bool LoadTablesFromCompanion(const CompanionRead& read, QString* reason)
         return false;
     QString error;
     for (const QString& table : AnalysisTables()) {
-        if (!Db::Exec(QStringLiteral("DELETE FROM %1").arg(InMain(table)), {}, &error)) {
-            *reason = read.Failure(QSqlError(QString(), error));
+        QSqlQuery empty = Db::Run(QStringLiteral("DELETE FROM %1").arg(InMain(table)));
+        if (!empty.isActive()) {
+            *reason = read.ProgramDatabaseFailure(empty.lastError());
             return false;
         }
     }
@@ -372,21 +446,28 @@ bool LoadTablesFromCompanion(const CompanionRead& read, QString* reason)
 
 } // namespace Internal
 
+namespace Internal {
+
+ReadFailure LoadCompanionTables(const QString& companion)
+{
+    // Attaching a path that names no file would make one.
+    if (!QFileInfo(companion).isFile())
+        return FailureReading(companion, ReadFailure::Kind::DamagedCompanion, QStringLiteral("it is not a file."), false);
+    const CompanionRead read(companion);
+    QString reason;
+    if (LoadTablesFromCompanion(read, &reason))
+        return {};
+    return read.LastFailure(reason);
+}
+
+} // namespace Internal
+
 bool LoadCompanion(const QString& companion, QString* reason)
 {
-    QString why;
-    const bool loaded = [&] {
-        // Attaching a path that names no file would make one.
-        if (!QFileInfo(companion).isFile()) {
-            why = QStringLiteral("it is not a file.");
-            return false;
-        }
-        const Internal::CompanionRead read(companion);
-        return Internal::LoadTablesFromCompanion(read, &why);
-    }();
+    const Internal::ReadFailure failure = Internal::LoadCompanionTables(companion);
     if (reason)
-        *reason = why;
-    return loaded;
+        *reason = failure.clause;
+    return !failure;
 }
 
 namespace Testing {

@@ -5,6 +5,9 @@
 #include "core/Database.h"
 
 #include <QSqlQuery>
+#include <QUrl>
+
+#include <sqlite3.h>
 
 namespace Analysis {
 
@@ -67,6 +70,29 @@ QString FailureText(const QSqlError& error)
     return error.databaseText().isEmpty() ? error.text() : error.databaseText();
 }
 
+QString Placeholders(const QStringList& values, QVariantList* params)
+{
+    QStringList marks;
+    for (const QString& value : values) {
+        marks << QStringLiteral("?");
+        *params << value;
+    }
+    return marks.join(QLatin1Char(','));
+}
+
+ReadFailure FailureReading(const QString& path, ReadFailure::Kind damaged, const QString& clause, bool mayPass)
+{
+    const bool forNow = mayPass && QFileInfo(path).isFile();
+    return {forNow ? ReadFailure::Kind::ForNow : damaged, path, clause};
+}
+
+bool MayPass(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    return ok && (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_NOMEM || code == SQLITE_IOERR);
+}
+
 // A reason as the user reads it after a colon: a clause that ends with a period.
 QString Clause(const QString& text)
 {
@@ -78,13 +104,25 @@ QString Clause(const QString& text)
     return clause;
 }
 
-AttachedCompanion::AttachedCompanion(const QString& path, QString* error)
+AttachedCompanion::AttachedCompanion(const QString& path, QString* error, bool readOnly)
 {
+    // No path attaches nothing (an empty name would attach a new temporary database).
+    if (path.isEmpty())
+        return;
+    // SQLite takes the file's name as a URI only on a connection opened for URIs, as Db's are.
+    const QString name =
+        readOnly ? QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+                       QStringLiteral("?mode=ro")
+                 : path;
     const QSqlQuery attach =
-        Db::Run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Db::Quoted(kCompanionSchema)), {path});
+        Db::Run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Db::Quoted(kCompanionSchema)), {name});
     attached_ = attach.isActive();
     if (!attached_) {
-        failure_ = attach.lastError();
+        // The reason names the file as the user knows it, not by the URI.
+        const QSqlError failure = attach.lastError();
+        failure_ = QSqlError(QString(failure.driverText()).replace(name, path),
+                             QString(failure.databaseText()).replace(name, path), failure.type(),
+                             failure.nativeErrorCode());
         if (error)
             *error = FailureText(failure_);
     }
@@ -107,15 +145,11 @@ TableDefinitions AnalysisTableDefinitions(const QString& schema, bool* ok, QSqlE
     const QString table = QStringLiteral("table");
     QSqlError failure;
 
-    QStringList marks;
     QVariantList params = {table, QStringLiteral("view")};
-    for (const QString& name : AnalysisTables()) {
-        marks << QStringLiteral("?");
-        params << name;
-    }
+    const QString marks = Placeholders(AnalysisTables(), &params);
     QSqlQuery query = Db::Run(QStringLiteral("SELECT [name], [sql], [type] FROM %1.sqlite_master WHERE [type] IN (?, ?) "
                                              "AND [name] COLLATE NOCASE IN (%2)")
-                                  .arg(Db::Quoted(schema), marks.join(',')),
+                                  .arg(Db::Quoted(schema), marks),
                               params);
     struct Entry {
         QString name, statement;

@@ -134,6 +134,8 @@ QSqlDatabase OpenFile(const QString& path, const QString& connectionName, QStrin
     CloseFile(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);
+    // Files attached to it may be named by URI, so that one is attached read-only.
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!QFileInfo::exists(path)) {
         if (error)
             *error = QStringLiteral("The database file %1 does not exist.").arg(path);

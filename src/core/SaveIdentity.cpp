@@ -12,7 +12,6 @@ namespace Analysis::Internal {
 
 namespace {
 
-const QString kIdentityTable = QStringLiteral("SaveIdentity");
 const QString kIdentityColumn = QStringLiteral("ProjectFileHash");
 
 } // namespace
@@ -36,8 +35,7 @@ bool WriteIdentity(const QString& identity, QString* error)
 IdentityRead CompanionIdentity(const QString& companion)
 {
     const auto failed = [&companion](const QString& clause, bool forNow) {
-        return IdentityRead{std::nullopt,
-                            {forNow ? ReadFailure::Kind::ForNow : ReadFailure::Kind::DamagedCompanion, companion, clause}};
+        return IdentityRead{std::nullopt, FailureReading(companion, ReadFailure::Kind::DamagedCompanion, clause, forNow)};
     };
     // Attaching a path that names no file would make one.
     if (!QFileInfo(companion).isFile())

@@ -87,6 +87,8 @@ QString CompanionPath(const QString& path)
 SavedFile ReadSavedFile(const QString& path)
 {
     SavedFile file;
+    const OpenReadTime time;
+    file.readDeadline = *OpenReadTime::Current();
     file.companion = CompanionPath(path);
     if (TouchesAnalysisDatabase(path, file.companion)) {
         file.problem = OpenProblem::UnrecognizedFormat;
@@ -103,7 +105,8 @@ SavedFile ReadSavedFile(const QString& path)
     // its companion here.
     if (const ReadFailure failure = TidyBeforeUse(path, file.companion))
         return Refused(std::move(file), failure);
-    if (!QFileInfo(file.companion).isFile()) {
+    // Something at its path that is not a file is there, but no companion.
+    if (!QFileInfo(file.companion).isFile() && !QFileInfo(file.companion).exists()) {
         file.problem = OpenProblem::CompanionMissing;
         return file;
     }
@@ -131,6 +134,17 @@ SavedFile ReadSavedFile(const QString& path)
     }
     file.fields = *fields;
     return file;
+}
+
+bool LoadCompanion(SavedFile& file)
+{
+    const OpenReadTime time(file.readDeadline);
+    if (!QFileInfo::exists(file.companion)) {
+        file.problem = OpenProblem::CompanionMissing;
+        return false;
+    }
+    file = Refused(std::move(file), LoadCompanionTables(file.companion));
+    return file.problem == OpenProblem::None;
 }
 
 SaveResult CheckSaveTarget(const QString& path)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -84,6 +85,8 @@ struct SavedFile {
     // CompanionUnreadable: why the file cannot be read (a clause ending in a period).
     QString reason;
     QString unreadable;  // FileUnreadable, CompanionUnreadable: the file's path
+    // When the reads of this open must have ended: its companion's load shares the time.
+    QDeadlineTimer readDeadline;
 };
 
 // Checks a saved analysis before anything is loaded, under its lock: its companion exists
@@ -100,6 +103,10 @@ SavedFile ReadSavedFile(const QString& path);
 // whole-number column anything but a whole number, or it cannot be loaded. The read
 // ends within a time limit and refuses a companion of more than 100,000 rows.
 bool LoadCompanion(const QString& companion, QString* reason = nullptr);
+// The same for the companion of a file ReadSavedFile read, within the time of that read:
+// false with file.problem and file.reason set as ReadSavedFile sets them (the file held
+// for now, the program's own database among them, or the companion damaged or gone).
+bool LoadCompanion(SavedFile& file);
 // Puts the saved fields into the analysis record.
 void ApplySavedFields(const SavedFields& fields, AnalysisState& state);
 

@@ -10,6 +10,7 @@
 #include "core/StatementDeadline.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -45,6 +46,14 @@ struct ReadFailure {
     QString Text() const { return QDir::toNativeSeparators(path) + QStringLiteral(": ") + clause; }
 };
 
+// Held against damaged, decided here for every file an open reads: a failure that may pass
+// by itself (another program holds the file; the device, memory or time ran out; a plain
+// file that may not be read now, whose rights may change) is for now; any other, and
+// anything at the path that is not a plain file, is the file's for good (damaged).
+ReadFailure FailureReading(const QString& path, ReadFailure::Kind damaged, const QString& clause, bool mayPass);
+// Whether a database failure may pass by itself: busy, locked, out of memory, an I/O error.
+bool MayPass(const QSqlError& error);
+
 // Lines 1 to 12 as a save writes them.
 QStringList HeaderLines(const AnalysisState& state);
 // The fields of lines 1 to 12 of a ".zlk"'s bytes; none when they are not those of a saved
@@ -71,6 +80,8 @@ inline const QString kCompanionSchema = QStringLiteral("zelk_companion");
 QString InMain(const QString& table);
 QString InCompanion(const QString& table);
 QString ColumnList(const QStringList& columns);
+// "?,?,…", one mark per value, for a list in a statement; the values go to params in order.
+QString Placeholders(const QStringList& values, QVariantList* params);
 // Why a statement failed, in the database's own words.
 QString FailureText(const QSqlError& error);
 // A reason as the user reads it after a colon: a clause that ends with a period.
@@ -80,7 +91,8 @@ QString Clause(const QString& text);
 // finished and no transaction open, so those live in narrower scopes.
 class AttachedCompanion {
 public:
-    explicit AttachedCompanion(const QString& path, QString* error = nullptr);
+    // readOnly: attached so that SQLite never writes it. An empty path attaches nothing.
+    explicit AttachedCompanion(const QString& path, QString* error = nullptr, bool readOnly = false);
     ~AttachedCompanion() { Detach(); }
     AttachedCompanion(const AttachedCompanion&) = delete;
     AttachedCompanion& operator=(const AttachedCompanion&) = delete;
@@ -120,6 +132,10 @@ bool WriteCompanion(const QString& path, const QString& identity, QString* error
 
 // A companion attached for reading: every statement on the connection stops once the
 // read has taken its time.
+// It is attached read-only, and not at all when a journal of unfinished changes lies
+// beside it (attaching would roll that into it), so that reading it changes no byte. The
+// read's time counts from its start, or from the start of the open it is part of
+// (OpenReadTime), and covers the attach.
 class CompanionRead {
 public:
     explicit CompanionRead(const QString& path);
@@ -127,20 +143,54 @@ public:
     CompanionRead(const CompanionRead&) = delete;
     CompanionRead& operator=(const CompanionRead&) = delete;
 
-    // Why the companion cannot be read at all; empty when it can.
+    // Why the companion cannot be read at all (it cannot be attached, or holds schema
+    // objects that no save writes); empty when it can.
     QString Refusal() const;
-    // Why a statement on it failed.
+    // Why a statement that reads it failed.
     QString Failure(const QSqlError& error) const;
+    // Why a statement that writes the program's own database failed: that file is named.
+    QString ProgramDatabaseFailure(const QSqlError& error) const;
     // Whether the reading failure that Refusal or Failure gave last may pass by itself;
     // any other reason (a view, a missing table) is the file's for good.
     bool LastFailureIsForNow() const { return forNow_; }
+    // The file the failure that Refusal or Failure gave last is about.
+    const QString& LastFailurePath() const { return failurePath_; }
+    // That failure, for the open to tell.
+    ReadFailure LastFailure(const QString& clause) const;
 
 private:
     mutable bool forNow_ = false;
-    QString attachFailure_;
-    AttachedCompanion attached_;
+    mutable QString failurePath_;
+    QString path_;
     StatementDeadline deadline_;
+    QString attachFailure_;
+    bool journalBeside_ = false;
+    AttachedCompanion attached_;
 };
+
+// While this lives, every companion read shares one time, counted from here, instead of
+// each taking its own: the reads of one open (its recovery, the identity, the load) end
+// within it together.
+class OpenReadTime {
+public:
+    // deadline: when the open's reads must have ended (Start() for an open that starts now).
+    explicit OpenReadTime(QDeadlineTimer deadline = Start());
+    static QDeadlineTimer Start();
+    ~OpenReadTime();
+    OpenReadTime(const OpenReadTime&) = delete;
+    OpenReadTime& operator=(const OpenReadTime&) = delete;
+
+    // The deadline of the open under way; null when none is.
+    static const QDeadlineTimer* Current();
+
+private:
+    QDeadlineTimer deadline_;
+    const QDeadlineTimer* outer_;
+};
+
+// Replaces the analysis tables' rows by the companion's (LoadCompanion); the failure when
+// it cannot.
+ReadFailure LoadCompanionTables(const QString& companion);
 
 // Whether the companion's objects of these names are plain tables: a view, a virtual
 // table or a trigger would run what the file itself says whenever it is read. Each is
@@ -161,6 +211,9 @@ struct IdentityRead {
 
     bool Failed() const { return static_cast<bool>(failure); }
 };
+
+// The companion's table that holds its identity.
+inline const QString kIdentityTable = QStringLiteral("SaveIdentity");
 
 // The identity of a ".zlk"'s bytes, which its companion is written with.
 QString IdentityOf(const QByteArray& savedFileBytes);

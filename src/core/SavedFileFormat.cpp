@@ -142,12 +142,9 @@ std::optional<QByteArray> FileBytes(const QString& path, ReadFailure* failure)
 {
     QString error;
     std::optional<QByteArray> bytes = TextFile::ReadBytes(path, kMaxSavedFileBytes, &error);
-    if (!bytes && failure) {
-        // A plain file within the bound that cannot be opened is held, or its rights may change.
-        const QFileInfo info(path);
-        const bool forNow = info.isFile() && info.size() <= kMaxSavedFileBytes;
-        *failure = {forNow ? ReadFailure::Kind::ForNow : ReadFailure::Kind::DamagedText, path, error};
-    }
+    if (!bytes && failure)
+        *failure = FailureReading(path, ReadFailure::Kind::DamagedText, error,
+                                  QFileInfo(path).size() <= kMaxSavedFileBytes);
     return bytes;
 }
 

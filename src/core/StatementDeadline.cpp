@@ -27,7 +27,12 @@ void StopStatementsAt(sqlite3* handle, const QDeadlineTimer* deadline)
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);
 }
 
-StatementDeadline::StatementDeadline(const QSqlDatabase& db, std::chrono::milliseconds limit) : deadline_(limit)
+StatementDeadline::StatementDeadline(const QSqlDatabase& db, std::chrono::milliseconds limit)
+    : StatementDeadline(db, QDeadlineTimer(limit))
+{
+}
+
+StatementDeadline::StatementDeadline(const QSqlDatabase& db, QDeadlineTimer deadline) : deadline_(deadline)
 {
     handle_ = Db::SqliteHandle(db);
     if (handle_)

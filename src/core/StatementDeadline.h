@@ -18,6 +18,7 @@ void StopStatementsAt(sqlite3* handle, const QDeadlineTimer* deadline);
 class StatementDeadline {
 public:
     StatementDeadline(const QSqlDatabase& db, std::chrono::milliseconds limit);
+    StatementDeadline(const QSqlDatabase& db, QDeadlineTimer deadline);
     ~StatementDeadline() { Remove(); }
     StatementDeadline(const StatementDeadline&) = delete;
     StatementDeadline& operator=(const StatementDeadline&) = delete;

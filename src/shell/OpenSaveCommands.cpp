@@ -12,7 +12,6 @@
 #include "shell/SettingsCommands.h"
 #include "shell/frmMain.h"
 
-#include <QFileInfo>
 
 // The Open and Save commands: the saved-analysis format does the work, these ask and tell.
 namespace Analysis {
@@ -123,6 +122,10 @@ bool OpenAnalysis(const QString& path)
     CloseWindowsForOpen();
 
     SavedFile file = ReadSavedFile(path);
+    if (file.problem == OpenProblem::None) {
+        BusyPointer busy;
+        LoadCompanion(file);
+    }
     switch (file.problem) {
     case OpenProblem::None:
         break;
@@ -146,19 +149,8 @@ bool OpenAnalysis(const QString& path)
         return false;
     }
 
-    {
-        BusyPointer busy;
-        QString reason;
-        if (!LoadCompanion(file.companion, &reason)) {
-            busy.Release();
-            if (QFileInfo(file.companion).isFile())
-                ShowCompanionUnreadable(file.companion, reason);
-            else
-                ShowCompanionMissing(file.companion);
-            return false;
-        }
-        file.lock.reset();
-    }
+    // The analysis is loaded: another program may save over it from now on.
+    file.lock.reset();
 
     AnalysisState& state = AnalysisState::Get();
     ApplySavedFields(file.fields, state);

@@ -8,9 +8,14 @@
 #include "support/TestProgramFolder.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <cstring>
 
 #include <memory>
 
@@ -210,6 +215,77 @@ TEST_F(SavedFormatTest, ACompanionReadStopsAtItsTimeAndChangesNothing)
 
     ASSERT_TRUE(Analysis::LoadCompanion(file.companion, &reason)) << reason.toStdString();
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM [SelChems]")).toInt(), 50000);
+}
+
+// Adds count schema objects of a kind ("view" or "table") to a database, written into its
+// schema directly: creating them one by one would take SQLite minutes. The tables share the
+// first analysis table's pages, which reading the schema never looks at.
+void AddSchemaObjects(const QString& path, const char* type, int count)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &db), SQLITE_OK);
+    const auto exec = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    const bool view = std::strcmp(type, "view") == 0;
+    int rootPage = 0;
+    sqlite3_stmt* insert = nullptr;
+    bool written = sqlite3_prepare_v2(db, "SELECT min([rootpage]) FROM sqlite_master WHERE [type] = 'table'", -1,
+                                      &insert, nullptr) == SQLITE_OK &&
+                   sqlite3_step(insert) == SQLITE_ROW;
+    if (written && !view)
+        rootPage = sqlite3_column_int(insert, 0);
+    sqlite3_finalize(insert);
+    written = written && exec("PRAGMA writable_schema = ON") && exec("BEGIN") &&
+              sqlite3_prepare_v2(db,
+                                 "INSERT INTO sqlite_master ([type], [name], [tbl_name], [rootpage], [sql]) "
+                                 "VALUES (?, ?, ?, ?, ?)",
+                                 -1, &insert, nullptr) == SQLITE_OK;
+    for (int i = 0; written && i < count; ++i) {
+        const QByteArray name = "Extra" + QByteArray::number(i);
+        const QByteArray sql = view ? "CREATE VIEW " + name + " AS SELECT 1" : "CREATE TABLE " + name + " (x)";
+        sqlite3_bind_text(insert, 1, type, -1, SQLITE_STATIC);
+        sqlite3_bind_text(insert, 2, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_text(insert, 3, name.constData(), -1, SQLITE_TRANSIENT);
+        sqlite3_bind_int(insert, 4, rootPage);
+        sqlite3_bind_text(insert, 5, sql.constData(), -1, SQLITE_TRANSIENT);
+        written = sqlite3_step(insert) == SQLITE_DONE && sqlite3_reset(insert) == SQLITE_OK;
+    }
+    sqlite3_finalize(insert);
+    written = written && exec("COMMIT");
+    sqlite3_close(db);
+    ASSERT_TRUE(written);
+}
+
+// A companion whose schema holds what no save writes is refused with its reason, and the
+// whole open ends in its time, the attach that reads that schema included: SQLite takes
+// longer than that to attach 100,000 views, and less for 70,000 tables.
+TEST_F(SavedFormatTest, ACompanionWithSchemaObjectsNoSaveWritesIsRefusedWithinTheOpensTime)
+{
+    const struct {
+        const char* type;
+        int count;
+    } cases[] = {{"view", 100000}, {"table", 70000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.type);
+        const QString saved = Path(QString::fromLatin1(c.type) + ".zlk");
+        ASSERT_TRUE(Analysis::WriteSavedAnalysis(saved, AnalysisState{}, {}).saved);
+        const QString companion = Analysis::CompanionPath(saved);
+        AddSchemaObjects(companion, c.type, c.count);
+        if (HasFatalFailure())
+            return;
+        const QByteArray before = TextFile::ReadBytes(companion, 64 * 1024 * 1024).value_or("unread");
+
+        QElapsedTimer time;
+        time.start();
+        Analysis::SavedFile file = Analysis::ReadSavedFile(saved);
+        if (file.problem == OpenProblem::None)
+            Analysis::LoadCompanion(file);
+        EXPECT_LT(time.elapsed(), 12000);
+        EXPECT_NE(file.problem, OpenProblem::None);
+        EXPECT_TRUE(file.reason.endsWith(QStringLiteral("it takes longer than 10 s to read.")) ||
+                    file.reason == QStringLiteral("its %1 Extra0 is not part of a saved analysis.").arg(c.type))
+            << file.reason.toStdString();
+        EXPECT_EQ(TextFile::ReadBytes(companion, 64 * 1024 * 1024).value_or("unread"), before);
+    }
 }
 
 } // namespace

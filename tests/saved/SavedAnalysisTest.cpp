@@ -18,6 +18,9 @@
 #include <QRegularExpression>
 #include <QSqlDatabase>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 namespace {
 
 using MessageBox::Answer;
@@ -635,6 +638,30 @@ void CompanionSql(const QString& companion, const QStringList& statements)
     Db::CloseFile("edit_companion");
 }
 
+// Leaves beside a companion what a program writing it leaves when it ends: a rollback
+// journal of changes not finished, or a write-ahead log with frames not yet in the file.
+// SQLite would put either into the companion when it next opens it.
+void LeaveUnfinishedChanges(const QString& companion, bool wal)
+{
+    const QString journal = companion + (wal ? "-wal" : "-journal");
+    const QString copy = companion + ".copy";
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(companion).constData(), &db), SQLITE_OK);
+    const auto exec = [db](const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; };
+    const bool changing = wal ? exec("PRAGMA journal_mode = WAL") && exec("PRAGMA wal_autocheckpoint = 0") &&
+                                    exec("DELETE FROM [LocChems]")
+                              : exec("PRAGMA cache_size = 1") && exec("BEGIN") && exec("DELETE FROM [LocChems]") &&
+                                    exec("UPDATE [Facility] SET [Value] = 'Unfinished'");
+    // Copies taken while the changes are under way, without the writer's locks.
+    const bool copied = QFile::copy(companion, copy) && QFile::copy(journal, copy + (wal ? "-wal" : "-journal"));
+    if (!wal)
+        exec("ROLLBACK");
+    sqlite3_close(db);
+    ASSERT_TRUE(changing && copied);
+    QFile::remove(companion);
+    ASSERT_TRUE(QFile::rename(copy, companion) && QFile::rename(copy + (wal ? "-wal" : "-journal"), journal));
+}
+
 QStringList FolderEntries(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden);
@@ -789,7 +816,19 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
     FillAnalysis();
     // Another program's lock is not waited for long.
     ASSERT_TRUE(Db::Exec("PRAGMA busy_timeout = 100"));
-    enum class Damage { Missing, Held, NotADatabase, Malformed, LastTableDropped };
+    enum class Damage {
+        Missing,
+        Held,
+        ProgramDatabaseHeld,
+        NotADatabase,
+        Malformed,
+        LastTableDropped,
+        Folder,
+        Fifo,
+        HotJournal,
+        WriteAheadLog,
+        ExtraView
+    };
     const QString companion = Path("site.mdb");
     const QString previous = Path("site.mdb.zelk-old-a1B2c3");
     const auto refused = [](const QString& file, const char* reason) {
@@ -808,6 +847,20 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
         {"held", Damage::Held, false, false, companion,
          "The analysis (" + Path("site.zlk") + ") cannot be read now.\r\n" + QDir::toNativeSeparators(companion) +
              ": database is locked.\r\nIts files are left as they are; open it again once they can be read."},
+        {"the program's own database held", Damage::ProgramDatabaseHeld, false, false, companion,
+         "The analysis (" + Path("site.zlk") + ") cannot be read now.\r\n" +
+             QDir::toNativeSeparators(folder_->DatabasePath()) +
+             ": database is locked.\r\nIts files are left as they are; open it again once they can be read."},
+        {"a folder at its path", Damage::Folder, false, false, companion, refused(companion, "it is not a file.")},
+        {"a fifo at its path", Damage::Fifo, false, false, companion, refused(companion, "it is not a file.")},
+        {"a rollback journal beside it", Damage::HotJournal, false, false, companion,
+         refused(companion, "the journal site.mdb-journal of changes not finished lies beside it; reading it would "
+                            "change it.")},
+        {"a write-ahead log beside it", Damage::WriteAheadLog, false, false, companion,
+         refused(companion, "the journal site.mdb-wal of changes not finished lies beside it; reading it would "
+                            "change it.")},
+        {"a view no save writes", Damage::ExtraView, false, false, companion,
+         refused(companion, "its view Extra is not part of a saved analysis.")},
         {"not a database", Damage::NotADatabase, false, false, companion, refused(companion, "file is not a database.")},
         {"not a database, after a killed save", Damage::NotADatabase, true, true, companion,
          refused(companion, "file is not a database.")},
@@ -828,6 +881,22 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
             QFile::remove(c.damaged);
             break;
         case Damage::Held:
+        case Damage::ProgramDatabaseHeld:
+            break;
+        case Damage::Folder:
+            QFile::remove(c.damaged);
+            ASSERT_TRUE(QDir().mkdir(c.damaged));
+            break;
+        case Damage::Fifo:
+            QFile::remove(c.damaged);
+            ASSERT_EQ(mkfifo(QFile::encodeName(c.damaged).constData(), 0600), 0);
+            break;
+        case Damage::HotJournal:
+        case Damage::WriteAheadLog:
+            LeaveUnfinishedChanges(c.damaged, c.damage == Damage::WriteAheadLog);
+            break;
+        case Damage::ExtraView:
+            CompanionSql(c.damaged, {"CREATE VIEW [Extra] AS SELECT 1"});
             break;
         case Damage::NotADatabase:
             QFile::remove(c.damaged);
@@ -856,12 +925,15 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
             if (c.damage == Damage::Held) {
                 holder = Db::OpenFile(companion, "holder");
                 ASSERT_TRUE(Db::Exec(holder, "BEGIN EXCLUSIVE"));
+            } else if (c.damage == Damage::ProgramDatabaseHeld) {
+                holder = Db::OpenFile(folder_->DatabasePath(), "holder");
+                ASSERT_TRUE(Db::Exec(holder, "BEGIN IMMEDIATE"));
             }
             MessageBox::Testing::QueueAnswer(Answer::Ok);
             EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
             ExpectBox(0, "Cannot Open File", c.text);
         }
-        if (c.damage == Damage::Held)
+        if (c.damage == Damage::Held || c.damage == Damage::ProgramDatabaseHeld)
             Db::CloseFile("holder");
         QHash<QString, QByteArray> after;
         for (const QString& name : FolderEntries(folder_->Path()).filter("site."))
@@ -871,6 +943,12 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
         EXPECT_EQ(AllAnalysisRows(), before);
         EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("new.zlk"));
         EXPECT_EQ(AnalysisState::Get().aquiferIndex, 3);
+        // The next case saves there anew.
+        if (c.damage == Damage::Folder)
+            QDir(c.damaged).removeRecursively();
+        QFile::remove(c.damaged + "-journal");
+        QFile::remove(c.damaged + "-wal");
+        QFile::remove(c.damaged + "-shm");
     }
 }
 
@@ -1059,7 +1137,7 @@ TEST_F(SavedAnalysisTest, ACompanionLoadsOnlyFromPlainTablesWithItsColumnsAndNum
          "its table Parent Results has a trigger."},
         {"a virtual table",
          {"DROP TABLE [CalRchgRate]", "CREATE VIRTUAL TABLE [CalRchgRate] USING fts5([All_Scenarios])"},
-         "its CalRchgRate is not a plain table."},
+         "its table CalRchgRate_data is not part of a saved analysis."},
         {"more rows than a companion may hold",
          {"WITH RECURSIVE [n]([x]) AS (SELECT 1 UNION ALL SELECT [x] + 1 FROM [n] LIMIT 100000) "
           "INSERT INTO [SelChems] SELECT [x], '', '', NULL FROM [n]"},
