@@ -2,6 +2,7 @@
 #include "core/SavedAnalysisInternal.h"
 
 #include "core/Database.h"
+#include "core/LockFiles.h"
 
 #include <QFileInfo>
 #include <QLockFile>
@@ -59,11 +60,10 @@ AnalysisLock LockAnalysis(const QString& path, QString* refusal)
 {
     constexpr int kWaitMs = 2000;
     auto lock = std::make_shared<QLockFile>(path + QStringLiteral(".lock"));
-    // A lock whose program is gone from this computer is taken over at once; any other
-    // (a program on another computer, a file that holds no lock) once it is far older than
-    // an open or a save takes.
+    // A lock whose program is gone from this computer, or that names no program, is taken
+    // over at once; another computer's once it is far older than an open or a save takes.
     lock->setStaleLockTime(std::chrono::minutes(5));
-    if (lock->tryLock(kWaitMs))
+    if (LockFiles::Take(*lock, std::chrono::milliseconds(kWaitMs)))
         return lock;
     if (lock->error() == QLockFile::LockFailedError)
         *refusal = QStringLiteral("Another program is using the analysis (it holds %1).")

@@ -2,6 +2,7 @@
 
 #include "core/AnalysisState.h"
 #include "core/Database.h"
+#include "core/LockFiles.h"
 #include "core/ProgramFolder.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
@@ -27,7 +28,7 @@ bool ClaimProgramFolder()
     auto lock = std::make_unique<QLockFile>(path);
     // Only a lock whose program has ended is stale, however long the first one has run.
     lock->setStaleLockTime(0);
-    if (lock->tryLock(0)) {
+    if (LockFiles::Take(*lock, std::chrono::milliseconds(0))) {
         held = std::move(lock);
         return true;
     }

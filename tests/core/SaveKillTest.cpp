@@ -186,25 +186,28 @@ TEST_F(SaveKill, AnotherProgramsSaveUnderWayKeepsOpensAndSavesOffThePair)
     EXPECT_EQ(CompanionMark(Path("site.mdb")), "save 2");
 }
 
-// A lock file that names no program of this computer (cut short, or another computer's)
-// holds the analysis only until it is older than any open or save takes.
-TEST_F(SaveKill, ALockFileOfNoProgramHereIsTakenOverOnceOld)
+// A lock file that names no program (its program killed as it made the file) is taken over
+// by the next open; one that names a program of another computer holds the analysis until it
+// is older than any open or save takes.
+TEST_F(SaveKill, ALockFileOfNoProgramHereIsTakenOver)
 {
     AnalysisState state;
     ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
-    for (const QByteArray& content : {QByteArray(), QByteArray("4242\nzelk\nanother-computer\n")}) {
-        SCOPED_TRACE(content.toStdString());
-        QFile lock(Target() + ".lock");
-        ASSERT_TRUE(lock.open(QIODevice::WriteOnly) && lock.write(content) == content.size());
-        lock.close();
-        EXPECT_EQ(Analysis::ReadSavedFile(Target()).problem, Analysis::OpenProblem::CannotReadNow);
+    QFile lock(Target() + ".lock");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    EXPECT_EQ(Analysis::ReadSavedFile(Target()).problem, Analysis::OpenProblem::None);
+    EXPECT_FALSE(QFile::exists(Target() + ".lock"));
 
-        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
-        lock.close();
-        EXPECT_EQ(Analysis::ReadSavedFile(Target()).problem, Analysis::OpenProblem::None);
-        EXPECT_FALSE(QFile::exists(Target() + ".lock"));
-    }
+    const QByteArray another("4242\nzelk\nanother-computer\n");
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly) && lock.write(another) == another.size());
+    lock.close();
+    EXPECT_EQ(Analysis::ReadSavedFile(Target()).problem, Analysis::OpenProblem::CannotReadNow);
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-600), QFileDevice::FileModificationTime));
+    lock.close();
+    EXPECT_EQ(Analysis::ReadSavedFile(Target()).problem, Analysis::OpenProblem::None);
+    EXPECT_FALSE(QFile::exists(Target() + ".lock"));
 }
 
 } // namespace

@@ -105,4 +105,17 @@ TEST_F(SecondProgram, StartsOnceTheFirstWasKilled)
     EXPECT_FALSE(StartBeside(true));
 }
 
+// A program killed as it made its lock file leaves a file that names no program; the next
+// start takes it over.
+TEST_F(SecondProgram, StartsOverALockFileThatNamesNoProgram)
+{
+    first_.kill();
+    ASSERT_TRUE(first_.waitForFinished(10000));
+    QFile lock(folder_.File(QStringLiteral("zelk.lock")));
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.close();
+    EXPECT_TRUE(StartBeside(false));
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().isEmpty());
+}
+
 } // namespace
