@@ -1004,7 +1004,7 @@ TEST(ReportPages, NoLineOfARealReportCrossesAPageEdge)
 void MakeALargeAnalysis(TestProgramFolder& folder)
 {
     SelectEveryShippedConstituent(folder);
-    const QString shipped = TestProgramFolder::BuiltProgramFolder() + "/zelk.mdb";
+    const QString shipped = TestProgramFolder::ShippedDatabase();
     folder.ExecuteSql(QString(R"SQL(
 ATTACH DATABASE '%1' AS shipped;
 DELETE FROM [Source_Ref];
