@@ -43,18 +43,23 @@ QStringList TemporariesBeside(const QString& finalPath, const QStringList& folde
     return paths;
 }
 
-// Whether the bytes of a file are a whole database: SQLite's header, and at least as many
-// pages as the header says it has (when it says so reliably). An empty file, a cut copy
-// or anything else is not.
-bool IsWholeDatabase(const QString& path)
+// Whether the bytes of a file show that it is no whole database: no SQLite header, or fewer
+// pages than the header says it has (when it says so reliably), as in an empty file or a cut
+// copy, or anything but a plain file (a fifo is not opened: that would wait for a writer).
+// A file that cannot be read shows nothing: the identity read then says why.
+bool ShowsNoWholeDatabase(const QString& path)
 {
     constexpr qint64 kHeaderSize = 100;
+    if (!QFileInfo(path).isFile())
+        return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray header = file.read(kHeaderSize);
-    if (header.size() < kHeaderSize || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+    if (file.error() != QFileDevice::NoError)
         return false;
+    if (header.size() < kHeaderSize || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return true;
     const auto number = [&header](int offset) { return qFromBigEndian<quint32>(header.constData() + offset); };
     const quint32 pageSize = qFromBigEndian<quint16>(header.constData() + 16) == 1
                                  ? 65536
@@ -62,8 +67,8 @@ bool IsWholeDatabase(const QString& path)
     // The page count is valid while the change counter matches the version it was written at.
     const quint32 pages = number(28);
     if (pages == 0 || number(24) != number(92))
-        return true;
-    return file.size() >= qint64(pages) * pageSize;
+        return false;
+    return file.size() < qint64(pages) * pageSize;
 }
 
 // Whether a complete pair that can be read stands at target: its lines 1 to 12 read, and
@@ -128,7 +133,7 @@ ReadFailure RecoverInterruptedSave(const QString& target, const QString& compani
     // could not finish took it away.
     const QString kind = hasText && !hasCompanion ? kNewMark : kPreviousMark;
     for (const QString& other : TemporariesBeside(companion, folderEntries, kind)) {
-        if (!IsWholeDatabase(other))
+        if (ShowsNoWholeDatabase(other))
             continue;
         const IdentityRead read = CompanionIdentity(other);
         if (read.Failed())

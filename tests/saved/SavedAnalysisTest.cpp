@@ -1236,6 +1236,29 @@ TEST_F(SavedAnalysisTest, ALeftoverThatIsNotAWholeDatabaseReplacesNothing)
     }
 }
 
+// A fifo left under a leftover's name is not opened (that would wait for a writer for ever):
+// it replaces nothing and the open ends.
+TEST_F(SavedAnalysisTest, AFifoUnderALeftoversNameReplacesNothing)
+{
+    FillAnalysis();
+    SaveSiteThenNew();
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Path("site.mdb.zelk-old-a1B2c3")).constData(), 0600), 0);
+    QStringList lines = FileLines(Path("site.zlk"));
+    lines[5] = " 11 ";
+    folder_->WriteFile("site.zlk", TextFile::Encode(lines));
+    const QByteArray text = Bytes(Path("site.zlk"));
+    const QByteArray companion = Bytes(Path("site.mdb"));
+
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
+    ExpectBox(0, "Cannot Open File",
+              "The Access database file (" + Path("site.mdb") + ") was not saved together with the file (" +
+                  Path("site.zlk") + "), so the analysis cannot be opened from them.");
+    EXPECT_EQ(Bytes(Path("site.zlk")), text);
+    EXPECT_EQ(Bytes(Path("site.mdb")), companion);
+    EXPECT_TRUE(QFileInfo(Path("site.mdb.zelk-old-a1B2c3")).exists());
+}
+
 // Nothing that a save left is deleted until a complete pair stands without it: not the
 // only companion of a first save killed between its renames whose ".zlk" is then damaged,
 // nor the companion that a first save beside it took away and could not put back.
