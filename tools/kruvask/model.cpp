@@ -136,30 +136,61 @@ inline double gaussian(double x) {
   return expNegative(square) * (1 - rest);
 }
 
-// Integral of erf: E(u) = u erf(u) + exp(-u^2) / sqrt(pi).
-double erfIntegral(double u) {
-  return u * std::erf(u) + std::exp(-u * u) / std::sqrt(std::numbers::pi);
-}
-
 // Integral of erfc from x on, for x >= 0: exp(-x^2) / sqrt(pi) - x erfc(x).
 double erfcIntegral(double x) { return std::exp(-x * x) * std::numbers::inv_sqrtpi - x * std::erfc(x); }
 
-// The mean of erf over [x0, x1], of width d. A short interval takes the
-// Taylor series about its middle (to its d^6 term: the rest lies below 1e-21
-// for d < 0.01), since a difference of erf's integral loses a short
-// interval's digits; a longer one that difference, through erfc's integral on
-// either side of 0 so that an interval far from 0 keeps its digits too.
-double meanErf(double x0, double x1) {
+// The mean of erf over [x0, x1], 0 <= x0 < x1, of width d, or with
+// `complement` that of erfc, which keeps its digits where erf's mean is near 1.
+// Below a width of 1 the Taylor series about the middle m, whose terms are
+// erf's derivatives there, -2/sqrt(pi) e^(-m^2) H_(2k-1)(m) (d/2)^(2k) / (2k+1)!
+// (Hermite polynomials, by their recurrence): a difference of erf's integral
+// divided by d loses log10(1/d) digits. The twelve terms leave out less than
+// 1e-17 of the mean for d < 1; above it that difference, through erfc's
+// integral, which keeps the digits of an interval far from 0.
+double meanErfAbove0(double x0, double x1, bool complement = false) {
   const double d = x1 - x0;
-  if (d < 0.01) {
-    const double m = 0.5 * (x0 + x1), m2 = m * m, d2 = d * d;
-    const double slope = 2 * std::numbers::inv_sqrtpi * std::exp(-m2);  // erf'(m)
-    return std::erf(m) + slope * m * d2 *
-                             (-1.0 / 12 + d2 * ((12 - 8 * m2) / 1920 + d2 * (-120 + m2 * (160 - 32 * m2)) / 322560));
+  if (d >= 1) {
+    const double mean = (erfcIntegral(x0) - erfcIntegral(x1)) / d;
+    return complement ? mean : 1 - mean;
   }
-  if (x0 >= 0) return 1 - (erfcIntegral(x0) - erfcIntegral(x1)) / d;
-  if (x1 <= 0) return (erfcIntegral(-x1) - erfcIntegral(-x0)) / d - 1;
-  return (erfIntegral(x1) - erfIntegral(x0)) / d;
+  const double m = 0.5 * (x0 + x1), quarter = 0.25 * d * d;
+  double even = 1, odd = 2 * m;  // H_0 and H_1, then H_(2k-2) and H_(2k-1)
+  double factor = quarter / 6, sum = odd * factor;
+  for (int k = 2; k <= 12; ++k) {
+    even = 2 * m * odd - (4 * k - 6) * even;
+    odd = 2 * m * even - (4 * k - 4) * odd;
+    factor *= quarter / ((2 * k) * (2 * k + 1));
+    sum += odd * factor;
+  }
+  const double rest = 2 * std::numbers::inv_sqrtpi * std::exp(-m * m) * sum;
+  return complement ? std::erfc(m) + rest : std::erf(m) - rest;
+}
+
+// The mean of erf over [x0, x1], x0 < x1 (a point: erf there). erf is odd: an
+// interval below 0 is the negative of its mirror, and one across 0 keeps only
+// the part beyond the mirror of its shorter side, so that each mean comes from
+// an interval on one side of 0 and keeps its digits however near 0 it is.
+double meanErf(double x0, double x1) {
+  if (!(x1 > x0)) return std::erf(x0);
+  if (x0 >= 0) return meanErfAbove0(x0, x1);
+  if (x1 <= 0) return -meanErfAbove0(-x1, -x0);
+  const double rest = x1 + x0;  // the part beyond the mirror, signed
+  if (rest == 0) return 0.0;
+  return rest * meanErfAbove0(std::min(-x0, x1), std::max(-x0, x1)) / (x1 - x0);
+}
+
+// Half the difference of erf's means over [x0, x1] and over [y0, y1], x0 >= y0
+// and x1 >= y1: where all four lie on one side of 0, the difference of erfc's
+// means, not of two means near 1 or -1.
+double halfMeanErfDifference(double x0, double x1, double y0, double y1) {
+  if (!(x1 > x0)) {  // a point
+    if (y0 >= 0) return 0.5 * (std::erfc(y0) - std::erfc(x0));
+    if (x0 <= 0) return 0.5 * (std::erfc(-x0) - std::erfc(-y0));
+    return 0.5 * (std::erf(x0) - std::erf(y0));
+  }
+  if (y0 >= 0) return 0.5 * (meanErfAbove0(y0, y1, true) - meanErfAbove0(x0, x1, true));
+  if (x1 <= 0) return 0.5 * (meanErfAbove0(-x1, -x0, true) - meanErfAbove0(-y1, -y0, true));
+  return 0.5 * (meanErf(x0, x1) - meanErf(y0, y1));
 }
 
 bool isMetal(const ModelInput& in) { return in.metalId > 0; }
@@ -223,15 +254,15 @@ VECTOR_CLONES void convolve(const double* a, const std::vector<double>& b, std::
   }
 }
 
-// Average over the screen [z0, z1] of the concentration that a source slab
-// [a, b] at the top of an aquifer of thickness B gives after vertical spreading
-// sigma = 2 sqrt(alpha_z x); the aquifer's top and bottom reflect (images).
+}  // namespace
+
+// The aquifer's top and bottom reflect (images).
 double verticalFactor(double a, double b, double z0, double z1, double thickness, double sigma) {
   if (!(sigma > 0)) return (z0 >= a && z0 <= b) ? 1.0 : 0.0;
   if (sigma > 20 * thickness) return (b - a) / thickness;
   const int images = 3 + static_cast<int>(std::ceil(2 * sigma / thickness));
   auto slab = [&](double p, double q) {
-    return 0.5 * (meanErf((z0 - p) / sigma, (z1 - p) / sigma) - meanErf((z0 - q) / sigma, (z1 - q) / sigma));
+    return halfMeanErfDifference((z0 - p) / sigma, (z1 - p) / sigma, (z0 - q) / sigma, (z1 - q) / sigma);
   };
   double sum = 0;
   for (int n = -images; n <= images; ++n) {
@@ -240,6 +271,8 @@ double verticalFactor(double a, double b, double z0, double z1, double thickness
   }
   return std::clamp(sum, 0.0, 1.0);
 }
+
+namespace {
 
 double surfaceImpoundmentInfiltration(const ModelInput& in, const Draw& d, double linerThickness,
                                       double linerConductivity) {
@@ -1039,36 +1072,38 @@ std::array<double, kMeasures> peakMovingAverages(const Series& s, const std::arr
       peaks[m] = maxConc;
       continue;
     }
-    const double w = std::min(window, horizon) / dt;  // in steps
-    const double last = reachesHorizon ? steps : std::min(horizon / dt, steps + w);
-    if (last < w) continue;
-    // A window shorter than a step covers one segment, or two that meet at
-    // the grid point k: each part's average is its segment's value at the
-    // part's middle. A difference of the running integral would lose the
-    // digits of a window far below a step.
-    auto segment = [&](int i, double x) { return i >= steps ? 0.0 : c[i] + (c[i + 1] - c[i]) * x; };
-    auto average = [&](double u) {
-      if (w >= 1) return (integral(u) - integral(u - w)) / w;
-      const int k = static_cast<int>(u);
-      const double beyond = u - k;  // the part beyond k
-      if (beyond >= w) return segment(k, beyond - w / 2);
-      const double before = w - beyond;
-      const double left = k > 0 ? c[k] - (c[k] - c[k - 1]) * (before / 2) : 0.0;  // nothing before the start
-      return (beyond * segment(k, beyond / 2) + before * left) / w;
-    };
-    // The concentration entering the window at u less the one leaving it. A
-    // window shorter than a step spans at most one grid point, and the
-    // difference is its segments' slopes times the parts it covers: the
-    // difference of the two values would round to 0 on a slow rise and hide
-    // the peak.
-    auto change = [&](double v) {
-      if (w >= 1 || v > steps) return at(v) - at(v - w);
-      const int i = std::min(steps - 1, static_cast<int>(v));
-      const double beyond = v - i, slope = c[i + 1] - c[i];
-      if (beyond >= w) return slope * w;
-      if (i == 0) return at(v);  // nothing before the start
-      return slope * beyond + (c[i] - c[i - 1]) * (w - beyond);
-    };
+    // In steps. A window as long as the horizon covers the whole series when
+    // it reaches the horizon, also where the horizon over the step rounds
+    // above the number of steps.
+    const double last = reachesHorizon ? steps : std::min(horizon / dt, steps + std::min(window, horizon) / dt);
+    const double w = std::min(std::min(window, horizon) / dt, last);
+    if (w < 1) {
+      // A window shorter than a step: its average changes linearly while it
+      // lies within a segment and as a parabola while it spans a grid point k,
+      // where, if the series rises into k by a and does not rise after it (by
+      // b), it peaks with the window's parts before and after k in the ratio
+      // -b : a, at c[k] + (w / 2) b a / (a - b). From k and the slopes, not
+      // from the window's place in steps, whose last digits round away a short
+      // window's. Otherwise the ends: the window at the start or the end.
+      auto acrossPoint = [&](int k) {
+        const double a = c[k] - c[k - 1], b = c[k + 1] - c[k];
+        if (a < 0 || b > 0) return 0.0;
+        return a > b ? c[k] + w / 2 * b * (a / (a - b)) : c[k];
+      };
+      double best = std::max(c[0] + (c[1] - c[0]) * (w / 2), c[steps] - (c[steps] - c[steps - 1]) * (w / 2));
+      if (top > 0 && top < steps) best = std::max(best, acrossPoint(top));
+      // Only a grid point above the best so far can beat it.
+      for (int b = 0; b < blocks; ++b) {
+        if (!(blockMax[b] > best)) continue;
+        for (int k = std::max(1, b * kBlock); k <= std::min(steps - 1, (b + 1) * kBlock); ++k)
+          if (c[k] > best) best = std::max(best, acrossPoint(k));
+      }
+      peaks[m] = std::min(best, maxConc);
+      continue;
+    }
+    auto average = [&](double u) { return (integral(u) - integral(u - w)) / w; };
+    // The concentration entering the window at u less the one leaving it.
+    auto change = [&](double v) { return at(v) - at(v - w); };
     // Breakpoints: where the window's front or back passes a grid point. In
     // between, the average is quadratic; its maxima lie where the concentration
     // entering the window equals the one leaving it (a root of their

@@ -276,6 +276,11 @@ double stepResponse(double length, double velocity, double dispersion, double re
 // landfill source's concentration over a step, relative to its leachate.
 double depletingStepAverage(double rate, double dt, int step);
 double waterContent(const SoilProperties& soil, double infiltration);
+// Average over the screen [z0, z1] (m below the water table; a point when
+// z0 = z1) of the concentration that a source slab [a, b] at the top of an
+// aquifer of the given thickness gives after vertical spreading
+// sigma = 2 sqrt(alpha_z x): the vertical factor F_z.
+double verticalFactor(double a, double b, double z0, double z1, double thickness, double sigma);
 double erfcx(double x);  // exp(x^2) erfc(x) for x >= 0 (else NaN), to a few units in the last place
 double hydrolysisRate(const ModelInput& in);  // at the input's pH
 double hydrolysisRate(const ModelInput& in, double ph);

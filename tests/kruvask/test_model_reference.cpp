@@ -1,0 +1,167 @@
+// The model's last digits: its exposure measures and its screen average against
+// the same mathematics worked out in quad precision (__float128, 113 bits), in
+// the test itself, from the same series and inputs.
+#include <gtest/gtest.h>
+
+#include <quadmath.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "model.h"
+
+using namespace kruvask;
+
+namespace {
+
+__extension__ typedef __float128 Quad;
+
+constexpr double kUlp = std::numeric_limits<double>::epsilon();
+
+double relativeError(double got, Quad expected) {
+  return static_cast<double>(fabsq((static_cast<Quad>(got) - expected) / expected));
+}
+
+// The highest average of the series (linear between its points, zero before 0
+// and after its end unless it reaches the horizon) over a window of `window`
+// years whose front lies between the window's length and the horizon: every
+// breakpoint (the window's front or back at a point of the series) and, between
+// two, the root of the concentration entering the window less the one leaving
+// it, both linear there. Positions, values and integrals in quad precision.
+Quad referencePeak(const Series& s, double window, double horizon) {
+  const int steps = static_cast<int>(s.conc.size()) - 1;
+  const double* c = s.conc.data();
+  const bool reachesHorizon = steps * s.dt >= horizon * (1 - 1e-12);
+  const Quad end = reachesHorizon ? static_cast<Quad>(steps) : static_cast<Quad>(horizon) / s.dt;
+  const Quad w = std::min<Quad>(static_cast<Quad>(std::min(window, horizon)) / s.dt, end);
+  auto segment = [&](int i, Quad x) {  // segment i's line at x (in steps)
+    return static_cast<Quad>(c[i]) + (static_cast<Quad>(c[i + 1]) - c[i]) * (x - i);
+  };
+  // The value at x as the segment on its right (or left) side gives it.
+  auto value = [&](Quad x, bool fromRight) {
+    if (x < 0 || x > steps) return Quad(0);
+    int i = static_cast<int>(floorq(x));
+    if (!fromRight && i == x) --i;
+    if (i < 0) return Quad(0);
+    if (i >= steps) return reachesHorizon ? Quad(c[steps]) : Quad(0);
+    return segment(i, x);
+  };
+  auto average = [&](Quad u) {  // over [u - w, u], by segments
+    const Quad from = fmaxq(u - w, 0), to = fminq(u, steps);
+    Quad sum = 0;
+    for (int i = static_cast<int>(floorq(from)); i < steps && i < to; ++i) {
+      const Quad a = fmaxq(from, i), b = fminq(to, i + 1);
+      if (b > a) sum += (b - a) * (segment(i, a) + segment(i, b)) / 2;
+    }
+    return sum / w;
+  };
+  std::vector<Quad> points{w, end};
+  for (int k = 0; k <= steps; ++k)
+    for (Quad p : {Quad(k), k + w})
+      if (p > w && p < end) points.push_back(p);
+  std::sort(points.begin(), points.end());
+  Quad best = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    best = fmaxq(best, average(points[i]));
+    if (i + 1 == points.size() || !(points[i + 1] > points[i])) continue;
+    const Quad a = points[i], b = points[i + 1];
+    const Quad fa = value(a, true) - value(a - w, true), fb = value(b, false) - value(b - w, false);
+    if (fa > 0 && fb < 0) best = fmaxq(best, average(a + (b - a) * fa / (fa - fb)));
+  }
+  return best;
+}
+
+// The mean of erf over [x0, x1] from erf's integral u erf(u) + e^(-u^2)/sqrt(pi):
+// its difference loses log10 of the interval's inverse width of quad's 34 digits.
+Quad referenceMeanErf(Quad x0, Quad x1) {
+  auto integral = [](Quad u) { return u * erfq(u) + expq(-u * u) / sqrtq(acosq(-1)); };
+  return (integral(x1) - integral(x0)) / (x1 - x0);
+}
+
+// The screen average of a slab's vertical spread with the aquifer's images, as
+// the model's README gives it.
+Quad referenceVerticalFactor(double top, double bottom, double z0, double z1, double thickness, double sigma) {
+  const int images = 3 + static_cast<int>(std::ceil(2 * sigma / thickness));
+  auto slab = [&](Quad p, Quad q) {
+    return (referenceMeanErf((z0 - p) / sigma, (z1 - p) / sigma) - referenceMeanErf((z0 - q) / sigma, (z1 - q) / sigma)) /
+           2;
+  };
+  Quad sum = 0;
+  for (int n = -images; n <= images; ++n) {
+    const Quad shift = Quad(2) * n * thickness;
+    sum += slab(top + shift, bottom + shift) + slab(-Quad(bottom) + shift, -Quad(top) + shift);
+  }
+  return sum;
+}
+
+}  // namespace
+
+TEST(KruvaskReference, TheSteepRisePeakUnderAShortWindowIsFound) {
+  // A rise to the peak within one step, then a slow fall. Under a window below
+  // a step the highest average lies across the peak; where the window's back
+  // at the peak's grid point k, k + w, rounded below k + w, the part before k
+  // times the steep rise outweighed the fall, the peak was passed over and the
+  // result came out up to 1E-9 low, and a longer window beat a shorter one.
+  // Peaks at several grid points, falls of 1E-3 to 1E-12 a step, windows from
+  // 1E-15 to 0.5 steps; within a few units in the last place of the reference,
+  // and never above a shorter window's result.
+  for (int peak : {3, 25, 200, 255}) {
+    for (double fall : {1e-3, 1e-6, 1e-9, 1e-12}) {
+      Series s;
+      s.dt = 1;
+      s.conc.assign(257, 0.0);
+      for (int i = peak; i <= 256; ++i) s.conc[i] = 0.75 - (i - peak) * fall;
+      double shorter = 1;
+      for (double window = 1e-15; window < 0.5; window *= 1.37) {
+        SCOPED_TRACE(testing::Message() << "peak " << peak << ", fall " << fall << ", window " << window);
+        const double got = peakMovingAverage(s, window, 1e4);
+        EXPECT_LE(relativeError(got, referencePeak(s, window, 1e4)), 4 * kUlp);
+        EXPECT_LE(got, shorter);
+        shorter = got;
+      }
+    }
+  }
+}
+
+TEST(KruvaskReference, AWindowAtOrAboveTheHorizonAveragesTheWholeSeries) {
+  // 838 steps up to a horizon of 620.73732 yr: the horizon over the step,
+  // 838.0000000000001, rounds above the number of steps, and a window as long
+  // as the horizon found no room in the series and gave 0. A window at or
+  // above the horizon averages the whole series.
+  const double horizon = 620.73732;
+  Series s;
+  s.dt = horizon / 838;
+  ASSERT_GT(horizon / s.dt, 838.0);
+  s.conc.resize(839);
+  for (int i = 0; i <= 838; ++i) s.conc[i] = 9.5e-14 * std::exp(-0.5 * std::pow((i - 300) / 60.0, 2));
+  for (double window : {horizon, horizon * (1 - 1e-16), horizon * 1.5, 10000.0}) {
+    SCOPED_TRACE(window);
+    const double got = peakMovingAverage(s, window, horizon);
+    EXPECT_LE(relativeError(got, referencePeak(s, horizon, horizon)), 8 * kUlp);
+  }
+  // Just below the horizon the window still moves; its best place is found.
+  const double got = peakMovingAverage(s, horizon * 0.999, horizon);
+  EXPECT_LE(relativeError(got, referencePeak(s, horizon * 0.999, horizon)), 16 * kUlp);
+}
+
+TEST(KruvaskReference, TheScreenAverageOfALongerScreenHoldsItsLastDigits) {
+  // A plume 1.3 m below the water table and 5 m thick in an aquifer of 40 m,
+  // wells at 150 m to 5 km (vertical spread 2 sqrt(alpha_z x) of 9.5 to 316
+  // m), screens from the water table from a hundredth of the spread to five
+  // times it (cut at the aquifer's bottom). A screen longer than a hundredth
+  // of the spread took a difference of erf's integral and lost log10 of the
+  // spread over the screen in digits (a 6 m screen at 2 km was 2.5E-14 off),
+  // and the far images' means near 1 lost theirs to each other.
+  const double top = 1.3, bottom = 6.3, thickness = 40;
+  for (double distance : {150.0, 500.0, 2000.0, 5000.0}) {
+    const double sigma = 2 * std::sqrt(0.001 * distance * distance);
+    for (double share : {0.01, 0.0101, 0.02, 0.05, 0.1, 0.3, 0.6, 0.99, 1.0, 1.01, 2.0, 5.0}) {
+      const double screen = std::min(share * sigma, thickness);
+      SCOPED_TRACE(testing::Message() << "well " << distance << " m, screen " << screen << " m");
+      const double got = verticalFactor(top, bottom, 0, screen, thickness, sigma);
+      EXPECT_LE(relativeError(got, referenceVerticalFactor(top, bottom, 0, screen, thickness, sigma)), 8 * kUlp);
+    }
+  }
+}
