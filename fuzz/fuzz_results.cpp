@@ -85,13 +85,17 @@ std::optional<double> ModelValue(const QString& percentileLine, int standard)
     return text.toDouble();
 }
 
-// Results read from a result file are its whole file's values, field by field.
+// Results read from a result file are its whole file's values, field by field, and only
+// from a percentile line whose every field holds a value: a field out of its form may have
+// shifted a well-formed but wrong value into its neighbour.
 void CheckFileResults(const RunList::StandardResults& results, const QStringList& lines)
 {
     if (!AnyResult(results))
         return;
     const std::optional<QString> line = PercentileLine(lines);
     Require(line.has_value(), "a result read from a damaged result file");
+    for (int k = 0; k < RunList::kStandardCount; ++k)
+        Require(ModelValue(*line, k).has_value(), "a result read from a line with a damaged field");
     for (int k = 0; k < RunList::kStandardCount; ++k)
         Require(!results[k] || results[k] == ModelValue(*line, k), "a result read from a damaged field");
 }

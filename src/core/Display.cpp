@@ -89,13 +89,21 @@ double ReadNumber(const QString& text, bool skipInnerBlanks)
     return value && std::isfinite(*value) ? *value : 0.0;
 }
 
-std::optional<double> ReadLeadingNumber(const QString& text, bool skipInnerBlanks)
+namespace {
+
+bool IsBlank(QChar c)
 {
-    auto isBlank = [](QChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+// The number a text begins with, and in end the position after its last character read;
+// none when the text does not begin with one.
+std::optional<double> ScanLeadingNumber(const QString& text, bool skipInnerBlanks, int* end)
+{
     int i = 0;
     const int n = text.size();
     auto skip = [&] {
-        while (i < n && isBlank(text.at(i)))
+        while (i < n && IsBlank(text.at(i)))
             ++i;
     };
     auto skipInner = [&] {
@@ -119,7 +127,7 @@ std::optional<double> ReadLeadingNumber(const QString& text, bool skipInnerBlank
         } else if (c == '.' && !seenPoint) {
             number.push_back('.');
             seenPoint = true;
-        } else if (skipInnerBlanks && isBlank(c)) {
+        } else if (skipInnerBlanks && IsBlank(c)) {
             // passed over
         } else {
             break;
@@ -128,6 +136,7 @@ std::optional<double> ReadLeadingNumber(const QString& text, bool skipInnerBlank
     }
     if (!anyDigit)
         return std::nullopt;
+    *end = i;
     if (i < n && (text.at(i) == 'e' || text.at(i) == 'E')) {
         int j = i + 1;
         std::string exponent = "e";
@@ -138,10 +147,30 @@ std::optional<double> ReadLeadingNumber(const QString& text, bool skipInnerBlank
             exponent.push_back(text.at(j++).toLatin1());
             expDigit = true;
         }
-        if (expDigit)
+        if (expDigit) {
             number += exponent;
+            *end = j;
+        }
     }
     return std::strtod(number.c_str(), nullptr);
+}
+
+} // namespace
+
+std::optional<double> ReadLeadingNumber(const QString& text, bool skipInnerBlanks)
+{
+    int end = 0;
+    return ScanLeadingNumber(text, skipInnerBlanks, &end);
+}
+
+std::optional<double> ReadTypedNumber(const QString& text, bool skipInnerBlanks, const QString& unit)
+{
+    int end = 0;
+    const std::optional<double> value = ScanLeadingNumber(text, skipInnerBlanks, &end);
+    QStringView rest = QStringView(text).sliced(end).trimmed();
+    if (!unit.isEmpty() && rest.compare(unit, Qt::CaseInsensitive) == 0)
+        rest = {};
+    return rest.isEmpty() ? value : std::nullopt;
 }
 
 void UsePeriodForCNumbers()

@@ -26,6 +26,13 @@ double ReadNumber(const QString& text, bool skipInnerBlanks = false);
 // The same number, but none when the text does not begin with one, and infinite (with
 // its sign) when it is too large for a double: "1E400" is no 0.
 std::optional<double> ReadLeadingNumber(const QString& text, bool skipInnerBlanks = false);
+// A typed value: the same number, but none unless it is all the text holds besides blanks.
+// The program reads a period as the decimal point in every locale, so a comma is never
+// guessed at: "2,5" may mean 2.5 or 25, "1,000" 1 or 1000, and both are refused rather than
+// read as 2 and 1; so are "12abc", "1.2.3" and "2 - 3". The unit of the value's own column
+// after the number ("5 mg/L", any letter case) says what the number is and passes.
+std::optional<double> ReadTypedNumber(const QString& text, bool skipInnerBlanks = false,
+                                      const QString& unit = QString());
 
 // Qt applications start in the user's locale, where the C library may read "0,5" and stop
 // at "0.5". Typed values, stored files and the feasibility library are read through the C

@@ -170,9 +170,17 @@ SatResults Parse(QByteArrayView bytes)
         if (!after->trimmed().isEmpty())
             return results;
 
-    for (size_t i = 0; i < kValueColumns.size(); ++i)
-        if (const std::optional<double> value = ResultFields::ModelField(QStringView(line).mid(kValueColumns[i] - 1, 12)))
-            results.values[i] = *value;
+    // A field out of its form means its neighbours cannot be trusted either: a character
+    // put into one and another taken from a later one keep the line's length and shift a
+    // well-formed but wrong value into the field between. So the line gives all or nothing.
+    std::array<double, 4> values{};
+    for (size_t i = 0; i < kValueColumns.size(); ++i) {
+        const std::optional<double> value = ResultFields::ModelField(QStringView(line).mid(kValueColumns[i] - 1, 12));
+        if (!value)
+            return results;
+        values[i] = *value;
+    }
+    results.values = values;
     return results;
 }
 

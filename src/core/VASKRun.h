@@ -27,8 +27,8 @@ SatResults ReadSatResults(const QStringList& lines);
 // of line 1) of at least 1, twelve header lines of which one reads "Realizations: n
 // Percentile: P", the realization lines numbered 1 to n, then the line labelled "Pth
 // percentile" of exactly 100 columns, and after it nothing but empty lines. A field that
-// is not a value as the model writes it (ResultFields::ModelField) gives -999 for that
-// value alone.
+// is not a value as the model writes it (ResultFields::ModelField) gives -999 for all four:
+// its neighbours may hold what was shifted out of it.
 double ReadSatResult(const QString& path, const QString& standardName);
 // The same from the lines of a result file read before (several results of one file).
 double ReadSatResult(const QStringList& lines, const QString& standardName);

@@ -2,16 +2,19 @@
 
 #include "core/Display.h"
 
+#include <cmath>
+
 namespace Tier1Concentration {
 
 double Read(const QString& text)
 {
-    return zelk::Display::ReadNumber(text, true);
+    const std::optional<double> x = zelk::Display::ReadTypedNumber(text, true, kUnit);
+    return x && std::isfinite(*x) ? *x : 0.0;
 }
 
 CellCheck CheckCell(const QString& text)
 {
-    const std::optional<double> x = zelk::Display::ReadLeadingNumber(text, true);
+    const std::optional<double> x = zelk::Display::ReadTypedNumber(text, true, kUnit);
     if (!x)
         return text.trimmed().isEmpty() ? CellCheck::NotPositive : CellCheck::NotANumber;
     if (*x < 0.0 || *x > kLimit)

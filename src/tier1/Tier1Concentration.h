@@ -8,13 +8,17 @@
 namespace Tier1Concentration {
 
 inline constexpr double kLimit = 1000.0;
+// The column's unit, which a typed concentration may carry ("5 mg/L").
+inline const QString kUnit = QStringLiteral("mg/L");
 
-// The number a concentration cell's text begins with (blanks anywhere skipped; 0 when none).
+// The number a concentration cell's text holds (blanks anywhere skipped, the column's unit
+// allowed after it); 0 when it holds anything else, as an empty text does.
 double Read(const QString& text);
 
 enum class CellCheck { Accepted, OutOfRange, NotPositive, NotANumber };
 // The check of one edited cell: 0 < x <= 1000 is accepted. A number too large for a
-// double ("1E400") is out of range; a text that does not begin with a number is none.
+// double ("1E400") is out of range; a text that holds anything besides one number ("2,5",
+// "1,000", "12abc") is none, never the number it begins with.
 CellCheck CheckCell(const QString& text);
 
 // A recorded solubility that the value exceeds; equal passes.

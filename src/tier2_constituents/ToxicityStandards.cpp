@@ -35,35 +35,53 @@ Message Incorrect(const QString& text)
     return {text, QStringLiteral("Incorrect Input"), false};
 }
 
-// A number written with a comma right after its digits ("1,000", "2,5") would be read
-// only up to the comma.
-bool CommaAfterNumber(const QString& text)
+// The number of a user-defined box: what LeadingNumber reads, but only when it is all the
+// box holds besides blanks and the box's own unit ("5 mg/L"); "1,000", "2,5" or "12abc"
+// are not read as 1, 2 or 12.
+std::optional<double> BoxNumber(const QString& text, const QString& unit)
 {
     const int length = LeadingNumberLength(text);
-    return length > 0 && length < text.size() && text.at(length) == QLatin1Char(',');
+    if (length == 0)
+        return std::nullopt;
+    const QStringView rest = QStringView(text).sliced(length).trimmed();
+    if (!rest.isEmpty() && rest.compare(unit, Qt::CaseInsensitive) != 0)
+        return std::nullopt;
+    return LeadingNumber(text);
+}
+
+const QString kRgcUnit = QStringLiteral("mg/L");
+const QString kDurationUnit = QStringLiteral("yr");
+
+// A box that holds no number alone: a comma is named, since the program never takes one
+// for a decimal point or a thousands separator.
+Message Unreadable(const QString& text, const QString& what, const QString& example)
+{
+    return Incorrect(QStringLiteral("The user-defined ") + what +
+                     (text.contains(QLatin1Char(',')) ? QStringLiteral(" must be typed without a comma")
+                                                       : QStringLiteral(" cannot be read as a number")) +
+                     QStringLiteral(" (for example ") + example + QStringLiteral(")"));
 }
 
 // The range checks of a user-defined standard; nothing when both numbers pass.
 std::optional<Message> CheckUserDefined(const Entries& entries)
 {
-    if (CommaAfterNumber(entries.rgc))
-        return Incorrect(QStringLiteral("The user-defined standard must be typed without a comma "
-                                        "(for example 1000 or 2.5)"));
-    const double rgc = LeadingNumber(entries.rgc);
-    if (!(rgc > 0.0 && rgc <= 10000.0))
+    const std::optional<double> rgc = BoxNumber(entries.rgc, kRgcUnit);
+    if (!rgc)
+        return Unreadable(entries.rgc, QStringLiteral("standard"), QStringLiteral("1000 or 2.5"));
+    if (!(*rgc > 0.0 && *rgc <= 10000.0))
         return Incorrect(QStringLiteral("The user-defined standard must be between 0 and 10,000"));
-    if (CommaAfterNumber(entries.duration))
-        return Incorrect(QStringLiteral("The user-defined exposure duration must be typed without a comma "
-                                        "(for example 30 or 2.5)"));
-    const double duration = LeadingNumber(entries.duration);
-    if (!(duration > 0.0 && duration <= 100.0))
+    const std::optional<double> duration = BoxNumber(entries.duration, kDurationUnit);
+    if (!duration)
+        return Unreadable(entries.duration, QStringLiteral("exposure duration"), QStringLiteral("30 or 2.5"));
+    if (!(*duration > 0.0 && *duration <= 100.0))
         return Incorrect(QStringLiteral("The user-defined exposure duration must be between 0 and 100"));
     return std::nullopt;
 }
 
 StoredStandard UserDefinedColumns(const QString& name, const Entries& entries)
 {
-    return {name, LeadingNumber(entries.rgc), entries.justification, LeadingNumber(entries.duration)};
+    return {name, BoxNumber(entries.rgc, kRgcUnit).value_or(0.0), entries.justification,
+            BoxNumber(entries.duration, kDurationUnit).value_or(0.0)};
 }
 
 } // namespace

@@ -30,13 +30,6 @@ constexpr int kRateCol = 1;
 constexpr int kSourceCol = 2;
 constexpr double kMaxRate = 10.0;
 
-// A text the leading-number rule reads a number from (a lone "e" or "-" holds none).
-bool BeginsWithNumber(const QString& text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)"));
-    return number.match(text).hasMatch();
-}
-
 bool OutOfBounds(double rate)
 {
     return rate > kMaxRate || rate < 0.0;
@@ -177,7 +170,9 @@ void frmLAEInfiltUD::OnBeforeUpdate(int, int col, const QString&, const QString&
     }
     if (col != kRateCol || newText.trimmed().isEmpty())
         return;
-    if (!BeginsWithNumber(newText) || OutOfBounds(zelk::Display::ReadNumber(newText))) {
+    // A rate is one number: "0.2.5" or "1e-3e2" is refused, not read as its front.
+    const std::optional<double> rate = zelk::Display::ReadTypedNumber(newText);
+    if (!rate || OutOfBounds(*rate)) {
         MessageBox::Show(QStringLiteral("Only infiltration values between 0 and 10 are allowed."),
                          MessageBox::Buttons::Ok, QStringLiteral("Outside Program Bounds"),
                          MessageBox::Icon::Information);

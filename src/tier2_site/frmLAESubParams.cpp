@@ -176,12 +176,18 @@ void frmLAESubParams::EnvironmentChosen(int index)
     AnalysisState::Get().aquiferIndex = index;
 }
 
-void frmLAESubParams::SubsurfaceGrid_BeforeUpdate(int, int, const QString& oldText, const QString& newText,
+void frmLAESubParams::SubsurfaceGrid_BeforeUpdate(int, int col, const QString& oldText, const QString& newText,
                                                   bool* cancel)
 {
     // Committing an unchanged cell keeps the full-precision value behind its shown text.
     if (newText == oldText) {
         *cancel = true;
+        return;
+    }
+    // Refused before the cell is rewritten with its formatted number: "1.2.3" is no 1.2.
+    if (col == kValueCol && !newText.trimmed().isEmpty() && !Analysis::IsNumericText(newText)) {
+        *cancel = true;
+        MessageBox::Show(QStringLiteral("Please enter a valid entry for this parameter"));
         return;
     }
     if (loaded_)

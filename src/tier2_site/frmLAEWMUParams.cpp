@@ -248,6 +248,12 @@ void frmLAEWMUParams::LPGrid_AfterUpdate(int row, int col)
         SetCellValue(LPGrid_, row, kValueCol, std::nullopt);
         return;
     }
+    // A text that is not one number stays as typed, with no number behind it, for the
+    // check on leaving the cell to refuse: formatting it would cut "1.2.3" to 1.2.
+    if (!Analysis::IsNumericText(text)) {
+        SetCellValue(LPGrid_, row, kValueCol, std::nullopt);
+        return;
+    }
     const double value = zelk::Display::ReadNumber(text);
     if (IsAreaRow(row)) {
         SetCellValue(LPGrid_, row, kValueCol, value);
@@ -416,6 +422,17 @@ void frmLAEWMUParams::cboDISW_LostFocus()
 bool frmLAEWMUParams::TakeTypedDistance(bool checkLimits)
 {
     const QString text = cboDISW_->currentText().trimmed();
+    // Only digits can be typed, but a pasted "1,000" must not become 1 m; without the
+    // check (Previous), the distance given before stays.
+    if (!Analysis::IsNumericText(text)) {
+        if (checkLimits) {
+            MessageBox::Show(QStringLiteral("The distance to the nearest surface water body cannot be read as a "
+                                            "number.\r\nPlease enter a whole number of metres."),
+                             MessageBox::Buttons::Ok, QStringLiteral("Incorrect Data"));
+            cboDISW_->setFocus();
+        }
+        return false;
+    }
     if (checkLimits) {
         const Db::Lookup<Analysis::ParameterLimits> limits = DistanceLimits();
         if (limits.failed) {
@@ -483,10 +500,16 @@ bool frmLAEWMUParams::StoreRow(int row, bool storeValue, bool storeSource, QStri
     if (storeValue) {
         const QString text = LPGrid_->CellText(row, kValueCol);
         std::optional<double> typed = CellValue(LPGrid_, row, kValueCol);
-        if (!typed && !text.trimmed().isEmpty())
-            typed = zelk::Display::ReadNumber(text);
-        changed = changed || typed != value;
-        value = typed;
+        if (!typed && !text.trimmed().isEmpty()) {
+            typed = zelk::Display::ReadTypedNumber(text);
+            if (typed && !std::isfinite(*typed))
+                typed.reset();
+        }
+        // A text the checks have not yet refused leaves the table's value as it was.
+        if (typed || text.trimmed().isEmpty()) {
+            changed = changed || typed != value;
+            value = typed;
+        }
     }
     if (storeSource) {
         const QString typed = LPGrid_->CellText(row, kSourceCol);
@@ -614,7 +637,8 @@ bool frmLAEWMUParams::StoreShown()
         if (listEntrySelected_)
             return WriteDistance();
         if (!cboDISW_->currentText().trimmed().isEmpty()) {
-            TakeTypedDistance(false);
+            if (!TakeTypedDistance(false))
+                return true;
             return WriteDistance();
         }
     }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <limits>
+#include <optional>
 
 namespace {
 
@@ -80,6 +82,34 @@ TEST(ReadNumber, TakesTheNumberTheTextBeginsWith)
         EXPECT_DOUBLE_EQ(zelk::Display::ReadNumber(QString::fromLatin1(c.text)), c.value) << c.text;
 }
 
+TEST(ReadTypedNumber, ReadsTheWholeTextOrNothing)
+{
+    // A comma is neither a decimal point nor a thousands separator: refused, never cut at.
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* text;
+        bool skipInnerBlanks;
+        const char* unit;
+        std::optional<double> value;
+    };
+    const Case cases[] = {
+        {"2,5", false, "", std::nullopt},    {"1,000", false, "", std::nullopt}, {"0,05", true, "", std::nullopt},
+        {"2,5", true, "mg/L", std::nullopt}, {"12abc", false, "", std::nullopt}, {"1.2.3", false, "", std::nullopt},
+        {"2 - 3", true, "", std::nullopt},   {"1e5e3", false, "", std::nullopt}, {"3E", false, "", std::nullopt},
+        {"4E+", false, "", std::nullopt},    {"1 000", false, "", std::nullopt}, {"5 mg/L", false, "", std::nullopt},
+        {"5 mg/kg", false, "mg/L", std::nullopt}, {"mg/L", false, "mg/L", std::nullopt},
+        {"", false, "", std::nullopt},       {"abc", false, "", std::nullopt},   {"-", false, "", std::nullopt},
+        {" 12.5 ", false, "", 12.5},         {"+7", false, "", 7.0},             {".5", false, "", 0.5},
+        {"1.5E3", false, "", 1500.0},        {"2e-2", false, "", 0.02},          {"1 000", true, "", 1000.0},
+        {"5 mg/L", true, "mg/L", 5.0},       {"5MG/L", false, "mg/L", 5.0},      {"1E400", false, "", inf},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(zelk::Display::ReadTypedNumber(QString::fromLatin1(c.text), c.skipInnerBlanks,
+                                                 QString::fromLatin1(c.unit)),
+                  c.value)
+            << c.text << " " << c.unit;
+}
+
 TEST(ReadNumber, APeriodIsTheDecimalSignInAnyLocale)
 {
     // Qt applications start in the user's locale; a comma locale must not change the reading.
@@ -91,8 +121,12 @@ TEST(ReadNumber, APeriodIsTheDecimalSignInAnyLocale)
         GTEST_SKIP() << "no decimal-comma locale installed";
     zelk::Display::UsePeriodForCNumbers();
     const double value = zelk::Display::ReadNumber(QStringLiteral("0.5"));
+    const std::optional<double> typed = zelk::Display::ReadTypedNumber(QStringLiteral("0.5"));
+    const std::optional<double> comma = zelk::Display::ReadTypedNumber(QStringLiteral("0,5"));
     std::setlocale(LC_NUMERIC, "C");
     EXPECT_DOUBLE_EQ(value, 0.5);
+    EXPECT_EQ(typed, 0.5);
+    EXPECT_EQ(comma, std::nullopt) << "the locale's decimal comma";
 }
 
 TEST(MinOf, SmallerRoundedHalfToEven)

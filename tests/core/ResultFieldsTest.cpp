@@ -65,7 +65,8 @@ TEST(ResultFields, AModelFieldIsReadOnlyInTheModelsForm)
         fields[0] = QString::fromLatin1(c.field);
         const std::array<double, 4> read = Read(TextFile::Encode(ModelResultLines(fields)));
         EXPECT_EQ(read[0], c.expected) << c.field;
-        EXPECT_EQ(read[1], kModelValues[1]) << c.field << ": the other fields stay";
+        // A field out of its form leaves its neighbours untrusted: the line gives no value.
+        EXPECT_EQ(read[1], c.expected == kNone ? kNone : kModelValues[1]) << c.field;
     }
 }
 

@@ -410,7 +410,9 @@ TEST(KruvaskFiles, AWindowBelowTheShortestIsRefusedNamingFileAndLine) {
     bool refused;
   };
   const Case cases[] = {{"EX", 16, "1E-323", true}, {"EX", 36, "9.99E-16", true}, {"ED", 16, "1E-323", true},
-                        {"EX", 16, "1E-15", false}, {"EX", 26, "0", false},       {"ED", 16, "1E-15", false}};
+                        {"EX", 16, "1E-324", true}, {"EX", 26, "1E-400", true},   {"ED", 16, "1E-324", true},
+                        {"EX", 16, "1E-15", false}, {"EX", 26, "0", false},       {"ED", 16, "1E-15", false},
+                        {"EX", 36, "0E-400", false}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.tag) + " " + k.text);
     ChemSpec c;
@@ -430,6 +432,13 @@ TEST(KruvaskFiles, AWindowBelowTheShortestIsRefusedNamingFileAndLine) {
               std::string::npos)
         << why;
   }
+  // Any other value written too small for a double is no 0 either.
+  std::vector<std::string> chem = kvtest::chemLines(ChemSpec{});
+  const int line = edit(chem, "LC", "1E-400", 16, 25);
+  EXPECT_EQ(refusal(chem, kvtest::siteLines(SiteSpec{}), "LFSITE.DAT"),
+            "71432.in, line " + std::to_string(line) +
+                " (LC): \"1E-400\" is not 0 and lies below the smallest number the model holds, 4.9E-324, for the "
+                "leachate concentration (mg/L) in columns 16-25");
   // Inputs made without the reader.
   kruvask::ModelInput in = kvtest::modelInput(ChemSpec{}, SiteSpec{});
   in.durations[1] = 1e-323;
@@ -448,7 +457,7 @@ TEST(KruvaskFiles, EveryNumberFieldIsReadAlsoWhereTheRunDoesNotUseIt) {
   };
   const Case cases[] = {{"LF", false, "IN", 16, "nan"}, {"LF", false, "KU", 16, "0x10"},
                         {"LF", false, "LZ", 16, "inf"}, {"LF", false, "US", 16, "1,5"},
-                        {"WP", true, "WU", 21, "nan"},  {"SI", false, "IN", 16, "1,5"}};
+                        {"SI", false, "IN", 16, "1,5"}};
   for (const Case& k : cases) {
     for (const std::string& text : {std::string(k.text), std::string("2.5")}) {
       SCOPED_TRACE(std::string(k.wmu) + " " + k.tag + " " + text);
@@ -479,6 +488,47 @@ TEST(KruvaskFiles, EveryNumberFieldIsReadAlsoWhereTheRunDoesNotUseIt) {
   EXPECT_EQ(refusal(kvtest::chemLines(ChemSpec{}), site, "LFSITE.DAT"),
             "LFSITE.DAT, line " + std::to_string(line) +
                 " (AQ): the AQ record announces 5 aquifer records, the file holds " + std::to_string(records));
+}
+
+TEST(KruvaskFiles, TextInASiteColumnTheRecordDoesNotReadIsRefused) {
+  // The site's records make the seed: text that the run does not read would
+  // move every result (a landfill's MCL measure from 0.2977 to 0.3386).
+  struct Case {
+    const char* wmu;
+    const char* tag;
+    int first, last;
+    const char* text;
+  };
+  const Case cases[] = {{"LF", "WU", 51, 60, "abc"}, {"LF", "WU", 51, 60, "19.1"}, {"WP", "WU", 21, 30, "2.5"},
+                        {"WP", "WU", 21, 30, "nan"}, {"LAU", "WU", 41, 50, "x"},   {"SI", "WU", 81, 83, "7"},
+                        {"LF", "KQ", 46, 55, "7"},   {"LF", "AQ", 6, 13, "n"},     {"LF", "RR", 41, 50, "0.3"},
+                        {"WP", "KC", 16, 25, "1"},   {"LF", "EN", 6, 10, "x"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.wmu) + " " + k.tag + " " + k.text);
+    ChemSpec c;
+    c.wmu = k.wmu;
+    SiteSpec s;
+    s.wmu = k.wmu;
+    const std::vector<std::string> chem = kvtest::chemLines(c), site = kvtest::siteLines(s);
+    const std::string siteName = std::string(k.wmu) + "SITE.DAT";
+    ASSERT_EQ(refusal(chem, site, siteName), "");
+    // The record without its note, so that the text stands alone.
+    std::vector<std::string> edited = site;
+    for (std::string& l : edited)
+      if (l.substr(3, 2) == k.tag) l = l.substr(0, l.find('!')).append(static_cast<std::size_t>(k.last), ' ');
+    const int line = edit(edited, k.tag, k.text, k.first, k.last);
+    EXPECT_EQ(refusal(chem, edited, siteName),
+              siteName + ", line " + std::to_string(line) + " (" + k.tag + "): \"" + k.text +
+                  "\" stands where the record holds no value in columns " + std::to_string(k.first) + "-" +
+                  std::to_string(k.last) + ": a note goes after \"!\"");
+  }
+  // A note after "!" is read by neither the run nor the seed.
+  std::vector<std::string> site = kvtest::siteLines(SiteSpec{});
+  std::vector<std::string> noted = site;
+  for (std::string& l : noted)
+    if (l.substr(3, 2) == "KQ") l += " ! from the site survey, 19.1";
+  EXPECT_EQ(refusal(kvtest::chemLines(ChemSpec{}), noted, "LFSITE.DAT"), "");
+  EXPECT_EQ(kruvask::seedFromSite(noted, kruvask::Wmu::LF), kruvask::seedFromSite(site, kruvask::Wmu::LF));
 }
 
 TEST(KruvaskFiles, TheReadmePrintsTheTableOfLimits) {

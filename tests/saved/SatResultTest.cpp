@@ -78,9 +78,9 @@ TEST_F(ReadSatResultTest, AnUnreadableFileOrFieldGivesMinus999)
     }
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("missing.sat"), "MCL"), -999.0);
     EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile(""), "MCL"), -999.0) << "a folder";
-    // An unreadable value leaves the others.
+    // An unreadable value leaves none of the others.
     TextFile::WriteLines(RunFile("50000_LFNL1.sat"), ModelResultLines({"1.0000E+00", "2.0000E+00", "3.0000E+00", blank}));
-    EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_LFNL1.sat"), "MCL"), 1.0);
+    EXPECT_DOUBLE_EQ(VASKRun::ReadSatResult(RunFile("50000_LFNL1.sat"), "MCL"), -999.0);
 }
 
 // The percentile line is found by the count, the header and its label together: a file
@@ -96,6 +96,10 @@ TEST_F(ReadSatResultTest, AResultFileWhoseLinesDisagreeGivesNoResult)
     moreAfter << moreAfter.at(13);
     QStringList noNamedPercentile = Replaced(6, QStringLiteral(" Realizations: 8   Seed: 5AE6FA14B3E7B21B"));
     QStringList twoNamedPercentiles = Replaced(5, QStringLiteral(" Realizations: 8   Percentile: 90"));
+    // A 7 put into the MCL field's exponent and a blank taken from the cancer field keep
+    // the line 100 columns long, and the MCL field reads 1.1120E-07 for 1.1120E-01.
+    QString twiceDamaged = ModelResultLines(kPercentile, 8).at(21);
+    twiceDamaged.insert(63, QLatin1Char('7')).remove(77, 1);
 
     const struct {
         const char* what;
@@ -114,6 +118,7 @@ TEST_F(ReadSatResultTest, AResultFileWhoseLinesDisagreeGivesNoResult)
         {"a realization out of its place", Replaced(15, ModelResultLines(kPercentile, 8).at(16))},
         {"a realization after the percentile", moreAfter},
         {"no realization", ModelResultLines(kPercentile, 0)},
+        {"two fields damaged, the line's length kept", Replaced(21, twiceDamaged)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

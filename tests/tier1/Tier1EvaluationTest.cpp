@@ -171,11 +171,16 @@ TEST(Tier1Concentration, CellCheckAndChanges)
         {"0", CellCheck::NotPositive},   {"", CellCheck::NotPositive},       {"abc", CellCheck::NotANumber},
         {"1E400", CellCheck::OutOfRange}, {"-1e400", CellCheck::OutOfRange}, {" ", CellCheck::NotPositive},
         {"+", CellCheck::NotANumber},
+        // Read whole or not at all: never 2, 1 or "not above zero" from the front of the text.
+        {"2,5", CellCheck::NotANumber},   {"1,000", CellCheck::NotANumber},   {"0,05", CellCheck::NotANumber},
+        {"12abc", CellCheck::NotANumber}, {"1.2.3", CellCheck::NotANumber},   {"0.5 0.7", CellCheck::NotANumber},
+        {"5 MG/L", CellCheck::Accepted},  {"5 mg/kg", CellCheck::NotANumber}, {"2e", CellCheck::NotANumber},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Tier1Concentration::CheckCell(c.text), c.check) << c.text;
     EXPECT_DOUBLE_EQ(Tier1Concentration::Read("1e3"), 1000.0);
-    EXPECT_DOUBLE_EQ(Tier1Concentration::Read("12abc"), 12.0);
+    EXPECT_DOUBLE_EQ(Tier1Concentration::Read("12abc"), 0.0);
+    EXPECT_DOUBLE_EQ(Tier1Concentration::Read(" 2 . 5 mg/L"), 2.5);
 
     EXPECT_TRUE(Tier1Concentration::ExceedsSolubility(5.1, 5.0));
     EXPECT_FALSE(Tier1Concentration::ExceedsSolubility(5.0, 5.0));

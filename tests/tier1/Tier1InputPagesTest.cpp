@@ -312,6 +312,10 @@ TEST_F(ConcPage, ATypedConcentrationIsRefusedWithWhatIsWrongWithIt)
     } cases[] = {
         {"1E400", outOfRange}, {"-1E400", outOfRange}, {"1E+999999", outOfRange},
         {"x5", notANumber},    {"e3", notANumber},     {".", notANumber},
+        // Typed as in a decimal-comma locale, or with a thousands separator: refused, never
+        // read as 2, as 1 or as "not above zero".
+        {"2,5", notANumber},   {"1,000", notANumber},  {"0,05", notANumber},
+        {"12abc", notANumber}, {"1.2.3", notANumber},
         {"0.5", {}},
     };
     for (const auto& c : cases) {

@@ -98,6 +98,10 @@ TEST_F(ToxStdsPage, ApplyChecksAndTheColumnsItWrites)
     const QString durationRange = "Incorrect Input: The user-defined exposure duration must be between 0 and 100";
     const QString insufficient = "Insufficient Input: When supplying a user-defined standard, you must specify the "
                                  "RGC, the exposure duration, and a justification.";
+    const QString rgcUnread =
+        "Incorrect Input: The user-defined standard cannot be read as a number (for example 1000 or 2.5)";
+    const QString durationUnread =
+        "Incorrect Input: The user-defined exposure duration cannot be read as a number (for example 30 or 2.5)";
     const struct {
         std::optional<ToxStds::Option> option;
         const char* rgc;
@@ -114,7 +118,11 @@ TEST_F(ToxStdsPage, ApplyChecksAndTheColumnsItWrites)
         {Option::UserDefined, "0", "30", "rule", rgcRange, ""},
         {Option::UserDefined, "10000.5", "30", "rule", rgcRange, ""},
         {Option::UserDefined, "-1", "30", "rule", rgcRange, ""},
-        {Option::UserDefined, "abc", "30", "rule", rgcRange, ""},
+        {Option::UserDefined, "abc", "30", "rule", rgcUnread, ""},
+        {Option::UserDefined, "12abc", "30", "rule", rgcUnread, ""},
+        {Option::UserDefined, "2.5.1", "30", "rule", rgcUnread, ""},
+        {Option::UserDefined, "2.5", "30 days", "rule", durationUnread, ""},
+        {Option::UserDefined, "2.5", "30 YR", "rule", "", "User Defined/2.5/rule/30"},
         {Option::UserDefined, "1", "100.1", "rule", durationRange, ""},
         {Option::UserDefined, "1,000", "30", "rule",
          "Incorrect Input: The user-defined standard must be typed without a comma (for example 1000 or 2.5)", ""},

@@ -1,6 +1,8 @@
 // The run list's row logic, result lookup and judging, without the page.
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "core/AnalysisState.h"
 #include "core/ProgramFolder.h"
 #include "core/SavedAnalysis.h"
@@ -360,37 +362,46 @@ TEST(RunListJudging, OneStandard)
     }
 }
 
+// Results of which one could not be read (a result file reads all or none; a saved line
+// may hold -999 for one standard).
+VASKRun::SatResults Unreadable(const std::array<double, 4>& values)
+{
+    VASKRun::SatResults results;
+    results.values = values;
+    return results;
+}
+
 TEST(RunListJudging, AllAvailable)
 {
     struct Case {
         const char* what;
         Constituent c;
-        QStringList lines;
+        VASKRun::SatResults results;
         const char* cell;
         bool protective, abort;
         std::vector<Row> rows;
     };
     const Case cases[] = {
         {"only an MCL, below it", AllAvailable({0.1, nullopt, nullopt, nullopt, nullopt}),
-         RunsFixture::SatLines(0.05, 9, 9, 9), "Protective", true, false, {{0, "MCL", 0.05, "Yes"}}},
+         VASKRun::ReadSatResults(RunsFixture::SatLines(0.05, 9, 9, 9)), "Protective", true, false, {{0, "MCL", 0.05, "Yes"}}},
         // The two cancer standards read one value; each is judged against its own threshold.
         {"one cancer standard yes, the other no", AllAvailable({nullopt, 1.0, nullopt, 0.1, nullopt}),
-         RunsFixture::SatLines(9, 9, 0.5, 9), "Not Protective", false, false,
+         VASKRun::ReadSatResults(RunsFixture::SatLines(9, 9, 0.5, 9)), "Not Protective", false, false,
          {{0, "HBN - Inhalation, Cancer", 0.5, "Yes"}, {0, "HBN - Ingestion, Cancer", 0.5, "No"}}},
         {"equal to the standard", AllAvailable({0.1, nullopt, nullopt, nullopt, nullopt}),
-         RunsFixture::SatLines(0.1, 9, 9, 9), "Not Protective", false, false, {{0, "MCL", 0.1, "No"}}},
+         VASKRun::ReadSatResults(RunsFixture::SatLines(0.1, 9, 9, 9)), "Not Protective", false, false, {{0, "MCL", 0.1, "No"}}},
         {"no threshold at all", AllAvailable({nullopt, nullopt, nullopt, nullopt, nullopt}),
-         RunsFixture::SatLines(0.1, 9, 9, 9), "Aborted or Invalid", false, true, {}},
+         VASKRun::ReadSatResults(RunsFixture::SatLines(0.1, 9, 9, 9)), "Aborted or Invalid", false, true, {}},
         {"one yes, one unreadable", AllAvailable({0.1, nullopt, nullopt, nullopt, nullopt}, 0.5),
-         RunsFixture::SatLines({"1.0000E-02", "1.0000E+00", "1.0000E+00", "x"}), "Aborted or Invalid", false, true,
+         Unreadable({0.01, 1.0, 1.0, -999.0}), "Aborted or Invalid", false, true,
          {{0, "MCL", 0.01, "Yes"}}},
         {"one no, one unreadable", AllAvailable({0.1, nullopt, nullopt, nullopt, nullopt}, 0.5),
-         RunsFixture::SatLines({"1.0000E+00", "1.0000E+00", "1.0000E+00", "x"}), "Not Protective", false, false,
+         Unreadable({1.0, 1.0, 1.0, -999.0}), "Not Protective", false, false,
          {{0, "MCL", 1.0, "No"}}},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        ExpectVerdict(Judge(k.c, ThresholdsOf(k.c), VASKRun::ReadSatResults(k.lines), 0), k.cell, k.protective, k.abort, k.rows);
+        ExpectVerdict(Judge(k.c, ThresholdsOf(k.c), k.results, 0), k.cell, k.protective, k.abort, k.rows);
     }
 }
 

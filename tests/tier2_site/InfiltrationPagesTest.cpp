@@ -442,6 +442,10 @@ TEST_F(InfiltrationPages, UserDefinedRateChecksAndFullPrecision)
     EXPECT_FALSE(grid->EditCell(0, 1, "-0.001"));
     MessageBox::Testing::QueueAnswer(Answer::Ok);
     EXPECT_FALSE(grid->EditCell(0, 1, "e")) << "no number at all";
+    for (const char* typed : {"0.2.5", "1e-3e2", "5-3"}) {
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        EXPECT_FALSE(grid->EditCell(0, 1, typed)) << typed << ": more than one number, never its front";
+    }
     EXPECT_EQ(grid->CellText(0, 1), "");
     EXPECT_FALSE(AnalysisState::Get().analysisFile.modified);
 
@@ -455,7 +459,7 @@ TEST_F(InfiltrationPages, UserDefinedRateChecksAndFullPrecision)
     // Next marks the missing data source before looking at the centre.
     MessageBox::Testing::QueueAnswer(Answer::Ok);
     Child<QPushButton>(page, "NextButton")->click();
-    EXPECT_EQ(Shown(3), "Missing Information");
+    EXPECT_EQ(Shown(6), "Missing Information");
     EXPECT_EQ(grid->CellStyle(0, 2), "Missing");
     EXPECT_EQ(grid->CellStyle(0, 1), "");
 
@@ -464,7 +468,7 @@ TEST_F(InfiltrationPages, UserDefinedRateChecksAndFullPrecision)
     AnalysisState::Get().climateCenterName.clear();
     MessageBox::Testing::QueueAnswer(Answer::Ok);
     Child<QPushButton>(page, "NextButton")->click();
-    EXPECT_EQ(Shown(4), "No Climate Center Selected");
+    EXPECT_EQ(Shown(7), "No Climate Center Selected");
     delete page;
     Settle();
 

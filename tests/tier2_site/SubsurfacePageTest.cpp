@@ -118,6 +118,13 @@ TEST_F(SubsurfacePageTest, TypedValuesDropTheirSourceAndEveryValueNeedsOne)
         EXPECT_EQ(grid_->CellText(r, 2), c.shown) << c.typed;
         EXPECT_EQ(grid_->CellText(r, 3), "") << "a typed value never keeps the source of a default";
     }
+    // A text holding more than one number is refused, not cut to its front (1.2, 1000, 2).
+    for (const char* typed : {"1.2.3", "1e3e2", "2-3"}) {
+        QueueAnswer(Answer::Ok);
+        EXPECT_FALSE(grid_->EditCell(r, 2, typed)) << typed;
+        EXPECT_EQ(ShownBoxes().last().text, "Please enter a valid entry for this parameter") << typed;
+        EXPECT_EQ(grid_->CellText(r, 2), "1.23E+03") << typed;
+    }
     grid_->EditCell(Row(kThickness), 2, "20");
     grid_->EditCell(Row(kPh), 3, "Guess");   // a source without a value is dropped
 

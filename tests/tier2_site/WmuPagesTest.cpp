@@ -274,6 +274,14 @@ TEST_F(WmuPagesTest, LeavingAValueCellChecksItsRoundedLimits)
     }
 
     grid_->EditCell(r, 1, "5");
+    // A text holding more than one number is refused as typed, not cut to its front (1.2).
+    grid_->EditCell(r, 1, "1.2.3");
+    QueueAnswer(Answer::Ok);
+    grid_->setCurrentCell(r, 2);
+    EXPECT_EQ(ShownBoxes().last().text, "Please enter a valid entry for this item");
+    EXPECT_EQ(grid_->CellText(r, 1), "1.2.3");
+    EXPECT_EQ(grid_->currentColumn(), 1);
+    grid_->EditCell(r, 1, "5");
     // A text that is no number at all is refused before any bound is read.
     const int area = Row("Area of landfill (m^2)");
     grid_->setCurrentCell(area, 1);
@@ -482,6 +490,15 @@ TEST_F(WmuPagesTest, SurfaceImpoundmentDistanceAndWorkingDepths)
     Click(page, "NextButton");
     EXPECT_EQ(ShownBoxes().last().title, "Incorrect Data");
     EXPECT_EQ(distance->currentText(), "");
+    // Nor is a pasted "1,000" taken as 1 m.
+    distance->setEditText(QStringLiteral("1,000"));
+    QueueAnswer(Answer::Ok);
+    Click(page, "NextButton");
+    EXPECT_TRUE(ShownBoxes().last().text.startsWith(
+        "The distance to the nearest surface water body cannot be read as a number."))
+        << ShownBoxes().last().text.toStdString();
+    EXPECT_NE(Forms::Find("frmLAEWMUParams"), nullptr);
+    distance->setEditText(QString());
 
     QTest::keyClicks(distance->lineEdit(), "750");
     Click(page, "NextButton");

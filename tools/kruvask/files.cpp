@@ -7,12 +7,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <tuple>
+#include <utility>
 
 namespace kruvask {
 namespace {
@@ -47,6 +49,12 @@ bool isDecimal(const std::string& t) {
     if (expDigits == 0) return false;
   }
   return i == t.size();
+}
+
+// A number written with a digit other than 0 before its exponent that reads as
+// 0: too small for a double ("1E-324"), never the 0 it would be taken for.
+bool underflows(const std::string& t, double v) {
+  return v == 0 && t.substr(0, t.find_first_of("eE")).find_first_of("123456789") != std::string::npos;
 }
 
 std::string upper(std::string s) {
@@ -85,6 +93,9 @@ class Record {
     if (!isDecimal(text)) fail(std::string("\"") + text + "\" is not a number for " + what + columns(first, last));
     const double v = std::strtod(text.c_str(), nullptr);
     if (!std::isfinite(v)) fail(std::string("\"") + text + "\" is not a number for " + what + columns(first, last));
+    if (underflows(text, v))
+      fail(std::string("\"") + text + "\" is not 0 and lies below the smallest number the model holds, 4.9E-324, for " +
+           what + columns(first, last));
     return v;
   }
   // A physical value: a number within its range of the table of limits.
@@ -100,8 +111,11 @@ class Record {
   // An averaging window: 0 for the peak itself, else no shorter than the
   // model can average over.
   double window(int first, int last) const {
-    const double v = value(first, last);
-    if (v > 0 && v < kShortestWindow)
+    const std::string text = field(first, last);
+    const double read = isDecimal(text) ? std::strtod(text.c_str(), nullptr) : 1;
+    const bool belowDouble = underflows(text, read) && !std::signbit(read);
+    const double v = belowDouble ? 0 : value(first, last);
+    if (belowDouble || (v > 0 && v < kShortestWindow))
       fail(std::string(limitOf(first).what) + " " + field(first, last) +
            " lies above 0 and below the shortest averaging window, " + fmtLimit(kShortestWindow) + " yr" +
            columns(first, last));
@@ -137,6 +151,28 @@ class Record {
       case 5: return Mode::SiteSlots;
       case 6: return Mode::LeakModel;
       default: fail("unknown value code " + std::to_string(code));
+    }
+  }
+  // Nothing but blanks besides the tag, the given fields and a note after "!".
+  // The site's records make the run's seed, so text that the run does not read
+  // would move every result unseen; in a site file it is refused instead.
+  void onlyFields(std::initializer_list<std::pair<int, int>> fields) const {
+    const std::string record = line_.substr(0, line_.find('!'));
+    auto read = [&](int column) {
+      for (const auto& [first, last] : fields)
+        if (column >= first && column <= last) return true;
+      return column <= 5;
+    };
+    const int size = static_cast<int>(record.find_last_not_of(" \t") + 1);  // 0 when all blank
+    for (int c = 6; c <= size; ++c) {
+      if (read(c) || record[c - 1] == ' ' || record[c - 1] == '\t') continue;
+      // The text is named with the columns it stands in between two fields.
+      int first = c, last = c;
+      while (first > 6 && !read(first - 1)) --first;
+      while (last < size && !read(last + 1)) ++last;
+      while (record[last - 1] == ' ' || record[last - 1] == '\t') --last;
+      fail("\"" + trim(record.substr(first - 1, last - first + 1)) + "\" stands where the record holds no value" +
+           columns(first, last) + ": a note goes after \"!\"");
     }
   }
   // "71432_LFNL.in, line 9 (LS)": how messages name the record.
@@ -561,6 +597,7 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
   for (const Record& r : records(lines, "site", file)) {
     const std::string tag = r.tag();
     if (tag == "KQ") {
+      r.onlyFields({{6, 45}});
       AquiferRecord rec;
       for (int k = 0; k < 4; ++k) {
         const double v = r.number(6 + 10 * k, 15 + 10 * k, "an aquifer value");
@@ -572,6 +609,7 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
       continue;
     }
     if (tag == "KS") {
+      r.onlyFields({{14, 15}, {16, 55}});
       const int k = r.wholeValue(14, 15);
       LogNormalStat& s = in.aquiferStats[k - 1];
       if (s.present) r.fail("the statistic appears twice");
@@ -590,6 +628,7 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
     if (tag == "KC") {
       // 1 ground-water pH (standard deviation), 2 aquifer and 3 soil organic
       // carbon (log10 standard deviation), each around the constituent file's value.
+      r.onlyFields({{14, 15}, {26, 55}});
       const int k = r.wholeValue(14, 15);
       SpreadStat& s = k == 1 ? in.phStat : k == 2 ? in.aquiferFocStat : in.soilFocStat;
       if (s.present) r.fail("the statistic appears twice");
@@ -604,7 +643,9 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
     }
     if (tag != "CM" && !seen.insert(tag).second) r.fail("the record appears twice");
     if (tag != "CM" && tag != "EN") in.recordLines[tag] = r.location();
-    if (tag == "CM" || tag == "EN") {
+    if (tag == "CM") {
+    } else if (tag == "EN") {
+      r.onlyFields({});
     } else if (tag == "WU") {
       in.area = r.value(11, 20);
       auto temperature = [&](int first) {
@@ -619,17 +660,19 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
       };
       switch (in.wmu) {
         case Wmu::LF:
+          r.onlyFields({{11, 50}});
           in.wasteDepth = depth(21, "the landfill depth (m)");
           if (!(in.wasteDepth > 0)) r.fail("the landfill depth must be positive");
           in.baseDepth = depth(31, "the depth of the base (m)");
           in.temperature = temperature(41);
           break;
         case Wmu::WP:
-          r.unused(21, 30);
+          r.onlyFields({{11, 20}, {31, 50}});
           in.baseDepth = depth(31, "the depth of the base (m)");
           in.temperature = temperature(41);
           break;
         case Wmu::SI:
+          r.onlyFields({{11, 80}, {84, 85}});
           in.pondingDepth = depth(21, "the ponding depth (m)");
           in.baseDepth = depth(31, "the depth of the base (m)");
           in.sludgeThickness = depth(41, "the sludge thickness (m)");
@@ -640,17 +683,21 @@ void parseSiteFile(const std::vector<std::string>& lines, ModelInput& in, const 
           if (in.siteSoilCode == 0) r.fail("the soil code must be 1, 2, 3 or -1");
           break;
         case Wmu::LAU:
+          r.onlyFields({{11, 40}});
           in.baseDepth = depth(21, "the depth of the tilled zone (m)");
           in.temperature = temperature(31);
           break;
       }
     } else if (tag == "IR") {
+      r.onlyFields({{11, 70}});
       for (int i = 0; i < 3; ++i) in.infiltrationSlots[i] = r.value(11 + 10 * i, 20 + 10 * i);
       in.slotWeightsGiven = r.has(41, 70);
       for (int i = 0; i < 3; ++i) in.slotWeights[i] = r.valueOr(41 + 10 * i, 50 + 10 * i, 1.0);
     } else if (tag == "RR") {
+      r.onlyFields({{11, 40}});
       for (int i = 0; i < 3; ++i) in.rechargeSlots[i] = r.value(11 + 10 * i, 20 + 10 * i);
     } else if (tag == "AQ") {
+      r.onlyFields({{14, 15}});
       declared = r.wholeValue(14, 15);
       declaredAt = r.location();
     } else {
