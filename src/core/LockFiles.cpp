@@ -116,12 +116,13 @@ bool HoldsNothing(const QLockFile& lock)
            std::abs(written.msecsTo(QDateTime::currentDateTime())) > lock.staleLockTime();
 }
 
-// Whether the lock's folder really cannot be written: a read-only device, or no right to.
+// Whether the lock's folder really cannot be written: a read-only device, no right to, or
+// no such folder.
 bool FolderCannotBeWritten(const QString& lockPath)
 {
     return ::faccessat(AT_FDCWD, QFile::encodeName(QFileInfo(lockPath).absolutePath()).constData(), W_OK,
                        AT_EACCESS) != 0 &&
-           (errno == EROFS || errno == EACCES);
+           (errno == EROFS || errno == EACCES || errno == ENOENT || errno == ENOTDIR);
 }
 
 class Attempt {

@@ -13,8 +13,8 @@ struct Taking {
         Taken,
         // Another program holds it.
         Held,
-        // The lock's folder cannot be written (read-only, or no right to): no program can
-        // write there either, so the work goes on without the lock.
+        // The lock's folder cannot be written (read-only, no right to, or not there): no
+        // program can write there either, so the work goes on without the lock.
         FolderCannotBeWritten,
         // Anything else: something at the lock's path that is no lock file, a device that
         // fails. reason says so, as a sentence naming the path.

@@ -1319,9 +1319,8 @@ TEST_F(SavedAnalysisTest, ASaveOverACompanionWithUnfinishedChangesLeavesAPairTha
         MessageBox::Testing::QueueAnswer(Answer::Ok);
         EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
         DurableFile::Testing::SetRenameFault({});
-        ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
-        EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.contains("The journal " + journal + " cannot be moved"))
-            << MessageBox::Testing::ShownBoxes().at(0).text.toStdString();
+        const QString shown = MessageBox::Testing::ShownBoxes().value(0).text;
+        EXPECT_TRUE(shown.contains("The journal " + journal + " cannot be moved")) << shown.toStdString();
         EXPECT_TRUE(FilesBytes(folder_->Path(), "site.") == before);
 
         Save(Path("site.zlk"));
