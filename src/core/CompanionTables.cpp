@@ -4,6 +4,7 @@
 
 #include "core/Database.h"
 
+#include <QFile>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -104,15 +105,40 @@ QString Clause(const QString& text)
     return clause;
 }
 
+namespace {
+
+// Whether a database is in write-ahead log mode (its header says so) with no log of its
+// own beside it: all of it is in the file. SQLite would make a log and its index beside
+// it to read it, even read-only, and leave them there.
+bool LogModeWithoutLog(const QString& path)
+{
+    constexpr qint64 kHeaderSize = 100;
+    const QFileInfo log(path + QStringLiteral("-wal"));
+    if (log.exists() && !(log.isFile() && log.size() == 0))
+        return false;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray header = file.read(kHeaderSize);
+    // The versions that write and read it: 2 for a write-ahead log.
+    return header.size() == kHeaderSize && header.startsWith(QByteArrayLiteral("SQLite format 3\0")) &&
+           (header.at(18) == 2 || header.at(19) == 2);
+}
+
+} // namespace
+
 AttachedCompanion::AttachedCompanion(const QString& path, QString* error, bool readOnly)
 {
     // No path attaches nothing (an empty name would attach a new temporary database).
     if (path.isEmpty())
         return;
     // SQLite takes the file's name as a URI only on a connection opened for URIs, as Db's are.
+    // A file wholly in itself though its header asks for a log is read as one that does not
+    // change, so that reading it makes no file beside it.
     const QString name =
         readOnly ? QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
-                       QStringLiteral("?mode=ro")
+                       QStringLiteral("?mode=ro") +
+                       (LogModeWithoutLog(path) ? QStringLiteral("&immutable=1") : QString())
                  : path;
     const QSqlQuery attach =
         Db::Run(QStringLiteral("ATTACH DATABASE ? AS %1").arg(Db::Quoted(kCompanionSchema)), {name});

@@ -16,8 +16,10 @@
 // identity the choice rests on is read first: when one cannot be read, nothing moves.
 // A leftover is deleted only once a complete pair that can be read stands without it:
 // a ".zlk" whose lines 1 to 12 read and a companion saved with it (or before identities).
-// The analysis's lock (SavedAnalysis.cpp) is held throughout, so no other program moves
-// these files meanwhile; its file ("<name>.lock") is not a leftover.
+// Journals of unfinished changes beside the companion that a save replaces move with the
+// previous companion ("<companion>.zelk-old-…-journal"), and go as leftovers with it.
+// The analysis's locks (SavedAnalysis.cpp) are held throughout, so no other program moves
+// these files meanwhile; their files ("<name>.lock", "<companion>.lock") are not leftovers.
 #include "core/SavedAnalysisInternal.h"
 
 #include "core/DurableFile.h"
@@ -144,6 +146,23 @@ ReadFailure RecoverInterruptedSave(const QString& target, const QString& compani
     return {};
 }
 
+// A save killed after it moved the journals of unfinished changes beside the companion to
+// the previous companion's name, but before the new companion took its place, leaves them
+// beside another link to the very companion that is still in place: they go back beside it,
+// as the save found them. True when they did.
+bool JournalsReturned(const QString& companion, const QStringList& folderEntries)
+{
+    if (!JournalsBeside(companion).isEmpty())
+        return false;
+    for (const QString& previous : TemporariesBeside(companion, folderEntries, kPreviousMark)) {
+        if (JournalsBeside(previous).isEmpty())
+            continue;
+        if (OneFile(previous, companion))
+            return MoveJournals(previous, companion);
+    }
+    return false;
+}
+
 } // namespace
 
 // Brings the pair at target back to one complete save and removes what killed saves left
@@ -153,11 +172,12 @@ ReadFailure RecoverInterruptedSave(const QString& target, const QString& compani
 ReadFailure TidyBeforeUse(const QString& target, const QString& companion)
 {
     // The companion lies in the target's folder.
-    const QStringList entries =
-        QDir(FolderOf(target)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    QStringList entries = QDir(FolderOf(target)).entryList(QDir::Files | QDir::Hidden | QDir::System);
     const QStringList leftBehind = TemporariesBeside(target, entries) + TemporariesBeside(companion, entries);
     if (leftBehind.isEmpty())
         return {};
+    if (JournalsReturned(companion, entries))
+        entries = QDir(FolderOf(target)).entryList(QDir::Files | QDir::Hidden | QDir::System);
     if (ReadFailure failure = RecoverInterruptedSave(target, companion, entries))
         return failure;
     if (!CompletePairStands(target, companion))

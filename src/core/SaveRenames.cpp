@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace Analysis {
 
 namespace Internal {
@@ -77,7 +79,68 @@ SaveResult SaveFailed(const QString& reason, bool previousUnchanged = true)
     return {false, reason, previousUnchanged};
 }
 
+bool Exists(const QString& path)
+{
+    struct stat info {};
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0;
+}
+
+// Moves the journals of the companion that the save replaces to lie beside the name it is
+// kept under: beside the new companion, SQLite would roll them into it. They can go only
+// with the very file (another link to it), not with a copy that the new companion outlives.
+bool KeepJournalsWith(const QString& companion, const QString& kept, QString* error)
+{
+    const QStringList journals = JournalsBeside(companion);
+    if (journals.isEmpty())
+        return true;
+    if (!OneFile(companion, kept)) {
+        *error = QStringLiteral("The journal %1 of unfinished changes lies beside the database file %2, and the folder "
+                                "cannot keep it with that file.")
+                     .arg(QDir::toNativeSeparators(journals.first()), QDir::toNativeSeparators(companion));
+        return false;
+    }
+    return MoveJournals(companion, kept, error);
+}
+
 } // namespace
+
+bool OneFile(const QString& a, const QString& b)
+{
+    struct stat first {}, second {};
+    return ::stat(QFile::encodeName(a).constData(), &first) == 0 &&
+           ::stat(QFile::encodeName(b).constData(), &second) == 0 && first.st_dev == second.st_dev &&
+           first.st_ino == second.st_ino;
+}
+
+QStringList JournalsBeside(const QString& database)
+{
+    QStringList journals;
+    for (const char* suffix : {"-journal", "-wal", "-shm"})
+        if (Exists(database + QLatin1String(suffix)))
+            journals << database + QLatin1String(suffix);
+    return journals;
+}
+
+bool MoveJournals(const QString& from, const QString& to, QString* error)
+{
+    QStringList moved;
+    const auto undo = [&] {
+        for (const QString& suffix : std::as_const(moved))
+            DurableFile::Replace(to + suffix, from + suffix);
+    };
+    for (const QString& journal : JournalsBeside(from)) {
+        const QString suffix = journal.mid(from.size());
+        if (Exists(to + suffix) || !DurableFile::Replace(journal, to + suffix)) {
+            undo();
+            if (error)
+                *error = QStringLiteral("The journal %1 cannot be moved to %2.")
+                             .arg(QDir::toNativeSeparators(journal), QDir::toNativeSeparators(to + suffix));
+            return false;
+        }
+        moved << suffix;
+    }
+    return true;
+}
 
 // Both new files are written and synced under temporary names first; the companion then
 // takes its place, then the ".zlk", and the previous companion is kept until the new
@@ -112,16 +175,28 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
         previousCompanion = temporary.Beside(companion, kPreviousMark);
         if (previousCompanion.isEmpty() || !KeepCopy(companion, previousCompanion))
             return SaveFailed(companionRefused);
+        // Journals of unfinished changes that another program left go with the previous
+        // companion (and come back with it): the new one must not lie beside them.
+        if (!KeepJournalsWith(companion, previousCompanion, &error))
+            return SaveFailed(error);
     }
+    // Until the previous companion is replaced, its journals lie beside it again on failure.
+    const auto journalsBack = [&] {
+        if (!hadCompanion || MoveJournals(previousCompanion, companion))
+            return true;
+        // Kept beside the previous companion, which then stays too.
+        temporary.Forget(previousCompanion);
+        return false;
+    };
     DurableFile::SyncFolder(FolderOf(target));
     ReachSaveStep(Testing::SaveStep::BeforeRenames);
-    // Puts the previous companion back; when it cannot, it is kept beside.
+    // Puts the previous companion back, with its journals; when it cannot, it is kept beside.
     const auto restorePrevious = [&] {
         if (!hadCompanion)
             return true;
         if (DurableFile::Replace(previousCompanion, companion)) {
             temporary.Forget(previousCompanion);
-            return true;
+            return MoveJournals(previousCompanion, companion);
         }
         temporary.Forget(previousCompanion);
         return false;
@@ -131,7 +206,7 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
         // A companion without its ".zlk" goes first (it is kept until the save is done).
         if (hadCompanion) {
             if (!QFile::remove(companion))
-                return SaveFailed(companionRefused);
+                return SaveFailed(companionRefused, journalsBack());
             DurableFile::SyncFolder(FolderOf(target));
         }
         if (!DurableFile::Replace(textFile, target)) {
@@ -155,7 +230,7 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
         temporary.Forget(databaseFile);
     } else {
         if (!DurableFile::Replace(databaseFile, companion))
-            return SaveFailed(companionRefused);
+            return SaveFailed(companionRefused, journalsBack());
         temporary.Forget(databaseFile);
         ReachSaveStep(Testing::SaveStep::BetweenRenames);
         if (!DurableFile::Replace(textFile, target)) {
@@ -171,6 +246,8 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
     }
     ReachSaveStep(Testing::SaveStep::AfterRenames);
     if (hadCompanion) {
+        for (const QString& journal : JournalsBeside(previousCompanion))
+            QFile::remove(journal);
         QFile::remove(previousCompanion);
         temporary.Forget(previousCompanion);
     }

@@ -7,7 +7,14 @@
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <memory>
+#include <vector>
+
 namespace Analysis {
+
+struct AnalysisLockFiles {
+    std::vector<std::unique_ptr<QLockFile>> held;
+};
 
 using namespace Internal;
 
@@ -53,22 +60,36 @@ SavedFile Refused(SavedFile file, const ReadFailure& failure)
     return file;
 }
 
-// Takes the analysis's lock, waiting briefly while another program holds it; refusal
-// says why it could not, as a sentence. A folder where the lock cannot be made at all
-// (read-only) is used without it: no program can write the pair there either.
-AnalysisLock LockAnalysis(const QString& path, QString* refusal)
+// Takes the analysis's locks, the ".zlk"'s and then its companion's, waiting briefly while
+// another program holds one; refusal says why they could not be taken, as a sentence. Every
+// name that shares a companion takes its lock, so no two programs write or tidy it at once.
+// A folder where no program can write is used without them: none can write the pair there.
+AnalysisLock LockAnalysis(const QString& path, const QString& companion, QString* refusal)
 {
-    constexpr int kWaitMs = 2000;
-    auto lock = std::make_shared<QLockFile>(path + QStringLiteral(".lock"));
-    // A lock whose program is gone from this computer, or that names no program, is taken
-    // over at once; another computer's once it is far older than an open or a save takes.
-    lock->setStaleLockTime(std::chrono::minutes(5));
-    if (LockFiles::Take(*lock, std::chrono::milliseconds(kWaitMs)))
-        return lock;
-    if (lock->error() == QLockFile::LockFailedError)
-        *refusal = QStringLiteral("Another program is using the analysis (it holds %1).")
-                       .arg(QDir::toNativeSeparators(lock->fileName()));
-    return {};
+    constexpr std::chrono::milliseconds kWait(2000);
+    auto locks = std::make_shared<AnalysisLockFiles>();
+    for (const QString& locked : {path, companion}) {
+        auto lock = std::make_unique<QLockFile>(locked + QStringLiteral(".lock"));
+        // A lock whose program is gone from this computer, or that names no program, is taken
+        // over at once; another computer's once it is far older than an open or a save takes.
+        lock->setStaleLockTime(std::chrono::minutes(5));
+        const LockFiles::Taking taking = LockFiles::Take(*lock, kWait);
+        switch (taking.outcome) {
+        case LockFiles::Taking::Outcome::Taken:
+            locks->held.push_back(std::move(lock));
+            break;
+        case LockFiles::Taking::Outcome::FolderCannotBeWritten:
+            break;
+        case LockFiles::Taking::Outcome::Held:
+            *refusal = QStringLiteral("Another program is using the analysis (it holds %1).")
+                           .arg(QDir::toNativeSeparators(lock->fileName()));
+            return {};
+        case LockFiles::Taking::Outcome::Failed:
+            *refusal = taking.reason;
+            return {};
+        }
+    }
+    return locks;
 }
 
 } // namespace
@@ -95,7 +116,7 @@ SavedFile ReadSavedFile(const QString& path)
         return file;
     }
     QString refusal;
-    file.lock = LockAnalysis(path, &refusal);
+    file.lock = LockAnalysis(path, file.companion, &refusal);
     if (!refusal.isEmpty()) {
         file.problem = OpenProblem::CannotReadNow;
         file.reason = refusal;
@@ -162,7 +183,7 @@ SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, c
     if (reading.Failed())
         return {false, QStringLiteral("The results of the runs could not be listed: ") + reading.Error()};
     QString refusal;
-    const AnalysisLock lock = LockAnalysis(path, &refusal);
+    const AnalysisLock lock = LockAnalysis(path, CompanionPath(path), &refusal);
     if (!refusal.isEmpty())
         return {false, refusal};
     return WriteSave(path, CompanionPath(path), lines);

@@ -10,7 +10,6 @@
 #include <memory>
 #include <optional>
 
-class QLockFile;
 struct AnalysisState;
 
 // Saved analyses: the ".zlk" file with its companion database. The Open and Save
@@ -69,10 +68,12 @@ struct SavedFields {
     int infiltrationMode = 0;
 };
 
-// The lock of one analysis, a file beside its ".zlk" named after it with ".lock" added:
-// while this program holds it, no other program opens, saves or tidies the analysis's
-// files. A lock whose program is gone is taken over.
-using AnalysisLock = std::shared_ptr<QLockFile>;
+// The locks of one analysis, files beside its ".zlk" named after it and after its companion
+// with ".lock" added ("site.zlk.lock" and "site.mdb.lock"): while this program holds them,
+// no other program opens, saves or tidies the analysis's files, nor those of another name
+// that shares its companion ("site", "site.ZLK"). A lock whose program is gone is taken over.
+struct AnalysisLockFiles;
+using AnalysisLock = std::shared_ptr<AnalysisLockFiles>;
 
 struct SavedFile {
     OpenProblem problem = OpenProblem::None;

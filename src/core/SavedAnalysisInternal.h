@@ -236,8 +236,18 @@ inline QString FolderOf(const QString& path)
     return QFileInfo(path).absolutePath();
 }
 
+// Whether two names are links to one file.
+bool OneFile(const QString& a, const QString& b);
+// The journals of unfinished changes that SQLite keeps beside a database ("-journal",
+// "-wal" and the log's index "-shm"), those that are there, whatever they are.
+QStringList JournalsBeside(const QString& database);
+// Moves the journals beside database `from` to lie beside `to` under the same suffixes;
+// when one cannot be moved (or one of `to` is in the way) those moved go back, and false.
+bool MoveJournals(const QString& from, const QString& to, QString* error = nullptr);
+
 // Writes the ".zlk" lines and the companion so that they replace a previous save only
-// together.
+// together. The journals of unfinished changes beside the companion it replaces go with
+// that companion.
 SaveResult WriteSave(const QString& target, const QString& companion, const QStringList& lines);
 // Brings the pair at target back to one complete save and removes what killed saves left
 // beside it; see SaveRecovery.cpp.

@@ -28,19 +28,26 @@ bool ClaimProgramFolder()
     auto lock = std::make_unique<QLockFile>(path);
     // Only a lock whose program has ended is stale, however long the first one has run.
     lock->setStaleLockTime(0);
-    if (LockFiles::Take(*lock, std::chrono::milliseconds(0))) {
+    const LockFiles::Taking taking = LockFiles::Take(*lock, std::chrono::milliseconds(0));
+    switch (taking.outcome) {
+    case LockFiles::Taking::Outcome::Taken:
         held = std::move(lock);
         return true;
-    }
-    if (lock->error() == QLockFile::LockFailedError) {
+    case LockFiles::Taking::Outcome::Held:
         MessageBox::Show(QStringLiteral("ZELK is already running from this folder (%1).\n"
                                         "Go on working in that program, or close it before starting ZELK again.")
                              .arg(QDir::toNativeSeparators(ProgramFolder::Path())),
                          MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Information);
-    } else {
+        break;
+    case LockFiles::Taking::Outcome::FolderCannotBeWritten:
         MessageBox::Show(QStringLiteral("ZELK cannot start: it cannot write its lock file %1 in its program folder.")
                              .arg(QDir::toNativeSeparators(path)),
                          MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Critical);
+        break;
+    case LockFiles::Taking::Outcome::Failed:
+        MessageBox::Show(QStringLiteral("ZELK cannot start: ") + taking.reason, MessageBox::Buttons::Ok, QString(),
+                         MessageBox::Icon::Critical);
+        break;
     }
     return false;
 }

@@ -7,6 +7,8 @@
 #include "support/TestProgramFolder.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
+#include <QSysInfo>
 #include <QDir>
 #include <QFile>
 #include <QHash>
@@ -14,7 +16,14 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+#include <functional>
 #include <memory>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +47,15 @@ protected:
     {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The bytes of every file that SaveFiles lists, by name.
+    QHash<QString, QByteArray> SaveFilesBytes() const
+    {
+        QHash<QString, QByteArray> files;
+        for (const QString& name : SaveFiles())
+            files.insert(name, Bytes(Path(name)));
+        return files;
     }
 
     // The facility name in the companion, as the save wrote it.
@@ -121,10 +139,11 @@ TEST_F(SaveKill, AFirstSaveKilledBetweenItsRenamesOpensAsTheCompletePair)
     helper.waitForFinished(10000);
 
     const QStringList left = SaveFiles(QStringLiteral("first"));
-    ASSERT_EQ(left.size(), 3) << left.join(' ').toStdString();
-    EXPECT_TRUE(left.at(0).startsWith("first.mdb.zelk-new-")) << "the new companion, under its temporary name";
-    EXPECT_EQ(left.at(1), "first.zlk");
-    EXPECT_EQ(left.at(2), "first.zlk.lock") << "the killed program's lock, which the open takes over";
+    ASSERT_EQ(left.size(), 4) << left.join(' ').toStdString();
+    EXPECT_EQ(left.at(0), "first.mdb.lock") << "the killed program's locks, which the open takes over";
+    EXPECT_TRUE(left.at(1).startsWith("first.mdb.zelk-new-")) << "the new companion, under its temporary name";
+    EXPECT_EQ(left.at(2), "first.zlk");
+    EXPECT_EQ(left.at(3), "first.zlk.lock");
 
     Analysis::SavedFile file = Analysis::ReadSavedFile(first);
     ASSERT_EQ(file.problem, Analysis::OpenProblem::None);
@@ -144,9 +163,7 @@ TEST_F(SaveKill, AnotherProgramsSaveUnderWayKeepsOpensAndSavesOffThePair)
     QProcess helper;
     helper.start(QStringLiteral(ZELK_SAVE_LOOP), {Target(), QStringLiteral("between"), QStringLiteral("2")});
     ASSERT_TRUE(KillTrials::WaitFor(helper, "at between")) << helper.readAllStandardError().toStdString();
-    QHash<QString, QByteArray> files;
-    for (const QString& name : SaveFiles())
-        files.insert(name, Bytes(Path(name)));
+    const QHash<QString, QByteArray> files = SaveFilesBytes();
     const QString inUse = "Another program is using the analysis (it holds " + Target() + ".lock).";
 
     const Analysis::SavedFile opened = Analysis::ReadSavedFile(Target());
@@ -158,11 +175,7 @@ TEST_F(SaveKill, AnotherProgramsSaveUnderWayKeepsOpensAndSavesOffThePair)
     EXPECT_FALSE(saved.saved);
     EXPECT_EQ(saved.reason, inUse);
     EXPECT_TRUE(saved.previousUnchanged);
-    for (const QString& name : SaveFiles())
-        EXPECT_EQ(Bytes(Path(name)), files.value(name)) << name.toStdString();
-    QStringList names = files.keys();
-    names.sort();
-    EXPECT_EQ(SaveFiles(), names);
+    EXPECT_TRUE(SaveFilesBytes() == files);
 
     helper.write("go\n");
     ASSERT_TRUE(KillTrials::WaitFor(helper, "saved 2")) << helper.readAllStandardError().toStdString();
@@ -208,6 +221,188 @@ TEST_F(SaveKill, ALockFileOfNoProgramHereIsTakenOver)
     lock.close();
     EXPECT_EQ(Analysis::ReadSavedFile(Target()).problem, Analysis::OpenProblem::None);
     EXPECT_FALSE(QFile::exists(Target() + ".lock"));
+}
+
+// A save over a companion with a journal of unfinished changes beside it (left by another
+// SQLite program) moves the journal to the previous companion's name. Killed before its
+// companion goes in place, the journal comes back beside the companion it belongs to, as
+// the save found it; killed after, the new pair is completed and the journal goes with the
+// previous companion.
+TEST_F(SaveKill, ASaveKilledOverACompanionWithAJournalLeavesTheJournalWithItsCompanion)
+{
+    const QByteArray journal("unfinished changes of another program");
+    for (const char* step : {"before", "between"}) {
+        SCOPED_TRACE(step);
+        for (const QString& name : SaveFiles())
+            QFile::remove(Path(name));
+        AnalysisState state;
+        state.climateCenterName = QStringLiteral("save 0");
+        Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'save 0' WHERE [Facility_Info] = 'Facility Name'"));
+        ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+        const QByteArray companion = Bytes(Path("site.mdb"));
+        QFile file(Path("site.mdb-journal"));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(journal) == journal.size());
+        file.close();
+
+        QProcess helper;
+        helper.start(QStringLiteral(ZELK_SAVE_LOOP), {Target(), QString::fromLatin1(step), QStringLiteral("1")});
+        ASSERT_TRUE(KillTrials::WaitFor(helper, QByteArray("at ") + step)) << helper.readAllStandardError().toStdString();
+        helper.kill();
+        helper.waitForFinished(10000);
+
+        Analysis::SavedFile opened = Analysis::ReadSavedFile(Target());
+        if (std::string(step) == "before") {
+            EXPECT_EQ(opened.problem, Analysis::OpenProblem::CompanionUnreadable);
+            EXPECT_EQ(Bytes(Path("site.mdb-journal")), journal);
+            EXPECT_EQ(Bytes(Path("site.mdb")), companion);
+            opened.lock.reset();
+            // A save there then replaces the companion and its journal.
+            state.climateCenterName = QStringLiteral("save 2");
+            Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'save 2' WHERE [Facility_Info] = 'Facility Name'"));
+            ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+            opened = Analysis::ReadSavedFile(Target());
+        }
+        ASSERT_EQ(opened.problem, Analysis::OpenProblem::None);
+        EXPECT_EQ(CompanionMark(opened.companion), opened.fields.climateCenterName);
+        opened.lock.reset();
+        EXPECT_EQ(SaveFiles(), QStringList({"site.mdb", "site.zlk"}));
+    }
+}
+
+// Anything at a lock's path that is not a plain file is never read: the open and the save
+// answer at once that it is no lock file, and change nothing.
+TEST_F(SaveKill, ALockPathThatIsNoLockFileIsRefusedWithItsReason)
+{
+    AnalysisState state;
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+    const QString targetLock = Target() + ".lock";
+    const QString companionLock = Path("site.mdb.lock");
+    const struct {
+        const char* what;
+        QString path;
+        const char* kind;
+        std::function<bool(const QByteArray&)> make;
+    } cases[] = {
+        {"a fifo", targetLock, "a fifo", [](const QByteArray& path) { return ::mkfifo(path, 0600) == 0; }},
+        {"a link to a device that reads for ever", targetLock, "a link",
+         [](const QByteArray& path) { return ::symlink("/dev/zero", path) == 0; }},
+        {"a link to nothing", targetLock, "a link",
+         [](const QByteArray& path) { return ::symlink("nowhere", path) == 0; }},
+        {"a folder", targetLock, "a folder", [](const QByteArray& path) { return ::mkdir(path, 0700) == 0; }},
+        {"a folder at the companion's lock", companionLock, "a folder",
+         [](const QByteArray& path) { return ::mkdir(path, 0700) == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(c.make(QFile::encodeName(c.path)));
+        // The pair's files, not what lies at the lock's path.
+        const auto pairFiles = [&] {
+            QHash<QString, QByteArray> files;
+            for (const QString& name : SaveFiles())
+                if (Path(name) != c.path)
+                    files.insert(name, Bytes(Path(name)));
+            return files;
+        };
+        const QHash<QString, QByteArray> files = pairFiles();
+        const QString reason = c.path + " is " + c.kind + ", not a lock file.";
+
+        QElapsedTimer timer;
+        timer.start();
+        const Analysis::SavedFile opened = Analysis::ReadSavedFile(Target());
+        EXPECT_EQ(opened.problem, Analysis::OpenProblem::CannotReadNow);
+        EXPECT_EQ(opened.reason, reason);
+        const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Target(), state, {});
+        EXPECT_FALSE(saved.saved);
+        EXPECT_EQ(saved.reason, reason);
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_TRUE(pairFiles() == files);
+        ASSERT_TRUE(QFile::remove(c.path) || QDir().rmdir(c.path));
+    }
+}
+
+// A lock file that the folder takes but that cannot be written (here: beyond the largest file
+// the process may write) stops the save with that reason rather than letting it go on unlocked.
+TEST_F(SaveKill, ALockFileThatCannotBeWrittenStopsTheSave)
+{
+    AnalysisState state;
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+    const QByteArray text = Bytes(Target());
+    struct rlimit before {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto previousSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit none = before;
+    none.rlim_cur = 0;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &none), 0);
+    state.climateCenterName = QStringLiteral("unlocked");
+    const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Target(), state, {});
+    ::setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previousSignal);
+
+    EXPECT_FALSE(saved.saved);
+    EXPECT_EQ(saved.reason, "The lock file " + Target() + ".lock cannot be made: " +
+                                QString::fromLocal8Bit(std::strerror(EFBIG)) + ".");
+    EXPECT_EQ(Bytes(Target()), text);
+    EXPECT_EQ(SaveFiles(), QStringList({"site.mdb", "site.zlk"}));
+}
+
+// "site.zlk" and "site.ZLK" are two files with one companion, site.mdb: while one program
+// saves the first, another's save of the second waits and gives up, deleting none of the
+// first's files.
+TEST_F(SaveKill, TwoNamesThatShareACompanionAreSavedOneAtATime)
+{
+    QProcess helper;
+    helper.start(QStringLiteral(ZELK_SAVE_LOOP), {Target(), QStringLiteral("between"), QStringLiteral("2")});
+    ASSERT_TRUE(KillTrials::WaitFor(helper, "at between")) << helper.readAllStandardError().toStdString();
+    const QHash<QString, QByteArray> files = SaveFilesBytes();
+    ASSERT_FALSE(QDir(folder_->Path()).entryList({"site.mdb.zelk-old-*"}, QDir::Files).isEmpty());
+
+    AnalysisState state;
+    state.climateCenterName = QStringLiteral("other name");
+    const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Path("site.ZLK"), state, {});
+    EXPECT_FALSE(saved.saved);
+    EXPECT_EQ(saved.reason, "Another program is using the analysis (it holds " + Path("site.mdb.lock") + ").");
+    EXPECT_TRUE(SaveFilesBytes() == files);
+
+    helper.write("go\n");
+    ASSERT_TRUE(KillTrials::WaitFor(helper, "saved 2")) << helper.readAllStandardError().toStdString();
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    const Analysis::SavedFile file = Analysis::ReadSavedFile(Target());
+    ASSERT_EQ(file.problem, Analysis::OpenProblem::None);
+    EXPECT_EQ(file.fields.climateCenterName, "save 2");
+    EXPECT_EQ(CompanionMark(file.companion), "save 2");
+}
+
+// A lock left by a program that has ended, in a folder that this program cannot write: no
+// program can save there, so an open goes on (the lock cannot be taken over).
+TEST_F(SaveKill, ADeadProgramsLockInAFolderThatCannotBeWrittenHoldsNoOpen)
+{
+    AnalysisState state;
+    state.climateCenterName = QStringLiteral("read-only");
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+    QProcess ended;
+    ended.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(ended.waitForStarted());
+    const qint64 pid = ended.processId();
+    ASSERT_TRUE(ended.waitForFinished());
+    QFile lock(Target() + ".lock");
+    const QByteArray names = QByteArray::number(pid) + "\nzelk\n" + QSysInfo::machineHostName().toUtf8() + "\n";
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly) && lock.write(names) == names.size());
+    lock.close();
+
+    // Root writes anywhere: it reads as another user instead.
+    const QByteArray folder = QFile::encodeName(folder_->Path());
+    ASSERT_EQ(::chmod(folder, 0555), 0);
+    const bool root = ::geteuid() == 0;
+    ASSERT_TRUE(!root || ::seteuid(65534) == 0);
+    Analysis::SavedFile opened = Analysis::ReadSavedFile(Target());
+    const QString heldBy = opened.reason;
+    opened.lock.reset();
+    ASSERT_TRUE(!root || ::seteuid(0) == 0);
+    ::chmod(folder, 0700);
+
+    EXPECT_EQ(opened.problem, Analysis::OpenProblem::None) << heldBy.toStdString();
+    EXPECT_EQ(opened.fields.climateCenterName, "read-only");
+    EXPECT_EQ(Bytes(Target() + ".lock"), names);
 }
 
 } // namespace

@@ -1299,3 +1299,63 @@ TEST_F(SavedAnalysisTest, ALeftoverStaysUntilACompletePairStandsWithoutIt)
     EXPECT_EQ(FilesBytes(folder_->Path(), "site."), (QHash<QString, QByteArray>{{"site.mdb", companion}}))
         << "the open put the companion back";
 }
+
+// A companion that another program left with a journal of unfinished changes beside it (the
+// open refuses it) is replaced by a save there, journal and all: the new companion lies
+// alone, so neither this program nor any other SQLite reader rolls the old changes into it.
+// A save that cannot move the journal refuses, and leaves it beside the previous companion.
+TEST_F(SavedAnalysisTest, ASaveOverACompanionWithUnfinishedChangesLeavesAPairThatOpens)
+{
+    FillAnalysis();
+    for (const bool wal : {false, true}) {
+        SCOPED_TRACE(wal ? "frames of a write-ahead log" : "a rollback journal");
+        MessageBox::Testing::Clear();
+        SaveSiteThenNew();
+        LeaveUnfinishedChanges(Path("site.mdb"), wal);
+        const QString journal = Path("site.mdb") + (wal ? "-wal" : "-journal");
+        const QHash<QString, QByteArray> before = FilesBytes(folder_->Path(), "site.");
+
+        DurableFile::Testing::SetRenameFault([&](const QString& to) { return to.endsWith(wal ? "-wal" : "-journal"); });
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+        DurableFile::Testing::SetRenameFault({});
+        const QString shown = MessageBox::Testing::ShownBoxes().value(0).text;
+        EXPECT_TRUE(shown.contains("The journal " + journal + " cannot be moved")) << shown.toStdString();
+        EXPECT_TRUE(FilesBytes(folder_->Path(), "site.") == before);
+
+        Save(Path("site.zlk"));
+        EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}));
+        // As any SQLite program reads it, with its own journal handling.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(Path("site.mdb")).constData(), &db, SQLITE_OPEN_READONLY, nullptr),
+                  SQLITE_OK);
+        sqlite3_stmt* count = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, "SELECT count(*) FROM [LocChems]", -1, &count, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(count), SQLITE_ROW);
+        EXPECT_EQ(sqlite3_column_int(count, 0), Rows("LocChems").size());
+        sqlite3_finalize(count);
+        sqlite3_close(db);
+        AnalysisState::Get().aquiferIndex = 12;
+        Open(Path("site.zlk"));
+        EXPECT_EQ(AnalysisState::Get().aquiferIndex, 3);
+        EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}));
+    }
+}
+
+// A companion in write-ahead log mode whose log was checkpointed and removed is read as it
+// is: the open makes no log or index beside it.
+TEST_F(SavedAnalysisTest, OpeningACompanionInWriteAheadLogModeMakesNoFile)
+{
+    FillAnalysis();
+    SaveSiteThenNew();
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(Path("site.mdb")).constData(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode = WAL", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    const QHash<QString, QByteArray> files = FilesBytes(folder_->Path(), "site.");
+    ASSERT_EQ(files.keys().size(), 2);
+
+    Open(Path("site.zlk"));
+    EXPECT_EQ(AnalysisState::Get().aquiferIndex, 12);
+    EXPECT_TRUE(FilesBytes(folder_->Path(), "site.") == files) << FolderEntries(folder_->Path()).join(' ').toStdString();
+}

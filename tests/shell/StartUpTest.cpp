@@ -8,12 +8,16 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
 
 #include <map>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -116,6 +120,45 @@ TEST_F(SecondProgram, StartsOverALockFileThatNamesNoProgram)
     lock.close();
     EXPECT_TRUE(StartBeside(false));
     EXPECT_TRUE(MessageBox::Testing::ShownBoxes().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// Anything at zelk.lock that is not a plain file is never read: the start says at once that
+// it is no lock file, instead of waiting for ever on a fifo or calling a folder a running
+// program.
+TEST(StartUpLock, AProgramFolderLockThatIsNoFileIsRefusedWithItsReason)
+{
+    const struct {
+        const char* what;
+        const char* kind;
+        int (*make)(const char* path);
+    } cases[] = {
+        {"a fifo", "a fifo", [](const char* path) { return ::mkfifo(path, 0600); }},
+        {"a folder", "a folder", [](const char* path) { return ::mkdir(path, 0700); }},
+        {"a link to a device that reads for ever", "a link",
+         [](const char* path) { return ::symlink("/dev/zero", path); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestProgramFolder folder;
+        CreateAnalysisFixture(folder);
+        Db::Close();
+        const QString lock = folder.File(QStringLiteral("zelk.lock"));
+        ASSERT_EQ(c.make(QFile::encodeName(lock).constData()), 0);
+        MessageBox::Testing::Clear();
+        MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_FALSE(OpenProgramFolder());
+        EXPECT_LT(timer.elapsed(), 5000);
+        ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+        EXPECT_EQ(MessageBox::Testing::ShownBoxes().first().text,
+                  "ZELK cannot start: " + lock + " is " + c.kind + ", not a lock file.");
+        EXPECT_FALSE(Db::IsOpen());
+    }
 }
 
 } // namespace
