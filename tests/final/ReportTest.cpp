@@ -900,6 +900,34 @@ FROM [LCTV] AS l JOIN [Chemical Data] AS c ON c.[CAS] = l.[CAS])SQL");
     }
 }
 
+// Print, printing to a file, offers the report's PDF in the folder and under the name that
+// Export offers: where the program's file dialogs start, here the recent analysis's folder.
+TEST_F(ReportCommand, PrintToAFileAndExportOfferOneFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(folder_.File("site")));
+    AppSettings::Get().recentFiles[0] = folder_.File("site/Landfill.zlk");
+    OpenFinalScreen("Tier 2", 0);
+    ClickReport();
+    QWidget* preview = Engine("rptLocEval")->PreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    FileDialog::Testing::QueueFileName(QString());
+    preview->findChild<QAction*>("actExport")->trigger();
+    const QString exported = FileDialog::Testing::ShownDialogs().last().initialPath;
+    EXPECT_EQ(QFileInfo(exported).absolutePath(), QFileInfo(folder_.File("site/x")).absolutePath());
+
+    QString printed = QStringLiteral("no print dialog");
+    QTimer::singleShot(0, [&printed] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        const auto* file = dialog->findChild<QLineEdit*>("filename");
+        printed = file ? file->text() : QStringLiteral("no file name");
+        dialog->reject();
+    });
+    preview->findChild<QAction*>("actPrint")->trigger();
+    EXPECT_EQ(QDir::fromNativeSeparators(printed), exported);
+}
+
 TEST_F(ReportCommand, TheExportedPdfHoldsTheFacilityNameAsText)
 {
     OpenFinalScreen("Tier 2", 0);
