@@ -236,6 +236,11 @@ TEST_F(NewConstituent, PropertyLabelsKeepTheirUnitsWhole)
                     << width << ": " << label.toStdString();
             }
         }
+        // Pictures for a look by eye: ZELK_SHOTS names the folder.
+        if (!qEnvironmentVariableIsEmpty("ZELK_SHOTS") && width % 100 == 0) {
+            Physical()->scrollTo(Physical()->model()->index(7, 0));
+            main_->grab().save(qEnvironmentVariable("ZELK_SHOTS") + QStringLiteral("/newchem2-%1.png").arg(width));
+        }
     }
 }
 
