@@ -19,7 +19,9 @@ ZELK_REGISTER_FORM(Chemicals)
 
 namespace {
 
-enum class Shown { Number, NumberOrEmpty, ConstituentType, Carcinogen };
+// Numbers show as in the reports: the hydrolysis rate constants in the properties page's
+// "Scientific" form, the others with up to six significant digits.
+enum class Shown { Number, NumberOrEmpty, Scientific, ConstituentType, Carcinogen };
 
 struct GridRow {
     const char* label;
@@ -33,9 +35,9 @@ const GridRow kPhysicalRows[] = {
     {"Carcinogen?", "Carcinogen", nullptr, Shown::Carcinogen},
     {"Molecular weight (g/mol)", "MWt_Value", "Molwt_Source", Shown::NumberOrEmpty},
     {"Log KOC (distribution coefficient for organic carbon)", "Log Koc", "Log Koc_Source", Shown::Number},
-    {"Ka: acid-catalyzed hydrolysis rate constant (/mol/yr)", "Ka", "Ka_Source", Shown::Number},
-    {"Kn: neutral hydrolysis rate constant (/yr)", "Kn", "Kn_Source", Shown::Number},
-    {"Kb: base-catalyzed hydrolysis rate constant (/mol/yr)", "Kb", "Kb_Source", Shown::Number},
+    {"Ka: acid-catalyzed hydrolysis rate constant (/mol/yr)", "Ka", "Ka_Source", Shown::Scientific},
+    {"Kn: neutral hydrolysis rate constant (/yr)", "Kn", "Kn_Source", Shown::Scientific},
+    {"Kb: base-catalyzed hydrolysis rate constant (/mol/yr)", "Kb", "Kb_Source", Shown::Scientific},
     {"Solubility (mg/L)", "Solubility_Value", "Solubility_Source", Shown::Number},
     {"Diffusivity in air (cm^2/s)", "DA", "DA_Source", Shown::Number},
     {"Diffusivity in water (m^2/yr)", "DW", "DW_Source", Shown::Number},
@@ -72,11 +74,13 @@ QString ValueText(const QSqlRecord& row, const GridRow& gridRow)
             return QStringLiteral("N/A");
         return Db::Text(row, column) == QLatin1String("C") ? QStringLiteral("Yes") : QStringLiteral("No");
     case Shown::NumberOrEmpty:
-        return missing ? QString() : zelk::Display::GeneralNumber(Db::Number(row, column));
+        return missing ? QString() : zelk::Display::FormatConstituentValue(Db::Number(row, column));
+    case Shown::Scientific:
+        return missing ? QStringLiteral("N/A") : zelk::Display::FormatScientific(Db::Number(row, column));
     case Shown::Number:
         break;
     }
-    return missing ? QStringLiteral("N/A") : zelk::Display::GeneralNumber(Db::Number(row, column));
+    return missing ? QStringLiteral("N/A") : zelk::Display::FormatConstituentValue(Db::Number(row, column));
 }
 
 FlexGrid* NewPropertyGrid(QWidget* parent, const QString& name, const QString& caption, int rows)

@@ -7,6 +7,7 @@
 #include "platform/DataGrid.h"
 #include "platform/GridDropDown.h"
 #include "platform/GridEditing.h"
+#include "platform/GridFit.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 
@@ -14,6 +15,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 
 ZELK_REGISTER_FORM(frmNewChem2)
 
@@ -31,6 +33,21 @@ constexpr int kJustificationLength = 255;
 bool IsDigit(QChar c)
 {
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+// The property column widens until every label breaks at its blanks, never inside its unit
+// ("Ka (/" over "mol/yr)"), as far as the grid leaves the data source some room.
+void KeepLabelsWhole(DataGrid* grid)
+{
+    const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+    const int limit = grid->viewport()->width() - grid->columnWidth(kValueCol) - grid->viewport()->width() / 6;
+    int width = grid->columnWidth(0);
+    for (int row = 0; row < grid->Rows(); ++row) {
+        const QString label = grid->CellText(row, 0);
+        while (width < limit && !GridFit::BreaksAtBlanks(grid->font(), label, width - margins))
+            width += 2;
+    }
+    grid->setColumnWidth(0, width);
 }
 
 } // namespace
@@ -115,6 +132,7 @@ void frmNewChem2::FormLoad()
     ApplyLayout();
     LoadScratch(physical_);
     LoadScratch(chemical_);
+    LayoutControls();   // the labels decide the property column's width
     selSourceDDown->RemoveAll();
     selSourceDDown->AddItem(QStringLiteral(" \t") + kNoSource);
     selSourceDDown->AddItem(kNewSource + QLatin1Char('\t') + kNewSource);
@@ -404,6 +422,7 @@ void frmNewChem2::LayoutControls()
     for (DataGrid* grid : {NewChemGrid_Physical, NewChemGrid_Chemical}) {
         grid->setColumnWidth(0, static_cast<int>(px(gridWidth) * 0.42));
         grid->setColumnWidth(1, static_cast<int>(px(gridWidth) * 0.16));
+        KeepLabelsWhole(grid);
         grid->CommitPendingEdit();
     }
 }

@@ -83,6 +83,16 @@ QString FormatValue(float value)
     return FourDecimals(value);
 }
 
+QString FormatScientific(double value)
+{
+    return QString::asprintf("%.2E", value);
+}
+
+QString FormatConstituentValue(double value)
+{
+    return QString::asprintf("%.6G", value);
+}
+
 double ReadNumber(const QString& text, bool skipInnerBlanks)
 {
     const std::optional<double> value = ReadLeadingNumber(text, skipInnerBlanks);

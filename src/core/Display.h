@@ -19,6 +19,15 @@ int32_t ParseCAS(const QString& text);
 // A computed single-precision value as grids, labels and the model input files show it.
 QString FormatValue(float value);
 
+// A constituent's stored property as the properties page shows it, the "Scientific"
+// form "0.00E+00": 1.7E+07 -> "1.70E+07", 0.5 -> "5.00E-01".
+QString FormatScientific(double value);
+
+// Any other value of the constituent database as the browser and the reports show it: up to
+// six significant digits, in the exponent form below 1E-04 and from 1E+06 up
+// (1.69983772586725 -> "1.69984", 17000000 -> "1.7E+07", 0.00555 -> "0.00555").
+QString FormatConstituentValue(double value);
+
 // The number a typed text begins with: leading blanks, an optional sign, digits
 // with at most one period, an optional exponent; anything else reads as 0.
 // With skipInnerBlanks, blanks anywhere in the number are passed over too.

@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QChildEvent>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -273,19 +274,21 @@ bool DataGrid::EditCell(int row, int col, const QString& text)
     return true;
 }
 
+bool DataGrid::IsEditableCell(int row, int col) const
+{
+    if (isRowHidden(row) || isColumnHidden(col) || ColumnLocked(col))
+        return false;
+    const QTableWidgetItem* cell = item(row, col);
+    return !cell || (cell->flags() & Qt::ItemIsEditable);
+}
+
 QModelIndex DataGrid::NextEditableCell(int row, int col, int step) const
 {
     const int cols = columnCount();
-    const auto editable = [this](int r, int c) {
-        if (isRowHidden(r) || isColumnHidden(c) || ColumnLocked(c))
-            return false;
-        const QTableWidgetItem* cell = item(r, c);
-        return !cell || (cell->flags() & Qt::ItemIsEditable);
-    };
     // Cells in reading order, up to either end of the grid.
     const int total = rowCount() * cols;
     for (int cell = row * cols + col + step; cell >= 0 && cell < total; cell += step)
-        if (editable(cell / cols, cell % cols))
+        if (IsEditableCell(cell / cols, cell % cols))
             return model()->index(cell / cols, cell % cols);
     return {};
 }
@@ -332,6 +335,30 @@ void DataGrid::keyPressEvent(QKeyEvent* event)
         return;
     }
     QTableWidget::keyPressEvent(event);
+}
+
+void DataGrid::focusInEvent(QFocusEvent* event)
+{
+    const bool hadCurrent = currentIndex().isValid();
+    QTableWidget::focusInEvent(event);
+    const bool tab = event->reason() == Qt::TabFocusReason;
+    const bool backtab = event->reason() == Qt::BacktabFocusReason;
+    if ((!tab && !backtab) || !tabKeyNavigation() || rowCount() == 0 || columnCount() == 0)
+        return;
+    const QModelIndex current = currentIndex();
+    if (hadCurrent && current.isValid() && IsEditableCell(current.row(), current.column()))
+        return;
+    QModelIndex target;
+    if (hadCurrent && current.isValid())
+        target = NextEditableCell(current.row(), current.column(), backtab ? -1 : 1);
+    else if (backtab)
+        target = NextEditableCell(rowCount(), 0, -1);
+    else
+        target = NextEditableCell(0, -1, 1);
+    if (!target.isValid() && hadCurrent && current.isValid())
+        target = NextEditableCell(current.row(), current.column(), backtab ? 1 : -1);
+    if (target.isValid())
+        setCurrentCell(target.row(), target.column());
 }
 
 bool DataGrid::eventFilter(QObject* watched, QEvent* event)

@@ -75,6 +75,9 @@ protected:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     // Ctrl+Tab and the other step keys are the tab strip's or the window's (Keyboard::IsStepKey).
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab into the grid land on a cell that takes typing (the first, or the
+    // last for Shift+Tab), never on a locked one.
+    void focusInEvent(QFocusEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -88,6 +91,7 @@ private:
     bool restyledMany_ = false;
 
     void RepaintRestyled();
+    bool IsEditableCell(int row, int col) const;
     // The next editable cell after (row, col) in reading order, step 1 forward or -1 back;
     // invalid past either end.
     QModelIndex NextEditableCell(int row, int col, int step) const;

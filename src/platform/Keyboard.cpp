@@ -3,8 +3,10 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QComboBox>
 #include <QEvent>
 #include <QFocusEvent>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
@@ -145,6 +147,37 @@ private:
     QColor pale_;
 };
 
+// A drop-down list opens on an item one sees: the chosen one, or the first while none is
+// chosen. Left to itself the list would take the first item as its place without showing
+// it, and the first Down would go on to the second.
+class ListOpensOnItem : public QObject {
+public:
+    explicit ListOpensOnItem(QComboBox* box) : QObject(box), box_(box) { box->view()->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if ((event->type() == QEvent::Show || event->type() == QEvent::FocusIn) && watched == box_->view())
+            ShowPlace(box_->view());
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void ShowPlace(QAbstractItemView* view) const
+    {
+        QItemSelectionModel* selection = view->selectionModel();
+        if (!selection || box_->count() == 0)
+            return;
+        QModelIndex place = view->currentIndex();
+        if (!place.isValid())
+            place = box_->model()->index(0, box_->modelColumn(), box_->rootModelIndex());
+        if (!selection->isSelected(place))
+            selection->setCurrentIndex(place, QItemSelectionModel::ClearAndSelect);
+    }
+
+    QComboBox* box_;
+};
+
 class PlainFocus : public QProxyStyle {
 public:
     using QProxyStyle::QProxyStyle;
@@ -190,6 +223,8 @@ void SetUpWindow(QWidget* window)
             QCoreApplication::sendEvent(box, &in);
         }
     }
+    for (QComboBox* box : window->findChildren<QComboBox*>())
+        new ListOpensOnItem(box);
     const auto views = window->findChildren<QAbstractItemView*>();
     for (QAbstractItemView* view : views) {
         // A combo box's list is a window of its own and has the keyboard while it is open.

@@ -11,7 +11,8 @@ namespace Keyboard {
 // stop, its checked option (the first while none is checked), and the arrows move
 // within the group; every list and grid draws its selection in full only while it has
 // the keyboard and pale otherwise, so that one sees which of them has it; a text box that
-// can only be read shows a caret while it has the keyboard.
+// can only be read shows a caret while it has the keyboard; a drop-down list opens with its
+// chosen item, or its first, highlighted.
 void SetUpWindow(QWidget* window);
 
 // The program's look draws a plain frame inside the button that has the keyboard, so that

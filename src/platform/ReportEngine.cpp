@@ -1,5 +1,6 @@
 #include "platform/ReportEngine.h"
 
+#include "core/Display.h"
 #include "platform/ReportData.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportPreview.h"
@@ -91,12 +92,17 @@ LayoutCost CostOf(const QString& text)
     return cost;
 }
 
-QString CellText(const QVariant& value)
+// Numbers print in the program's own display forms, so that the report reads as the screens.
+QString CellText(const QVariant& value, bool computed)
 {
     if (value.isNull())
         return QString();
-    if (value.typeId() == QMetaType::Double)
-        return QString::number(value.toDouble(), 'g', 6);
+    const bool real = value.typeId() == QMetaType::Double;
+    const bool whole = value.typeId() == QMetaType::LongLong || value.typeId() == QMetaType::Int;
+    if (computed && (real || whole))
+        return zelk::Display::FormatValue(static_cast<float>(value.toDouble()));
+    if (real)
+        return zelk::Display::GeneralNumber(value.toDouble());
     return value.toString();
 }
 
@@ -276,7 +282,7 @@ private:
             QStringList cells;
             cells.reserve(columnCount);
             for (int c = 0; c < columnCount; ++c)
-                cells << CellText(query.value(c));
+                cells << CellText(query.value(c), table.columns.at(c).computed);
             if (!Print({Report::Block::Kind::TableRow, cells, {}}, where, error))
                 return false;
         }

@@ -6,12 +6,14 @@
 #include "platform/ReportDocument.h"
 
 #include <QAction>
+#include <QDir>
 #include <QEvent>
 #include <QFileInfo>
 #include <QGraphicsItem>
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -232,11 +234,13 @@ void ReportPreview::UpdatePageLabel()
 void ReportPreview::PrintReport()
 {
     QPrinter printer(QPrinter::HighResolution);
-    // The print dialog offers to print to a file named after the document, its extension
-    // replaced by ".pdf": the name Export suggests.
     SetUpPrinter(&printer, SuggestedPdfName());
     QPrintDialog dialog(&printer, this);
     dialog.setWindowTitle(QStringLiteral("Print"));
+    // Printing to a file offers the folder and name that Export offers, where every file
+    // dialog of the program starts, not the home folder the print dialog would take.
+    if (auto* file = dialog.findChild<QLineEdit*>(QStringLiteral("filename")))
+        file->setText(QDir::toNativeSeparators(FileDialog::StartPath(SuggestedPdfName())));
     dialog.setMinMax(1, PageCount());
     if (dialog.exec() != QDialog::Accepted)
         return;
@@ -258,7 +262,7 @@ QString ReportPreview::SuggestedPdfName() const
 
 void ReportPreview::ExportPdf()
 {
-    // In the folder used last.
+    // Where every file dialog of the program starts: the folder used last.
     const QString path = FileDialog::GetSaveFileName(QStringLiteral("Export to PDF"), QStringLiteral("PDF Files (*.pdf)|*.pdf"),
                                                      QStringLiteral("pdf"), true, SuggestedPdfName(), this);
     if (path.isEmpty())

@@ -313,9 +313,10 @@ private:
                 if (!Declared(rest, line))
                     return false;
                 table->binds << rest;
-            } else if (keyword == QLatin1String("column")) {
+            } else if (keyword == QLatin1String("column") || keyword == QLatin1String("value")) {
                 bool ok = false;
                 Column column;
+                column.computed = keyword == QLatin1String("value");
                 column.width = rest.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
                 column.title = Rest(rest);
                 if (!ok || !std::isfinite(column.width) || column.width < kMinColumnWidth)

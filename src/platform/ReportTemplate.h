@@ -22,6 +22,9 @@ constexpr double kMinColumnWidth = 2.0;
 struct Column {
     double width = 0.0;   // share of the page's text width, in percent
     QString title;
+    // A "value" column prints its numbers as the screens show computed values
+    // (Display::FormatValue); any other column in the general number form.
+    bool computed = false;
 };
 
 // Rows of a fixed statement on the data file; "?" marks are bound, in order, to the

@@ -15,11 +15,6 @@ constexpr double kMaxDecay = 10.0;
 
 } // namespace
 
-QString Scientific(double value)
-{
-    return QString::asprintf("%.2E", value);
-}
-
 bool IsValueText(const QString& text)
 {
     static const QRegularExpression number(

@@ -7,9 +7,6 @@
 // Rules of the constituent properties page that need no window.
 namespace ChemProps {
 
-// The "Scientific" display of a stored number: "0.00E+00".
-QString Scientific(double value);
-
 // Whether a "Value" text is a number: optional blanks around an optional sign, digits
 // with at most one period and an optional exponent.
 bool IsValueText(const QString& text);

@@ -18,12 +18,9 @@
 #include "tier2_constituents/Tier2Store.h"
 
 #include <QApplication>
-#include <QChildEvent>
 #include <QGroupBox>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
@@ -91,15 +88,14 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     // Every character reaches the concentration cell, whose check says what is wrong with
     // the text: a letter dropped while typing would change the number without a word.
     new GridEditing(ChemGrid, [](int col, QChar) { return col == kConcCol; });
-    ChemGrid->installEventFilter(this);
-    ChemGrid->viewport()->installEventFilter(this);
     connect(ChemGrid, &DataGrid::BeforeUpdate, this, &frmLAEChemList::ChemGrid_BeforeUpdate);
 
     cmdAddNew = PageKit::MakeButton(tab, QStringLiteral("cmdAddNew"), QStringLiteral("&Add New Constituent"));
     NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
     // Tab follows the screen: search, options, the master list, the arrows, the grid,
-    // the new-constituent button, then Previous and Next.
+    // the new-constituent button, then Previous and Next. In the grid Tab goes from one
+    // concentration cell to the next, and past the last row's on to the new-constituent button.
     QWidget::setTabOrder(options_->txtChemical, options_->txtCAS);
     QWidget::setTabOrder(options_->txtCAS, options_->optSortChem);
     QWidget::setTabOrder(options_->optSortChem, options_->optSortCas);
@@ -245,24 +241,6 @@ void frmLAEChemList::ChemGrid_BeforeUpdate(int, int col, const QString& oldText,
     editRefused_ = false;
     if (newText != oldText)
         Analysis::MarkAnalysisChanged();
-}
-
-bool frmLAEChemList::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == ChemGrid->viewport() && event->type() == QEvent::ChildPolished) {
-        if (auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child()))
-            editor->installEventFilter(this);
-    } else if (event->type() == QEvent::KeyPress && (watched == ChemGrid || qobject_cast<QLineEdit*>(watched))) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        // Shift+Tab goes back as anywhere else: sent forward, it would go round between the
-        // grid and the button for ever.
-        if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier && ChemGrid->Rows() > 0 &&
-            ChemGrid->currentRow() == ChemGrid->Rows() - 1) {
-            cmdAddNew->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-    }
-    return WizardPage::eventFilter(watched, event);
 }
 
 QList<ChemListRow> frmLAEChemList::ListRows() const

@@ -32,7 +32,6 @@ public:
 
 protected:
     void LayoutControls() override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void ShowMasterEntries(const QStringList& entries);

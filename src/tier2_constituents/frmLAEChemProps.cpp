@@ -226,7 +226,7 @@ void frmLAEChemProps::FillDefaults(const QSqlRecord& row, bool withDecay)
 {
     if (!Db::IsNull(row, QStringLiteral("Log Koc")))
         StdPropsGrid->SetTextMatrix(
-            1, 1, ChemProps::Scientific(std::pow(10.0, Db::Number(row, QStringLiteral("Log Koc")))));
+            1, 1, zelk::Display::FormatScientific(std::pow(10.0, Db::Number(row, QStringLiteral("Log Koc")))));
     if (!Db::IsNull(row, QStringLiteral("Log Koc_Source")))
         StdPropsGrid->SetTextMatrix(1, 2, Db::Text(row, QStringLiteral("Log Koc_Source")));
     if (!withDecay)
@@ -234,7 +234,7 @@ void frmLAEChemProps::FillDefaults(const QSqlRecord& row, bool withDecay)
     const QStringList constants = {QStringLiteral("Ka"), QStringLiteral("Kn"), QStringLiteral("Kb")};
     for (int i = 0; i < constants.size(); ++i) {
         if (!Db::IsNull(row, constants.at(i)))
-            DecayGrid->SetTextMatrix(i + 1, 1, ChemProps::Scientific(Db::Number(row, constants.at(i))));
+            DecayGrid->SetTextMatrix(i + 1, 1, zelk::Display::FormatScientific(Db::Number(row, constants.at(i))));
         const QString source = constants.at(i) + QStringLiteral("_Source");
         if (!Db::IsNull(row, source))
             DecayGrid->SetTextMatrix(i + 1, 2, Db::Text(row, source));
@@ -244,7 +244,7 @@ void frmLAEChemProps::FillDefaults(const QSqlRecord& row, bool withDecay)
 void frmLAEChemProps::FillUserValue(int gridRow, const QVariant& value, const QVariant& source)
 {
     if (!value.isNull()) {
-        UDPropsGrid->SetCellText(gridRow, kValueCol, ChemProps::Scientific(value.toDouble()));
+        UDPropsGrid->SetCellText(gridRow, kValueCol, zelk::Display::FormatScientific(value.toDouble()));
         SetCellValue(UDPropsGrid, gridRow, kValueCol, value.toDouble());
     }
     if (!source.isNull())

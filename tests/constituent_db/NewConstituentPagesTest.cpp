@@ -7,6 +7,7 @@
 #include "platform/DataGrid.h"
 #include "platform/Forms.h"
 #include "platform/GridDropDown.h"
+#include "platform/GridFit.h"
 #include "platform/MessageBox.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
@@ -17,6 +18,7 @@
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -214,6 +216,33 @@ TEST_F(NewConstituent, AcceptedIdentityOpensTheDataPageAndHidesTheList)
 }
 
 // ---- Data page -----------------------------------------------------------------------------
+
+// Each property's label breaks at its blanks with its unit whole ("Ka (/mol/yr)", never "Ka (/"
+// over "mol/yr)"), at every width the window takes on the 1024x600 screen.
+TEST_F(NewConstituent, PropertyLabelsKeepTheirUnitsWhole)
+{
+    main_->resize(1024, 572);
+    frmNewChem2* page = OpenDataPage();
+    ASSERT_NE(page, nullptr);
+    QWidget* frame = page->FrameWindow();
+    for (int width = 500; width <= 1000; width += 10) {
+        frame->resize(width, frame->height());
+        QApplication::processEvents();
+        for (DataGrid* grid : {Physical(), Chemical()}) {
+            const int margins = 2 * (grid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid) + 1);
+            for (int row = 0; row < grid->Rows(); ++row) {
+                const QString label = grid->CellText(row, 0);
+                ASSERT_TRUE(GridFit::BreaksAtBlanks(grid->font(), label, grid->columnWidth(0) - margins))
+                    << width << ": " << label.toStdString();
+            }
+        }
+        // Pictures for a look by eye: ZELK_SHOTS names the folder.
+        if (!qEnvironmentVariableIsEmpty("ZELK_SHOTS") && width % 100 == 0) {
+            Physical()->scrollTo(Physical()->model()->index(7, 0));
+            main_->grab().save(qEnvironmentVariable("ZELK_SHOTS") + QStringLiteral("/newchem2-%1.png").arg(width));
+        }
+    }
+}
 
 TEST_F(NewConstituent, KeyRulesPerRow)
 {

@@ -3,6 +3,7 @@
 #include "final/ReportSetup.h"
 #include "tier1/Tier1Evaluation.h"
 #include "platform/FileDialog.h"
+#include "platform/DataGrid.h"
 #include "platform/FlexGrid.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
@@ -13,17 +14,21 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTimer>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
@@ -349,7 +354,8 @@ INSERT INTO [Infiltration Controls] ([Aquifer_Selection]) VALUES (NULL);
 }
 
 // Every value the user entered or chose for the runs is in the Tier 2 report, marked as the
-// user's, beside the defaults it replaced, marked as not used; every standard gives its source.
+// user's, beside the defaults it replaced, marked as not used (in the form the properties page
+// shows them); every standard gives its source and exposure duration.
 TEST_F(ReportCommand, Tier2ReportShowsWhatTheUserGaveAndWhatItReplaced)
 {
     folder_.ExecuteSql(R"SQL(
@@ -372,18 +378,18 @@ INSERT INTO [LocationParameters] VALUES (12, 'SI', 'Distance to Nearest Surface 
 )SQL");
     const QStringList shared = {
         "Solution Limestone",
-        "71-43-2\tBenzene\t0.5\tMCL\t0.005\t\tWater standards 2020",
+        "71-43-2\tBenzene\t0.5\tMCL\t0.005\t1\tWater standards 2020",
         "7440-43-9\tCadmium\t2\tUser Defined\t0.004\t25\tState rule",
-        "108-88-3\tToluene\t3\tAll Available: MCL\t1\t\t",
-        "108-88-3\tToluene\t3\tAll Available: HBN - Ingestion, NonCancer\t7\t\tHandbook 2014",
+        "108-88-3\tToluene\t3\tAll Available: MCL\t1\t1\t",
+        "108-88-3\tToluene\t3\tAll Available: HBN - Ingestion, NonCancer\t7\t7\tHandbook 2014",
         "108-88-3\tToluene\t3\tAll Available: User Defined\t0.5\t30\tOwn study",
-        "75-01-4\tVinyl chloride\tBenzene\t0.05\tMCL\t0.002\t\tWater standards 2020",
+        "75-01-4\tVinyl chloride\tBenzene\t0.05\tMCL\t0.002\t1\tWater standards 2020",
         "Benzene\tLog Koc (L/kg)\t1.8\tHandbook 2014\tNot used",
-        "Benzene\tPartitioning coefficient - Kd (L/kg)\t0.5\tSite column test\tUser's value",
-        "Benzene\tAcid hydrolysis rate constant Ka (/mol/yr)\t0.5\t\tNot used",
-        "Benzene\tNeutral hydrolysis rate constant Kn (/yr)\t0.02\t\tNot used",
-        "Benzene\tBase hydrolysis rate constant Kb (/mol/yr)\t3\t\tNot used",
-        "Benzene\tOverall decay rate (/yr)\t0.1\tLab decay study\tUser's value",
+        "Benzene\tPartitioning coefficient - Kd (L/kg)\t5.00E-01\tSite column test\tUser's value",
+        "Benzene\tAcid hydrolysis rate constant Ka (/mol/yr)\t5.00E-01\t\tNot used",
+        "Benzene\tNeutral hydrolysis rate constant Kn (/yr)\t2.00E-02\t\tNot used",
+        "Benzene\tBase hydrolysis rate constant Kb (/mol/yr)\t3.00E+00\t\tNot used",
+        "Benzene\tOverall decay rate (/yr)\t1.00E-01\tLab decay study\tUser's value",
         "Cadmium\tLog Koc (L/kg)\t\t\t",
         "Cadmium\tAcid hydrolysis rate constant Ka (/mol/yr)\t\t\t",
     };
@@ -409,6 +415,112 @@ INSERT INTO [LocationParameters] VALUES (12, 'SI', 'Distance to Nearest Surface 
         EXPECT_TRUE(lines.filter(QRegularExpression("^Cadmium\t(Partitioning|Overall)")).isEmpty())
             << "no user's rows for a constituent without them";
     }
+}
+
+// Every named standard in the report's standards tables carries the exposure duration that the
+// standards page shows beside it, whether chosen alone, among "All Available" or for a daughter.
+TEST_F(ReportCommand, Tier2StandardsCarryTheDurationsTheStandardsPageShows)
+{
+    folder_.ExecuteSql(R"SQL(
+INSERT INTO [Chemical Data] ([CAS], [CAS_Str], [ChemicalName], [ChemicalType], [MCL], [C_Inhale_HBN], [NC_Inhale_HBN], [C_Ingest_HBN], [NC_Ingest_HBN])
+  VALUES (108883, '108-88-3', 'Toluene', 'O', 1, 2, 3, 4, 5);
+INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], [Leachateconc], [Standard_Name]) VALUES (108883, 'Toluene', 'O', 3, 'All Available');
+INSERT INTO [Chemical Data] ([CAS], [CAS_Str], [ChemicalName], [ChemicalType], [C_Ingest_HBN]) VALUES (75014, '75-01-4', 'Vinyl chloride', 'O', 0.002);
+UPDATE [LocDChems] SET [Standard_Name] = 'HBN - Ingestion, Cancer', [Standard_Value] = 0.002;
+)SQL");
+    // The page shows the durations of the standards of the constituent chosen in its grid.
+    ChildForm* page = Forms::Load("frmLAEToxStds3");
+    ASSERT_NE(page, nullptr);
+    auto* constituents = page->findChild<DataGrid*>("StdGrid");
+    ASSERT_NE(constituents, nullptr);
+    for (int row = 0; row < constituents->Rows(); ++row)
+        if (constituents->CellText(row, 1).contains("Toluene"))
+            constituents->setCurrentCell(row, 1);
+    const auto shown = [page](const char* box) {
+        const QLabel* label = page->findChild<QLabel*>(box);
+        return label ? label->text() : QStringLiteral("no %1").arg(box);
+    };
+    ReportEngine engine;
+    QString error;
+    ASSERT_TRUE(Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, &error)) << error.toStdString();
+    ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+    const QStringList lines = engine.PlainText().split('\n');
+    const struct {
+        const char* row;   // the report's row up to the duration
+        const char* box;   // the page's duration of that standard
+    } cases[] = {
+        {"71-43-2\tBenzene\t0.5\tMCL\t0.005\t", "MCLDurationBox"},
+        {"108-88-3\tToluene\t3\tAll Available: MCL\t1\t", "MCLDurationBox"},
+        {"108-88-3\tToluene\t3\tAll Available: HBN - Inhalation, Cancer\t2\t", "HBN1DurationBox"},
+        {"108-88-3\tToluene\t3\tAll Available: HBN - Inhalation, NonCancer\t3\t", "HBN2DurationBox"},
+        {"108-88-3\tToluene\t3\tAll Available: HBN - Ingestion, Cancer\t4\t", "HBN3DurationBox"},
+        {"108-88-3\tToluene\t3\tAll Available: HBN - Ingestion, NonCancer\t5\t", "HBN4DurationBox"},
+        {"75-01-4\tVinyl chloride\tBenzene\t0.05\tHBN - Ingestion, Cancer\t0.002\t", "HBN3DurationBox"},
+    };
+    for (const auto& c : cases) {
+        const QStringList rows = lines.filter(QRegularExpression("^" + QRegularExpression::escape(c.row)));
+        ASSERT_EQ(rows.size(), 1) << c.row;
+        const QString duration = rows.first().mid(QString(c.row).size()).section('\t', 0, 0);
+        EXPECT_FALSE(duration.isEmpty()) << c.row;
+        EXPECT_EQ(duration.toStdString(), shown(c.box).toStdString()) << c.row;
+    }
+}
+
+// A value reads the same on the screens, in the constituent browser and in the report: a
+// hydrolysis rate constant as the properties page shows it, a model result as the results
+// page shows it.
+TEST_F(ReportCommand, AValueShowsInOneFormOnTheScreensInTheBrowserAndInTheReport)
+{
+    folder_.ExecuteSql(R"SQL(
+UPDATE [Chemical Data] SET [Ka] = 0.5, [Kb] = 17000000, [Log Koc] = 1.69983772586725 WHERE [CAS] = 71432;
+UPDATE [LocChems] SET [Ka] = 0.5, [Kb] = 17000000, [Log Koc] = 1.69983772586725 WHERE [CAS] = 71432;
+UPDATE [Parent Results] SET [result] = 8.9472E-05, [DAF] = 5588.3 WHERE [CAS] = 71432 AND [Liner] = 0;
+)SQL");
+    ReportEngine engine;
+    QString error;
+    ASSERT_TRUE(Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, &error)) << error.toStdString();
+    ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+    const QStringList report = engine.PlainText().split('\n');
+    // The first row that starts so: the no-liner results come before the others.
+    const auto inReport = [&report](const QString& start, int cell) {
+        const QStringList rows = report.filter(QRegularExpression("^" + QRegularExpression::escape(start)));
+        return rows.isEmpty() ? QStringLiteral("no row") : rows.first().section('\t', cell, cell);
+    };
+
+    ChildForm* props = Forms::Load("frmLAEChemProps");
+    ChildForm* browser = Forms::Load("Chemicals");
+    ASSERT_TRUE(props && browser);
+    auto* names = browser->findChild<QComboBox*>("ChemNameList");
+    ASSERT_NE(names, nullptr);
+    names->setCurrentIndex(names->findText("Benzene"));
+    emit names->activated(names->currentIndex());
+    const FlexGrid* decay = props->findChild<FlexGrid*>("DecayGrid");
+    const FlexGrid* physical = browser->findChild<FlexGrid*>("PhysicalPropsGrid");
+    ASSERT_TRUE(decay && physical);
+    // Ka and Kb: properties page, browser, report.
+    for (const auto& [k, label] : {std::pair{0, "Acid hydrolysis"}, std::pair{2, "Base hydrolysis"}}) {
+        const QString page = decay->TextMatrix(1 + k, 1);
+        EXPECT_EQ(page, QStringList({"5.00E-01", "", "1.70E+07"}).at(k));
+        EXPECT_EQ(physical->TextMatrix(5 + k, 1), page) << label;
+        EXPECT_EQ(inReport(QString("Benzene\t") + label, 2), page) << label;
+    }
+    // Log Koc, which no page shows but the browser and the report: one form, not 15 digits.
+    EXPECT_EQ(physical->TextMatrix(4, 1), "1.69984");
+    EXPECT_EQ(inReport("Benzene\tLog Koc", 2), "1.69984");
+
+    // The result and the DAF as the results page shows them.
+    AnalysisState::Get().wmuTypeCode = "LF";
+    ChildForm* details = Forms::Show("frmLAEOutDetails");
+    ASSERT_NE(details, nullptr);
+    const DataGrid* results = details->findChild<DataGrid*>("ResultsGrid(0)");
+    ASSERT_NE(results, nullptr);
+    int row = 0;
+    while (row < results->Rows() && results->CellText(row, 1) != "Benzene")
+        ++row;
+    ASSERT_LT(row, results->Rows());
+    EXPECT_EQ(results->CellText(row, 7), "8.95E-05");
+    EXPECT_EQ(inReport("Benzene\tMCL", 2), results->CellText(row, 7));
+    EXPECT_EQ(inReport("Benzene\tMCL", 3), results->CellText(row, 3));
 }
 
 // Each hydrolysis rate constant carries one unit in the report, on the Tier 2 properties page
@@ -441,7 +553,8 @@ TEST_F(ReportCommand, EachHydrolysisRateHasOneUnitWhereverItShows)
     }
 }
 
-// A result number prints on one line in its column, in every results table.
+// A result number prints on one line in its column, in every results table, in the form the
+// results pages show it.
 TEST_F(ReportCommand, Tier2ResultNumbersDoNotWrap)
 {
     QString sql;
@@ -464,9 +577,9 @@ TEST_F(ReportCommand, Tier2ResultNumbersDoNotWrap)
     pdftotext.start("pdftotext", {"-layout", pdf, "-"});
     ASSERT_TRUE(pdftotext.waitForFinished(30000));
     const QString text = QString::fromUtf8(pdftotext.readAllStandardOutput());
-    EXPECT_EQ(text.count("0.0031061"), 6) << text.toStdString();
-    EXPECT_EQ(text.count("1.23457e+06"), 6);
-    EXPECT_EQ(text.count("0.000123457"), 12);
+    EXPECT_EQ(text.count("0.0031 "), 6) << text.toStdString();
+    EXPECT_EQ(text.count("1.23E+06"), 6);
+    EXPECT_EQ(text.count("1.23E-04"), 12);
 }
 
 QString PdfText(const QString& pdf)
@@ -785,6 +898,34 @@ FROM [LCTV] AS l JOIN [Chemical Data] AS c ON c.[CAS] = l.[CAS])SQL");
             EXPECT_FALSE(listed.contains("87-86-5\tComposite liner\tHBN"));
         }
     }
+}
+
+// Print, printing to a file, offers the report's PDF in the folder and under the name that
+// Export offers: where the program's file dialogs start, here the recent analysis's folder.
+TEST_F(ReportCommand, PrintToAFileAndExportOfferOneFolder)
+{
+    ASSERT_TRUE(QDir().mkpath(folder_.File("site")));
+    AppSettings::Get().recentFiles[0] = folder_.File("site/Landfill.zlk");
+    OpenFinalScreen("Tier 2", 0);
+    ClickReport();
+    QWidget* preview = Engine("rptLocEval")->PreviewWindow();
+    ASSERT_NE(preview, nullptr);
+    FileDialog::Testing::QueueFileName(QString());
+    preview->findChild<QAction*>("actExport")->trigger();
+    const QString exported = FileDialog::Testing::ShownDialogs().last().initialPath;
+    EXPECT_EQ(QFileInfo(exported).absolutePath(), QFileInfo(folder_.File("site/x")).absolutePath());
+
+    QString printed = QStringLiteral("no print dialog");
+    QTimer::singleShot(0, [&printed] {
+        auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        const auto* file = dialog->findChild<QLineEdit*>("filename");
+        printed = file ? file->text() : QStringLiteral("no file name");
+        dialog->reject();
+    });
+    preview->findChild<QAction*>("actPrint")->trigger();
+    EXPECT_EQ(QDir::fromNativeSeparators(printed), exported);
 }
 
 TEST_F(ReportCommand, TheExportedPdfHoldsTheFacilityNameAsText)

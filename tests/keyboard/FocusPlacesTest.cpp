@@ -1,7 +1,11 @@
 #include "keyboard/KeyboardFixture.h"
+#include "platform/DataGrid.h"
+#include "platform/MessageBox.h"
 #include "support/TabSequence.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTest>
@@ -145,6 +149,110 @@ TEST_F(FocusPlaces, EscFromTheNewConstituentWindowsReturnsToAddNew)
             EXPECT_TRUE(list->isVisible()) << path;
             EXPECT_EQ(Focus(), addNew) << path << ": the keyboard is on " << NameOf(Focus()).toStdString();
         }
+    }
+}
+
+// With one constituent or several, Tab goes into the constituent grid on the first
+// concentration cell and on from one to the next, then to "Add New Constituent": a value typed
+// and Enter is stored, it does not open the new-constituent window. A refused value left by Tab
+// keeps the keyboard on its cell, where it shows, and what is typed next goes there.
+TEST_F(FocusPlaces, TabReachesEveryConcentrationOfTheConstituentGrid)
+{
+    AnalysisState::Get().currentTier = QStringLiteral("Tier 2");
+    const QStringList constituents = {"(71432, 'Benzene')", "(108883, 'Toluene')", "(7440382, 'Arsenic')"};
+    for (const int rows : {1, 3}) {
+        SCOPED_TRACE(rows);
+        folder_->ExecuteSql(QStringLiteral("DELETE FROM [LocChems]"));
+        folder_->ExecuteSql(QStringLiteral("INSERT INTO [LocChems] ([CAS], [ChemicalName]) VALUES ") +
+                            constituents.mid(0, rows).join(QStringLiteral(", ")));
+        ChildForm* page = Forms::Show(QStringLiteral("frmLAEChemList"));
+        ASSERT_NE(page, nullptr);
+        Settle();
+        auto* grid = page->findChild<DataGrid*>(QStringLiteral("ChemGrid"));
+        auto* addNew = page->findChild<QWidget*>(QStringLiteral("cmdAddNew"));
+        page->findChild<QWidget*>(QStringLiteral("cmdRemove"))->setFocus(Qt::TabFocusReason);
+        Press(Qt::Key_Tab);
+        ASSERT_EQ(Focus(), grid) << "the keyboard is on " << NameOf(Focus()).toStdString();
+        EXPECT_EQ(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(0, 2));
+        Type(QStringLiteral("0.2"));
+        Press(Qt::Key_Return);
+        EXPECT_EQ(Forms::Find(QStringLiteral("frmValidateConstituent")), nullptr);
+        EXPECT_EQ(grid->CellText(0, 2), "0.2");
+        for (int row = 1; row < rows; ++row) {
+            Press(Qt::Key_Tab);
+            EXPECT_EQ(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(row, 2));
+            Type(QStringLiteral("1.5"));
+        }
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(Focus(), addNew) << "the keyboard is on " << NameOf(Focus()).toStdString();
+        for (int row = 1; row < rows; ++row)
+            EXPECT_EQ(grid->CellText(row, 2), "1.5") << row;
+
+        // Back into the grid on its last concentration, a refused text, and Tab.
+        Press(Qt::Key_Tab, Qt::ShiftModifier);
+        ASSERT_EQ(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(rows - 1, 2));
+        Type(QStringLiteral("abc"));
+        MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+        Press(Qt::Key_Tab);
+        EXPECT_EQ(MessageBox::Testing::ShownBoxes().last().title, "Data Entry Error");
+        ASSERT_TRUE(Focus() == grid || grid->isAncestorOf(Focus())) << "the keyboard is on " << NameOf(Focus()).toStdString();
+        EXPECT_EQ(std::pair(grid->currentRow(), grid->currentColumn()), std::pair(rows - 1, 2));
+        Type(QStringLiteral("7"));
+        Press(Qt::Key_Return);
+        EXPECT_EQ(grid->CellText(rows - 1, 2), "7");
+        page->Unload();
+        Settle();
+    }
+}
+
+// The subsurface environments and the daughter products open with an item highlighted, the
+// first while none is chosen, so that Down goes on from what one sees.
+TEST_F(FocusPlaces, DropDownListsOpenOnTheirFirstItem)
+{
+    AnalysisState& state = AnalysisState::Get();
+    state.currentTier = QStringLiteral("Tier 2");
+    state.wmuTypeIndex = 0;
+    state.wmuTypeCode = QStringLiteral("LF");
+    state.aquiferIndex = -1;
+    for (const char* sql : {"DELETE FROM [LocChems]", "DELETE FROM [LocDChems]",
+                            "INSERT INTO [LocChems] ([CAS], [ChemicalName], [ChemicalType], [Leachateconc]) VALUES "
+                            "(127184, 'Tetrachloroethylene', 'O', 1)",
+                            "INSERT INTO [LocDChems] ([CAS], [ChemicalName], [Leachateconc], [Parent_CAS], [Parent_Name]) "
+                            "VALUES (79016, 'Trichloroethylene', 0.5, 127184, 'Tetrachloroethylene'), "
+                            "(75014, 'Vinyl chloride', 0.1, 127184, 'Tetrachloroethylene')"})
+        folder_->ExecuteSql(QString::fromLatin1(sql));
+    const struct {
+        const char* form;
+        const char* list;
+    } cases[] = {{"frmLAESubParams", "AqDescList"}, {"frmLAEChemProps", "DChemList"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.list);
+        ChildForm* page = Forms::Show(QString::fromLatin1(c.form));
+        ASSERT_NE(page, nullptr);
+        Settle();
+        // The daughter products are those of the constituent chosen first.
+        if (auto* parents = page->findChild<QComboBox*>(QStringLiteral("ChemList"))) {
+            parents->setCurrentIndex(0);
+            emit parents->activated(0);
+            Settle();
+        }
+        auto* list = page->findChild<QComboBox*>(QString::fromLatin1(c.list));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->count(), 1);
+        ASSERT_EQ(list->currentIndex(), -1);
+        list->setFocus(Qt::TabFocusReason);
+        Press(Qt::Key_Down, Qt::AltModifier);
+        QAbstractItemView* view = list->view();
+        ASSERT_TRUE(view->isVisible());
+        const QModelIndexList lit = view->selectionModel()->selectedIndexes();
+        ASSERT_EQ(lit.size(), 1) << "nothing is highlighted";
+        EXPECT_EQ(lit.first().row(), 0);
+        EXPECT_EQ(view->currentIndex().row(), 0);
+        QTest::keyClick(view, Qt::Key_Down);
+        EXPECT_EQ(view->currentIndex().row(), 1);
+        list->hidePopup();
+        page->Unload();
+        Settle();
     }
 }
 
