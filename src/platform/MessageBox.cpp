@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QQueue>
 
@@ -83,8 +84,11 @@ Answer ShowBox(const QString& text, Buttons buttons, const QString& title, Icon 
         for (const auto& [standard, caption] : {std::pair{QMessageBox::Yes, texts->yes},
                                                 std::pair{QMessageBox::No, texts->no},
                                                 std::pair{QMessageBox::Cancel, texts->cancel}})
-            if (QAbstractButton* button = box.button(standard); button && !caption.isEmpty())
+            if (QAbstractButton* button = box.button(standard); button && !caption.isEmpty()) {
+                // The style's Yes and No pictures would contradict captions that say more.
                 button->setText(caption);
+                button->setIcon(QIcon());
+            }
         box.setDefaultButton(StandardButton(SafeDefault(buttons)));
     }
     switch (box.exec()) {

@@ -557,6 +557,7 @@ TEST_F(SavedAnalysisTest, ASaveOverAnotherProgramsLaterSaveAsksFirstAndKeepsItsO
     MessageBox::Testing::QueueAnswer(Answer::Cancel);
     EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
     ExpectBox(0, "File Changed", question);
+    ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
     const MessageBox::ButtonTexts texts = MessageBox::Testing::ShownBoxes().at(0).texts;
     EXPECT_EQ(QStringList({texts.yes, texts.no, texts.cancel}), QStringList({"&Save Over", "Save &As...", "Cancel"}));
     EXPECT_EQ(Bytes(Path("site.zlk")), theirText);
