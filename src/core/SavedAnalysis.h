@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/AnalysisState.h"
+
 #include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
-
-#include "core/AnalysisState.h"
 
 #include <chrono>
 #include <functional>

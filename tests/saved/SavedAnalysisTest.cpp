@@ -146,7 +146,8 @@ TEST_F(SavedAnalysisTest, SaveThenOpenRestoresTablesFieldsAndResultLinesOnBothTi
             "UPDATE [Facility] SET [Value] = 'other';\n INSERT INTO [Parent Results] ([CAS]) VALUES (1)");
         AnalysisState& state = AnalysisState::Get();
         state = AnalysisState{};
-        state.analysisFile = {"Untitled.zlk", true, true};
+        state.analysisFile = AnalysisFile{};
+        state.analysisFile.modified = true;
         state.surfaceWaterDistance = 77.0;
 
         Open(Path("site.zlk"), tier);
