@@ -186,6 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         state.analysisFile.untitled = false;
         if (!fuzz::WriteFile(state.analysisFile.path, input.mid(split + separator.size())))
             return 0;
+        state.analysisFile.savedResults = Analysis::ReadSavedResultLines(state.analysisFile.path);
     }
 
     const RunList::ResultSources sources = RunList::ResultSources::For(state);

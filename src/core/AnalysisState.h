@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QHash>
 #include <QList>
 #include <QPair>
@@ -7,12 +8,26 @@
 #include <QStringList>
 
 #include <array>
+#include <optional>
+
+// One save of a ".zlk": the identity of its bytes and when it was written, so that a save by
+// another program is known even when it wrote the same bytes.
+struct SavedVersion {
+    QString identity;
+    QDateTime written;
+    bool operator==(const SavedVersion&) const = default;
+};
 
 // The file of the open analysis.
 struct AnalysisFile {
     QString path = QStringLiteral("Untitled.zlk");
     bool modified = false;
     bool untitled = true;
+    // The result lines of the analysis opened or last saved, held from then on: another
+    // program may save over the file, and its results are not this analysis's.
+    QStringList savedResults;
+    // The save of path that this program opened or wrote last; none for an untitled analysis.
+    std::optional<SavedVersion> version;
 };
 
 // The one process-wide record of the open analysis.

@@ -3,6 +3,7 @@
 
 #include "core/Database.h"
 #include "core/LockFiles.h"
+#include "core/TextFile.h"
 
 #include <QFileInfo>
 #include <QLockFile>
@@ -92,6 +93,36 @@ AnalysisLock LockAnalysis(const QString& path, const QString& companion, QString
     return locks;
 }
 
+// Which save the bytes just read from path are; read under the analysis's lock, so that no
+// other save comes between the bytes and the time.
+SavedVersion VersionOf(const QString& path, const QByteArray& bytes)
+{
+    return {IdentityOf(bytes), QFileInfo(path).lastModified()};
+}
+
+// CheckExpectedSave under a lock the caller holds.
+SaveResult CheckExpectedSaveLocked(const QString& path, const std::optional<SavedVersion>& expected)
+{
+    if (!expected)
+        return {};
+    // A save killed half-way is either save, whichever recovery makes of it.
+    TidyBeforeUse(path, CompanionPath(path));
+    if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
+        return {};
+    ReadFailure failure;
+    const std::optional<QByteArray> bytes = FileBytes(path, &failure);
+    if (!bytes)
+        return {false, QStringLiteral("It cannot be read to see whether another program saved it since: ") +
+                           failure.clause};
+    const SavedVersion found = VersionOf(path, *bytes);
+    if (found == *expected)
+        return {};
+    SaveResult changed{false, QStringLiteral("Another program saved it after it was opened or last saved here.")};
+    changed.changedOnDisk = true;
+    changed.version = found;
+    return changed;
+}
+
 } // namespace
 
 QString CompanionPath(const QString& path)
@@ -154,6 +185,8 @@ SavedFile ReadSavedFile(const QString& path)
         return file;
     }
     file.fields = *fields;
+    file.resultLines = SavedResultLinesOf(TextFile::Decode(*bytes));
+    file.version = VersionOf(path, *bytes);
     return file;
 }
 
@@ -175,18 +208,45 @@ SaveResult CheckSaveTarget(const QString& path)
     return {};
 }
 
-SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver)
+std::optional<SavedVersion> ExpectedSave(const QString& path, const AnalysisFile& open)
+{
+    if (open.untitled || !SameFile(path, open.path))
+        return std::nullopt;
+    return open.version;
+}
+
+SaveResult CheckExpectedSave(const QString& path, const std::optional<SavedVersion>& expected)
+{
+    if (!expected)
+        return {};
+    QString refusal;
+    const AnalysisLock lock = LockAnalysis(path, &refusal);
+    if (!refusal.isEmpty())
+        return {false, refusal};
+    return CheckExpectedSaveLocked(path, expected);
+}
+
+SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver,
+                              const std::optional<SavedVersion>& expected)
 {
     // Constituents that could not be read would leave their result lines out of the file.
     const Db::FailureWatch reading;
-    const QStringList lines = HeaderLines(state) + ResultLines(carriedOver);
+    const QStringList results = ResultLines(carriedOver);
+    const QStringList lines = HeaderLines(state) + results;
     if (reading.Failed())
         return {false, QStringLiteral("The results of the runs could not be listed: ") + reading.Error()};
     QString refusal;
     const AnalysisLock lock = LockAnalysis(path, CompanionPath(path), &refusal);
     if (!refusal.isEmpty())
         return {false, refusal};
-    return WriteSave(path, CompanionPath(path), lines);
+    if (SaveResult current = CheckExpectedSaveLocked(path, expected); !current.saved)
+        return current;
+    SaveResult result = WriteSave(path, CompanionPath(path), lines);
+    if (result.saved) {
+        result.version = VersionOf(path, TextFile::Encode(lines));
+        result.resultLines = results;
+    }
+    return result;
 }
 
 } // namespace Analysis

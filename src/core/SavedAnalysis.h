@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/AnalysisState.h"
+
 #include <QDeadlineTimer>
 #include <QList>
 #include <QString>
@@ -9,8 +11,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-
-struct AnalysisState;
 
 // Saved analyses: the ".zlk" file with its companion database. The Open and Save
 // commands that ask and tell the user are in shell/AnalysisCommands.h.
@@ -82,6 +82,10 @@ struct SavedFile {
     AnalysisLock lock;
     QString companion;   // the companion database's path
     SavedFields fields;  // valid when problem is None
+    // Valid when problem is None: the file's result lines and which save it is, both read
+    // under the lock, for the program to hold while the analysis is open.
+    QStringList resultLines;
+    SavedVersion version;
     // CannotReadNow: the file's path and why it cannot be read now; FileUnreadable,
     // CompanionUnreadable: why the file cannot be read (a clause ending in a period).
     QString reason;
@@ -113,19 +117,36 @@ void ApplySavedFields(const SavedFields& fields, AnalysisState& state);
 
 // The outcome of a save step; reason says why it failed, as the user is told.
 struct SaveResult {
+    SaveResult() = default;
+    SaveResult(bool ok, QString why, bool unchanged = true)
+        : saved(ok), reason(std::move(why)), previousUnchanged(unchanged)
+    {
+    }
+
     bool saved = true;
     QString reason;
     // False when a failed save could neither finish nor undo its renames: the files that
     // can are kept beside the target, and the next open or save there completes the pair.
     bool previousUnchanged = true;
+    // Another program saved the file after the save this one expected there: nothing was
+    // written, and version is the save found (expect it to save over it).
+    bool changedOnDisk = false;
+    // A save written: which save it is, and the result lines it holds.
+    SavedVersion version;
+    QStringList resultLines;
 };
 
 // Refuses a path whose files would lie over the program's own database.
 SaveResult CheckSaveTarget(const QString& path);
-// The result lines of the open analysis's file that a save carries over: none for an
-// untitled analysis or a file no longer there. Nothing, with the reason, when the file is
-// there but cannot be read: a save without them would lose its results.
-std::optional<QStringList> CarriedOverResults(const QString& openFile, QString* reason = nullptr);
+// The save that a save at path may replace unasked: the one this program opened or wrote
+// there last when path is the open analysis's own file; none (anything may be replaced, as
+// the user chose that file) for another file or an untitled analysis.
+std::optional<SavedVersion> ExpectedSave(const QString& path, const AnalysisFile& open);
+// Whether the file at path is still the expected save (or no file is there), under the
+// analysis's lock, after what killed saves left there is brought back to one complete save.
+// Not saved, with changedOnDisk, when another program saved it since; not saved with the
+// reason when it cannot be read or the lock cannot be had.
+SaveResult CheckExpectedSave(const QString& path, const std::optional<SavedVersion>& expected);
 // Returns the run inputs to the snapshot of the last run (status from GetRunChangeStatus),
 // all or nothing: a read or write the database refuses leaves every input as it was.
 SaveResult ReturnInputsToLastRun(int status);
@@ -136,8 +157,10 @@ SaveResult ReturnInputsToLastRun(int status);
 // completes one of them from. A first save's ".zlk" goes in place first: a kill between
 // the renames leaves it, and its next open puts its companion beside it. All of it happens
 // under the analysis's lock; while another program holds it, the save waits briefly and
-// then fails, changing nothing.
-SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver);
+// then fails, changing nothing. With an expected save, it first checks under the same lock
+// that the file is still that save (CheckExpectedSave), writing nothing when it is not.
+SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver,
+                              const std::optional<SavedVersion>& expected = std::nullopt);
 
 namespace Testing {
 // The moments of a save at which the kill test stops it: both new files written and

@@ -68,6 +68,8 @@ std::optional<QByteArray> FileBytes(const QString& path, ReadFailure* failure = 
 // The result lines a save writes: those of the run folder's result files, or those
 // carried over for constituents without one.
 QStringList ResultLines(const QStringList& carriedOver);
+// The result lines among the lines of a saved analysis file: every non-empty line after line 12.
+QStringList SavedResultLinesOf(const QStringList& fileLines);
 
 // ---------------------------------------------------------------------------------------
 // The companion database (CompanionTables.cpp)

@@ -112,6 +112,15 @@ QStringList ResultLines(const QStringList& carriedOver)
     return lines;
 }
 
+QStringList SavedResultLinesOf(const QStringList& fileLines)
+{
+    QStringList results;
+    for (qsizetype i = kHeaderLines; i < fileLines.size(); ++i)
+        if (!fileLines.at(i).isEmpty())
+            results.append(fileLines.at(i));
+    return results;
+}
+
 } // namespace Internal
 
 QString FormatResultValue(double value)
@@ -135,29 +144,7 @@ QStringList ReadSavedResultLines(const QString& path, bool* ok, QString* error)
     const QStringList lines = TextFile::ReadLines(path, Internal::kMaxSavedFileBytes, &read, error);
     if (ok)
         *ok = read;
-    QStringList results;
-    if (!read)
-        return results;
-    for (qsizetype i = Internal::kHeaderLines; i < lines.size(); ++i)
-        if (!lines.at(i).isEmpty())
-            results.append(lines.at(i));
-    return results;
-}
-
-std::optional<QStringList> CarriedOverResults(const QString& openFile, QString* reason)
-{
-    if (openFile.isEmpty() || openFile.compare(QLatin1String("Untitled.zlk"), Qt::CaseInsensitive) == 0 ||
-        !QFileInfo::exists(openFile))
-        return QStringList();
-    bool ok = false;
-    QString error;
-    const QStringList lines = ReadSavedResultLines(openFile, &ok, &error);
-    if (!ok) {
-        if (reason)
-            *reason = QStringLiteral("The results saved in %1 cannot be read: %2").arg(openFile, error);
-        return std::nullopt;
-    }
-    return lines;
+    return Internal::SavedResultLinesOf(lines);
 }
 
 } // namespace Analysis

@@ -1,6 +1,8 @@
 #include "platform/MessageBox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QIcon>
 #include <QMessageBox>
 #include <QQueue>
 
@@ -33,14 +35,24 @@ Answer SafeDefault(Buttons buttons)
     return Answer::Ok;
 }
 
-} // namespace
+QMessageBox::StandardButton StandardButton(Answer answer)
+{
+    switch (answer) {
+    case Answer::Ok: return QMessageBox::Ok;
+    case Answer::Cancel: return QMessageBox::Cancel;
+    case Answer::Yes: return QMessageBox::Yes;
+    case Answer::No: return QMessageBox::No;
+    }
+    return QMessageBox::Ok;
+}
 
-Answer Show(const QString& text, Buttons buttons, const QString& title, Icon icon, QWidget* parent)
+Answer ShowBox(const QString& text, Buttons buttons, const QString& title, Icon icon, const ButtonTexts* texts,
+               QWidget* parent)
 {
     const QString caption = title.isEmpty() ? QStringLiteral("ZELK") : title;
     TestHooks& hooks = Hooks();
     if (hooks.enabled) {
-        const Testing::Shown shown{caption, text, buttons};
+        const Testing::Shown shown{caption, text, buttons, texts ? *texts : ButtonTexts{}};
         hooks.shown.append(shown);
         if (hooks.answers.isEmpty()) {
             if (hooks.onUnexpected)
@@ -68,6 +80,17 @@ Answer Show(const QString& text, Buttons buttons, const QString& title, Icon ico
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
         break;
     }
+    if (texts) {
+        for (const auto& [standard, caption] : {std::pair{QMessageBox::Yes, texts->yes},
+                                                std::pair{QMessageBox::No, texts->no},
+                                                std::pair{QMessageBox::Cancel, texts->cancel}})
+            if (QAbstractButton* button = box.button(standard); button && !caption.isEmpty()) {
+                // The style's Yes and No pictures would contradict captions that say more.
+                button->setText(caption);
+                button->setIcon(QIcon());
+            }
+        box.setDefaultButton(StandardButton(SafeDefault(buttons)));
+    }
     switch (box.exec()) {
     case QMessageBox::Ok: return Answer::Ok;
     case QMessageBox::Yes: return Answer::Yes;
@@ -75,6 +98,19 @@ Answer Show(const QString& text, Buttons buttons, const QString& title, Icon ico
     case QMessageBox::Cancel: return Answer::Cancel;
     default: return SafeDefault(buttons);
     }
+}
+
+} // namespace
+
+Answer Show(const QString& text, Buttons buttons, const QString& title, Icon icon, QWidget* parent)
+{
+    return ShowBox(text, buttons, title, icon, nullptr, parent);
+}
+
+Answer Show(const QString& text, Buttons buttons, const QString& title, Icon icon, const ButtonTexts& texts,
+            QWidget* parent)
+{
+    return ShowBox(text, buttons, title, icon, &texts, parent);
 }
 
 namespace Testing {

@@ -15,9 +15,21 @@ enum class Buttons { Ok, OkCancel, YesNo, YesNoCancel };
 enum class Icon { None, Information, Warning, Critical, Question };
 enum class Answer { Ok, Cancel, Yes, No };
 
+// Captions that say what a box's buttons do, in place of the standard Yes, No and Cancel;
+// an empty one keeps the standard text.
+struct ButtonTexts {
+    QString yes;
+    QString no;
+    QString cancel;
+};
+
 // Shows a modal message box; a box without a title of its own carries "ZELK".
 Answer Show(const QString& text, Buttons buttons = Buttons::Ok, const QString& title = QString(),
             Icon icon = Icon::None, QWidget* parent = nullptr);
+// The same with buttons of the caller's captions; its default button is the one that
+// changes least (Cancel, or No), as Enter may be pressed before the question is read.
+Answer Show(const QString& text, Buttons buttons, const QString& title, Icon icon, const ButtonTexts& texts,
+            QWidget* parent = nullptr);
 
 inline void Inform(const QString& text, const QString& title = QString(), Icon icon = Icon::None)
 {
@@ -37,6 +49,7 @@ struct Shown {
     QString title;
     QString text;
     Buttons buttons;
+    ButtonTexts texts;
 };
 
 // While enabled no box is shown: each call takes the next queued answer and is

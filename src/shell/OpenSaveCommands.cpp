@@ -12,6 +12,7 @@
 #include "shell/SettingsCommands.h"
 #include "shell/frmMain.h"
 
+#include <QFileInfo>
 
 // The Open and Save commands: the saved-analysis format does the work, these ask and tell.
 namespace Analysis {
@@ -84,6 +85,27 @@ bool AskToSaveWithLastRunInputs()
         QStringLiteral("Do you still want to save this file?");
     return MessageBox::Show(text, MessageBox::Buttons::YesNo, QStringLiteral("Changes Will Not Be Saved"),
                             MessageBox::Icon::Question) == MessageBox::Answer::Yes;
+}
+
+enum class ChangedFileAnswer { SaveOver, SaveAs, Cancel };
+
+// Another program saved the file since this one opened or last saved it: as an editor asks
+// about a file changed on disk, nothing of that save is replaced unasked.
+ChangedFileAnswer AskToSaveOverChangedFile(const QString& path)
+{
+    const QString text =
+        QStringLiteral("%1 was changed by another program since you opened or last saved it.\r\n\r\n"
+                       "If you save over it, the changes made by the other program will be lost. "
+                       "You can save this analysis over it, save it under another name, or cancel the save.")
+            .arg(QFileInfo(path).fileName());
+    const MessageBox::ButtonTexts buttons{QStringLiteral("&Save Over"), QStringLiteral("Save &As..."),
+                                          QStringLiteral("Cancel")};
+    switch (MessageBox::Show(text, MessageBox::Buttons::YesNoCancel, QStringLiteral("File Changed"),
+                             MessageBox::Icon::Warning, buttons)) {
+    case MessageBox::Answer::Yes: return ChangedFileAnswer::SaveOver;
+    case MessageBox::Answer::No: return ChangedFileAnswer::SaveAs;
+    default: return ChangedFileAnswer::Cancel;
+    }
 }
 
 void UpdateMainCaption()
@@ -161,6 +183,8 @@ bool OpenAnalysis(const QString& path)
     state.analysisFile.path = path;
     state.analysisFile.modified = false;
     state.analysisFile.untitled = false;
+    state.analysisFile.savedResults = file.resultLines;
+    state.analysisFile.version = file.version;
     // Results left in the run folder belong to the analysis that was open before.
     ClearRunFolderForOpen();
     UpdateMainCaption();
@@ -185,11 +209,25 @@ bool SaveAnalysis(const QString& path)
         return false;
     }
 
-    QString unreadable;
-    const std::optional<QStringList> carriedOver = CarriedOverResults(state.analysisFile.path, &unreadable);
-    if (!carriedOver) {
-        ShowSaveFailed(path, unreadable);
-        return false;
+    // Asked before anything changes, and checked again as the save writes.
+    std::optional<SavedVersion> expected = ExpectedSave(path, state.analysisFile);
+    for (;;) {
+        const SaveResult current = CheckExpectedSave(path, expected);
+        if (current.saved)
+            break;
+        if (!current.changedOnDisk) {
+            ShowSaveFailed(path, current.reason);
+            return false;
+        }
+        switch (AskToSaveOverChangedFile(path)) {
+        case ChangedFileAnswer::SaveOver:
+            expected = current.version;
+            continue;
+        case ChangedFileAnswer::SaveAs:
+            return SaveAnalysisAs();
+        case ChangedFileAnswer::Cancel:
+            return false;
+        }
     }
 
     const int status = GetRunChangeStatus();
@@ -204,12 +242,20 @@ bool SaveAnalysis(const QString& path)
 
     {
         BusyPointer busy;
-        const SaveResult result = WriteSavedAnalysis(path, state, *carriedOver);
+        // The results of the analysis opened or last saved, never those of a later save by another program.
+        const SaveResult result = WriteSavedAnalysis(path, state, state.analysisFile.savedResults, expected);
+        if (result.changedOnDisk) {
+            // Saved by another program since the question: asked again, nothing written.
+            busy.Release();
+            return SaveAnalysis(path);
+        }
         if (!result.saved) {
             busy.Release();
             ShowSaveFailed(path, result.reason, result.previousUnchanged);
             return false;
         }
+        state.analysisFile.savedResults = result.resultLines;
+        state.analysisFile.version = result.version;
     }
 
     state.analysisFile.path = path;

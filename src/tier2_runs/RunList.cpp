@@ -241,9 +241,7 @@ std::optional<double> SavedLineValue(const QString& line, int standard)
 ResultSources ResultSources::For(const AnalysisState& state)
 {
     ResultSources sources;
-    const QString& path = state.analysisFile.path;
-    if (!path.isEmpty() && path.compare(QLatin1String("UNTITLED.ZLK"), Qt::CaseInsensitive) != 0)
-        sources.SetSavedLines(Analysis::ReadSavedResultLines(path));
+    sources.SetSavedLines(state.analysisFile.savedResults);
     sources.runFolder = ProgramFolder::RunFolder();
     sources.voided = state.voidedResults;
     return sources;

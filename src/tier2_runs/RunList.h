@@ -105,8 +105,8 @@ struct ResultRow {
 using StandardResults = std::array<std::optional<double>, kStandardCount>;
 using LinerResults = std::array<StandardResults, kMaxLiners>;
 
-// Where earlier results come from: the saved analysis's result lines (a later
-// matching line wins), else the run folder's result files. A voided file's saved
+// Where earlier results come from: the result lines of the analysis opened or last
+// saved, held since then (a later matching line wins), else the run folder's result files. A voided file's saved
 // line never counts, and the file itself only after a later run succeeded.
 struct ResultSources {
     QStringList savedLines;

@@ -199,6 +199,54 @@ TEST_F(SaveKill, AnotherProgramsSaveUnderWayKeepsOpensAndSavesOffThePair)
     EXPECT_EQ(CompanionMark(Path("site.mdb")), "save 2");
 }
 
+// Another program saves the analysis after this program read it: a save that expects the
+// save it read writes nothing and names the save it found, which a save may then expect to
+// replace. The open reads, under the lock, the results and the save that a save wrote.
+TEST_F(SaveKill, ASaveExpectingTheSaveItReadReplacesNoLaterSaveOfAnotherProgram)
+{
+    ASSERT_TRUE(Db::Exec(QStringLiteral("INSERT INTO [LocChems] ([CAS]) VALUES (50000)")));
+    AnalysisState state;
+    state.climateCenterName = QStringLiteral("first program");
+    const QStringList ours = {Analysis::FormatSavedResultLine(QStringLiteral("50000_SINL.sat"), {1, 1, 1})};
+    const Analysis::SaveResult written = Analysis::WriteSavedAnalysis(Target(), state, ours);
+    ASSERT_TRUE(written.saved) << written.reason.toStdString();
+    EXPECT_EQ(written.resultLines, ours);
+    Analysis::SavedFile read = Analysis::ReadSavedFile(Target());
+    ASSERT_EQ(read.problem, Analysis::OpenProblem::None);
+    read.lock.reset();
+    EXPECT_EQ(read.version, written.version);
+    EXPECT_EQ(read.resultLines, ours);
+
+    QProcess other;
+    other.start(QStringLiteral(ZELK_SAVE_LOOP), {Target(), QStringLiteral("after"), QStringLiteral("1")});
+    ASSERT_TRUE(KillTrials::WaitFor(other, "at after")) << other.readAllStandardError().toStdString();
+    other.write("go\n");
+    ASSERT_TRUE(KillTrials::WaitFor(other, "saved 1")) << other.readAllStandardError().toStdString();
+    ASSERT_TRUE(other.waitForFinished(10000));
+    const QByteArray theirText = Bytes(Target());
+    const QByteArray theirCompanion = Bytes(Path(QStringLiteral("site.mdb")));
+
+    const Analysis::SaveResult refused = Analysis::WriteSavedAnalysis(Target(), state, ours, read.version);
+    EXPECT_FALSE(refused.saved);
+    EXPECT_TRUE(refused.changedOnDisk);
+    EXPECT_EQ(Bytes(Target()), theirText);
+    EXPECT_EQ(Bytes(Path(QStringLiteral("site.mdb"))), theirCompanion);
+    EXPECT_EQ(SaveFiles(), QStringList({"site.mdb", "site.zlk"}));
+    const Analysis::SaveResult checked = Analysis::CheckExpectedSave(Target(), read.version);
+    EXPECT_TRUE(checked.changedOnDisk);
+    EXPECT_EQ(checked.version, refused.version);
+
+    const Analysis::SaveResult over = Analysis::WriteSavedAnalysis(Target(), state, ours, refused.version);
+    ASSERT_TRUE(over.saved) << over.reason.toStdString();
+    Analysis::SavedFile mine = Analysis::ReadSavedFile(Target());
+    ASSERT_EQ(mine.problem, Analysis::OpenProblem::None);
+    mine.lock.reset();
+    EXPECT_EQ(mine.fields.climateCenterName, "first program");
+    EXPECT_EQ(mine.resultLines, ours);
+    EXPECT_EQ(mine.version, over.version);
+    EXPECT_TRUE(Analysis::CheckExpectedSave(Target(), over.version).saved) << "its own save is the one expected";
+}
+
 // A lock file that names no program (its program killed as it made the file) is taken over
 // by the next open; one that names a program of another computer holds the analysis until it
 // is older than any open or save takes.

@@ -5,10 +5,15 @@
 #include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPaintEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include <functional>
 #include <gtest/gtest.h>
@@ -28,6 +33,49 @@ TEST(MessageBox, AnswersComeFromTheQueueAndEveryBoxIsRecorded)
     EXPECT_EQ(shown[0].title, "Save Changes");
     EXPECT_EQ(shown[1].title, "ZELK");
     EXPECT_EQ(shown[1].text, "Done");
+}
+
+// Buttons that say what they do: their captions replace the standard texts, and Enter takes
+// the answer that changes least.
+TEST(MessageBox, ButtonsOfTheCallersCaptionsDefaultToTheAnswerThatChangesLeast)
+{
+    MessageBox::Testing::Disable();
+    const MessageBox::ButtonTexts texts{"&Save Over", "Save &As...", "Cancel"};
+    struct Seen {
+        QStringList captions;
+        QString defaultCaption;
+    } seen;
+    const auto answerWith = [&seen](const QString& pressed) {
+        QTimer::singleShot(0, [&seen, pressed] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            seen = {};
+            for (QAbstractButton* button : box->buttons())
+                seen.captions.append(button->text());
+            seen.defaultCaption = box->defaultButton() ? box->defaultButton()->text() : QString();
+            if (pressed.isEmpty())
+                QTest::keyClick(box, Qt::Key_Return);
+            else
+                for (QAbstractButton* button : box->buttons())
+                    if (button->text() == pressed)
+                        button->click();
+        });
+    };
+    answerWith(QString());
+    EXPECT_EQ(MessageBox::Show("Changed.", MessageBox::Buttons::YesNoCancel, "File Changed", MessageBox::Icon::Warning,
+                               texts),
+              MessageBox::Answer::Cancel);
+    seen.captions.sort();
+    EXPECT_EQ(seen.captions, QStringList({"&Save Over", "Cancel", "Save &As..."}));
+    EXPECT_EQ(seen.defaultCaption, "Cancel");
+    answerWith("&Save Over");
+    EXPECT_EQ(MessageBox::Show("Changed.", MessageBox::Buttons::YesNoCancel, "File Changed", MessageBox::Icon::Warning,
+                               texts),
+              MessageBox::Answer::Yes);
+    answerWith("Save &As...");
+    EXPECT_EQ(MessageBox::Show("Changed.", MessageBox::Buttons::YesNoCancel, "File Changed", MessageBox::Icon::Warning,
+                               texts),
+              MessageBox::Answer::No);
 }
 
 TEST(FileDialog, ConvertsFiltersAndTakesQueuedNames)

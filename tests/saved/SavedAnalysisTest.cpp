@@ -10,6 +10,7 @@
 #include "platform/MessageBox.h"
 #include "shell/AnalysisCommands.h"
 #include "support/UnreadableRows.h"
+#include "tier2_runs/RunList.h"
 
 #include <QDir>
 #include <QFile>
@@ -145,7 +146,8 @@ TEST_F(SavedAnalysisTest, SaveThenOpenRestoresTablesFieldsAndResultLinesOnBothTi
             "UPDATE [Facility] SET [Value] = 'other';\n INSERT INTO [Parent Results] ([CAS]) VALUES (1)");
         AnalysisState& state = AnalysisState::Get();
         state = AnalysisState{};
-        state.analysisFile = {"Untitled.zlk", true, true};
+        state.analysisFile = AnalysisFile{};
+        state.analysisFile.modified = true;
         state.surfaceWaterDistance = 77.0;
 
         Open(Path("site.zlk"), tier);
@@ -458,13 +460,12 @@ TEST_F(SavedAnalysisTest, ResultLinesBelongToTheConstituentsCasDigitsAndUndersco
                            name("71432_SINL.sat") + "-9.9900E+02   -9.9900E+02   -9.9900E+02   -9.9900E+02",
                            name("75014_71432_SINL.sat") + "1.0000E+00   3.0000E+00   2.0000E+00   4.0000E+00"}));
 
-    // Without result files the lines come from the open file, again by CAS digits and "_".
+    // Without result files the lines come from those the analysis holds, again by CAS digits and "_".
     for (const QString& file : QDir(RunFile("")).entryList({"*.sat"}, QDir::Files))
         QFile::remove(RunFile(file));
-    TextFile::WriteLines(Path("site.zlk"), FileLines(Path("site.zlk")) +
-                                               QStringList{name("500001_SINL.sat") + "9.0000E+00   ",
-                                                           name("5000_SINL.sat") + "9.0000E+00   "});
-    const QStringList carried = FileLines(Path("site.zlk")).mid(12, 4);
+    const QStringList carried = FileLines(Path("site.zlk")).mid(12);
+    AnalysisState::Get().analysisFile.savedResults +=
+        QStringList{name("500001_SINL.sat") + "9.0000E+00   ", name("5000_SINL.sat") + "9.0000E+00   "};
     Save(Path("site.zlk"));
     EXPECT_EQ(FileLines(Path("site.zlk")).mid(12), carried);
 }
@@ -495,9 +496,9 @@ TEST_F(SavedAnalysisTest, SaveAsCarriesTheOpenFilesLinesNotTheTargets)
     EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("target.zlk"));
 }
 
-// The open file's results are carried over or the save stops: a file that is there but
-// cannot be read does not make a save without them. One that is gone has none to give.
-TEST_F(SavedAnalysisTest, ASaveStopsWhenTheOpenFilesResultsCannotBeRead)
+// A save carries the results of the analysis opened or last saved, held since then: what
+// became of its file afterwards (too large to read, gone) takes none of them away.
+TEST_F(SavedAnalysisTest, ASaveCarriesTheHeldResultsWhateverBecameOfTheOpenFile)
 {
     FillAnalysis();
     WriteSat("50000_SINL.sat", 1, 1, 1, 1);
@@ -511,17 +512,96 @@ TEST_F(SavedAnalysisTest, ASaveStopsWhenTheOpenFilesResultsCannotBeRead)
         ASSERT_TRUE(file.open(QIODevice::Append));
         ASSERT_EQ(file.write(QByteArray(1024 * 1024, '\n')), 1024 * 1024);
     }
-    MessageBox::Testing::QueueAnswer(Answer::Ok);
-    EXPECT_FALSE(Analysis::SaveAnalysis(Path("copy.zlk")));
-    ExpectBox(0, "Cannot Save File",
-              "The analysis could not be saved as (" + Path("copy.zlk") + ").\r\nThe results saved in " +
-                  Path("site.zlk") + " cannot be read: it is larger than 1 MiB.\r\nAny file saved there before is unchanged.");
-    EXPECT_FALSE(QFile::exists(Path("copy.zlk")));
-    EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("site.zlk"));
-
-    QFile::remove(Path("site.zlk"));
     Save(Path("copy.zlk"));
-    EXPECT_EQ(FileLines(Path("copy.zlk")).mid(12), QStringList());
+    EXPECT_EQ(FileLines(Path("copy.zlk")).mid(12), results);
+    ASSERT_TRUE(QFile::remove(Path("copy.zlk")));
+    Save(Path("again.zlk"));
+    EXPECT_EQ(FileLines(Path("again.zlk")).mid(12), results);
+}
+
+// Another program saves the open analysis's file (its own inputs and results): this
+// program's results stay its own, and a save over that file asks first. Cancel replaces
+// nothing, Save As saves under the name chosen, Save Over writes this analysis whole.
+TEST_F(SavedAnalysisTest, ASaveOverAnotherProgramsLaterSaveAsksFirstAndKeepsItsOwnResults)
+{
+    FillAnalysis();
+    WriteSat("50000_SINL.sat", 1, 1, 1, 1);
+    Save(Path("site.zlk"));
+    Open(Path("site.zlk"));
+    const QStringList ours = FileLines(Path("site.zlk"));
+    ASSERT_EQ(ours.size(), 13);
+    const auto facilityName = [](const QString& companion) {
+        const QString name =
+            Db::Scalar(Db::OpenFile(companion, "check"), "SELECT [Value] FROM [Facility] WHERE [Facility_Info] = 'Facility Name'")
+                .toString();
+        Db::CloseFile("check");
+        return name;
+    };
+
+    // The other program's save, under the lock as any save: its own facility, centre and results.
+    Sql("UPDATE [Facility] SET [Value] = 'Other plant' WHERE [Facility_Info] = 'Facility Name'");
+    AnalysisState other = AnalysisState::Get();
+    other.climateCenterName = "Other centre";
+    const QString theirResult = Analysis::FormatSavedResultLine("50000_SINL.sat", {7, 7, 7});
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), other, {theirResult}).saved);
+    Sql("UPDATE [Facility] SET [Value] = 'O''Brien''s pond' WHERE [Facility_Info] = 'Facility Name'");
+    const QByteArray theirText = Bytes(Path("site.zlk"));
+    const QByteArray theirCompanion = Bytes(Path("site.mdb"));
+    ASSERT_EQ(FileLines(Path("site.zlk")).mid(12), QStringList{theirResult});
+
+    EXPECT_EQ(RunList::ResultSources::For(AnalysisState::Get()).savedLines, ours.mid(12));
+
+    const QString question = "site.zlk was changed by another program since you opened or last saved it.\r\n\r\n"
+                             "If you save over it, the changes made by the other program will be lost. You can save "
+                             "this analysis over it, save it under another name, or cancel the save.";
+    AnalysisState::Get().analysisFile.modified = true;
+    MessageBox::Testing::QueueAnswer(Answer::Cancel);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    ExpectBox(0, "File Changed", question);
+    ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+    const MessageBox::ButtonTexts texts = MessageBox::Testing::ShownBoxes().at(0).texts;
+    EXPECT_EQ(QStringList({texts.yes, texts.no, texts.cancel}), QStringList({"&Save Over", "Save &As...", "Cancel"}));
+    EXPECT_EQ(Bytes(Path("site.zlk")), theirText);
+    EXPECT_EQ(Bytes(Path("site.mdb")), theirCompanion);
+    EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
+
+    MessageBox::Testing::QueueAnswer(Answer::No);
+    FileDialog::Testing::QueueFileName(Path("mine.zlk"));
+    EXPECT_TRUE(Analysis::SaveAnalysis(Path("site.zlk")));
+    ExpectBox(1, "File Changed", question);
+    EXPECT_EQ(FileLines(Path("mine.zlk")), ours);
+    EXPECT_EQ(Bytes(Path("site.zlk")), theirText);
+    EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("mine.zlk"));
+
+    // Back on site.zlk through Save As, which replaces the file the user chose as it is.
+    Save(Path("site.zlk"));
+    EXPECT_EQ(MessageBox::Testing::ShownBoxes().size(), 2) << "a save as onto another file asks nothing more";
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), other, {theirResult}).saved);
+    MessageBox::Testing::QueueAnswer(Answer::Yes);
+    EXPECT_TRUE(Analysis::SaveAnalysis(Path("site.zlk")));
+    ExpectBox(2, "File Changed", question);
+    EXPECT_EQ(FileLines(Path("site.zlk")), ours);
+    EXPECT_EQ(facilityName(Path("site.mdb")), "O'Brien's pond");
+    EXPECT_EQ(RunList::ResultSources::For(AnalysisState::Get()).savedLines, ours.mid(12));
+    // This program's own save is replaced unasked.
+    Save(Path("site.zlk"));
+    EXPECT_EQ(MessageBox::Testing::ShownBoxes().size(), 3);
+}
+
+// Two saves of the same bytes are two saves all the same: the companion of the other may differ.
+TEST_F(SavedAnalysisTest, AnotherProgramsSaveOfTheSameBytesIsAskedAboutToo)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    const QByteArray ours = Bytes(Path("site.zlk"));
+    Sql("UPDATE [Facility] SET [Value] = 'Other plant' WHERE [Facility_Info] = 'Facility Name'");
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState::Get(), {}).saved);
+    ASSERT_EQ(Bytes(Path("site.zlk")), ours);
+    const QByteArray theirCompanion = Bytes(Path("site.mdb"));
+    MessageBox::Testing::QueueAnswer(Answer::Cancel);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    ExpectBox(0, "File Changed");
+    EXPECT_EQ(Bytes(Path("site.mdb")), theirCompanion);
 }
 
 TEST_F(SavedAnalysisTest, AnOldCompanionIsReplacedNotMerged)

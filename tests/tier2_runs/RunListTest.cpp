@@ -314,17 +314,21 @@ TEST_F(RunListSources, SavedLinesComeBeforeTheRunFolderUnlessVoided)
     EXPECT_DOUBLE_EQ(*sources.Find(QStringLiteral("71432_SINL.sat"), mcl)[0], 0.25);
 }
 
-TEST_F(RunListSources, AnUntitledAnalysisReadsNoSavedFile)
+// The saved lines are those of the analysis opened or last saved, held by the record: the
+// file on disk may since hold another program's save, and an untitled analysis has none.
+TEST_F(RunListSources, SavedLinesAreTheOnesHeldNotTheFileOnDisk)
 {
     AnalysisState state;
-    state.analysisFile.path = QStringLiteral("untitled.ZLK");
-    EXPECT_TRUE(ResultSources::For(state).savedLines.isEmpty());
     const QString path = folder_.File(QStringLiteral("a.zlk"));
     QStringList file(12, QStringLiteral("header"));
-    file << Saved("71432_SINL.sat", "1.0000E-03   2.0000E-01   3.0000E+00");
+    file << Saved("71432_SINL.sat", "7.0000E+00   7.0000E+00   7.0000E+00");
     ASSERT_TRUE(TextFile::WriteLines(path, file));
     state.analysisFile.path = path;
-    EXPECT_EQ(ResultSources::For(state).savedLines.size(), 1);
+    state.analysisFile.untitled = false;
+    EXPECT_TRUE(ResultSources::For(state).savedLines.isEmpty());
+    const QString held = Saved("71432_SINL.sat", "1.0000E+00   1.0000E+00   1.0000E+00");
+    state.analysisFile.savedResults = {held};
+    EXPECT_EQ(ResultSources::For(state).savedLines, QStringList{held});
 }
 
 void ExpectVerdict(const LinerVerdict& v, const char* cell, bool protective, bool abort,

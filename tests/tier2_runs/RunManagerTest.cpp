@@ -624,6 +624,7 @@ TEST_F(RunManager, AStartVoidsEarlierResultsOfWhatItRuns)
     ASSERT_TRUE(TextFile::WriteLines(saved, lines));
     AnalysisState::Get().analysisFile.path = saved;
     AnalysisState::Get().analysisFile.untitled = false;
+    AnalysisState::Get().analysisFile.savedResults = lines.mid(12);
     ASSERT_TRUE(Db::Exec(QStringLiteral("UPDATE [LocChems] SET [Leachateconc] = 2")));
 
     frmLAERunManager* page = Open();
