@@ -125,9 +125,6 @@ SaveResult CheckSaveTarget(const QString& path);
 // untitled analysis or a file no longer there. Nothing, with the reason, when the file is
 // there but cannot be read: a save without them would lose its results.
 std::optional<QStringList> CarriedOverResults(const QString& openFile, QString* reason = nullptr);
-// Returns the run inputs to the snapshot of the last run (status from GetRunChangeStatus),
-// all or nothing: a read or write the database refuses leaves every input as it was.
-SaveResult ReturnInputsToLastRun(int status);
 // Writes the ".zlk" lines (from state, then the result lines of the run folder's
 // result files or those carried over) and the companion database beside them; both
 // replace a previous save only together, so a failure, or a kill at any moment, leaves
