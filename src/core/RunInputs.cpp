@@ -2,6 +2,7 @@
 
 #include "core/AnalysisState.h"
 #include "core/Database.h"
+#include "core/SavedAnalysis.h"
 
 #include <QHash>
 #include <QSet>
@@ -36,7 +37,7 @@ const QStringList kSiteSpecificColumns = {QStringLiteral("Caption"), QStringLite
                                           QStringLiteral("Value"), QStringLiteral("Justification"),
                                           QStringLiteral("ParameterID")};
 
-QList<QSqlRecord> TableRows(const QString& table)
+Db::RowSet TableRows(const QString& table)
 {
     return Db::Rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Db::Quoted(table)));
 }
@@ -144,56 +145,138 @@ bool ConstituentDiffers(const QSqlRecord& snapshot, const QSqlRecord& live)
     return false;
 }
 
-// Copies every row of one table into another by column position.
-void CopyRowsByPosition(const QString& from, const QString& to)
+// The failure of a copy step, naming the table that could not be read or written.
+bool CopyFailed(QString* error, const QString& table, const QString& reason)
 {
-    const QStringList target = Db::Columns(Db::Connection(), to);
-    const QList<QSqlRecord> rows = TableRows(from);
-    if (rows.isEmpty() || target.isEmpty())
-        return;
-    const int count = std::min<int>(static_cast<int>(target.size()), rows.first().count());
+    if (error)
+        *error = QStringLiteral("%1: %2").arg(table, reason);
+    return false;
+}
+
+// Inserts one row through a prepared statement; a row that the database passed over
+// without an error (a conflict clause or a trigger may) is a failure too.
+bool InsertRow(QSqlQuery& insert, const QVariantList& values, const QString& table, QString* error)
+{
+    QString reason;
+    if (!Db::ExecPrepared(insert, values, &reason))
+        return CopyFailed(error, table, reason);
+    if (insert.numRowsAffected() != 1)
+        return CopyFailed(error, table, QStringLiteral("the database did not write a row."));
+    return true;
+}
+
+bool PrepareInsert(QSqlQuery& insert, const QString& table, const QStringList& columns, QString* error)
+{
     QStringList names, marks;
-    for (int i = 0; i < count; ++i) {
-        names.append(Db::Quoted(target.at(i)));
+    for (const QString& column : columns) {
+        names.append(Db::Quoted(column));
         marks.append(QStringLiteral("?"));
     }
-    const QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                            .arg(Db::Quoted(to), names.join(','), marks.join(','));
+    QString reason;
+    if (Db::Prepare(insert, Db::Connection(),
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(Db::Quoted(table), names.join(','), marks.join(',')),
+                    &reason))
+        return true;
+    return CopyFailed(error, table, reason);
+}
+
+bool EmptyTable(const QString& table, QString* error)
+{
+    QString reason;
+    return Db::Exec(QStringLiteral("DELETE FROM %1").arg(Db::Quoted(table)), {}, &reason) ||
+           CopyFailed(error, table, reason);
+}
+
+// Replaces every row of one table by those of another, column by column in their order.
+bool ReplaceRowsByPosition(const QString& from, const QString& to, QString* error)
+{
+    if (!EmptyTable(to, error))
+        return false;
+    const Db::RowSet rows = TableRows(from);
+    if (rows.Failed())
+        return CopyFailed(error, from, rows.Error());
+    if (rows.isEmpty())
+        return true;
+    const QStringList target = Db::Columns(Db::Connection(), to);
+    if (target.isEmpty())
+        return CopyFailed(error, to, QStringLiteral("its columns cannot be read."));
+    const int count = std::min<int>(static_cast<int>(target.size()), rows.first().count());
     QSqlQuery insert;
-    if (!Db::Prepare(insert, Db::Connection(), sql))
-        return;
+    if (!PrepareInsert(insert, to, target.mid(0, count), error))
+        return false;
     for (const QSqlRecord& row : rows) {
         QVariantList values;
         for (int i = 0; i < count; ++i)
             values.append(row.value(i));
-        if (!Db::ExecPrepared(insert, values))
-            return;
+        if (!InsertRow(insert, values, to, error))
+            return false;
     }
+    return true;
 }
 
-void CopyFirstRow(const QString& from, const QString& to, const QStringList& columns,
-                  const QString& extraColumn = QString(), const QVariant& extraValue = QVariant())
+// The one-row site tables, live and snapshot, with the columns the snapshot keeps.
+struct OneRowTable {
+    QString live, snapshot;
+    QStringList columns;
+};
+const OneRowTable kInfiltration = {kInfiltrationControls, kSnapInfiltrationControls, kInfiltrationColumns};
+const OneRowTable kSiteSpecificInfiltration = {kSiteSpecific, kSnapSiteSpecific, kSiteSpecificColumns};
+
+// Replaces the rows of `to` by the first row of `from` (with one further column and its
+// value, where given); a `from` without rows leaves `to` empty.
+bool ReplaceByFirstRow(const QString& from, const QString& to, const QStringList& columns, QString* error,
+                       const QString& extraColumn = QString(), const QVariant& extraValue = QVariant())
 {
-    Db::Exec(QStringLiteral("DELETE FROM %1").arg(Db::Quoted(to)));
-    const std::optional<QSqlRecord> row = FirstRow(from);
-    if (!row)
-        return;
-    QStringList names, marks;
+    if (!EmptyTable(to, error))
+        return false;
+    const Db::RowSet rows =
+        Db::Rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(Db::Quoted(from)));
+    if (rows.Failed())
+        return CopyFailed(error, from, rows.Error());
+    if (rows.isEmpty())
+        return true;
+    QStringList names = columns;
     QVariantList values;
-    for (const QString& column : columns) {
-        names.append(Db::Quoted(column));
-        marks.append(QStringLiteral("?"));
-        values.append(Field(*row, column));
-    }
+    for (const QString& column : columns)
+        values.append(Field(rows.first(), column));
     if (!extraColumn.isEmpty()) {
-        names.append(Db::Quoted(extraColumn));
-        marks.append(QStringLiteral("?"));
+        names.append(extraColumn);
         values.append(extraValue);
     }
-    Db::Exec(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                 .arg(Db::Quoted(to), names.join(','), marks.join(',')),
-             values);
+    QSqlQuery insert;
+    return PrepareInsert(insert, to, names, error) && InsertRow(insert, values, to, error);
 }
+
+// The parameter tables keep their rows: the value and justification of each row of `from`
+// go to the row of `to` with the same key; a row without one is passed over.
+bool CopyParameterValues(const QString& from, const QString& to, const QStringList& keys, QString* error)
+{
+    QStringList matches;
+    for (const QString& key : keys)
+        matches.append(Db::Quoted(key) + QStringLiteral(" = ?"));
+    QSqlQuery update;
+    QString reason;
+    if (!Db::Prepare(update, Db::Connection(),
+                     QStringLiteral("UPDATE %1 SET [ent_value] = ?, [Justification] = ? WHERE %2")
+                         .arg(Db::Quoted(to), matches.join(QStringLiteral(" AND "))),
+                     &reason))
+        return CopyFailed(error, to, reason);
+    const Db::RowSet rows = TableRows(from);
+    if (rows.Failed())
+        return CopyFailed(error, from, rows.Error());
+    for (const QSqlRecord& row : rows) {
+        QVariantList values = {Field(row, QStringLiteral("ent_value")), Field(row, QStringLiteral("Justification"))};
+        for (const QString& key : keys)
+            values.append(Field(row, key));
+        if (!Db::ExecPrepared(update, values, &reason))
+            return CopyFailed(error, to, reason);
+    }
+    return true;
+}
+
+const QStringList kParameterKeys = {QStringLiteral("ID"), QStringLiteral("WMU_Type")};
+const QStringList kSubsurfaceKeys = {QStringLiteral("ID")};
 
 QList<int> ZeroSlots(qsizetype count)
 {
@@ -207,44 +290,65 @@ bool SnapshotRunInputs(QString* error)
     // One transaction, so that a failure never leaves a half-copied snapshot behind; any
     // statement that fails on the way, a read among them, keeps it from being committed.
     Db::Transaction transaction;
-
-    QSqlQuery setParameter;
-    if (Db::Prepare(setParameter, Db::Connection(),
-                    QStringLiteral("UPDATE %1 SET [ent_value] = ?, [Justification] = ? "
-                                   "WHERE [ID] = ? AND [WMU_Type] = ?")
-                        .arg(Db::Quoted(kSnapLocationParameters))))
-        for (const QSqlRecord& row : TableRows(kLocationParameters))
-            Db::ExecPrepared(setParameter, {Field(row, QStringLiteral("ent_value")),
-                                            Field(row, QStringLiteral("Justification")),
-                                            Field(row, QStringLiteral("ID")), Field(row, QStringLiteral("WMU_Type"))});
-
-    CopyFirstRow(kInfiltrationControls, kSnapInfiltrationControls, kInfiltrationColumns,
-                 QStringLiteral("WMU_Type"), AnalysisState::Get().wmuTypeIndex);
-
-    QSqlQuery setSubsurface;
-    if (Db::Prepare(setSubsurface, Db::Connection(),
-                    QStringLiteral("UPDATE %1 SET [ent_value] = ?, [Justification] = ? WHERE [ID] = ?")
-                        .arg(Db::Quoted(kSnapSubsurface))))
-        for (const QSqlRecord& row : TableRows(kSubsurface))
-            Db::ExecPrepared(setSubsurface, {Field(row, QStringLiteral("ent_value")),
-                                             Field(row, QStringLiteral("Justification")),
-                                             Field(row, QStringLiteral("ID"))});
-
-    CopyFirstRow(kSiteSpecific, kSnapSiteSpecific, kSiteSpecificColumns);
-
-    Db::Exec(QStringLiteral("DELETE FROM %1").arg(Db::Quoted(kSnapLocChems)));
-    CopyRowsByPosition(kLocChems, kSnapLocChems);
-    Db::Exec(QStringLiteral("DELETE FROM %1").arg(Db::Quoted(kSnapLocDChems)));
-    CopyRowsByPosition(kLocDChems, kSnapLocDChems);
-
-    // The prepared statements end before the commit.
-    setParameter = QSqlQuery();
-    setSubsurface = QSqlQuery();
-    if (transaction.Commit())
+    QString failure;
+    const bool copied =
+        CopyParameterValues(kLocationParameters, kSnapLocationParameters, kParameterKeys, &failure) &&
+        ReplaceByFirstRow(kInfiltration.live, kInfiltration.snapshot, kInfiltration.columns, &failure,
+                          QStringLiteral("WMU_Type"), AnalysisState::Get().wmuTypeIndex) &&
+        CopyParameterValues(kSubsurface, kSnapSubsurface, kSubsurfaceKeys, &failure) &&
+        ReplaceByFirstRow(kSiteSpecificInfiltration.live, kSiteSpecificInfiltration.snapshot,
+                          kSiteSpecificInfiltration.columns, &failure) &&
+        ReplaceRowsByPosition(kLocChems, kSnapLocChems, &failure) &&
+        ReplaceRowsByPosition(kLocDChems, kSnapLocDChems, &failure);
+    if (copied && transaction.Commit())
         return true;
     if (error)
-        *error = transaction.Error();
+        *error = copied ? transaction.Error() : failure;
     return false;
+}
+
+SaveResult ReturnInputsToLastRun(int status)
+{
+    Db::Transaction transaction;
+    QString failure;
+    // A removed parent leaves the snapshot, with its results and daughter products.
+    const auto forgetRemoved = [&failure](int cas) {
+        for (const auto& [table, column] :
+             {std::pair{kSnapLocChems, QStringLiteral("CAS")},
+              std::pair{QStringLiteral("Snapshot of Parent Results"), QStringLiteral("CAS")},
+              std::pair{kSnapLocDChems, QStringLiteral("Parent_CAS")},
+              std::pair{QStringLiteral("Snapshot of Daughter Results"), QStringLiteral("Parent_CAS")}}) {
+            QString reason;
+            if (!Db::Exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Db::Quoted(table), Db::Quoted(column)),
+                          {cas}, &reason))
+                return CopyFailed(&failure, table, reason);
+        }
+        return true;
+    };
+    bool returned = true;
+    if (status == ConstituentsRemoved || status == RemovedAndChanged)
+        for (const int cas : std::as_const(AnalysisState::Get().removedConstituents))
+            if (returned && cas != 0)
+                returned = forgetRemoved(cas);
+    // A one-row table whose snapshot has no row keeps its live row.
+    const auto restoreOneRow = [&failure](const OneRowTable& table) {
+        const Db::Value count =
+            Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Db::Quoted(table.snapshot)));
+        if (count.Failed())
+            return CopyFailed(&failure, table.snapshot, count.Error());
+        return count.toLongLong() == 0 ||
+               ReplaceByFirstRow(table.snapshot, table.live, table.columns, &failure);
+    };
+    returned = returned && CopyParameterValues(kSnapLocationParameters, kLocationParameters, kParameterKeys, &failure) &&
+               restoreOneRow(kInfiltration) &&
+               CopyParameterValues(kSnapSubsurface, kSubsurface, kSubsurfaceKeys, &failure) &&
+               restoreOneRow(kSiteSpecificInfiltration) &&
+               ReplaceRowsByPosition(kSnapLocChems, kLocChems, &failure) &&
+               ReplaceRowsByPosition(kSnapLocDChems, kLocDChems, &failure);
+    if (returned && transaction.Commit())
+        return {};
+    return {false, QStringLiteral("The inputs of the last run could not be restored: ") +
+                       (returned ? transaction.Error() : failure)};
 }
 
 namespace {

@@ -16,8 +16,17 @@ enum RunChangeStatus : int {
 };
 
 // Copies the live run inputs into the six snapshot tables, all or nothing: false, with
-// the reason, when the database refused a read or a write (the snapshot is then as it was).
+// the reason, when the database refused a read or a write or passed over a row (the
+// snapshot is then as it was).
 bool SnapshotRunInputs(QString* error = nullptr);
+
+struct SaveResult;
+
+// Returns the run inputs to the snapshot (status from GetRunChangeStatus; the removed
+// constituents leave the snapshot first), all or nothing: when the database refuses a read
+// or a write, or passes over a row, every input stays as it was and the reason names the
+// table.
+SaveResult ReturnInputsToLastRun(int status);
 
 // Compares the live run inputs with the snapshot. Unless the result is 0 or 3 it
 // rebuilds the change lists of AnalysisState: each list has one slot per row of its

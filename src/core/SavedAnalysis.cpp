@@ -37,8 +37,10 @@ bool TouchesAnalysisDatabase(const QString& path, const QString& companion)
 }
 
 // The open stops at a file it cannot read: one it may read later is left to a later
-// open, a damaged one is refused with the reason.
-SavedFile Refused(SavedFile file, const ReadFailure& failure)
+// open, a damaged one is refused with the reason. The file is changed in place: a call
+// that moved it in would leave its paths empty for the other arguments where the compiler
+// evaluates the move first.
+void Refuse(SavedFile& file, const ReadFailure& failure)
 {
     switch (failure.kind) {
     case ReadFailure::Kind::None:
@@ -58,7 +60,6 @@ SavedFile Refused(SavedFile file, const ReadFailure& failure)
         file.reason = failure.clause;
         break;
     }
-    return file;
 }
 
 // Takes the analysis's locks, the ".zlk"'s and then its companion's, waiting briefly while
@@ -155,8 +156,10 @@ SavedFile ReadSavedFile(const QString& path)
     }
     // Before the companion is looked for: a first save killed between its renames gets
     // its companion here.
-    if (const ReadFailure failure = TidyBeforeUse(path, file.companion))
-        return Refused(std::move(file), failure);
+    if (const ReadFailure failure = TidyBeforeUse(path, file.companion)) {
+        Refuse(file, failure);
+        return file;
+    }
     // Something at its path that is not a file is there, but no companion.
     if (!QFileInfo(file.companion).isFile() && !QFileInfo(file.companion).exists()) {
         file.problem = OpenProblem::CompanionMissing;
@@ -177,8 +180,10 @@ SavedFile ReadSavedFile(const QString& path)
         return file;
     }
     const IdentityRead identity = CompanionIdentity(file.companion);
-    if (identity.Failed())
-        return Refused(std::move(file), identity.failure);
+    if (identity.Failed()) {
+        Refuse(file, identity.failure);
+        return file;
+    }
     // A companion without an identity (an earlier save) goes with any file.
     if (identity.identity && *identity.identity != IdentityOf(*bytes)) {
         file.problem = OpenProblem::CompanionMismatch;
@@ -197,7 +202,7 @@ bool LoadCompanion(SavedFile& file)
         file.problem = OpenProblem::CompanionMissing;
         return false;
     }
-    file = Refused(std::move(file), LoadCompanionTables(file.companion));
+    Refuse(file, LoadCompanionTables(file.companion));
     return file.problem == OpenProblem::None;
 }
 
@@ -220,7 +225,7 @@ SaveResult CheckExpectedSave(const QString& path, const std::optional<SavedVersi
     if (!expected)
         return {};
     QString refusal;
-    const AnalysisLock lock = LockAnalysis(path, &refusal);
+    const AnalysisLock lock = LockAnalysis(path, CompanionPath(path), &refusal);
     if (!refusal.isEmpty())
         return {false, refusal};
     return CheckExpectedSaveLocked(path, expected);

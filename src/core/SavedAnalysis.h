@@ -147,9 +147,6 @@ std::optional<SavedVersion> ExpectedSave(const QString& path, const AnalysisFile
 // Not saved, with changedOnDisk, when another program saved it since; not saved with the
 // reason when it cannot be read or the lock cannot be had.
 SaveResult CheckExpectedSave(const QString& path, const std::optional<SavedVersion>& expected);
-// Returns the run inputs to the snapshot of the last run (status from GetRunChangeStatus),
-// all or nothing: a read or write the database refuses leaves every input as it was.
-SaveResult ReturnInputsToLastRun(int status);
 // Writes the ".zlk" lines (from state, then the result lines of the run folder's
 // result files or those carried over) and the companion database beside them; both
 // replace a previous save only together, so a failure, or a kill at any moment, leaves

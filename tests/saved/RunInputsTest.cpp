@@ -161,4 +161,23 @@ TEST_F(RunChangeTest, InputsThatCannotBeReadAreNotUnchanged)
     EXPECT_EQ(Analysis::GetRunChangeStatus(), Analysis::NothingChanged);
 }
 
+TEST_F(RunChangeTest, ASnapshotRowThatIsNotWrittenKeepsTheLastSnapshot)
+{
+    RunOnBaseline();
+    AddParent(108883, 4.0);
+    for (const char* table : {"Snapshot of LocChems", "Snapshot of Infiltration Controls"}) {
+        SCOPED_TRACE(table);
+        // The database passes the row over without an error.
+        Sql(QStringLiteral("CREATE TRIGGER [Refused] BEFORE INSERT ON [%1] BEGIN SELECT RAISE(IGNORE); END").arg(table));
+        const QList<QVariantList> parents = Rows("Snapshot of LocChems");
+        const QList<QVariantList> infiltration = Rows("Snapshot of Infiltration Controls");
+        QString error;
+        EXPECT_FALSE(Analysis::SnapshotRunInputs(&error));
+        EXPECT_EQ(error, QStringLiteral("%1: the database did not write a row.").arg(table));
+        EXPECT_EQ(Rows("Snapshot of LocChems"), parents);
+        EXPECT_EQ(Rows("Snapshot of Infiltration Controls"), infiltration);
+        Sql("DROP TRIGGER [Refused]");
+    }
+}
+
 } // namespace

@@ -426,16 +426,37 @@ TEST_F(SavedAnalysisTest, YesReturnsTheInputsToTheLastRun)
 TEST_F(SavedAnalysisTest, InputsThatCannotBeReturnedToTheLastRunStopTheSaveAndStayAsTheyWere)
 {
     FillAnalysis();
-    Sql("UPDATE [Subsurface Parameters] SET [ent_value] = 99 WHERE [ID] = 15;\n"
-        "CREATE TRIGGER [Refused] BEFORE INSERT ON [LocChems] BEGIN SELECT RAISE(ABORT, 'disk is full'); END");
-    const QList<QList<QVariantList>> before = AllAnalysisRows();
-    MessageBox::Testing::QueueAnswer(Answer::Yes);
-    MessageBox::Testing::QueueAnswer(Answer::Ok);
-    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
-    ExpectBox(1, "Cannot Save File");
-    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(1).text.contains("disk is full"));
-    EXPECT_EQ(AllAnalysisRows(), before) << "the constituents were not emptied";
-    EXPECT_FALSE(QFile::exists(Path("site.zlk")));
+    Sql("UPDATE [Subsurface Parameters] SET [ent_value] = 99 WHERE [ID] = 15");
+    // A row the database refuses, and one it passes over without an error: neither save
+    // goes on with inputs that are not the last run's.
+    const struct Case {
+        const char* what;
+        const char* trigger;
+        const char* reason;
+    } cases[] = {
+        {"a constituent refused", "BEFORE INSERT ON [LocChems] BEGIN SELECT RAISE(ABORT, 'disk is full'); END",
+         "LocChems: disk is full"},
+        {"a daughter product passed over", "BEFORE INSERT ON [LocDChems] BEGIN SELECT RAISE(IGNORE); END",
+         "LocDChems: the database did not write a row."},
+        {"the site row passed over", "BEFORE INSERT ON [SiteSpecific] BEGIN SELECT RAISE(IGNORE); END",
+         "SiteSpecific: the database did not write a row."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Sql(QStringLiteral("CREATE TRIGGER [Refused] %1").arg(c.trigger));
+        const QList<QList<QVariantList>> before = AllAnalysisRows();
+        MessageBox::Testing::Clear();
+        MessageBox::Testing::QueueAnswer(Answer::Yes);
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+        ExpectBox(1, "Cannot Save File");
+        const QString text = MessageBox::Testing::ShownBoxes().at(1).text;
+        EXPECT_TRUE(text.contains(QStringLiteral("The inputs of the last run could not be restored: ") + c.reason))
+            << text.toStdString();
+        EXPECT_EQ(AllAnalysisRows(), before) << "the inputs stay as they were";
+        EXPECT_FALSE(QFile::exists(Path("site.zlk")));
+        Sql("DROP TRIGGER [Refused]");
+    }
 }
 
 TEST_F(SavedAnalysisTest, ResultLinesBelongToTheConstituentsCasDigitsAndUnderscore)
