@@ -519,7 +519,7 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
         ASSERT_TRUE(query.exec("CREATE TABLE [matches] ([s] TEXT, [p] TEXT, [g] AS ([s] GLOB [p]))"));
         query.prepare("INSERT INTO [matches] ([s], [p]) VALUES (?, ?)");
         query.addBindValue(QString(390000, QChar('a')));
-        query.addBindValue(QString("*a").repeated(24000) + "b");
+        query.addBindValue("*" + QString(47998, QChar('a')) + "b");
         ASSERT_TRUE(query.exec());
         db.close();
         // Three partial indexes whose conditions are over a MiB in all, which SQLite parses

@@ -989,7 +989,6 @@ TEST_F(SavedAnalysisTest, ACompanionWhoseSchemaIsBeyondItsBoundIsRefusedBeforeIt
          "its schema holds more than 1,048,576 bytes of statements, more than any file of the program."},
         {"more than 1,000 entries", manyIndexes, "its schema holds more than 1,000 entries, more than any file of the program."},
     };
-    int boxes = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         SaveSiteThenNew();
@@ -998,13 +997,16 @@ TEST_F(SavedAnalysisTest, ACompanionWhoseSchemaIsBeyondItsBoundIsRefusedBeforeIt
             return;
         const QByteArray companion = Bytes(Path("site.mdb"));
         const QList<QList<QVariantList>> before = AllAnalysisRows();
-        MessageBox::Testing::QueueAnswer(Answer::Ok);
         QElapsedTimer timer;
         timer.start();
-        EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
+        Analysis::SavedFile file = Analysis::ReadSavedFile(Path("site.zlk"));
+        if (file.problem == Analysis::OpenProblem::None)
+            Analysis::LoadCompanion(file);
         // Far within the open's bound of 10 s; the check only tells an end from a long parse.
         EXPECT_LT(timer.elapsed(), 2000);
-        ExpectBox(boxes++, "Cannot Open File", "Unable to open the Access database file (" + Path("site.mdb") + "): " + c.reason);
+        EXPECT_EQ(file.problem, Analysis::OpenProblem::CompanionUnreadable);
+        EXPECT_EQ(file.unreadable, Path("site.mdb"));
+        EXPECT_EQ(file.reason, c.reason);
         EXPECT_EQ(Bytes(Path("site.mdb")), companion);
         EXPECT_EQ(AllAnalysisRows(), before);
     }
