@@ -20,7 +20,10 @@
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 namespace {
 
@@ -1099,6 +1102,29 @@ TEST_F(SavedAnalysisTest, AFailedWriteShowsCannotSaveAndKeepsThePreviousPair)
     EXPECT_EQ(Bytes(Path("site.mdb")), companion);
     EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
     EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}));
+}
+
+// A companion larger than the process may write fails with the system's reason, not only
+// SQLite's "disk I/O error", and the previous pair stays.
+TEST_F(SavedAnalysisTest, ACompanionBeyondTheFileSizeLimitSaysSo)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    const QByteArray companion = Bytes(Path("site.mdb"));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal);
+    ExpectBox(0, "Cannot Save File");
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.contains("File too large"))
+        << MessageBox::Testing::ShownBoxes().at(0).text.toStdString();
+    EXPECT_EQ(Bytes(Path("site.mdb")), companion);
 }
 
 // Neither the new ".zlk" nor the previous companion can be put in place: the message does
