@@ -83,8 +83,12 @@ QDeadlineTimer OpenReadTime::Start()
 // The deadline is set before the attach, which reads the file's whole schema.
 CompanionRead::CompanionRead(const QString& path)
     : path_(path), deadline_(Db::Connection(), ReadDeadline()), journalBeside_(!JournalBeside(path).isEmpty()),
-      attached_(journalBeside_ ? QString() : path, &attachFailure_, true)
+      schema_(journalBeside_ ? SqliteSchema::Measure{} : SqliteSchema::Measured(path))
 {
+    const bool attach = !journalBeside_ && schema_.outcome == SqliteSchema::Measure::Outcome::Within;
+    StopAllocationsAt(&deadline_.Deadline());
+    attached_.emplace(attach ? path : QString(), &attachFailure_, true);
+    StopAllocationsAt(nullptr);
 }
 
 CompanionRead::~CompanionRead()
@@ -93,25 +97,35 @@ CompanionRead::~CompanionRead()
     deadline_.Remove();
 }
 
-QString CompanionRead::Refusal() const
+ReadFailure CompanionRead::Damaged(const QString& clause) const
 {
-    failurePath_ = path_;
-    forNow_ = false;
+    return FailureReading(path_, ReadFailure::Kind::DamagedCompanion, clause, false);
+}
+
+ReadFailure CompanionRead::Refusal() const
+{
     if (journalBeside_) {
-        return QStringLiteral("the journal %1 of changes not finished lies beside it; reading it would change it.")
-            .arg(JournalBeside(path_));
+        return Damaged(QStringLiteral("the journal %1 of changes not finished lies beside it; reading it would change it.")
+                           .arg(JournalBeside(path_)));
     }
-    if (!attached_.IsAttached()) {
-        const QString clause = Failure(attached_.Failure());
+    switch (schema_.outcome) {
+    case SqliteSchema::Measure::Outcome::Within:
+        break;
+    case SqliteSchema::Measure::Outcome::Unreadable:
+        return FailureReading(path_, ReadFailure::Kind::DamagedCompanion, schema_.clause, true);
+    case SqliteSchema::Measure::Outcome::TooLarge:
+    case SqliteSchema::Measure::Outcome::Damaged:
+        return Damaged(schema_.clause);
+    }
+    if (!attached_->IsAttached()) {
         // A plain file that may not be read now: its rights may change.
         if (!QFileInfo(path_).isReadable())
-            forNow_ = true;
-        return clause;
+            return FailureReading(path_, ReadFailure::Kind::DamagedCompanion, Clause(FailureText(attached_->Failure())), true);
+        return Failure(attached_->Failure());
     }
-    if (!deadline_.IsSet()) {
-        forNow_ = true;
-        return QStringLiteral("it cannot be read under a time limit.");
-    }
+    if (!deadline_.IsSet())
+        return FailureReading(path_, ReadFailure::Kind::DamagedCompanion,
+                              QStringLiteral("it cannot be read under a time limit."), true);
     // Anything else in its schema runs or is read whenever the file is: a save writes
     // only the analysis tables, their indexes and the identity.
     QVariantList params;
@@ -121,38 +135,34 @@ QString CompanionRead::Refusal() const
                                   .arg(Db::Quoted(kCompanionSchema), marks),
                               params);
     if (other.next())
-        return QStringLiteral("its %1 %2 is not part of a saved analysis.")
-            .arg(other.value(0).toString(), other.value(1).toString());
+        return Damaged(QStringLiteral("its %1 %2 is not part of a saved analysis.")
+                           .arg(other.value(0).toString(), other.value(1).toString()));
     if (!other.isActive() || other.lastError().isValid())
         return Failure(other.lastError());
-    return QString();
+    return {};
 }
 
-QString CompanionRead::Failure(const QSqlError& error) const
+ReadFailure CompanionRead::Failure(const QSqlError& error) const
 {
-    failurePath_ = path_;
     // A slow device may read it in time later.
-    forNow_ = deadline_.Expired() || MayPass(error);
     if (deadline_.Expired())
-        return QStringLiteral("it takes longer than %1 s to read.")
-            .arg(QString::number(std::chrono::duration<double>(CompanionReadTime()).count()));
-    return Clause(FailureText(error));
+        return FailureReading(path_, ReadFailure::Kind::DamagedCompanion,
+                              QStringLiteral("it takes longer than %1 s to read.")
+                                  .arg(QString::number(std::chrono::duration<double>(CompanionReadTime()).count())),
+                              true);
+    return FailureReading(path_, ReadFailure::Kind::DamagedCompanion, Clause(FailureText(error)), MayPass(error));
 }
 
-QString CompanionRead::ProgramDatabaseFailure(const QSqlError& error) const
+ReadFailure CompanionRead::ProgramDatabaseFailure(const QString& text) const
 {
-    const QString clause = Failure(error);
-    if (!deadline_.Expired())
-        failurePath_ = Db::Connection().databaseName();
-    return clause;
+    if (deadline_.Expired())
+        return Failure(QSqlError());
+    // The program's own database is no part of what was saved: once it can be written
+    // again, the analysis opens.
+    return {ReadFailure::Kind::ForNow, Db::Connection().databaseName(), Clause(text)};
 }
 
-ReadFailure CompanionRead::LastFailure(const QString& clause) const
-{
-    return FailureReading(failurePath_, ReadFailure::Kind::DamagedCompanion, clause, forNow_);
-}
-
-bool ArePlainTables(const CompanionRead& read, const QStringList& names, QString* reason)
+ReadFailure PlainTablesFailure(const CompanionRead& read, const QStringList& names)
 {
     QVariantList params;
     const QString list = Placeholders(names, &params);
@@ -173,18 +183,26 @@ bool ArePlainTables(const CompanionRead& read, const QStringList& names, QString
         if (statement.isEmpty() || creates("CREATE TABLE ") || kIndex.match(statement).hasMatch())
             continue;
         if (creates("CREATE VIEW "))
-            *reason = QStringLiteral("its %1 is a view, not a table.").arg(name);
-        else if (creates("CREATE TRIGGER "))
-            *reason = QStringLiteral("its table %1 has a trigger.").arg(query.value(1).toString());
-        else
-            *reason = QStringLiteral("its %1 is not a plain table.").arg(name);
-        return false;
+            return read.Damaged(QStringLiteral("its %1 is a view, not a table.").arg(name));
+        if (creates("CREATE TRIGGER "))
+            return read.Damaged(QStringLiteral("its table %1 has a trigger.").arg(query.value(1).toString()));
+        return read.Damaged(QStringLiteral("its %1 is not a plain table.").arg(name));
     }
-    if (!query.isActive() || query.lastError().isValid()) {
-        *reason = read.Failure(query.lastError());
-        return false;
-    }
-    return true;
+    if (!query.isActive() || query.lastError().isValid())
+        return read.Failure(query.lastError());
+    // A column SQLite computes as it reads the table, which no save writes.
+    QSqlQuery generated =
+        Db::Run(QStringLiteral("SELECT m.[name], x.[name] FROM %1.sqlite_master m JOIN pragma_table_xinfo(m.[name], ?) x "
+                               "WHERE m.[type] = 'table' AND m.[name] COLLATE NOCASE IN (%2) AND x.[hidden] IN (2, 3) "
+                               "LIMIT 1")
+                    .arg(Db::Quoted(kCompanionSchema), list),
+                QVariantList{kCompanionSchema} + params);
+    if (generated.next())
+        return read.Damaged(QStringLiteral("its table %1 has the generated column %2, which no save writes.")
+                                .arg(generated.value(0).toString(), generated.value(1).toString()));
+    if (!generated.isActive() || generated.lastError().isValid())
+        return read.Failure(generated.lastError());
+    return {};
 }
 
 namespace {
@@ -264,9 +282,9 @@ QString PlainNumber(const ColumnDefinition& column, QVariantList* params)
 // Whether the attached companion's table holds in its number columns only what
 // IsSavedNumber accepts: SQLite passes over the values that plainly hold numbers and the
 // nulls, and every other value (text, blob, an infinity, a fraction in a whole-number
-// column) is judged as the program reads it. reason: the first column that does not.
-bool HoldsOnlyNumbers(const CompanionRead& read, const QString& table, const QList<ColumnDefinition>& live,
-                      QString* reason)
+// column) is judged as the program reads it. The failure names the first column that does
+// not.
+ReadFailure NumbersFailure(const CompanionRead& read, const QString& table, const QList<ColumnDefinition>& live)
 {
     QList<ColumnDefinition> numberColumns;
     QStringList names, doubtful;
@@ -279,33 +297,30 @@ bool HoldsOnlyNumbers(const CompanionRead& read, const QString& table, const QLi
         doubtful << PlainNumber(column, &params) + QStringLiteral(" IS FALSE");
     }
     if (numberColumns.isEmpty())
-        return true;
+        return {};
     QSqlQuery query = Db::Run(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
                                   .arg(ColumnList(names), InCompanion(table), doubtful.join(QStringLiteral(" OR "))),
                               params);
     while (query.next()) {
         for (int i = 0; i < numberColumns.size(); ++i) {
             const ColumnDefinition& column = numberColumns.at(i);
-            if (!IsSavedNumber(query.value(i), column.whole)) {
-                *reason = QStringLiteral("the column %1 of its table %2 holds a value that is not a %3.")
-                              .arg(column.name, table,
-                                   column.whole ? QStringLiteral("whole number") : QStringLiteral("finite number"));
-                return false;
-            }
+            if (!IsSavedNumber(query.value(i), column.whole))
+                return read.Damaged(QStringLiteral("the column %1 of its table %2 holds a value that is not a %3.")
+                                        .arg(column.name, table,
+                                             column.whole ? QStringLiteral("whole number")
+                                                          : QStringLiteral("finite number")));
         }
     }
-    if (!query.isActive() || query.lastError().isValid()) {
-        *reason = read.Failure(query.lastError());
-        return false;
-    }
-    return true;
+    if (!query.isActive() || query.lastError().isValid())
+        return read.Failure(query.lastError());
+    return {};
 }
 
 // The number of rows of each analysis table in the attached companion, in table order;
 // nothing, with the reason, when they cannot be counted or are more than a companion
 // may hold. (SQLite counts a plain table's rows from its pages, faster than any bound on
 // the count would.)
-std::optional<QList<qint64>> CompanionRowCounts(const CompanionRead& read, QString* reason)
+std::optional<QList<qint64>> CompanionRowCounts(const CompanionRead& read, ReadFailure* failure)
 {
     QStringList counts;
     QVariantList params;
@@ -318,24 +333,63 @@ std::optional<QList<qint64>> CompanionRowCounts(const CompanionRead& read, QStri
     while (query.next())
         rows[query.value(0).toInt()] = query.value(1).toLongLong();
     if (!query.isActive() || query.lastError().isValid() || rows.contains(-1)) {
-        *reason = read.Failure(query.lastError());
+        *failure = read.Failure(query.lastError());
         return std::nullopt;
     }
     if (std::accumulate(rows.cbegin(), rows.cend(), qint64(0)) > kCompanionMaxRows) {
-        *reason = QStringLiteral("it holds more than %1 rows.").arg(QLocale(QLocale::English).toString(kCompanionMaxRows));
+        *failure = read.Damaged(
+            QStringLiteral("it holds more than %1 rows.").arg(QLocale(QLocale::English).toString(kCompanionMaxRows)));
         return std::nullopt;
     }
     return rows;
 }
 
+// Whose a failed copy is: a statement that could not be made, or rows that the program's
+// table does not take, are the companion's (its columns were checked against the program's
+// own tables); a file that is held, full, read-only or failing is the program's database,
+// which the copy writes (the companion was read in this transaction already, so it is held
+// for it).
+ReadFailure CopyFailure(const CompanionRead& read, const QSqlQuery& statement, bool prepared)
+{
+    bool ok = false;
+    const int code = statement.lastError().nativeErrorCode().toInt(&ok) & 0xff;
+    const bool programDatabase = prepared && ok &&
+                                 (code == SQLITE_BUSY || code == SQLITE_LOCKED || code == SQLITE_FULL ||
+                                  code == SQLITE_READONLY || code == SQLITE_IOERR || code == SQLITE_NOMEM ||
+                                  code == SQLITE_CANTOPEN || code == SQLITE_PERM);
+    if (programDatabase)
+        return read.ProgramDatabaseFailure(FailureText(statement.lastError()));
+    return read.Failure(statement.lastError());
+}
+
+QString TransactionFailure(const Db::Transaction& transaction)
+{
+    return transaction.Failure().isValid() ? FailureText(transaction.Failure()) : transaction.Error();
+}
+
+// Runs the copy with its bound values; the failure when it fails.
+ReadFailure RunCopy(const CompanionRead& read, const QString& sql, const QVariantList& params, int* rows = nullptr)
+{
+    QSqlQuery copy(Db::Connection());
+    if (!copy.prepare(sql))
+        return CopyFailure(read, copy, false);
+    for (qsizetype i = 0; i < params.size(); ++i)
+        copy.bindValue(static_cast<int>(i), params.at(i));
+    if (!copy.exec())
+        return CopyFailure(read, copy, true);
+    if (rows)
+        *rows = copy.numRowsAffected();
+    return {};
+}
+
 // Copies the companion's rows of a table into the emptied analysis table, in the
 // companion's order. The number columns are checked in the same pass: the copy leaves
 // behind a row whose number columns do not all plainly hold numbers, and then the
-// table's values are judged as the program reads them (HoldsOnlyNumbers) and, when they
+// table's values are judged as the program reads them (NumbersFailure) and, when they
 // pass, copied again whole. inOrder: the companion's columns stand in the analysis
 // table's order; savedRows: the companion table's row count.
-bool CopySavedTable(const CompanionRead& read, const QString& table, const QList<ColumnDefinition>& live,
-                    bool inOrder, qint64 savedRows, QString* reason)
+ReadFailure CopySavedTable(const CompanionRead& read, const QString& table, const QList<ColumnDefinition>& live,
+                           bool inOrder, qint64 savedRows)
 {
     QString copy;
     if (inOrder) {
@@ -354,92 +408,68 @@ bool CopySavedTable(const CompanionRead& read, const QString& table, const QList
         if (column.number)
             plain << PlainNumber(column, &params) + QStringLiteral(" IS NOT FALSE");
     const QString where = plain.isEmpty() ? QString() : QStringLiteral(" WHERE ") + plain.join(QStringLiteral(" AND "));
-    QSqlQuery insert(Db::Connection());
-    const bool copied = insert.prepare(copy + where + order) && [&] {
-        for (qsizetype i = 0; i < params.size(); ++i)
-            insert.bindValue(static_cast<int>(i), params.at(i));
-        return insert.exec();
-    }();
-    // The companion's schema was read in this transaction already: what holds the copy up
-    // now is the program's own database.
-    if (!copied) {
-        *reason = read.ProgramDatabaseFailure(insert.lastError());
-        return false;
-    }
-    if (insert.numRowsAffected() == savedRows)
-        return true;
-    if (!HoldsOnlyNumbers(read, table, live, reason))
-        return false;
-    QString error;
-    if (Db::Exec(QStringLiteral("DELETE FROM %1").arg(InMain(table)), {}, &error) && Db::Exec(copy + order, {}, &error))
-        return true;
-    *reason = read.Failure(QSqlError(QString(), error));
-    return false;
+    int copied = 0;
+    if (const ReadFailure failure = RunCopy(read, copy + where + order, params, &copied))
+        return failure;
+    if (copied == savedRows)
+        return {};
+    if (const ReadFailure failure = NumbersFailure(read, table, live))
+        return failure;
+    if (const ReadFailure failure = RunCopy(read, QStringLiteral("DELETE FROM %1").arg(InMain(table)), {}))
+        return failure;
+    return RunCopy(read, copy + order, {});
 }
 
-// Replaces the analysis tables' rows by the attached companion's, all or nothing; false,
-// with the reason, when a table is missing, unreadable or not a plain table, its columns
-// are not those of the analysis table, a number column holds anything but a finite number
-// (a whole number in a whole-number column), or the companion is beyond the bounds of a read.
-bool LoadTablesFromCompanion(const CompanionRead& read, QString* reason)
+// Replaces the analysis tables' rows by the attached companion's, all or nothing; the
+// failure when a table is missing, unreadable or not a plain table, its columns are not
+// those of the analysis table, a number column holds anything but a finite number (a
+// whole number in a whole-number column), the companion is beyond the bounds of a read,
+// or the program's own database cannot take the rows.
+ReadFailure LoadTablesFromCompanion(const CompanionRead& read)
 {
-    if (*reason = read.Refusal(); !reason->isEmpty())
-        return false;
-    if (!ArePlainTables(read, AnalysisTables(), reason))
-        return false;
+    if (const ReadFailure refusal = read.Refusal())
+        return refusal;
+    if (const ReadFailure failure = PlainTablesFailure(read, AnalysisTables()))
+        return failure;
     // The checks read in the same transaction as the copy, so both see one state of the file.
     Db::Transaction transaction;
-    if (!transaction.IsActive()) {
-        *reason = Clause(transaction.Error());
-        return false;
-    }
+    if (!transaction.IsActive())
+        return read.ProgramDatabaseFailure(TransactionFailure(transaction));
     bool liveOk = false, savedOk = false;
     const TableDefinitions live = AnalysisTableDefinitions(QStringLiteral("main"), &liveOk);
-    QSqlError failure;
-    const TableDefinitions saved = AnalysisTableDefinitions(kCompanionSchema, &savedOk, &failure);
-    if (!liveOk) {
-        *reason = QStringLiteral("the program's own analysis tables cannot be read.");
-        return false;
-    }
-    if (!savedOk) {
-        *reason = read.Failure(failure);
-        return false;
-    }
+    QSqlError savedFailure;
+    const TableDefinitions saved = AnalysisTableDefinitions(kCompanionSchema, &savedOk, &savedFailure);
+    if (!liveOk)
+        return read.ProgramDatabaseFailure(QStringLiteral("the program's own analysis tables cannot be read."));
+    if (!savedOk)
+        return read.Failure(savedFailure);
     QList<bool> inOrder;
     for (const QString& table : AnalysisTables()) {
         bool ordered = false;
         const QList<ColumnDefinition> columns = saved.value(table.toLower());
-        if (columns.isEmpty()) {
-            *reason = QStringLiteral("its table %1 is missing.").arg(table);
-            return false;
-        }
-        if (!CompanionColumns(live.value(table.toLower()), columns, &ordered)) {
-            *reason = QStringLiteral("the columns of its table %1 are not those of the program's.").arg(table);
-            return false;
-        }
+        if (columns.isEmpty())
+            return read.Damaged(QStringLiteral("its table %1 is missing.").arg(table));
+        if (!CompanionColumns(live.value(table.toLower()), columns, &ordered))
+            return read.Damaged(QStringLiteral("the columns of its table %1 are not those of the program's.").arg(table));
         inOrder.append(ordered);
     }
-    const std::optional<QList<qint64>> savedRows = CompanionRowCounts(read, reason);
+    ReadFailure countFailure;
+    const std::optional<QList<qint64>> savedRows = CompanionRowCounts(read, &countFailure);
     if (!savedRows)
-        return false;
-    QString error;
+        return countFailure;
     for (const QString& table : AnalysisTables()) {
-        QSqlQuery empty = Db::Run(QStringLiteral("DELETE FROM %1").arg(InMain(table)));
-        if (!empty.isActive()) {
-            *reason = read.ProgramDatabaseFailure(empty.lastError());
-            return false;
-        }
+        if (const ReadFailure failure = RunCopy(read, QStringLiteral("DELETE FROM %1").arg(InMain(table)), {}))
+            return failure;
     }
     for (qsizetype i = 0; i < AnalysisTables().size(); ++i) {
         const QString& table = AnalysisTables().at(i);
-        if (!CopySavedTable(read, table, live.value(table.toLower()), inOrder.at(i), savedRows->at(i), reason))
-            return false;
+        if (const ReadFailure failure =
+                CopySavedTable(read, table, live.value(table.toLower()), inOrder.at(i), savedRows->at(i)))
+            return failure;
     }
-    if (!transaction.Commit()) {
-        *reason = Clause(transaction.Error());
-        return false;
-    }
-    return true;
+    if (!transaction.Commit())
+        return read.ProgramDatabaseFailure(TransactionFailure(transaction));
+    return {};
 }
 
 } // namespace
@@ -454,10 +484,7 @@ ReadFailure LoadCompanionTables(const QString& companion)
     if (!QFileInfo(companion).isFile())
         return FailureReading(companion, ReadFailure::Kind::DamagedCompanion, QStringLiteral("it is not a file."), false);
     const CompanionRead read(companion);
-    QString reason;
-    if (LoadTablesFromCompanion(read, &reason))
-        return {};
-    return read.LastFailure(reason);
+    return LoadTablesFromCompanion(read);
 }
 
 } // namespace Internal

@@ -7,6 +7,10 @@
 
 #include <QRegularExpression>
 
+#include <sqlite3.h>
+
+#include <cstring>
+
 namespace Analysis::Internal {
 
 namespace {
@@ -72,6 +76,12 @@ bool WriteCompanion(const QString& path, const QString& identity, QString* error
                   Db::Exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(Db::Quoted(kCompanionSchema)), {},
                            error) &&
                   CopyTablesIntoCompanion(error) && WriteIdentity(identity, error);
+        // SQLite says "disk I/O error" for every failed write: the system's own reason (a
+        // file larger than the process may write, say) goes with it.
+        if (!written && error && Db::SqliteHandle(Db::Connection())) {
+            if (const int code = sqlite3_system_errno(Db::SqliteHandle(Db::Connection())); code != 0)
+                *error += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(code)));
+        }
         written = companion.Detach(written ? error : nullptr) && written;
     }
     // Synced before it takes the companion's place, so that a power loss cannot leave

@@ -370,7 +370,8 @@ Transaction::Transaction(QSqlDatabase db) : db_(std::move(db)), watch_(db_)
     savepoint_ = QStringLiteral("zelk_%1").arg(++counter);
     QSqlQuery begin(db_);
     if (!begin.exec(QStringLiteral("SAVEPOINT ") + savepoint_)) {
-        error_ = begin.lastError().text();
+        failure_ = begin.lastError();
+        error_ = failure_.text();
         return;
     }
     if (guard_)
@@ -436,7 +437,8 @@ bool Transaction::Commit()
     if (outermost)
         guard_->ending = false;
     if (!released) {
-        error_ = release.lastError().text();
+        failure_ = release.lastError();
+        error_ = failure_.text();
         RollBack();
         return false;
     }

@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -163,6 +164,8 @@ public:
     bool IsActive() const { return active_; }
     // Why the transaction could not begin or commit.
     const QString& Error() const { return error_; }
+    // The database's own failure when its begin or commit failed, with SQLite's code.
+    const QSqlError& Failure() const { return failure_; }
 
 private:
     void RollBack();
@@ -174,6 +177,7 @@ private:
     std::shared_ptr<TransactionGuard> guard_;
     QString savepoint_;
     QString error_;
+    QSqlError failure_;
     bool active_ = false;
 };
 

@@ -34,25 +34,21 @@ bool WriteIdentity(const QString& identity, QString* error)
 // The identity a companion was saved with.
 IdentityRead CompanionIdentity(const QString& companion)
 {
-    const auto failed = [&companion](const QString& clause, bool forNow) {
-        return IdentityRead{std::nullopt, FailureReading(companion, ReadFailure::Kind::DamagedCompanion, clause, forNow)};
-    };
     // Attaching a path that names no file would make one.
     if (!QFileInfo(companion).isFile())
-        return failed(QStringLiteral("it is not a file."), false);
+        return {std::nullopt, FailureReading(companion, ReadFailure::Kind::DamagedCompanion,
+                                             QStringLiteral("it is not a file."), false)};
     const CompanionRead read(companion);
-    if (const QString refusal = read.Refusal(); !refusal.isEmpty())
-        return failed(refusal, read.LastFailureIsForNow());
-    QString reason;
-    if (!ArePlainTables(read, {kIdentityTable}, &reason))
-        return failed(reason, read.LastFailureIsForNow());
+    if (const ReadFailure refusal = read.Refusal())
+        return {std::nullopt, refusal};
+    if (const ReadFailure failure = PlainTablesFailure(read, {kIdentityTable}))
+        return {std::nullopt, failure};
     QSqlQuery table = Db::Run(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE [type] = ? AND [name] = ? COLLATE NOCASE")
                                   .arg(Db::Quoted(kCompanionSchema)),
                               {QStringLiteral("table"), kIdentityTable});
     if (!table.next()) {
         if (!table.isActive() || table.lastError().isValid()) {
-            const QString failure = read.Failure(table.lastError());
-            return failed(failure, read.LastFailureIsForNow());
+            return {std::nullopt, read.Failure(table.lastError())};
         }
         return {};
     }
@@ -61,8 +57,7 @@ IdentityRead CompanionIdentity(const QString& companion)
     if (value.next())
         return {value.value(0).toString(), {}};
     if (!value.isActive() || value.lastError().isValid()) {
-        const QString failure = read.Failure(value.lastError());
-        return failed(failure, read.LastFailureIsForNow());
+        return {std::nullopt, read.Failure(value.lastError())};
     }
     return {QString(), {}};
 }

@@ -7,6 +7,7 @@
 // SaveRecovery.cpp: what killed saves left; SavedAnalysis.cpp: the open and the save.
 
 #include "core/SavedAnalysis.h"
+#include "core/SqliteSchema.h"
 #include "core/StatementDeadline.h"
 
 #include <QByteArray>
@@ -135,9 +136,11 @@ bool WriteCompanion(const QString& path, const QString& identity, QString* error
 // A companion attached for reading: every statement on the connection stops once the
 // read has taken its time.
 // It is attached read-only, and not at all when a journal of unfinished changes lies
-// beside it (attaching would roll that into it), so that reading it changes no byte. The
-// read's time counts from its start, or from the start of the open it is part of
-// (OpenReadTime), and covers the attach.
+// beside it (attaching would roll that into it) or its schema is beyond what SQLite may
+// parse (SqliteSchema.h), so that reading it changes no byte and ends in time. The read's
+// time counts from its start, or from the start of the open it is part of (OpenReadTime),
+// and covers the attach, whose parsing of the schema stops with it too.
+// Every failure of the read is classified here, with the file it is about and its kind.
 class CompanionRead {
 public:
     explicit CompanionRead(const QString& path);
@@ -146,28 +149,25 @@ public:
     CompanionRead& operator=(const CompanionRead&) = delete;
 
     // Why the companion cannot be read at all (it cannot be attached, or holds schema
-    // objects that no save writes); empty when it can.
-    QString Refusal() const;
-    // Why a statement that reads it failed.
-    QString Failure(const QSqlError& error) const;
-    // Why a statement that writes the program's own database failed: that file is named.
-    QString ProgramDatabaseFailure(const QSqlError& error) const;
-    // Whether the reading failure that Refusal or Failure gave last may pass by itself;
-    // any other reason (a view, a missing table) is the file's for good.
-    bool LastFailureIsForNow() const { return forNow_; }
-    // The file the failure that Refusal or Failure gave last is about.
-    const QString& LastFailurePath() const { return failurePath_; }
-    // That failure, for the open to tell.
-    ReadFailure LastFailure(const QString& clause) const;
+    // objects that no save writes); none when it can.
+    ReadFailure Refusal() const;
+    // Why a statement that reads the companion failed: for now when it may pass by itself
+    // (another program holds it, the device, memory or the time ran out), else the
+    // companion's for good.
+    ReadFailure Failure(const QSqlError& error) const;
+    // The companion's for good, for the reason given (a view, a missing table).
+    ReadFailure Damaged(const QString& clause) const;
+    // Why a statement on the program's own database failed: that file is named, and the
+    // analysis may be read once it can be written again.
+    ReadFailure ProgramDatabaseFailure(const QString& text) const;
 
 private:
-    mutable bool forNow_ = false;
-    mutable QString failurePath_;
     QString path_;
     StatementDeadline deadline_;
-    QString attachFailure_;
     bool journalBeside_ = false;
-    AttachedCompanion attached_;
+    SqliteSchema::Measure schema_;
+    QString attachFailure_;
+    std::optional<AttachedCompanion> attached_;
 };
 
 // While this lives, every companion read shares one time, counted from here, instead of
@@ -195,10 +195,10 @@ private:
 ReadFailure LoadCompanionTables(const QString& companion);
 
 // Whether the companion's objects of these names are plain tables: a view, a virtual
-// table or a trigger would run what the file itself says whenever it is read. Each is
-// judged by the statement that SQLite makes it from, whatever its entry calls it. A name
-// the companion lacks passes. False with the reason otherwise.
-bool ArePlainTables(const CompanionRead& read, const QStringList& names, QString* reason);
+// table, a trigger or a generated column would run what the file itself says whenever it
+// is read. Each is judged by the statement that SQLite makes it from, whatever its entry
+// calls it. A name the companion lacks passes. The failure otherwise.
+ReadFailure PlainTablesFailure(const CompanionRead& read, const QStringList& names);
 
 // ---------------------------------------------------------------------------------------
 // The save identity (SaveIdentity.cpp)

@@ -2,7 +2,6 @@
 
 #include "core/Database.h"
 
-
 #include <sqlite3.h>
 
 namespace {
@@ -17,7 +16,41 @@ int Interrupt(void* deadline)
     return static_cast<const QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
 }
 
+thread_local const QDeadlineTimer* allocationDeadline = nullptr;
+sqlite3_mem_methods sqliteAllocator{};
+
+bool AllocationsStopped()
+{
+    return allocationDeadline && allocationDeadline->hasExpired();
+}
+
+void* Allocate(int bytes)
+{
+    return AllocationsStopped() ? nullptr : sqliteAllocator.xMalloc(bytes);
+}
+
+void* Reallocate(void* memory, int bytes)
+{
+    return AllocationsStopped() ? nullptr : sqliteAllocator.xRealloc(memory, bytes);
+}
+
+// SQLite takes another allocator only before it first starts, which is before main.
+const bool allocatorWrapped = [] {
+    if (sqlite3_config(SQLITE_CONFIG_GETMALLOC, &sqliteAllocator) != SQLITE_OK || !sqliteAllocator.xMalloc)
+        return false;
+    sqlite3_mem_methods wrapped = sqliteAllocator;
+    wrapped.xMalloc = &Allocate;
+    wrapped.xRealloc = &Reallocate;
+    return sqlite3_config(SQLITE_CONFIG_MALLOC, &wrapped) == SQLITE_OK;
+}();
+
 } // namespace
+
+bool StopAllocationsAt(const QDeadlineTimer* deadline)
+{
+    allocationDeadline = deadline;
+    return allocatorWrapped;
+}
 
 void StopStatementsAt(sqlite3* handle, const QDeadlineTimer* deadline)
 {

@@ -12,6 +12,13 @@ struct sqlite3;
 // statements. Null takes that away.
 void StopStatementsAt(sqlite3* handle, const QDeadlineTimer* deadline);
 
+// Every allocation SQLite makes on this thread fails once *deadline has passed, while it is
+// set: what SQLite does outside a statement's steps (preparing a statement, which expands
+// its common table expressions and views; parsing a file's schema) never reaches the
+// progress handler, but it allocates as it goes, so it stops soon after, failing as out of
+// memory. Null takes that away. False when SQLite's allocator could not be wrapped.
+bool StopAllocationsAt(const QDeadlineTimer* deadline);
+
 // Every statement on a connection stops once a deadline has passed, while this lives:
 // SQLite's progress handler interrupts the statement that runs past it (a recursive view
 // that never ends, say), which then fails like any other. One at a time per connection.
@@ -26,6 +33,7 @@ public:
     // False when the connection is not SQLite's own: nothing bounds it then.
     bool IsSet() const { return handle_ != nullptr; }
     bool Expired() const { return deadline_.hasExpired(); }
+    const QDeadlineTimer& Deadline() const { return deadline_; }
     // Statements run after this are no longer bounded (those that undo or detach).
     void Remove();
 

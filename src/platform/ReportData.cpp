@@ -1,6 +1,7 @@
 #include "platform/ReportData.h"
 
 #include "core/Database.h"
+#include "core/SqliteSchema.h"
 #include "core/StatementDeadline.h"
 
 #include <QDir>
@@ -43,6 +44,9 @@ constexpr qint64 kMaxComparisons = 10'000'000;
 // printf writes a width or precision character by character, whatever the length limit: at
 // most this, and never one taken from an argument.
 constexpr int kMaxPrintfWidth = 100;
+// What SQLite may hold in memory for the statement that runs, beyond what it held before: far
+// more than a report's statements need, far less than the machine has.
+constexpr sqlite3_int64 kStatementMemory = 256 * 1024 * 1024;
 
 struct Bounded {
     enum class Check { Comparisons, Format };
@@ -100,6 +104,8 @@ struct DataFiles::Private {
     QHash<QString, QString> connections;   // connection names by path
     QDeadlineTimer deadline{QDeadlineTimer::Forever};
     QString refusal;
+    bool running = false;
+    sqlite3_int64 heapLimitBefore = 0;
 
     // SQLite's own bounded functions, on a connection of nothing but them.
     sqlite3* functions = nullptr;
@@ -210,6 +216,29 @@ struct DataFiles::Private {
         sqlite3_clear_bindings(call);
     }
 
+    // A table whose column SQLite computes from the schema's own expression as it reads it:
+    // that expression is never shown to the authorizer, and one call of it may never return to
+    // the progress handler. Empty when there is none.
+    QString GeneratedColumn(sqlite3* handle) const
+    {
+        sqlite3_stmt* find = nullptr;
+        const char sql[] = "SELECT m.name, x.name FROM sqlite_schema m JOIN pragma_table_xinfo(m.name) x "
+                           "WHERE m.type = 'table' AND x.hidden IN (2, 3) LIMIT 1";
+        QString found;
+        if (sqlite3_prepare_v2(handle, sql, -1, &find, nullptr) != SQLITE_OK)
+            return QStringLiteral("its schema cannot be read (%1)").arg(QString::fromUtf8(sqlite3_errmsg(handle)));
+        const int step = sqlite3_step(find);
+        if (step == SQLITE_ROW)
+            found = QStringLiteral("its table %1 has a column computed from the file's own expression (%2), "
+                                   "which a report does not read")
+                        .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(find, 0))),
+                             QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(find, 1))));
+        else if (step != SQLITE_DONE)
+            found = QStringLiteral("its schema cannot be read (%1)").arg(QString::fromUtf8(sqlite3_errmsg(handle)));
+        sqlite3_finalize(find);
+        return found;
+    }
+
     // Turns off, on the connection, what a report never needs, and bounds what it may ask.
     bool Restrict(sqlite3* handle)
     {
@@ -221,6 +250,7 @@ struct DataFiles::Private {
             || !set(SQLITE_DBCONFIG_DEFENSIVE, 1) || !set(SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0))
             return false;
         sqlite3_limit(handle, SQLITE_LIMIT_LENGTH, maxValueBytes);
+        sqlite3_limit(handle, SQLITE_LIMIT_SQL_LENGTH, maxValueBytes);
         for (const Registered& function : registered) {
             if (sqlite3_create_function_v2(handle, function.function->name, function.function->arguments,
                                            SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
@@ -243,6 +273,7 @@ DataFiles::DataFiles(std::chrono::milliseconds statementTime, int maxValueBytes)
 
 DataFiles::~DataFiles()
 {
+    Stop();
     for (const QString& connection : std::as_const(d_->connections)) {
         QSqlDatabase::database(connection, false).close();
         QSqlDatabase::removeDatabase(connection);
@@ -254,6 +285,19 @@ void DataFiles::Start(const QDeadlineTimer& report)
     const QDeadlineTimer statement{d_->statementTime};
     d_->deadline = report < statement ? report : statement;
     d_->refusal.clear();
+    StopAllocationsAt(&d_->deadline);
+    if (!d_->running)
+        d_->heapLimitBefore = sqlite3_hard_heap_limit64(sqlite3_memory_used() + kStatementMemory);
+    d_->running = true;
+}
+
+void DataFiles::Stop()
+{
+    if (!d_->running)
+        return;
+    StopAllocationsAt(nullptr);
+    sqlite3_hard_heap_limit64(d_->heapLimitBefore);
+    d_->running = false;
 }
 
 bool DataFiles::TimedOut() const
@@ -276,6 +320,13 @@ bool DataFiles::Get(const QString& path, QSqlDatabase* db, QString* error)
         *db = QSqlDatabase::database(*found, false);
         return true;
     }
+    // Its schema is parsed with its first statement, where nothing stops SQLite.
+    const SqliteSchema::Measure schema = SqliteSchema::Measured(path);
+    if (schema.outcome == SqliteSchema::Measure::Outcome::TooLarge
+        || schema.outcome == SqliteSchema::Measure::Outcome::Damaged) {
+        *error = QStringLiteral("The data file %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), schema.clause);
+        return false;
+    }
     static int serial = 0;
     const QString connection = QStringLiteral("report-data-%1").arg(++serial);
     QSqlDatabase opened = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -287,6 +338,17 @@ bool DataFiles::Get(const QString& path, QSqlDatabase* db, QString* error)
         return false;
     }
     sqlite3* const handle = Db::SqliteHandle(opened);
+    if (handle) {
+        StopStatementsAt(handle, &d_->deadline);
+        if (const QString generated = d_->GeneratedColumn(handle); !generated.isEmpty()) {
+            *error = TimedOut() ? QStringLiteral("The data file %1 takes longer than %2 s to open.")
+                                      .arg(QDir::toNativeSeparators(path))
+                                      .arg(std::chrono::duration<double>(d_->statementTime).count())
+                                : QStringLiteral("The data file %1 cannot be read by a report: %2.")
+                                      .arg(QDir::toNativeSeparators(path), generated);
+            return false;
+        }
+    }
     if (!handle || !d_->Restrict(handle)) {
         *error = QStringLiteral("The data file %1 cannot be read within the bounds of a report.")
                      .arg(QDir::toNativeSeparators(path));

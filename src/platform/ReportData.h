@@ -26,8 +26,11 @@ public:
     // The data file at path, opened on first use; false with the reason when it cannot be.
     bool Get(const QString& path, QSqlDatabase* db, QString* error);
 
-    // Gives the statement about to run its time, within what is left of the report's.
+    // Gives the statement about to run its time, within what is left of the report's, from
+    // its first byte: its preparation and the first read of a data file's schema stop with it
+    // too, and SQLite may hold no more than a bounded amount of memory for it. Until Stop.
     void Start(const QDeadlineTimer& report);
+    void Stop();
     bool TimedOut() const;
     // Why the connection refused the statement started last ("calls the function X, which a
     // report may not call"); empty when it refused nothing.

@@ -12,6 +12,7 @@
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QSqlRecord>
 
 #include <sqlite3.h>
@@ -39,6 +40,9 @@ constexpr int kMaxPages = 1000;
 // in UTF-8: a single function call, inside which SQLite never calls back to be stopped,
 // ends soon too.
 constexpr int kMaxValueBytes = 4 * kMaxValueCharacters;
+// The longest statement of one table, far beyond any report's: Qt's driver hands SQLite a
+// statement in UTF-16, and SQLite takes none of more than kMaxValueBytes bytes.
+constexpr qsizetype kMaxStatementCharacters = 100000;
 
 QString SectionLabel(const QString& name)
 {
@@ -231,29 +235,45 @@ private:
         const Report::Table& table = item.table;
         QSqlDatabase db;
         QString problem;
+        data_.Start(deadline_);
+        const auto stop = qScopeGuard([this] { data_.Stop(); });
         if (!data_.Get(values_->dataFile, &db, &problem)) {
             *error = problem;
             return false;
         }
+        const QString where = QStringLiteral("The table of %1 (line %2)").arg(SectionLabel(section_->name)).arg(item.line);
+        if (table.query.size() > kMaxStatementCharacters) {
+            *error = where + QStringLiteral(" has a statement of more than %1 characters.").arg(kMaxStatementCharacters);
+            return false;
+        }
         QSqlQuery query(db);
         query.setForwardOnly(true);
-        data_.Start(deadline_);
-        bool ok = query.prepare(table.query);
+        const bool prepared = query.prepare(table.query);
         for (const QString& bind : table.binds)
             query.addBindValue(values_->formulas.value(bind));
-        ok = ok && query.exec();
-        const QString where = QStringLiteral("The table of %1 (line %2)").arg(SectionLabel(section_->name)).arg(item.line);
+        const bool ok = prepared && query.exec();
         const auto readFailure = [&] {
+            const QString code = query.lastError().nativeErrorCode();
             if (deadline_.hasExpired())
                 *error = TooLong();
             else if (data_.TimedOut())
                 *error = where + QStringLiteral(" takes longer than %1 s to read.").arg(kStatementSeconds);
             else if (!data_.Refusal().isEmpty())
                 *error = where + QLatin1Char(' ') + data_.Refusal() + QLatin1Char('.');
-            else if (query.lastError().nativeErrorCode() == QString::number(SQLITE_TOOBIG))
+            else if (code == QString::number(SQLITE_TOOBIG))
                 *error = where + QStringLiteral(" makes a value of more than %1 bytes.").arg(kMaxValueBytes);
-            else
-                *error = where + QStringLiteral(" cannot be read: ") + query.lastError().text();
+            else if (code == QString::number(SQLITE_NOMEM))
+                *error = where + QStringLiteral(" needs more memory than a statement may take.");
+            // The driver's word for a statement followed by another; SQLite's is "not an error".
+            else if (!prepared && code == QString::number(SQLITE_MISUSE))
+                *error = where + QStringLiteral(" holds more than one statement; a table reads one.");
+            else {
+                QString reason = query.lastError().databaseText().isEmpty() ? query.lastError().text()
+                                                                            : query.lastError().databaseText();
+                if (!reason.endsWith(QLatin1Char('.')))
+                    reason += QLatin1Char('.');
+                *error = where + QStringLiteral(" cannot be read: ") + reason;
+            }
             return false;
         };
         if (!ok)

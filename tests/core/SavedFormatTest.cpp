@@ -255,9 +255,9 @@ void AddSchemaObjects(const QString& path, const char* type, int count)
     ASSERT_TRUE(written);
 }
 
-// A companion whose schema holds what no save writes is refused with its reason, and the
-// whole open ends in its time, the attach that reads that schema included: SQLite takes
-// longer than that to attach 100,000 views, and less for 70,000 tables.
+// A companion whose schema holds far more than any save writes is refused for good, with its
+// reason, before SQLite parses it (which would take longer than the open's time for 100,000
+// views), and the whole open ends far within its time.
 TEST_F(SavedFormatTest, ACompanionWithSchemaObjectsNoSaveWritesIsRefusedWithinTheOpensTime)
 {
     const struct {
@@ -279,11 +279,10 @@ TEST_F(SavedFormatTest, ACompanionWithSchemaObjectsNoSaveWritesIsRefusedWithinTh
         Analysis::SavedFile file = Analysis::ReadSavedFile(saved);
         if (file.problem == OpenProblem::None)
             Analysis::LoadCompanion(file);
-        EXPECT_LT(time.elapsed(), 12000);
-        EXPECT_NE(file.problem, OpenProblem::None);
-        EXPECT_TRUE(file.reason.endsWith(QStringLiteral("it takes longer than 10 s to read.")) ||
-                    file.reason == QStringLiteral("its %1 Extra0 is not part of a saved analysis.").arg(c.type))
-            << file.reason.toStdString();
+        EXPECT_LT(time.elapsed(), 5000);
+        EXPECT_EQ(file.problem, OpenProblem::CompanionUnreadable);
+        EXPECT_EQ(file.unreadable, companion);
+        EXPECT_EQ(file.reason, "its schema holds more than 1,000 entries, more than any file of the program.");
         EXPECT_EQ(TextFile::ReadBytes(companion, 64 * 1024 * 1024).value_or("unread"), before);
     }
 }

@@ -103,11 +103,12 @@ protected:
     // Builds the template text over the data file with the main report's formulas: the build
     // must be refused within the time (which only tells an end from a freeze on a busy
     // machine). Gives the reason.
-    QString Refusal(const char* name, const QByteArray& text, qint64 withinMs, const QStringList& formulas = {})
+    QString Refusal(const char* name, const QByteArray& text, qint64 withinMs, const QStringList& formulas = {},
+                    const QString& dataFile = {})
     {
         Write("bound.rpt", text);
         ReportEngine engine;
-        engine.SetDataFile(0, DataFile());
+        engine.SetDataFile(0, dataFile.isEmpty() ? DataFile() : dataFile);
         engine.SetReportFile(dir_.filePath("bound.rpt"));
         for (int slot = 0; slot < formulas.size(); ++slot)
             engine.SetFormula(slot, formulas.at(slot));
@@ -498,6 +499,85 @@ TEST_F(ReportEngineTest, HostileValuesFunctionsAndIncludesEndSoonWithTheirReason
         // Each ends within a second.
         const QString reason = Refusal(c.name, c.text, 8000);
         EXPECT_TRUE(reason.contains(QString::fromUtf8(c.reason))) << c.name << ": " << reason.toStdString();
+    }
+}
+
+// What SQLite does where no progress check reaches it ends within seconds, with its
+// reason: preparing a statement (which expands its common table expressions), the
+// expressions and the schema of the data file itself, and statements that SQLite would be
+// handed as none at all or that hold more than one.
+TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
+{
+    const QString generated = dir_.filePath("generated.db");
+    const QString largeSchema = dir_.filePath("schema.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-uninterruptible");
+        db.setDatabaseName(generated);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        // One GLOB call over these never returns to the progress handler.
+        ASSERT_TRUE(query.exec("CREATE TABLE [matches] ([s] TEXT, [p] TEXT, [g] AS ([s] GLOB [p]))"));
+        query.prepare("INSERT INTO [matches] ([s], [p]) VALUES (?, ?)");
+        query.addBindValue(QString(390000, QChar('a')));
+        query.addBindValue("*" + QString(47998, QChar('a')) + "b");
+        ASSERT_TRUE(query.exec());
+        db.close();
+        // Three partial indexes whose conditions are over a MiB in all, which SQLite parses
+        // with the first statement.
+        db.setDatabaseName(largeSchema);
+        ASSERT_TRUE(db.open());
+        ASSERT_TRUE(query.exec("CREATE TABLE [items] ([name] TEXT, [kind] TEXT, [amount] REAL)"));
+        QStringList values;
+        for (int i = 0; i < 60000; ++i)
+            values << QString::number(1000000 + i);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(query.exec(QString("CREATE INDEX [partial%1] ON [items] ([amount]) WHERE [amount] NOT IN (%2)")
+                                       .arg(i)
+                                       .arg(values.join(','))));
+    }
+    QSqlDatabase::removeDatabase("report-engine-uninterruptible");
+
+    const auto table = [](const QByteArray& query) {
+        return "report\ntable\nquery " + query + "\ncolumn 50 V\nend\nend\n";
+    };
+    QByteArray expressions = "WITH t0(a) AS (SELECT 1)";
+    for (int i = 1; i <= 20; ++i)
+        expressions += QString(", t%1(a) AS (SELECT x.a FROM t%2 x, t%2 y)").arg(i).arg(i - 1).toUtf8();
+    expressions += " SELECT count(*) FROM t20";
+    const auto repeated = [](const char* text, int count) { return QByteArray(text).repeated(count); };
+    const QByteArray tooLong = "The table of the main report (line 2) has a statement of more than 100000 characters.";
+    const QByteArray twoStatements =
+        "The table of the main report (line 2) holds more than one statement; a table reads one.";
+    struct Case {
+        const char* name;
+        QByteArray text;
+        QString dataFile;
+        QByteArray reason;
+    };
+    const Case cases[] = {
+        {"twenty expressions, each joining the one before with itself", table(expressions), {},
+         "The table of the main report (line 2) takes longer than 1 s to read."},
+        {"a generated column of GLOB over 390,000 and 48,000 characters", table("SELECT [g] FROM [matches]"), generated,
+         "The data file " + QDir::toNativeSeparators(generated).toUtf8()
+             + " cannot be read by a report: its table matches has a column computed from the file's own expression "
+               "(g), which a report does not read."},
+        {"a schema of over a MiB", table("SELECT 1"), largeSchema,
+         "The data file " + QDir::toNativeSeparators(largeSchema).toUtf8()
+             + " cannot be read: its schema holds more than 1,048,576 bytes of statements, more than any file of the "
+               "program."},
+        {"a sum of 100,000 terms", table("SELECT 1" + repeated(" + 1", 99999)), {}, tooLong},
+        {"an IN list of 150,000 items", table("SELECT 1 IN (" + repeated("1, ", 149999) + "1)"), {}, tooLong},
+        {"40,000 WHENs", table("SELECT CASE" + repeated(" WHEN 0 THEN 0", 40000) + " END"), {}, tooLong},
+        {"100,000 parentheses", table("SELECT " + repeated("(", 100000) + "1" + repeated(")", 100000)), {}, tooLong},
+        {"a printf over 400 KB", table("SELECT printf('%s', '" + repeated("x", 400001) + "')"), {}, tooLong},
+        {"a sum deeper than SQLite parses", table("SELECT 1" + repeated(" + 1", 2000)), {},
+         "The table of the main report (line 2) cannot be read: Expression tree is too large (maximum depth 1000)."},
+        {"two statements", table("SELECT 1; SELECT 2"), {}, twoStatements},
+        {"a statement and a change", table("SELECT 1; DELETE FROM [items]"), {}, twoStatements},
+    };
+    for (const Case& c : cases) {
+        const QString reason = Refusal(c.name, c.text, 4000, {}, c.dataFile);
+        EXPECT_EQ(reason, QString::fromUtf8(c.reason)) << c.name;
     }
 }
 

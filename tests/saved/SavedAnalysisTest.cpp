@@ -13,6 +13,7 @@
 #include "tier2_runs/RunList.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -20,7 +21,10 @@
 #include <QSqlDatabase>
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+
+#include <csignal>
 
 namespace {
 
@@ -921,6 +925,7 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
         Missing,
         Held,
         ProgramDatabaseHeld,
+        ProgramDatabaseRead,
         NotADatabase,
         Malformed,
         LastTableDropped,
@@ -952,6 +957,11 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
          "The analysis (" + Path("site.zlk") + ") cannot be read now.\r\n" +
              QDir::toNativeSeparators(folder_->DatabasePath()) +
              ": database is locked.\r\nIts files are left as they are; open it again once they can be read."},
+        // A reader of the program's database keeps the open from committing the rows it copied.
+        {"the program's own database read by another program", Damage::ProgramDatabaseRead, false, false, companion,
+         "The analysis (" + Path("site.zlk") + ") cannot be read now.\r\n" +
+             QDir::toNativeSeparators(folder_->DatabasePath()) +
+             ": database is locked.\r\nIts files are left as they are; open it again once they can be read."},
         {"a folder at its path", Damage::Folder, false, false, companion, refused(companion, "it is not a file.")},
         {"a fifo at its path", Damage::Fifo, false, false, companion, refused(companion, "it is not a file.")},
         {"a rollback journal beside it", Damage::HotJournal, false, false, companion,
@@ -966,7 +976,7 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
         {"not a database, after a killed save", Damage::NotADatabase, true, true, companion,
          refused(companion, "file is not a database.")},
         {"a malformed previous companion, after a killed save", Damage::Malformed, true, false, previous,
-         refused(previous, "") + "unable to open database: " + previous + "."},
+         refused(previous, "database disk image is malformed.")},
         {"its last table missing", Damage::LastTableDropped, false, false, companion,
          refused(companion, "its table Snapshot of LocDChems is missing.")},
     };
@@ -983,6 +993,7 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
             break;
         case Damage::Held:
         case Damage::ProgramDatabaseHeld:
+        case Damage::ProgramDatabaseRead:
             break;
         case Damage::Folder:
             QFile::remove(c.damaged);
@@ -1029,12 +1040,15 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
             } else if (c.damage == Damage::ProgramDatabaseHeld) {
                 holder = Db::OpenFile(folder_->DatabasePath(), "holder");
                 ASSERT_TRUE(Db::Exec(holder, "BEGIN IMMEDIATE"));
+            } else if (c.damage == Damage::ProgramDatabaseRead) {
+                holder = Db::OpenFile(folder_->DatabasePath(), "holder");
+                ASSERT_TRUE(Db::Exec(holder, "BEGIN") && Db::Exec(holder, "SELECT count(*) FROM [Facility]"));
             }
             MessageBox::Testing::QueueAnswer(Answer::Ok);
             EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
             ExpectBox(0, "Cannot Open File", c.text);
         }
-        if (c.damage == Damage::Held || c.damage == Damage::ProgramDatabaseHeld)
+        if (c.damage == Damage::Held || c.damage == Damage::ProgramDatabaseHeld || c.damage == Damage::ProgramDatabaseRead)
             Db::CloseFile("holder");
         QHash<QString, QByteArray> after;
         for (const QString& name : FolderEntries(folder_->Path()).filter("site."))
@@ -1050,6 +1064,55 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
         QFile::remove(c.damaged + "-journal");
         QFile::remove(c.damaged + "-wal");
         QFile::remove(c.damaged + "-shm");
+    }
+}
+
+// SQLite parses a companion's whole schema in the attach, where nothing stops it: a schema
+// of more entries, or more text, than any save writes is refused for good before it is
+// parsed, at once and whatever its size, and no byte changes.
+TEST_F(SavedAnalysisTest, ACompanionWhoseSchemaIsBeyondItsBoundIsRefusedBeforeItIsParsed)
+{
+    FillAnalysis();
+    QStringList values;
+    for (int i = 0; i < 60000; ++i)
+        values << QString::number(1000000 + i);
+    QStringList largeIndexes, manyIndexes;
+    // Each condition is about 480 KB, as long as a partial index's of 60,000 CAS numbers.
+    for (int i = 0; i < 3; ++i)
+        largeIndexes << QString("CREATE INDEX [Partial%1] ON [SelChems] ([CASNumber]) WHERE [CASNumber] NOT IN (%2)")
+                            .arg(i)
+                            .arg(values.join(','));
+    for (int i = 0; i < 1000; ++i)
+        manyIndexes << QString("CREATE INDEX [Index%1] ON [SelChems] ([CASNumber])").arg(i);
+    const struct {
+        const char* what;
+        QStringList sql;
+        const char* reason;
+    } cases[] = {
+        {"partial indexes of over a MiB in all", largeIndexes,
+         "its schema holds more than 1,048,576 bytes of statements, more than any file of the program."},
+        {"more than 1,000 entries", manyIndexes, "its schema holds more than 1,000 entries, more than any file of the program."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SaveSiteThenNew();
+        CompanionSql(Path("site.mdb"), c.sql);
+        if (HasFatalFailure())
+            return;
+        const QByteArray companion = Bytes(Path("site.mdb"));
+        const QList<QList<QVariantList>> before = AllAnalysisRows();
+        QElapsedTimer timer;
+        timer.start();
+        Analysis::SavedFile file = Analysis::ReadSavedFile(Path("site.zlk"));
+        if (file.problem == Analysis::OpenProblem::None)
+            Analysis::LoadCompanion(file);
+        // Far within the open's bound of 10 s; the check only tells an end from a long parse.
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_EQ(file.problem, Analysis::OpenProblem::CompanionUnreadable);
+        EXPECT_EQ(file.unreadable, Path("site.mdb"));
+        EXPECT_EQ(file.reason, c.reason);
+        EXPECT_EQ(Bytes(Path("site.mdb")), companion);
+        EXPECT_EQ(AllAnalysisRows(), before);
     }
 }
 
@@ -1140,6 +1203,29 @@ TEST_F(SavedAnalysisTest, AFailedWriteShowsCannotSaveAndKeepsThePreviousPair)
     EXPECT_EQ(Bytes(Path("site.mdb")), companion);
     EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
     EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}));
+}
+
+// A companion larger than the process may write fails with the system's reason, not only
+// SQLite's "disk I/O error", and the previous pair stays.
+TEST_F(SavedAnalysisTest, ACompanionBeyondTheFileSizeLimitSaysSo)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    const QByteArray companion = Bytes(Path("site.mdb"));
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto signal = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limited = before;
+    limited.rlim_cur = 16 * 1024;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, signal);
+    ExpectBox(0, "Cannot Save File");
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.contains("File too large"))
+        << MessageBox::Testing::ShownBoxes().at(0).text.toStdString();
+    EXPECT_EQ(Bytes(Path("site.mdb")), companion);
 }
 
 // Neither the new ".zlk" nor the previous companion can be put in place: the message does
@@ -1236,6 +1322,9 @@ TEST_F(SavedAnalysisTest, ACompanionLoadsOnlyFromPlainTablesWithItsColumnsAndNum
          "its SelChems is a view, not a table."},
         {"a trigger", {"CREATE TRIGGER [Noted] AFTER INSERT ON [Parent Results] BEGIN SELECT 1; END"},
          "its table Parent Results has a trigger."},
+        // Its column list is the program's, but SQLite would copy three values into two columns.
+        {"a generated column", {"ALTER TABLE [Facility] ADD COLUMN [Computed] AS (1)"},
+         "its table Facility has the generated column Computed, which no save writes."},
         {"a virtual table",
          {"DROP TABLE [CalRchgRate]", "CREATE VIRTUAL TABLE [CalRchgRate] USING fts5([All_Scenarios])"},
          "its table CalRchgRate_data is not part of a saved analysis."},
