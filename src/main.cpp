@@ -6,8 +6,13 @@
 
 #include <QApplication>
 
+#include <csignal>
+
 int main(int argc, char* argv[])
 {
+    // A write past the user's file-size limit then fails with its reason ("File too large"),
+    // which the save reports, instead of ending the program mid-save.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("ZELK"));
     Keyboard::ShowFocusPlainly();

@@ -114,12 +114,17 @@ bool SyncFolder(const QString& folder)
     return synced;
 }
 
-bool Replace(const QString& from, const QString& to)
+bool Replace(const QString& from, const QString& to, QString* error)
 {
+    const auto failed = [error](int code) {
+        if (error)
+            *error = ErrorText(code);
+        return false;
+    };
     if (RenameFault() && RenameFault()(to))
-        return false;
+        return failed(EIO);
     if (std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
-        return false;
+        return failed(errno);
     // The rename is done; a folder that cannot be synced (some file systems refuse)
     // does not undo it.
     SyncFolder(QFileInfo(to).absolutePath());

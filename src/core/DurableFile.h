@@ -17,15 +17,16 @@ bool WriteAll(const QString& path, const QByteArray& bytes, QString* error = nul
 bool Sync(const QString& path, QString* error = nullptr);
 // Syncs the folder's entries, so that a rename or removal in it survives a power loss.
 bool SyncFolder(const QString& folder);
-// Renames from over to (an atomic replacement on one file system) and syncs the folder.
-bool Replace(const QString& from, const QString& to);
+// Renames from over to (an atomic replacement on one file system) and syncs the folder;
+// on failure error holds the system's reason.
+bool Replace(const QString& from, const QString& to, QString* error = nullptr);
 
 namespace Testing {
 // While set, a write to a path for which fault returns true fails as on a full
 // device (null restores normal writing).
 void SetWriteFault(std::function<bool(const QString& path)> fault);
-// While set, a rename to a path for which fault returns true fails (null restores normal
-// renaming).
+// While set, a rename to a path for which fault returns true fails as on an I/O error
+// (null restores normal renaming).
 void SetRenameFault(std::function<bool(const QString& to)> fault);
 } // namespace Testing
 

@@ -96,10 +96,11 @@ bool CompletePairStands(const QString& target, const QString& companion)
 ReadFailure RecoverInterruptedSave(const QString& target, const QString& companion, const QStringList& folderEntries)
 {
     const auto replace = [](const QString& from, const QString& to) {
-        if (DurableFile::Replace(from, to))
+        QString why;
+        if (DurableFile::Replace(from, to, &why))
             return ReadFailure();
         return ReadFailure{ReadFailure::Kind::ForNow, to,
-                           QStringLiteral("it cannot be replaced by %1.").arg(QDir::toNativeSeparators(from))};
+                           QStringLiteral("it cannot be replaced by %1: %2.").arg(QDir::toNativeSeparators(from), why)};
     };
     const bool hasText = QFileInfo::exists(target);
     const bool hasCompanion = QFileInfo::exists(companion);

@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QTemporaryFile>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -60,7 +63,7 @@ private:
 };
 
 // Keeps the previous companion under a second name until the new save is in place.
-bool KeepCopy(const QString& from, const QString& to)
+bool KeepCopy(const QString& from, const QString& to, QString* why)
 {
     const std::filesystem::path source(QFile::encodeName(from).toStdString());
     const std::filesystem::path target(QFile::encodeName(to).toStdString());
@@ -71,7 +74,11 @@ bool KeepCopy(const QString& from, const QString& to)
         return true;
     error.clear();
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
-    return !error && DurableFile::Sync(to);
+    if (error) {
+        *why = QString::fromLocal8Bit(error.message().c_str());
+        return false;
+    }
+    return DurableFile::Sync(to, why);
 }
 
 SaveResult SaveFailed(const QString& reason, bool previousUnchanged = true)
@@ -166,15 +173,21 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
     if (!DurableFile::WriteAll(textFile, bytes, &error) || !WriteCompanion(databaseFile, IdentityOf(bytes), &error))
         return SaveFailed(error);
 
-    const QString companionRefused = QStringLiteral("The database file %1 cannot be replaced.").arg(companion);
-    const QString textRefused = QStringLiteral("The file %1 cannot be replaced.").arg(target);
+    // Each refusal gives the system's reason for the rename that failed.
+    QString why;
+    const auto companionRefused = [&] {
+        return QStringLiteral("The database file %1 cannot be replaced: %2.").arg(companion, why);
+    };
+    const auto textRefused = [&] { return QStringLiteral("The file %1 cannot be replaced: %2.").arg(target, why); };
     const bool hadText = QFileInfo::exists(target);
     const bool hadCompanion = QFileInfo::exists(companion);
     QString previousCompanion;
     if (hadCompanion) {
         previousCompanion = temporary.Beside(companion, kPreviousMark);
-        if (previousCompanion.isEmpty() || !KeepCopy(companion, previousCompanion))
-            return SaveFailed(companionRefused);
+        if (previousCompanion.isEmpty())
+            return SaveFailed(QStringLiteral("The folder cannot be written."));
+        if (!KeepCopy(companion, previousCompanion, &why))
+            return SaveFailed(companionRefused());
         // Journals of unfinished changes that another program left go with the previous
         // companion (and come back with it): the new one must not lie beside them.
         if (!KeepJournalsWith(companion, previousCompanion, &error))
@@ -205,42 +218,44 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
     if (!hadText) {
         // A companion without its ".zlk" goes first (it is kept until the save is done).
         if (hadCompanion) {
-            if (!QFile::remove(companion))
-                return SaveFailed(companionRefused, journalsBack());
+            if (std::remove(QFile::encodeName(companion).constData()) != 0) {
+                why = QString::fromLocal8Bit(std::strerror(errno));
+                return SaveFailed(companionRefused(), journalsBack());
+            }
             DurableFile::SyncFolder(FolderOf(target));
         }
-        if (!DurableFile::Replace(textFile, target)) {
+        if (!DurableFile::Replace(textFile, target, &why)) {
             const bool restored = restorePrevious();
-            return SaveFailed(textRefused, restored);
+            return SaveFailed(textRefused(), restored);
         }
         temporary.Forget(textFile);
         ReachSaveStep(Testing::SaveStep::BetweenRenames);
-        if (!DurableFile::Replace(databaseFile, companion)) {
+        if (!DurableFile::Replace(databaseFile, companion, &why)) {
             if (!QFile::remove(target)) {
                 // The new companion stays beside its ".zlk", for the next open to put in place.
                 temporary.Forget(databaseFile);
                 if (hadCompanion)
                     temporary.Forget(previousCompanion);
-                return SaveFailed(companionRefused, false);
+                return SaveFailed(companionRefused(), false);
             }
             DurableFile::SyncFolder(FolderOf(target));
             const bool restored = restorePrevious();
-            return SaveFailed(companionRefused, restored);
+            return SaveFailed(companionRefused(), restored);
         }
         temporary.Forget(databaseFile);
     } else {
-        if (!DurableFile::Replace(databaseFile, companion))
-            return SaveFailed(companionRefused, journalsBack());
+        if (!DurableFile::Replace(databaseFile, companion, &why))
+            return SaveFailed(companionRefused(), journalsBack());
         temporary.Forget(databaseFile);
         ReachSaveStep(Testing::SaveStep::BetweenRenames);
-        if (!DurableFile::Replace(textFile, target)) {
+        if (!DurableFile::Replace(textFile, target, &why)) {
             if (hadCompanion ? restorePrevious() : QFile::remove(companion))
-                return SaveFailed(textRefused);
+                return SaveFailed(textRefused());
             // Neither the new pair nor the previous one is whole: the new ".zlk" stays beside
             // its companion (and the previous companion beside its ".zlk"), for the next
             // open or save to complete one of them.
             temporary.Forget(textFile);
-            return SaveFailed(textRefused, false);
+            return SaveFailed(textRefused(), false);
         }
         temporary.Forget(textFile);
     }

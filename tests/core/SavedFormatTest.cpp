@@ -166,7 +166,7 @@ TEST_F(SavedFormatTest, ASaveThatCanNeitherFinishNorUndoItsRenamesKeepsTheFilesT
     DurableFile::Testing::SetRenameFault({});
     EXPECT_FALSE(failed.saved);
     EXPECT_FALSE(failed.previousUnchanged);
-    EXPECT_EQ(failed.reason, "The file " + Path("site.zlk") + " cannot be replaced.");
+    EXPECT_EQ(failed.reason, "The file " + Path("site.zlk") + " cannot be replaced: Input/output error.");
     const QStringList left = QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files, QDir::Name);
     ASSERT_EQ(left.size(), 4) << left.join(' ').toStdString();
     EXPECT_TRUE(left.at(1).startsWith("site.mdb.zelk-old-"));

@@ -1244,7 +1244,7 @@ TEST_F(SavedAnalysisTest, ASaveThatCanNeitherFinishNorUndoItsRenamesSaysTheNextO
     DurableFile::Testing::SetRenameFault({});
     ExpectBox(0, "Cannot Save File",
               "The analysis could not be saved as (" + Path("site.zlk") + ").\r\nThe file " + Path("site.zlk") +
-                  " cannot be replaced.\r\nThe files that complete this save or the one before it are kept beside "
+                  " cannot be replaced: Input/output error.\r\nThe files that complete this save or the one before it are kept beside "
                   "it; the next open or save of the file puts them in place.");
 
     AnalysisState::Get().aquiferIndex = 12;
@@ -1483,7 +1483,7 @@ TEST_F(SavedAnalysisTest, ALeftoverStaysUntilACompletePairStandsWithoutIt)
     DurableFile::Testing::SetRenameFault({});
     ExpectBox(0, "Cannot Save File",
               "The analysis could not be saved as (" + Path("site.zlk") + ").\r\nThe file " + Path("site.zlk") +
-                  " cannot be replaced.\r\nThe files that complete this save or the one before it are kept beside "
+                  " cannot be replaced: Input/output error.\r\nThe files that complete this save or the one before it are kept beside "
                   "it; the next open or save of the file puts them in place.");
     EXPECT_EQ(Analysis::ReadSavedFile(Path("site.zlk")).problem, Analysis::OpenProblem::FileUnreadable);
     EXPECT_EQ(FilesBytes(folder_->Path(), "site."), (QHash<QString, QByteArray>{{"site.mdb", companion}}))
