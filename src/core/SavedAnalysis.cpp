@@ -5,9 +5,11 @@
 #include "core/LockFiles.h"
 #include "core/TextFile.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -124,6 +126,15 @@ SaveResult CheckExpectedSaveLocked(const QString& path, const std::optional<Save
     return changed;
 }
 
+// Whether a save left a companion under a temporary name beside where the companion goes.
+bool CompanionKeptBeside(const QString& companion)
+{
+    const QFileInfo info(companion);
+    const QString prefix = info.fileName() + kTemporaryMark;
+    const QStringList names = info.absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System);
+    return std::any_of(names.begin(), names.end(), [&](const QString& name) { return name.startsWith(prefix); });
+}
+
 } // namespace
 
 QString CompanionPath(const QString& path)
@@ -162,7 +173,13 @@ SavedFile ReadSavedFile(const QString& path)
     }
     // Something at its path that is not a file is there, but no companion.
     if (!QFileInfo(file.companion).isFile() && !QFileInfo(file.companion).exists()) {
-        file.problem = OpenProblem::CompanionMissing;
+        // A first save killed between its renames keeps its companion under a temporary
+        // name when its ".zlk", damaged since, could not take it back: then the ".zlk" is
+        // what is wrong, not a lost companion.
+        ReadFailure ignored;
+        const std::optional<QByteArray> bytes =
+            CompanionKeptBeside(file.companion) ? FileBytes(path, &ignored) : std::nullopt;
+        file.problem = bytes && !ReadHeader(*bytes) ? OpenProblem::UnrecognizedFormat : OpenProblem::CompanionMissing;
         return file;
     }
 

@@ -1464,7 +1464,8 @@ TEST_F(SavedAnalysisTest, ALeftoverStaysUntilACompletePairStandsWithoutIt)
         SCOPED_TRACE(damaged.left(10).toStdString());
         folder_->WriteFile("site.zlk", damaged);
         const QHash<QString, QByteArray> files = FilesBytes(folder_->Path(), "site.");
-        EXPECT_NE(Analysis::ReadSavedFile(Path("site.zlk")).problem, Analysis::OpenProblem::None);
+        // The damaged ".zlk" is what is wrong: its companion is kept beside it, not missing.
+        EXPECT_EQ(Analysis::ReadSavedFile(Path("site.zlk")).problem, Analysis::OpenProblem::UnrecognizedFormat);
         EXPECT_TRUE(FilesBytes(folder_->Path(), "site.") == files);
     }
     folder_->WriteFile("site.zlk", text);
