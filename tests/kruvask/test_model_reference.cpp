@@ -3,8 +3,6 @@
 // the test itself, from the same series and inputs.
 #include <gtest/gtest.h>
 
-#include <quadmath.h>
-
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -17,6 +15,24 @@ using namespace kruvask;
 namespace {
 
 __extension__ typedef __float128 Quad;
+
+} // namespace
+
+// The few functions of the quad-precision maths library the references use, declared
+// here: its header is the GNU compiler's own, which other compilers do not find.
+extern "C" {
+Quad fabsq(Quad);
+Quad floorq(Quad);
+Quad fmaxq(Quad, Quad);
+Quad fminq(Quad, Quad);
+Quad erfq(Quad);
+Quad erfcq(Quad);
+Quad expq(Quad);
+Quad sqrtq(Quad);
+Quad acosq(Quad);
+}
+
+namespace {
 
 constexpr double kUlp = std::numeric_limits<double>::epsilon();
 
