@@ -1,6 +1,7 @@
 #include "core/SqliteSchema.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QSet>
 
@@ -59,6 +60,9 @@ Measure TooLarge(const QString& what)
 
 Measure Measured(const QString& path)
 {
+    // A fifo or a device is never opened: reading it would wait for a writer, or never end.
+    if (!QFileInfo(path).isFile())
+        return {Measure::Outcome::Unreadable, QStringLiteral("it is not a file.")};
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return {Measure::Outcome::Unreadable, file.errorString() + QLatin1Char('.')};

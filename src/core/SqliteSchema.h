@@ -23,7 +23,7 @@ struct Measure {
 // Reads the b-tree of the file's schema (its entries' sizes, not their text): Within when
 // its entries and their text are within the bounds, TooLarge when not, Damaged when its
 // pages are not those of an SQLite schema, Unreadable when the file could not be read (for
-// now: another program, a device). An empty file is an empty database, and a file that is
+// now: another program) or is no plain file (a fifo, a device), which is never opened. An empty file is an empty database, and a file that is
 // no SQLite database at all is left to SQLite, which refuses it before reading a schema.
 Measure Measured(const QString& path);
 

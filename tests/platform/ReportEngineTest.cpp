@@ -27,6 +27,8 @@
 #include <cmath>
 #include <functional>
 
+#include <sys/stat.h>
+
 namespace {
 
 const char* const kTemplate = R"(# A main report and a subreport from an included file.
@@ -536,6 +538,9 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
                                        .arg(values.join(','))));
     }
     QSqlDatabase::removeDatabase("report-engine-uninterruptible");
+    // A fifo: opening it to read would wait for a writer that never comes.
+    const QString fifo = dir_.filePath("fifo.db");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
 
     const auto table = [](const QByteArray& query) {
         return "report\ntable\nquery " + query + "\ncolumn 50 V\nend\nend\n";
@@ -572,6 +577,8 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
         {"a printf over 400 KB", table("SELECT printf('%s', '" + repeated("x", 400001) + "')"), {}, tooLong},
         {"a sum deeper than SQLite parses", table("SELECT 1" + repeated(" + 1", 2000)), {},
          "The table of the main report (line 2) cannot be read: Expression tree is too large (maximum depth 1000)."},
+        {"a fifo for a data file", table("SELECT 1"), fifo,
+         "The data file " + QDir::toNativeSeparators(fifo).toUtf8() + " cannot be opened."},
         {"two statements", table("SELECT 1; SELECT 2"), {}, twoStatements},
         {"a statement and a change", table("SELECT 1; DELETE FROM [items]"), {}, twoStatements},
     };
