@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QIODevice>
 #include <QPagedPaintDevice>
@@ -21,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <numeric>
 
 namespace Report {
 
@@ -59,11 +61,6 @@ constexpr QChar kZeroWidthSpace(0x200B);
 // them, a time in the square of its length. A paragraph longer than this keeps its shaped
 // text; shorter ones, which cross a page or two at most, do without the memory.
 constexpr int kLongParagraph = 1000;
-// How much goes into the text between two looks at the clock, some hundredths of a second of
-// layout: a table goes in whole, so this is at least the table.
-constexpr std::size_t kBlocksPerLayout = 500;
-constexpr qsizetype kCharactersPerLayout = 20000;
-
 // What drawing a report for a printer or a PDF file may take: far above what the largest
 // report the program makes needs (about 160 pages, drawn in one to one and a half seconds on
 // a busy machine), so that a slow machine prints it too, yet a report at the bounds of its
@@ -130,17 +127,217 @@ QTextCharFormat CharFormat(int role)
     return format;
 }
 
-// Turns the blocks into the text document: paragraphs, and tables whose header rows Qt
-// repeats on every page a table runs over. Qt keeps a table's header rows on the page of
-// the first line of its first row, and so a heading joins the header rows of what follows
-// it: the table it titles, or a table of one column that holds the next paragraph.
+// The pages are decided before Qt lays the text out, so that no table row is split across a
+// page: each table goes into the text as one Qt table per page it covers, the part on a later
+// page beginning that page and carrying the table's headings and column titles again. To
+// decide them the text is measured as Qt will lay it out: the same font, width and line breaks
+// for each cell and paragraph, each line adding its height rounded up, each row its cells'
+// tallest rounded to a point. Qt's layout then only follows.
+
+// The height of a page's text, in points.
+constexpr qreal kBody = kContentBottom - kContentTop;
+// A line that a plain sum of advances shows to be this much narrower than its room is one
+// line, whatever the last letter's overhang; closer ones are laid out to know.
+constexpr qreal kOneLineSlack = 2;
+// Header rows (headings and column titles) repeat on each page of a table only while they
+// take at most this share of a page; taller ones go in once, as the text above the table.
+constexpr qreal kMostHeader = 0.5;
+// A row split over pages names itself on the next in at most this many characters.
+constexpr qsizetype kLongestName = 80;
+// How much goes into the text between two looks at the clock: Qt lays out what went in since
+// the last look in one go.
+constexpr int kPagesPerLayout = 40;
+constexpr qsizetype kCharactersPerLayout = 200000;
+constexpr std::chrono::milliseconds kMeasuringPerLayout{40};
+
+QTextOption LayoutOption()
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::WordWrap);
+    option.setTextDirection(Qt::LeftToRight);
+    option.setUseDesignMetrics(true);
+    return option;
+}
+
+// Qt ends a paragraph at each of these in inserted text.
+bool EndsParagraph(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator || c == QChar(0xFDD0)
+        || c == QChar(0xFDD1);
+}
+
+// The lines of one font: what each adds to the height and what it needs to fit a page, and
+// the advance of each Latin-1 letter and of the two invisible break marks, in 64ths of a point.
+struct FontLines {
+    QFont font;
+    qreal step = 0;
+    qreal height = 0;
+    std::array<qint64, 256> advance{};
+    qint64 joinerAdvance = 0;
+    qint64 spaceAdvance = 0;   // of the zero-width space
+};
+
+qreal NaturalWidth(const QString& text, const QFont& font)
+{
+    QTextLayout layout(text, font);
+    layout.setTextOption(LayoutOption());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    return line.naturalTextWidth();
+}
+
+const FontLines& LinesOf(int role)
+{
+    static std::array<std::unique_ptr<FontLines>, FontRoleCount> cache;
+    std::unique_ptr<FontLines>& entry = cache.at(std::size_t(role));
+    if (!entry) {
+        auto lines = std::make_unique<FontLines>();
+        lines->font = FontFor(role);
+        QTextLayout layout(QStringLiteral("x"), lines->font);
+        layout.setTextOption(LayoutOption());
+        layout.beginLayout();
+        QTextLine line = layout.createLine();
+        line.setLeadingIncluded(true);
+        line.setLineWidth(1e6);
+        layout.endLayout();
+        lines->step = std::ceil(line.ascent() + line.descent() + line.leading());
+        lines->height = line.height();
+        // Between two letters, so that a blank is measured too; advances add up, as nothing
+        // is kerned or shaped.
+        const qreal pair = NaturalWidth(QStringLiteral("xx"), lines->font);
+        const auto advance = [&](QChar c) {
+            return qint64(std::llround((NaturalWidth(QStringLiteral("x") + c + QStringLiteral("x"), lines->font) - pair) * 64));
+        };
+        for (int c = 0; c < 256; ++c)
+            lines->advance[std::size_t(c)] = (c >= 0x20 && c < 0x7F) || c >= 0xA0 ? advance(QChar(c)) : -1;
+        lines->joinerAdvance = advance(kWordJoiner);
+        lines->spaceAdvance = advance(kZeroWidthSpace);
+        entry = std::move(lines);
+    }
+    return *entry;
+}
+
+// One laid-out line of a measured text: where it lies in the text, and its height.
+struct LineSpan {
+    qsizetype start = 0;
+    qsizetype end = 0;   // its paragraph's end, where it is the paragraph's last
+    qreal step = 0;
+    qreal height = 0;
+};
+
+// A text measured at a width as Qt lays it out.
+struct Measured {
+    qreal height = 0;     // its lines' steps together
+    qreal minWidth = 0;   // its widest unbreakable piece, when it does not fit one line
+    std::vector<LineSpan> lines;
+};
+
+// Measures shown (a text as it goes into the document) in the font of role at the width room:
+// a paragraph of Latin-1 letters that is clearly narrower than the room by its advances, else
+// by Qt's own line breaking.
+Measured Measure(const QString& shown, int role, qreal room)
+{
+    const FontLines& font = LinesOf(role);
+    Measured measured;
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = start;
+        while (end < shown.size() && !EndsParagraph(shown.at(end)))
+            ++end;
+        // Letters of Latin-1 alone: their advances tell a paragraph of one line.
+        qint64 width = 0;
+        bool simple = true;
+        for (qsizetype i = start; i < end && simple; ++i) {
+            const char16_t c = shown.at(i).unicode();
+            const qint64 advance = c < 256 ? font.advance[c]
+                : c == kWordJoiner.unicode()   ? font.joinerAdvance
+                : c == kZeroWidthSpace.unicode() ? font.spaceAdvance
+                                                 : -1;
+            simple = advance >= 0;
+            width += advance;
+        }
+        if (simple && width / 64.0 + kOneLineSlack <= room) {
+            measured.lines.push_back({start, end, font.step, font.height});
+            measured.height += font.step;
+        } else {
+            QTextLayout layout(shown.mid(start, end - start), font.font);
+            layout.setTextOption(LayoutOption());
+            layout.beginLayout();
+            while (true) {
+                QTextLine line = layout.createLine();
+                if (!line.isValid())
+                    break;
+                line.setLeadingIncluded(true);
+                line.setLineWidth(room);
+                const qreal step = std::ceil(line.ascent() + line.descent() + line.leading());
+                measured.lines.push_back({start + line.textStart(), end, step, line.height()});
+                measured.height += step;
+            }
+            layout.endLayout();
+            measured.minWidth = std::max(measured.minWidth, layout.minimumWidth());
+        }
+        if (end >= shown.size())
+            break;
+        start = end + 1;
+    }
+    return measured;
+}
+
+// A row's height as Qt gives it: its tallest cell with the cell's padding, rounded.
+qreal RowHeight(qreal content, qreal top, qreal bottom)
+{
+    return std::floor(content + top + bottom + 0.5);
+}
+
+// A table row as it goes in: what it is, its cells' texts and their measures, how its cells
+// are padded and how tall it is.
+struct PlannedRow {
+    enum class Kind { Heading, Titles, Continued, Data };
+    Kind kind = Kind::Data;
+    QStringList cells;           // as they go into the document
+    std::vector<Measured> measured;
+    qreal top = kCellPadding;    // the cells' padding above and below
+    qreal bottom = kCellPadding;
+    qreal height = 0;
+};
+
+// One Qt table: the part of a report table on one page.
+struct PlannedPart {
+    bool newPage = false;
+    std::vector<PlannedRow> header;   // the header rows
+    std::vector<PlannedRow> rows;
+};
+
+// Where the laid-out text has come to: the page, the height used on it, and whether the last
+// thing in the text is a paragraph (Qt puts a paragraph's space above only after another).
+struct Flow {
+    int page = 0;
+    qreal y = 0;
+    bool afterParagraph = false;
+    bool afterTable = false;
+
+    void NextPage()
+    {
+        ++page;
+        y = 0;
+    }
+};
+
+// Turns the blocks into the text document: paragraphs, and tables of a page each, whose
+// header rows are the headings just before the table and its column titles. A heading stays
+// on the page of what follows it: the table it titles, or a paragraph (which goes into a
+// table of one column under it).
 class Builder {
 public:
-    explicit Builder(QTextDocument* document) : cursor_(document)
+    Builder(QTextDocument* document, const QDeadlineTimer& deadline, int maxPages)
+        : cursor_(document), deadline_(deadline), maxPages_(maxPages)
     {
         // Inside one edit block the document is laid out once, after the last insertion.
         cursor_.beginEditBlock();
         SetSeparator();
+        sinceLayout_.start();
     }
     ~Builder()
     {
@@ -150,24 +347,14 @@ public:
         cursor_.endEditBlock();
     }
 
-    // False when the deadline passes first: the rest is left out.
-    bool Add(const std::vector<Block>& blocks, const QDeadlineTimer& deadline)
+    // True when the text would run over maxPages pages; it then stops there.
+    bool OverPages() const { return overPages_; }
+
+    // False when the deadline passes or the pages run out first: the rest is left out.
+    bool Add(const std::vector<Block>& blocks)
     {
         std::size_t i = 0;
-        std::size_t laidOut = 0;     // the blocks before this are laid out
-        qsizetype characters = 0;    // in the blocks since then
         while (i < blocks.size()) {
-            // Qt lays out what an edit block added when it ends, in one go: so the text goes in
-            // a little at a time, and no more once its time is over.
-            if (i - laidOut >= kBlocksPerLayout || characters >= kCharactersPerLayout) {
-                cursor_.endEditBlock();
-                cursor_.beginEditBlock();
-                if (deadline.hasExpired())
-                    return false;
-                laidOut = i;
-                characters = 0;
-            }
-            const std::size_t first = i;
             const Block& block = blocks[i];
             switch (block.kind) {
             case Block::Kind::Heading: {
@@ -202,14 +389,32 @@ public:
                 ++i;   // rows come only after their table's column titles
                 break;
             }
-            for (std::size_t added = first; added < i; ++added)
-                for (const QString& cell : blocks[added].cells)
-                    characters += cell.size();
+            if (!LookAtTheClock())
+                return false;
         }
-        return true;
+        return !overPages_;
     }
 
 private:
+    // Lets Qt lay out what went in once enough has; false when the deadline has passed or the
+    // pages have run out.
+    bool LookAtTheClock()
+    {
+        if (flow_.page >= maxPages_) {
+            overPages_ = true;
+            return false;
+        }
+        if (flow_.page - pageAtLayout_ < kPagesPerLayout && characters_ < kCharactersPerLayout
+            && !sinceLayout_.hasExpired(kMeasuringPerLayout.count()))
+            return !deadline_.hasExpired();
+        cursor_.endEditBlock();
+        cursor_.beginEditBlock();
+        pageAtLayout_ = flow_.page;
+        characters_ = 0;
+        sinceLayout_.restart();
+        return !deadline_.hasExpired();
+    }
+
     // The block the cursor is in stays as a thin separator until a paragraph takes it over.
     void SetSeparator()
     {
@@ -225,9 +430,37 @@ private:
 
     void Paragraph(const QString& text, int role, bool heading)
     {
+        const QString shown = Breakable(text);
+        const qreal margin = heading && !atStart_ ? kHeadingSpace : 0;
+        // Each paragraph of the text goes on as Qt lays it out: its space above after another
+        // paragraph, a line that does not fit a page on the next. An empty paragraph right
+        // after a table takes no room.
+        const Measured measured = Measure(shown, role, TextArea().width());
+        qsizetype paragraphEnd = -1;
+        for (const LineSpan& line : measured.lines) {
+            if (line.end != paragraphEnd) {
+                const bool empty = line.start == line.end;
+                if (empty && flow_.afterTable) {
+                    flow_.afterTable = false;
+                    flow_.afterParagraph = true;
+                    paragraphEnd = line.end;
+                    continue;
+                }
+                if (flow_.afterParagraph)
+                    flow_.y += margin;
+                paragraphEnd = line.end;
+            }
+            if (flow_.y + line.height > kBody)
+                flow_.NextPage();
+            flow_.y += line.step;
+            flow_.afterParagraph = true;
+            flow_.afterTable = false;
+        }
+        characters_ += shown.size();
+
         QTextBlockFormat block;
-        if (heading && !atStart_)
-            block.setTopMargin(kHeadingSpace);
+        if (margin > 0)
+            block.setTopMargin(margin);
         const QTextCharFormat format = CharFormat(role);
         if (separator_) {
             cursor_.setBlockFormat(block);
@@ -235,24 +468,8 @@ private:
         } else {
             cursor_.insertBlock(block, format);
         }
-        cursor_.insertText(Breakable(text), format);
+        cursor_.insertText(shown, format);
         separator_ = false;
-        atStart_ = false;
-    }
-
-    QTextTable* StartTable(int rows, int columns, const QTextTableFormat& format)
-    {
-        if (!separator_) {
-            cursor_.insertBlock();
-            SetSeparator();
-        }
-        return cursor_.insertTable(rows, columns, format);
-    }
-
-    void EndTable()
-    {
-        cursor_.movePosition(QTextCursor::End);
-        SetSeparator();
         atStart_ = false;
     }
 
@@ -270,37 +487,91 @@ private:
         return format;
     }
 
-    // (A cell's first block keeps the cell's own format, its span and padding, in the place
-    // of a block's character format, so that is left alone.)
-    void Fill(QTextTable* table, int row, int column, const QString& text, const QTextCharFormat& format)
-    {
-        table->cellAt(row, column).firstCursorPosition().insertText(Breakable(text), format);
-    }
+    // What a report table shares between its parts.
+    struct TableShape {
+        QList<qreal> widths;        // of its columns, in whole points
+        qreal padding = kCellPadding;
+        int bodyRole = TableFont;
+        bool grouped = false;       // a paragraph under its headings, which may run over pages
+        std::vector<PlannedRow> header;
+        qreal headerHeight = 0;
+    };
 
-    // A cell in the document's own font, the table font: no format of its own to look up.
-    void Fill(QTextTable* table, int row, int column, const QString& text)
+    PlannedRow Row(PlannedRow::Kind kind, QStringList cells, const TableShape& shape, bool spaced, int index) const
     {
-        table->cellAt(row, column).firstCursorPosition().insertText(Breakable(text));
-    }
-
-    void HeadingRows(QTextTable* table, const std::vector<const Block*>& headings, int columns)
-    {
-        const QTextCharFormat format = CharFormat(HeadingFont);
-        for (int r = 0; r < int(headings.size()); ++r) {
-            if (columns > 1)
-                table->mergeCells(r, 0, 1, columns);
-            QTextTableCellFormat cell;
-            cell.setPadding(0);
-            if (r > 0 || !atStart_)
-                cell.setTopPadding(kHeadingSpace);
-            cell.setBottomPadding(kCellPadding);
-            table->cellAt(r, 0).setFormat(cell);
-            Fill(table, r, 0, headings[r]->cells.value(0), format);
+        PlannedRow row;
+        row.kind = kind;
+        row.cells = std::move(cells);
+        int role = shape.bodyRole;
+        row.top = row.bottom = shape.padding;
+        qreal whole = 0;
+        for (const qreal w : shape.widths)
+            whole += w;
+        switch (kind) {
+        case PlannedRow::Kind::Heading:
+            role = HeadingFont;
+            row.top = index > 0 || spaced ? kHeadingSpace : 0;
+            row.bottom = kCellPadding;
+            break;
+        case PlannedRow::Kind::Titles:
+            role = TableHeadFont;
+            row.bottom = shape.padding + kRuleWidth;
+            break;
+        case PlannedRow::Kind::Continued:
+            role = TableFont;
+            break;
+        case PlannedRow::Kind::Data:
+            break;
         }
+        const bool merged = kind == PlannedRow::Kind::Heading || kind == PlannedRow::Kind::Continued;
+        qreal content = 0;
+        for (int c = 0; c < row.cells.size(); ++c) {
+            const qreal room = merged ? whole - (kind == PlannedRow::Kind::Heading ? 0 : 2 * shape.padding)
+                                      : shape.widths.value(c) - 2 * shape.padding;
+            row.measured.push_back(Measure(row.cells.at(c), role, room));
+            content = std::max(content, row.measured.back().height);
+        }
+        row.height = RowHeight(content, row.top, row.bottom);
+        return row;
+    }
+
+    // The widths of a table's columns in whole points: the template's shares of the text
+    // width, and where a column is narrower than a word of its own, as wide as the word, the
+    // columns after it giving up what they can (as Qt widens them). The same on every page.
+    static QList<qreal> ColumnWidths(const QList<Column>& columns, const QList<qreal>& least)
+    {
+        const auto share = [](const Column& column) {
+            return std::isfinite(column.width) && column.width > 0 ? column.width : kMinColumnWidth;
+        };
+        double total = 0;
+        for (const Column& column : columns)
+            total += share(column);
+        const qreal tableWidth = TextArea().width() * std::min(total, 100.0) / 100;
+        qreal remaining = tableWidth;
+        qreal remainingLeast = 0;
+        for (const qreal w : least)
+            remainingLeast += w;
+        QList<qreal> widths;
+        for (int c = 0; c < columns.size(); ++c) {
+            remainingLeast -= least.at(c);
+            const qreal percent = tableWidth * share(columns.at(c)) / total;
+            const qreal width
+                = percent >= least.at(c) ? std::max(least.at(c), std::min(percent, remaining - remainingLeast)) : least.at(c);
+            widths << width;
+            remaining -= width;
+        }
+        // Whole points, each carrying the rounding before it, as Qt rounds them.
+        qreal error = 0;
+        for (qreal& width : widths) {
+            const qreal exact = width;
+            width = std::max<qreal>(1, std::floor(width - error + 0.5));
+            error = width - exact;
+        }
+        return widths;
     }
 
     // A table from its column titles at blocks[head] and the rows after them, with the
-    // headings before it among its header rows. Gives the index after its last row.
+    // headings before it. Gives the index after its last row.
     std::size_t Table(const std::vector<const Block*>& headings, const std::vector<Block>& blocks, std::size_t head)
     {
         std::size_t end = head + 1;
@@ -308,69 +579,374 @@ private:
             ++end;
         const QList<Column>& columns = blocks[head].columns;
         const int columnCount = int(columns.size());
-        const int headingRows = int(headings.size());
         if (columnCount == 0) {
             for (const Block* heading : headings)
                 Paragraph(heading->cells.value(0), HeadingFont, true);
             return end;
         }
-        QTextTableFormat format = TableFormat(headingRows + 1);
-        const auto width = [](const Column& column) {
-            return std::isfinite(column.width) && column.width > 0 ? column.width : kMinColumnWidth;
+        TableShape shape;
+        QList<qreal> least(columnCount, 0.0);
+        shape.widths = ColumnWidths(columns, least);
+        const auto shown = [columnCount](const Block& block) {
+            QStringList cells;
+            for (int c = 0; c < columnCount; ++c)
+                cells << Breakable(block.cells.value(c));
+            return cells;
         };
-        double total = 0;
-        for (const Column& column : columns)
-            total += width(column);
-        QList<QTextLength> widths;
-        for (const Column& column : columns)
-            widths << QTextLength(QTextLength::PercentageLength, width(column) * 100 / total);
-        format.setWidth(QTextLength(QTextLength::PercentageLength, std::min(total, 100.0)));
-        format.setColumnWidthConstraints(widths);
-        QTextTable* table = StartTable(headingRows + 1 + int(end - head - 1), columnCount, format);
-        HeadingRows(table, headings, columnCount);
-
-        // The column titles, ruled off from the rows.
-        QTextTableCellFormat titleCell;
-        titleCell.setBottomBorder(kRuleWidth);
-        titleCell.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
-        titleCell.setBottomBorderBrush(Qt::black);
-        const QTextCharFormat titleFormat = CharFormat(TableHeadFont);
-        for (int c = 0; c < columnCount; ++c) {
-            table->cellAt(headingRows, c).setFormat(titleCell);
-            Fill(table, headingRows, c, blocks[head].cells.value(c), titleFormat);
-        }
+        PlannedRow titles = Row(PlannedRow::Kind::Titles, shown(blocks[head]), shape, false, 0);
+        std::vector<PlannedRow> rows;
+        rows.reserve(end - head - 1);
         for (std::size_t i = head + 1; i < end; ++i) {
-            const int row = headingRows + 1 + int(i - head - 1);
-            for (int c = 0; c < columnCount; ++c) {
-                const QString text = blocks[i].cells.value(c);
-                if (!text.isEmpty())
-                    Fill(table, row, c, text);
-            }
+            rows.push_back(Row(PlannedRow::Kind::Data, shown(blocks[i]), shape, false, 0));
+            characters_ += std::accumulate(rows.back().cells.cbegin(), rows.back().cells.cend(), qsizetype(0),
+                                           [](qsizetype sum, const QString& cell) { return sum + cell.size(); });
+            if ((i & 63) == 0 && deadline_.hasExpired())
+                return end;
         }
-        EndTable();
+        // A column narrower than a word of its own is widened, and its cells measured again.
+        bool narrow = false;
+        const auto widen = [&](const PlannedRow& row) {
+            for (int c = 0; c < columnCount; ++c) {
+                const qreal word = std::ceil(row.measured.at(std::size_t(c)).minWidth + 2 * shape.padding) + 1;
+                if (row.measured.at(std::size_t(c)).minWidth > shape.widths.at(c) - 2 * shape.padding) {
+                    least[c] = std::max(least.at(c), word);
+                    narrow = true;
+                }
+            }
+        };
+        widen(titles);
+        for (const PlannedRow& row : rows)
+            widen(row);
+        if (narrow) {
+            shape.widths = ColumnWidths(columns, least);
+            titles = Row(PlannedRow::Kind::Titles, titles.cells, shape, false, 0);
+            for (PlannedRow& row : rows)
+                row = Row(PlannedRow::Kind::Data, row.cells, shape, false, 0);
+        }
+        const bool spaced = !atStart_;
+        std::vector<PlannedRow> header;
+        for (std::size_t h = 0; h < headings.size(); ++h)
+            header.push_back(Row(PlannedRow::Kind::Heading, {Breakable(headings[h]->cells.value(0))}, shape, spaced, int(h)));
+        header.push_back(std::move(titles));
+        Lay(std::move(shape), std::move(header), std::move(rows));
         return end;
     }
 
     // Headings with the paragraph that follows them, in a table of one column.
     void Grouped(const std::vector<const Block*>& headings, const Block& text)
     {
-        QTextTableFormat format = TableFormat(int(headings.size()));
-        format.setCellPadding(0);
-        format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
-        QTextTable* table = StartTable(int(headings.size()) + 1, 1, format);
-        HeadingRows(table, headings, 1);
-        Fill(table, int(headings.size()), 0, text.cells.value(0), CharFormat(BodyFont));
-        EndTable();
+        TableShape shape;
+        shape.widths = {TextArea().width()};
+        shape.padding = 0;
+        shape.bodyRole = BodyFont;
+        shape.grouped = true;
+        const bool spaced = !atStart_;
+        std::vector<PlannedRow> header;
+        for (std::size_t h = 0; h < headings.size(); ++h)
+            header.push_back(Row(PlannedRow::Kind::Heading, {Breakable(headings[h]->cells.value(0))}, shape, spaced, int(h)));
+        std::vector<PlannedRow> rows;
+        rows.push_back(Row(PlannedRow::Kind::Data, {Breakable(text.cells.value(0))}, shape, false, 0));
+        characters_ += rows.back().cells.value(0).size();
+        Lay(std::move(shape), std::move(header), std::move(rows));
+    }
+
+    // The name a row split over pages goes by on the next: the texts of its first cells that
+    // ended on its first page (two at most), else the start of its first.
+    static QString NameOf(const PlannedRow& row, const std::vector<std::size_t>& firstPage)
+    {
+        const auto plain = [](QString text) {
+            text.remove(kWordJoiner).remove(kZeroWidthSpace);
+            for (QChar& c : text)
+                if (EndsParagraph(c) || c == QChar::LineSeparator)
+                    c = QLatin1Char(' ');
+            text = text.simplified();
+            return text.size() > kLongestName ? text.left(kLongestName - 1) + QChar(0x2026) : text;
+        };
+        QStringList names;
+        for (std::size_t c = 0; c < row.measured.size() && names.size() < 2; ++c) {
+            if (firstPage[c] < row.measured[c].lines.size())
+                break;
+            if (const QString name = plain(row.cells.value(int(c))); !name.isEmpty())
+                names << name;
+        }
+        if (names.isEmpty())
+            names << plain(row.cells.value(0));
+        return names.join(QStringLiteral(", "));
+    }
+
+    // What the next lines of a row (from each cell's line first[c]) need at least: the
+    // tallest cell's next line, with the padding.
+    static qreal NextLines(const PlannedRow& row, const std::vector<std::size_t>& first)
+    {
+        qreal content = 0;
+        for (std::size_t c = 0; c < row.measured.size(); ++c)
+            if (first[c] < row.measured[c].lines.size())
+                content = std::max(content, row.measured[c].lines[first[c]].step);
+        return RowHeight(content, row.top, row.bottom);
+    }
+
+    // The part of row from each cell's line first[c] on that fits room; first[] moves on past
+    // it. At least a line of each cell with lines to go, whatever the room.
+    static PlannedRow Piece(const PlannedRow& row, std::vector<std::size_t>* first, qreal room)
+    {
+        std::vector<std::size_t> until = *first;
+        bool any = false;
+        for (std::size_t c = 0; c < row.measured.size(); ++c) {
+            const std::vector<LineSpan>& lines = row.measured[c].lines;
+            qreal height = 0;
+            while (until[c] < lines.size() && RowHeight(height + lines[until[c]].step, row.top, row.bottom) <= room) {
+                height += lines[until[c]].step;
+                ++until[c];
+                any = true;
+            }
+        }
+        if (!any) {
+            for (std::size_t c = 0; c < row.measured.size(); ++c)
+                if (until[c] < row.measured[c].lines.size())
+                    ++until[c];
+        }
+        PlannedRow piece;
+        piece.kind = row.kind;
+        piece.top = row.top;
+        piece.bottom = row.bottom;
+        qreal content = 0;
+        for (std::size_t c = 0; c < row.measured.size(); ++c) {
+            const std::vector<LineSpan>& lines = row.measured[c].lines;
+            Measured part;
+            for (std::size_t l = (*first)[c]; l < until[c]; ++l) {
+                part.lines.push_back(lines[l]);
+                part.height += lines[l].step;
+            }
+            QString text;
+            if (!part.lines.empty()) {
+                const QString& cell = row.cells.at(int(c));
+                const qsizetype start = part.lines.front().start;
+                const qsizetype stop = until[c] < lines.size() ? lines[until[c]].start : cell.size();
+                text = cell.mid(start, stop - start);
+                // The paragraph end between two pieces belongs to neither.
+                if (!text.isEmpty() && EndsParagraph(text.back()))
+                    text.chop(1);
+            }
+            piece.cells << text;
+            content = std::max(content, part.height);
+            piece.measured.push_back(std::move(part));
+        }
+        piece.height = RowHeight(content, piece.top, piece.bottom);
+        *first = std::move(until);
+        return piece;
+    }
+
+    // Lays a table's rows out on pages, a part a page: a row that does not fit what is left of
+    // a page goes whole to the next, under the headings and titles again; only a row taller
+    // than a page (or a paragraph under headings) runs over pages, its part on each later page
+    // under a row that names it (a paragraph is named by its headings).
+    void Lay(const TableShape& shape, std::vector<PlannedRow> header, std::vector<PlannedRow> rows)
+    {
+        const bool spaced = !atStart_;
+        qreal headerHeight = 0;
+        for (const PlannedRow& row : header)
+            headerHeight += row.height;
+        // Header rows too tall to repeat go in once, as rows of the first part.
+        if (headerHeight > kBody * kMostHeader) {
+            rows.insert(rows.begin(), std::make_move_iterator(header.begin()), std::make_move_iterator(header.end()));
+            header.clear();
+            headerHeight = 0;
+        }
+        PlannedPart part;
+        part.header = header;
+        const auto atPageTop = [&] { return flow_.y == 0; };
+        // Puts the part in hand into the text; the next one takes nextHeader.
+        const auto close = [&](std::vector<PlannedRow> nextHeader) {
+            Insert(shape, part, spaced);
+            part = PlannedPart();
+            part.header = std::move(nextHeader);
+        };
+        // The room a row has on this page, below the part's header when it is the part's first.
+        const auto room = [&] { return kBody - flow_.y - (part.rows.empty() ? PartHeader(part) : 0); };
+        const auto nextPage = [&] {
+            if (!part.rows.empty())
+                close(header);
+            part.header = header;
+            flow_.NextPage();
+            part.newPage = true;
+        };
+        for (PlannedRow& row : rows) {
+            if (row.height <= room()) {
+                PlaceRow(part, std::move(row));
+                continue;
+            }
+            if (!shape.grouped && row.height <= kBody - headerHeight) {
+                nextPage();
+                PlaceRow(part, std::move(row));
+                continue;
+            }
+            // The row runs over pages from here, or from the next page when not even a line
+            // of it fits here.
+            std::vector<std::size_t> first(row.measured.size(), 0);
+            if (NextLines(row, first) > room() && !(atPageTop() && part.rows.empty()))
+                nextPage();
+            QString name;
+            while (true) {
+                PlaceRow(part, Piece(row, &first, room()));
+                bool done = true;
+                for (std::size_t c = 0; c < first.size(); ++c)
+                    done = done && first[c] >= row.measured[c].lines.size();
+                if (done)
+                    break;
+                if (name.isNull())
+                    name = NameOf(row, first);
+                std::vector<PlannedRow> named = header;
+                if (!shape.grouped && row.kind == PlannedRow::Kind::Data)
+                    named.push_back(
+                        Row(PlannedRow::Kind::Continued, {Breakable(QStringLiteral("Continued: ") + name)}, shape, false, 0));
+                close(std::move(named));
+                flow_.NextPage();
+                part.newPage = true;
+            }
+            // The rows after it join it on its page, under no header of their own.
+            if (part.header.size() != header.size())
+                close({});
+        }
+        if (!part.rows.empty()) {
+            Insert(shape, part, spaced);
+        } else if (rows.empty()) {
+            // A table without rows: its headings and titles alone.
+            if (room() < 0 && !atPageTop())
+                nextPage();
+            flow_.y += PartHeader(part);
+            Insert(shape, part, spaced);
+        }
+        flow_.afterParagraph = false;
+        flow_.afterTable = true;
+    }
+
+    static qreal PartHeader(const PlannedPart& part)
+    {
+        qreal height = 0;
+        for (const PlannedRow& row : part.header)
+            height += row.height;
+        return height;
+    }
+
+    void PlaceRow(PlannedPart& part, PlannedRow row)
+    {
+        if (part.rows.empty())
+            flow_.y += PartHeader(part);
+        flow_.y += row.height;
+        part.rows.push_back(std::move(row));
+    }
+
+    QTextTable* StartTable(int rows, int columns, const QTextTableFormat& format)
+    {
+        if (!separator_) {
+            cursor_.insertBlock();
+            SetSeparator();
+        }
+        return cursor_.insertTable(rows, columns, format);
+    }
+
+    // Puts a part into the text as a Qt table.
+    void Insert(const TableShape& shape, const PlannedPart& part, bool spaced)
+    {
+        const int columnCount = int(shape.widths.size());
+        QTextTableFormat format = TableFormat(int(part.header.size()));
+        format.setCellPadding(shape.padding);
+        if (part.newPage)
+            format.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        QList<QTextLength> widths;
+        qreal whole = 0;
+        for (const qreal w : shape.widths) {
+            widths << QTextLength(QTextLength::FixedLength, w);
+            whole += w;
+        }
+        format.setWidth(QTextLength(QTextLength::FixedLength, whole));
+        format.setColumnWidthConstraints(widths);
+        QTextTable* table = StartTable(int(part.header.size() + part.rows.size()), columnCount, format);
+        int r = 0;
+        int heading = 0;
+        const auto fill = [&](const PlannedRow& row) {
+            switch (row.kind) {
+            case PlannedRow::Kind::Heading: {
+                if (columnCount > 1)
+                    table->mergeCells(r, 0, 1, columnCount);
+                QTextTableCellFormat cell;
+                cell.setPadding(0);
+                if (heading++ > 0 || spaced)
+                    cell.setTopPadding(kHeadingSpace);
+                cell.setBottomPadding(kCellPadding);
+                table->cellAt(r, 0).setFormat(cell);
+                Fill(table, r, 0, row.cells.value(0), CharFormat(HeadingFont));
+                break;
+            }
+            case PlannedRow::Kind::Titles: {
+                // The column titles, ruled off from the rows.
+                QTextTableCellFormat titleCell;
+                titleCell.setBottomBorder(kRuleWidth);
+                titleCell.setBottomBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+                titleCell.setBottomBorderBrush(Qt::black);
+                const QTextCharFormat titleFormat = CharFormat(TableHeadFont);
+                for (int c = 0; c < columnCount; ++c) {
+                    table->cellAt(r, c).setFormat(titleCell);
+                    Fill(table, r, c, row.cells.value(c), titleFormat);
+                }
+                break;
+            }
+            case PlannedRow::Kind::Continued:
+                if (columnCount > 1)
+                    table->mergeCells(r, 0, 1, columnCount);
+                Fill(table, r, 0, row.cells.value(0));
+                break;
+            case PlannedRow::Kind::Data:
+                for (int c = 0; c < columnCount; ++c) {
+                    if (!row.cells.value(c).isEmpty()) {
+                        if (shape.bodyRole == TableFont)
+                            Fill(table, r, c, row.cells.value(c));
+                        else
+                            Fill(table, r, c, row.cells.value(c), CharFormat(shape.bodyRole));
+                    }
+                }
+                break;
+            }
+            ++r;
+        };
+        for (const PlannedRow& row : part.header)
+            fill(row);
+        for (const PlannedRow& row : part.rows)
+            fill(row);
+        cursor_.movePosition(QTextCursor::End);
+        SetSeparator();
+        atStart_ = false;
+    }
+
+    // (A cell's first block keeps the cell's own format, its span and padding, in the place
+    // of a block's character format, so that is left alone.)
+    static void Fill(QTextTable* table, int row, int column, const QString& shown, const QTextCharFormat& format)
+    {
+        table->cellAt(row, column).firstCursorPosition().insertText(shown, format);
+    }
+
+    // A cell in the document's own font, the table font: no format of its own to look up.
+    static void Fill(QTextTable* table, int row, int column, const QString& shown)
+    {
+        table->cellAt(row, column).firstCursorPosition().insertText(shown);
     }
 
     QTextCursor cursor_;
+    QDeadlineTimer deadline_;
+    int maxPages_;
+    Flow flow_;
+    bool overPages_ = false;
+    int pageAtLayout_ = 0;         // where the text had come to at the last layout
+    qsizetype characters_ = 0;     // gone in since then
+    QElapsedTimer sinceLayout_;
     bool separator_ = false;   // the cursor's block is an empty separator
     bool atStart_ = true;      // nothing printed yet
 };
 
 } // namespace
 
-Document::Document(const QString& title, const std::vector<Block>& blocks, const QDeadlineTimer& deadline)
+Document::Document(const QString& title, const std::vector<Block>& blocks, const QDeadlineTimer& deadline,
+                   int maxPages)
     : title_(title), text_(std::make_unique<QTextDocument>())
 {
     text_->setUndoRedoEnabled(false);
@@ -392,7 +968,11 @@ Document::Document(const QString& title, const std::vector<Block>& blocks, const
     // the edit block ends. One made afterwards lays out in steps, and each step lays out again the whole
     // tables the step before had laid out.
     text_->documentLayout();
-    complete_ = Builder(text_.get()).Add(blocks, deadline);
+    {
+        Builder builder(text_.get(), deadline, maxPages);
+        complete_ = builder.Add(blocks);
+        overPages_ = builder.OverPages();
+    }
     plainText_.reserve(qsizetype(blocks.size()));
     for (const Block& block : blocks)
         plainText_ << block.cells.join(QLatin1Char('\t'));
@@ -515,9 +1095,12 @@ QRectF TextArea()
     return QRectF(kMarginX, kContentTop, PaperSize().width() - 2 * kMarginX, kContentBottom - kContentTop);
 }
 
-std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks, const QDeadlineTimer& deadline)
+std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks, const QDeadlineTimer& deadline,
+                                 int maxPages, bool* overPages)
 {
-    auto document = std::make_unique<Document>(title, blocks, deadline);
+    auto document = std::make_unique<Document>(title, blocks, deadline, maxPages);
+    if (overPages)
+        *overPages = document->OverPages() || document->PageCount() > maxPages;
     if (!document->Complete() || deadline.hasExpired())
         return nullptr;
     return document;

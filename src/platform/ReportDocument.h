@@ -11,6 +11,7 @@
 #include <QTextBlock>
 
 #include <chrono>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -34,9 +35,11 @@ struct Block {
 
 class Document {
 public:
-    // The text stops at the first block once the deadline has passed.
+    // The text stops at the first block once the deadline has passed, or once it would run
+    // over maxPages pages.
     Document(const QString& title, const std::vector<Block>& blocks,
-             const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+             const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+             int maxPages = std::numeric_limits<int>::max());
     ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
@@ -44,6 +47,8 @@ public:
     QString Title() const { return title_; }
     // False when the deadline passed before every block was in the text.
     bool Complete() const { return complete_; }
+    // True when the text stopped because it would run over its pages.
+    bool OverPages() const { return overPages_; }
     // The report's lines; table cells separated by tabs.
     QString PlainText() const { return plainText_.join(QLatin1Char('\n')); }
     int PageCount() const;
@@ -76,6 +81,7 @@ private:
 
     QString title_;
     bool complete_ = false;   // every block is in the text
+    bool overPages_ = false;  // the text stopped at its pages
     QStringList plainText_;
     std::unique_ptr<QTextDocument> text_;
     mutable std::vector<std::vector<LinesOnPage>> blocksOverPages_;   // by page, found when first drawn
@@ -86,10 +92,14 @@ QFont FontFor(int role);
 QSizeF PaperSize();                  // US Letter, in points
 QRectF TextArea();                   // where the text of each page goes on the paper
 
-// Lays the blocks out on pages; null when the deadline passes first. The layout looks at it
-// after every few hundred paragraphs or some thousands of characters, and after each table.
+// Lays the blocks out on pages; null when the deadline passes first, or when the text would
+// run over maxPages pages (which *overPages then says). The pages are decided as the text goes
+// in: a table row that does not fit what is left of a page goes whole to the next, and only a
+// row taller than a page runs over pages. The layout looks at the clock after each few dozen
+// pages or some hundred thousand characters.
 std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks,
-                                 const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+                                 const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+                                 int maxPages = std::numeric_limits<int>::max(), bool* overPages = nullptr);
 
 // Paints page `page` (from 0) with the painter's origin at the paper's top-left corner, in
 // points: the title at the top, the page's text, "Page n of m" at the foot.

@@ -448,13 +448,14 @@ bool ReportEngine::Build()
     std::vector<Report::Block> blocks;
     if (!Read(&blocks, deadline))
         return false;
-    std::unique_ptr<Report::Document> document = Report::Layout(windowTitle_, blocks, deadline);
-    if (!document) {
-        lastError_ = TooLong();
+    bool overPages = false;
+    std::unique_ptr<Report::Document> document = Report::Layout(windowTitle_, blocks, deadline, kMaxPages, &overPages);
+    if (overPages) {
+        lastError_ = QStringLiteral("The report runs over %1 pages.").arg(kMaxPages);
         return false;
     }
-    if (document->PageCount() > kMaxPages) {
-        lastError_ = QStringLiteral("The report runs over %1 pages.").arg(kMaxPages);
+    if (!document) {
+        lastError_ = TooLong();
         return false;
     }
     document_ = std::move(document);

@@ -32,6 +32,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <gtest/gtest.h>
 
 #include <array>
@@ -1067,6 +1068,22 @@ FROM [LocDChems] AS d CROSS JOIN l ORDER BY l.liner, d.rowid;
 )SQL").arg(sources));
 }
 
+// Where a box of a laid-out report lies, with what it shows, when not wholly inside the body of
+// the page of its top; empty when it is.
+QString OutsideItsPage(const Report::Document& document, const QRectF& box, const QString& shown)
+{
+    const int page = int(std::floor(box.top() / document.Text().pageSize().height()));
+    const QRectF body = document.PageBody(page);
+    if (box.top() >= body.top() && box.bottom() <= body.bottom())
+        return QString();
+    return QString("page %1, %2 to %3 of %4: \"%5\"")
+        .arg(page + 1)
+        .arg(box.top() - body.top())
+        .arg(box.bottom() - body.top())
+        .arg(body.height())
+        .arg(shown);
+}
+
 // The lines of a laid-out report that do not lie wholly inside one page's body, with their
 // page and text.
 QStringList LinesAcrossAPageEdge(const Report::Document& document)
@@ -1081,23 +1098,51 @@ QStringList LinesAcrossAPageEdge(const Report::Document& document)
             if (line.textLength() == 0)
                 continue;   // an empty line shows nothing that a page's edge could cut
             const QRectF box(origin + line.position(), QSizeF(line.width(), line.height()));
-            const int page = int(std::floor(box.top() / text.pageSize().height()));
-            const QRectF body = document.PageBody(page);
-            if (box.top() < body.top() || box.bottom() > body.bottom())
-                cut << QString("page %1, %2 to %3 of %4: \"%5\"")
-                           .arg(page + 1)
-                           .arg(box.top() - body.top())
-                           .arg(box.bottom() - body.top())
-                           .arg(body.height())
-                           .arg(block.text().mid(line.textStart(), line.textLength()));
+            if (const QString outside = OutsideItsPage(document, box, block.text().mid(line.textStart(), line.textLength()));
+                !outside.isEmpty())
+                cut << outside;
         }
     }
     return cut;
 }
 
-// Every line of the real reports of each WMU type and tier, on a large analysis, stands whole
-// on one page: paragraphs, headings and table cells alike, before and after tables.
-TEST(ReportPages, NoLineOfARealReportCrossesAPageEdge)
+// The table rows of a laid-out report whose text does not lie wholly inside one page's body
+// (every line of every cell of the row), with their page and first cell.
+QStringList RowsAcrossAPageEdge(const Report::Document& document)
+{
+    const QTextDocument& text = document.Text();
+    const QAbstractTextDocumentLayout* layout = text.documentLayout();
+    QStringList split;
+    for (QTextFrame* frame : text.rootFrame()->childFrames()) {
+        const auto* table = qobject_cast<QTextTable*>(frame);
+        if (!table)
+            continue;
+        for (int r = table->format().headerRowCount(); r < table->rows(); ++r) {
+            QRectF row;
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                    const QTextBlock block = it.currentBlock();
+                    const QPointF origin = layout->blockBoundingRect(block).topLeft();
+                    for (int i = 0; i < block.layout()->lineCount(); ++i) {
+                        const QTextLine line = block.layout()->lineAt(i);
+                        row |= QRectF(origin + line.position(), QSizeF(std::max<qreal>(line.width(), 1), line.height()));
+                    }
+                }
+            }
+            if (const QString outside = OutsideItsPage(document, row, table->cellAt(r, 0).firstCursorPosition().block().text());
+                !outside.isEmpty())
+                split << outside;
+        }
+    }
+    return split;
+}
+
+// Every line and every table row of the real reports of each WMU type and tier (Tier 1 with
+// and without the properties and citations), on a large analysis, stands whole on one page:
+// paragraphs, headings and table cells alike, before and after tables, and a row that does
+// not fit the rest of a page goes whole to the next.
+TEST(ReportPages, NoLineOrRowOfARealReportCrossesAPageEdge)
 {
     TestProgramFolder folder(TestProgramFolder::Database::Built);
     const QDir templates(QStringLiteral(ZELK_SOURCE_DIR "/reports"));
@@ -1111,7 +1156,7 @@ TEST(ReportPages, NoLineOfARealReportCrossesAPageEdge)
     };
     std::vector<Case> cases;
     for (int wmu = 0; wmu < 4; ++wmu)
-        cases.insert(cases.end(), {{wmu, true, "7"}, {wmu, false, ""}});
+        cases.insert(cases.end(), {{wmu, true, "6"}, {wmu, true, "7"}, {wmu, false, ""}});
     int pages = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(QString("WMU type %1, Tier %2 %3").arg(c.wmu).arg(c.tier1 ? 1 : 2).arg(c.show).toStdString());
@@ -1135,9 +1180,12 @@ TEST(ReportPages, NoLineOfARealReportCrossesAPageEdge)
             const QStringList cut = LinesAcrossAPageEdge(*document);
             EXPECT_TRUE(cut.isEmpty()) << "moved by " << shift << " lines, " << cut.size() << " lines cut, "
                                        << cut.join("\n").toStdString();
+            const QStringList split = RowsAcrossAPageEdge(*document);
+            EXPECT_TRUE(split.isEmpty()) << "moved by " << shift << " lines, " << split.size() << " rows split, "
+                                         << split.join("\n").toStdString();
         }
     }
-    EXPECT_GT(pages, 300);
+    EXPECT_GT(pages, 400);
 }
 
 // The shipped citations and, in Tier 2, every constituent of Tier 1's selection with results

@@ -18,6 +18,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextTable>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -101,6 +102,21 @@ protected:
         file.write(text);
     }
     QString DataFile() const { return dir_.filePath("data.db"); }
+    // A table of the name in the data file that holds the one value.
+    void Store(const QString& table, const QString& value)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-store");
+            db.setDatabaseName(DataFile());
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            ASSERT_TRUE(query.exec(QString("CREATE TABLE [%1] ([value] TEXT)").arg(table)));
+            query.prepare(QString("INSERT INTO [%1] VALUES (?)").arg(table));
+            query.addBindValue(value);
+            ASSERT_TRUE(query.exec());
+        }
+        QSqlDatabase::removeDatabase("report-engine-store");
+    }
 
     // Builds the template text over the data file with the main report's formulas: the build
     // must be refused within the time (which only tells an end from a freeze on a busy
@@ -588,6 +604,36 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
     }
 }
 
+// A table is laid out a page of rows at a time, and the layout looks at the clock between
+// them: one table of 99,950 cells, or of 19 values of text whose direction changes every few
+// letters, is produced or refused for its time within the report's time, not seconds after it
+// as a table laid out in one go would be.
+TEST_F(ReportEngineTest, ALargeTableEndsWithinTheReportsTime)
+{
+    // Arabic with a Latin letter after every two.
+    QString mixed;
+    for (int i = 0; i < 99990; ++i)
+        mixed += i % 3 == 2 ? QChar('a' + i % 26) : QChar(0x0627 + i % 20);
+    Store("rtl", mixed);
+    const QByteArray cells = "report\ntable\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 49975) "
+                             "SELECT n, 'cell ' || n FROM r\ncolumn 50 N\ncolumn 50 Cell\nend\nend\n";
+    const QByteArray rtl = "report\ntable\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT 19) "
+                           "SELECT (SELECT [value] FROM [rtl]) FROM r\ncolumn 100 Text\nend\nend\n";
+    for (const auto& [name, text] : {std::pair{"99,950 cells", cells}, std::pair{"19 values of changing direction", rtl}}) {
+        Write("large.rpt", text);
+        ReportEngine engine;
+        engine.SetDataFile(0, DataFile());
+        engine.SetReportFile(dir_.filePath("large.rpt"));
+        QElapsedTimer timer;
+        timer.start();
+        if (!engine.Build()) {
+            EXPECT_EQ(engine.LastError().toStdString(), "The report takes longer than 5 s to produce.") << name;
+        }
+        // The report's 5 s, and a page of rows or one value more on a busy machine.
+        EXPECT_LT(timer.elapsed(), 7000) << name;
+    }
+}
+
 TEST_F(ReportEngineTest, TheTemplateIsReadOnlyWithinItsTime)
 {
     Report::Template read;
@@ -824,6 +870,97 @@ TEST(ReportLayout, EveryLineIsInTheTextOfOnePage)
             twice << it.key();
     EXPECT_TRUE(twice.isEmpty()) << twice.size() << " words twice, the first " << twice.value(0).toStdString();
     EXPECT_EQ(counts.size(), next) << "every word is in the text";
+}
+
+// The Qt tables of a laid-out report in order, with the page each begins on.
+std::vector<std::pair<QTextTable*, int>> TablesOf(const Report::Document& document)
+{
+    const QTextDocument& text = document.Text();
+    std::vector<std::pair<QTextTable*, int>> tables;
+    for (QTextFrame* frame : text.rootFrame()->childFrames()) {
+        if (auto* table = qobject_cast<QTextTable*>(frame)) {
+            const QRectF box = text.documentLayout()->frameBoundingRect(table);
+            tables.emplace_back(table, int(box.top() / text.pageSize().height()));
+        }
+    }
+    return tables;
+}
+
+// A row that does not fit what is left of a page goes whole to the next, under the table's
+// headings and column titles again; a row taller than a page runs over pages, each page
+// after its first naming it above its rest; the rows after it follow on. Every part of a
+// table takes the same column widths, also where a word widens a column on one page only.
+TEST(ReportLayout, RowsStayWholeOnAPageAndARowTallerThanAPageSaysWhoseItIs)
+{
+    QStringList words;
+    for (int i = 0; words.join(' ').size() < 12000; ++i)
+        words << QString("w%1").arg(i, 5, 10, QChar('0'));
+    const QList<Report::Column> columns = {{6, "Name"}, {64, "Citation"}, {30, "Note"}};
+    std::vector<Report::Block> blocks = {{Report::Block::Kind::Heading, {"Sources"}, {}},
+                                         {Report::Block::Kind::TableHead, {"Name", "Citation", "Note"}, columns}};
+    for (int row = 0; row < 150; ++row) {
+        // A word wider than the first column, on one page only.
+        const QString name = row == 120 ? QString("Unbreakablename") : QString("R%1").arg(row);
+        const QString citation = row % 7 == 0 ? QString("a citation of several lines ").repeated(6) : QString("short");
+        blocks.push_back({Report::Block::Kind::TableRow, {name, citation, "n"}, {}});
+        if (row == 40)
+            blocks.push_back({Report::Block::Kind::TableRow, {"Long", words.join(' '), "note"}, {}});
+    }
+    const std::unique_ptr<Report::Document> document = Report::Layout("Title", blocks);
+    ASSERT_NE(document, nullptr);
+    const QTextDocument& text = document->Text();
+    const qreal pageHeight = text.pageSize().height();
+    const auto pageOf = [&](qreal y) { return int(std::floor(y / pageHeight)); };
+    const std::vector<std::pair<QTextTable*, int>> tables = TablesOf(*document);
+    ASSERT_GT(tables.size(), 5u);
+    int longFirst = -1;
+    int longLast = -1;
+    int named = 0;
+    QList<qreal> columnLefts;
+    for (const auto& [table, page] : tables) {
+        const int header = table->format().headerRowCount();
+        for (int r = header; r < table->rows(); ++r) {
+            // Every line of the row's cells lies on the table's page, inside its text.
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextBlock block = table->cellAt(r, c).firstCursorPosition().block();
+                const QRectF box = text.documentLayout()->blockBoundingRect(block);
+                EXPECT_EQ(pageOf(box.top()), page) << block.text().left(40).toStdString();
+                EXPECT_LE(box.bottom(), document->PageBody(page).bottom()) << block.text().left(40).toStdString();
+            }
+            const QString first = table->cellAt(r, 0).firstCursorPosition().block().text();
+            if (first == "Long")
+                longFirst = page;
+            if (first == "R41") {
+                EXPECT_EQ(page, longLast) << "the rows after the long one follow it on its last page";
+            }
+        }
+        const QString label = table->cellAt(std::max(header - 1, 0), 0).firstCursorPosition().block().text();
+        if (label == "Continued: Long") {
+            ++named;
+            longLast = page;
+        }
+        QList<qreal> lefts;
+        for (int c = 0; c < table->columns(); ++c)
+            lefts << text.documentLayout()->blockBoundingRect(table->cellAt(header, c).firstCursorPosition().block()).left();
+        if (columnLefts.isEmpty())
+            columnLefts = lefts;
+        EXPECT_EQ(lefts, columnLefts) << "the table's part on page " << page + 1;
+        // Each part that begins a page carries the heading and the column titles; the rows
+        // after the long one join it under no header of their own.
+        if (header > 0) {
+            EXPECT_EQ(table->cellAt(0, 0).firstCursorPosition().block().text(), "Sources");
+            EXPECT_EQ(table->cellAt(1, 1).firstCursorPosition().block().text(), "Citation");
+        } else {
+            EXPECT_EQ(table->cellAt(0, 0).firstCursorPosition().block().text(), "R41");
+        }
+    }
+    EXPECT_GE(longFirst, 0);
+    EXPECT_GE(named, 1) << "the long row runs over a page";
+    EXPECT_EQ(longLast, longFirst + named);
+    // Each word of the long row once.
+    const QString shown = text.toPlainText().remove(QChar(0x2060)).remove(QChar(0x200B));
+    for (const QString& word : {words.first(), words.at(words.size() / 2), words.last()})
+        EXPECT_EQ(shown.count(word), 1) << word.toStdString();
 }
 
 } // namespace
