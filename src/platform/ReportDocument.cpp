@@ -341,9 +341,16 @@ public:
     }
     ~Builder()
     {
-        for (QTextBlock block = cursor_.document()->begin(); block.isValid(); block = block.next())
-            if (block.length() > kLongParagraph)
-                block.layout()->setCacheEnabled(true);
+        if (stopped_) {
+            // What went in since the last layout would be laid out when the edit block ends,
+            // for a text that is not shown.
+            cursor_.select(QTextCursor::Document);
+            cursor_.removeSelectedText();
+        } else {
+            for (QTextBlock block = cursor_.document()->begin(); block.isValid(); block = block.next())
+                if (block.length() > kLongParagraph)
+                    block.layout()->setCacheEnabled(true);
+        }
         cursor_.endEditBlock();
     }
 
@@ -389,10 +396,12 @@ public:
                 ++i;   // rows come only after their table's column titles
                 break;
             }
-            if (!LookAtTheClock())
+            if (stopped_ || !LookAtTheClock()) {
+                stopped_ = true;
                 return false;
+            }
         }
-        return !overPages_;
+        return true;
     }
 
 private:
@@ -600,8 +609,10 @@ private:
             rows.push_back(Row(PlannedRow::Kind::Data, shown(blocks[i]), shape, false, 0));
             characters_ += std::accumulate(rows.back().cells.cbegin(), rows.back().cells.cend(), qsizetype(0),
                                            [](qsizetype sum, const QString& cell) { return sum + cell.size(); });
-            if ((i & 63) == 0 && deadline_.hasExpired())
+            if ((i & 63) == 0 && deadline_.hasExpired()) {
+                stopped_ = true;
                 return end;
+            }
         }
         // A column narrower than a word of its own is widened, and its cells measured again.
         bool narrow = false;
@@ -758,6 +769,7 @@ private:
         // Puts the part in hand into the text; the next one takes nextHeader.
         const auto close = [&](std::vector<PlannedRow> nextHeader) {
             Insert(shape, part, spaced);
+            stopped_ = stopped_ || !LookAtTheClock();
             part = PlannedPart();
             part.header = std::move(nextHeader);
         };
@@ -771,6 +783,8 @@ private:
             part.newPage = true;
         };
         for (PlannedRow& row : rows) {
+            if (stopped_)
+                return;
             if (row.height <= room()) {
                 PlaceRow(part, std::move(row));
                 continue;
@@ -786,7 +800,7 @@ private:
             if (NextLines(row, first) > room() && !(atPageTop() && part.rows.empty()))
                 nextPage();
             QString name;
-            while (true) {
+            while (!stopped_) {
                 PlaceRow(part, Piece(row, &first, room()));
                 bool done = true;
                 for (std::size_t c = 0; c < first.size(); ++c)
@@ -936,6 +950,7 @@ private:
     int maxPages_;
     Flow flow_;
     bool overPages_ = false;
+    bool stopped_ = false;         // the text was left unfinished
     int pageAtLayout_ = 0;         // where the text had come to at the last layout
     qsizetype characters_ = 0;     // gone in since then
     QElapsedTimer sinceLayout_;
