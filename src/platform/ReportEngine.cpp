@@ -21,8 +21,8 @@ namespace {
 
 // What one report may take: a statement that runs longer is stopped (a recursive query
 // that never ends, say), and so is a report whose statements, evaluation and layout take
-// longer in all. Qt lays a table out in one go, which cannot be stopped halfway; the bounds
-// on what a report prints keep that within a few seconds as well.
+// longer in all. The layout looks at the clock between the pages of a table; a single value
+// is laid out in one go, which the bounds on one value keep short.
 constexpr int kStatementSeconds = 1;
 constexpr int kReportSeconds = 5;
 // What one report may print: paragraphs (a heading, a line of text, a blank line, a line
