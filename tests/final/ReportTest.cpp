@@ -1138,6 +1138,62 @@ QStringList RowsAcrossAPageEdge(const Report::Document& document)
     return split;
 }
 
+// The text bottom of a row of a table: its cells' last lines, with the padding below.
+qreal RowBottom(const QTextDocument& text, QTextTable* table, int row)
+{
+    qreal bottom = 0;
+    for (int c = 0; c < table->columns(); ++c) {
+        const QTextTableCell cell = table->cellAt(row, c);
+        const QTextBlock last = text.findBlock(cell.lastPosition());
+        const QRectF box = text.documentLayout()->blockBoundingRect(last);
+        if (const int lines = last.layout()->lineCount(); lines > 0) {
+            const QTextLine line = last.layout()->lineAt(lines - 1);
+            bottom = std::max(bottom, box.top() + line.y() + line.height());
+        }
+    }
+    return bottom + table->format().cellPadding();
+}
+
+// The tables of a laid-out report that begin a page although their headings, column titles
+// and first row would have fitted what the page before had left: a page break taken too soon,
+// which the pages decided before Qt's layout would show if they were measured wrong. (Parts
+// that go on with a row or paragraph that runs over pages are not looked at: they go on where
+// their next line did not fit.)
+QStringList TablesMovedTooSoon(const Report::Document& document)
+{
+    const QTextDocument& text = document.Text();
+    const QAbstractTextDocumentLayout* layout = text.documentLayout();
+    const qreal pageHeight = text.pageSize().height();
+    QStringList early;
+    qreal before = 0;   // the foot of what came last
+    for (QTextFrame::iterator it = text.rootFrame()->begin(); !it.atEnd(); ++it) {
+        auto* table = qobject_cast<QTextTable*>(it.currentFrame());
+        if (!table) {
+            if (const QTextBlock block = it.currentBlock(); block.isValid() && block.length() > 1)
+                before = layout->blockBoundingRect(block).bottom();
+            continue;
+        }
+        const QRectF box = layout->frameBoundingRect(table);
+        const int header = table->format().headerRowCount();
+        const bool continues = table->format().cellPadding() == 0
+            || (header > 0 && table->cellAt(header - 1, 0).firstCursorPosition().block().text().startsWith("Continued: "));
+        if (table->format().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore && !continues
+            && header < table->rows()) {
+            const int page = int(std::floor(box.top() / pageHeight));
+            const qreal needed = RowBottom(text, table, header) - box.top();
+            const qreal left = document.PageBody(page - 1).bottom() - before;
+            if (needed < left - 2)
+                early << QString("page %1: \"%2\" needs %3 of the %4 left on the page before")
+                             .arg(page + 1)
+                             .arg(table->cellAt(header, 0).firstCursorPosition().block().text())
+                             .arg(needed)
+                             .arg(left);
+        }
+        before = box.bottom();
+    }
+    return early;
+}
+
 // Every line and every table row of the real reports of each WMU type and tier (Tier 1 with
 // and without the properties and citations), on a large analysis, stands whole on one page:
 // paragraphs, headings and table cells alike, before and after tables, and a row that does
@@ -1183,6 +1239,9 @@ TEST(ReportPages, NoLineOrRowOfARealReportCrossesAPageEdge)
             const QStringList split = RowsAcrossAPageEdge(*document);
             EXPECT_TRUE(split.isEmpty()) << "moved by " << shift << " lines, " << split.size() << " rows split, "
                                          << split.join("\n").toStdString();
+            const QStringList early = TablesMovedTooSoon(*document);
+            EXPECT_TRUE(early.isEmpty()) << "moved by " << shift << " lines, " << early.size() << " tables moved too soon, "
+                                         << early.join("\n").toStdString();
         }
     }
     EXPECT_GT(pages, 400);
