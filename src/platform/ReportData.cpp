@@ -101,7 +101,8 @@ QString FormatRefusal(sqlite3_value* format, const char* name)
 struct DataFiles::Private {
     std::chrono::milliseconds statementTime;
     int maxValueBytes = 0;
-    QHash<QString, QString> connections;   // connection names by path
+    QHash<QString, QString> connections;   // connection names by path, of files opened whole
+    QStringList refused;                    // connections of files that could not be, closed
     QDeadlineTimer deadline{QDeadlineTimer::Forever};
     QString refusal;
     bool running = false;
@@ -274,7 +275,7 @@ DataFiles::DataFiles(std::chrono::milliseconds statementTime, int maxValueBytes)
 DataFiles::~DataFiles()
 {
     Stop();
-    for (const QString& connection : std::as_const(d_->connections)) {
+    for (const QString& connection : QStringList(d_->connections.values()) + d_->refused) {
         QSqlDatabase::database(connection, false).close();
         QSqlDatabase::removeDatabase(connection);
     }
@@ -330,30 +331,32 @@ bool DataFiles::Get(const QString& path, QSqlDatabase* db, QString* error)
     static int serial = 0;
     const QString connection = QStringLiteral("report-data-%1").arg(++serial);
     QSqlDatabase opened = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-    d_->connections.insert(path, connection);
+    // A file that cannot be opened whole is not kept: asked for again, it fails again.
+    const auto refuse = [&](const QString& reason) {
+        opened.close();
+        d_->refused << connection;
+        *error = reason;
+        return false;
+    };
     opened.setDatabaseName(path);
     opened.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    if (!QFileInfo(path).isFile() || !opened.open()) {
-        *error = QStringLiteral("The data file %1 cannot be opened.").arg(QDir::toNativeSeparators(path));
-        return false;
-    }
+    if (!QFileInfo(path).isFile() || !opened.open())
+        return refuse(QStringLiteral("The data file %1 cannot be opened.").arg(QDir::toNativeSeparators(path)));
     sqlite3* const handle = Db::SqliteHandle(opened);
     if (handle) {
         StopStatementsAt(handle, &d_->deadline);
         if (const QString generated = d_->GeneratedColumn(handle); !generated.isEmpty()) {
-            *error = TimedOut() ? QStringLiteral("The data file %1 takes longer than %2 s to open.")
-                                      .arg(QDir::toNativeSeparators(path))
-                                      .arg(std::chrono::duration<double>(d_->statementTime).count())
-                                : QStringLiteral("The data file %1 cannot be read by a report: %2.")
-                                      .arg(QDir::toNativeSeparators(path), generated);
-            return false;
+            return refuse(TimedOut() ? QStringLiteral("The data file %1 takes longer than %2 s to open.")
+                                           .arg(QDir::toNativeSeparators(path))
+                                           .arg(std::chrono::duration<double>(d_->statementTime).count())
+                                     : QStringLiteral("The data file %1 cannot be read by a report: %2.")
+                                           .arg(QDir::toNativeSeparators(path), generated));
         }
     }
-    if (!handle || !d_->Restrict(handle)) {
-        *error = QStringLiteral("The data file %1 cannot be read within the bounds of a report.")
-                     .arg(QDir::toNativeSeparators(path));
-        return false;
-    }
+    if (!handle || !d_->Restrict(handle))
+        return refuse(QStringLiteral("The data file %1 cannot be read within the bounds of a report.")
+                          .arg(QDir::toNativeSeparators(path)));
+    d_->connections.insert(path, connection);
     *db = opened;
     return true;
 }

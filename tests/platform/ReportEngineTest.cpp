@@ -1,3 +1,4 @@
+#include "platform/ReportData.h"
 #include "platform/ReportDocument.h"
 #include "platform/ReportEngine.h"
 #include "platform/ReportPreview.h"
@@ -601,6 +602,31 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
     for (const Case& c : cases) {
         const QString reason = Refusal(c.name, c.text, 4000, {}, c.dataFile);
         EXPECT_EQ(reason, QString::fromUtf8(c.reason)) << c.name;
+    }
+}
+
+// A data file that cannot be opened for reports stays refused when asked for again (by a
+// second table of the same report), never handed out half set up.
+TEST_F(ReportEngineTest, ADataFileRefusedOnceIsRefusedAgain)
+{
+    const QString generated = dir_.filePath("generated.db");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-refused");
+        db.setDatabaseName(generated);
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("CREATE TABLE [t] ([a] INTEGER, [g] AS ([a] + 1))"));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("report-engine-refused");
+    for (const QString& path : {generated, dir_.filePath("missing.db")}) {
+        Report::DataFiles files(std::chrono::seconds(1), 400000);
+        QSqlDatabase db;
+        QString first;
+        QString second;
+        EXPECT_FALSE(files.Get(path, &db, &first));
+        EXPECT_FALSE(files.Get(path, &db, &second)) << "asked again";
+        EXPECT_EQ(second, first);
     }
 }
 
