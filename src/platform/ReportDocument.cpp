@@ -188,35 +188,41 @@ qreal NaturalWidth(const QString& text, const QFont& font)
     return line.naturalTextWidth();
 }
 
+FontLines Lines(int role)
+{
+    FontLines lines;
+    lines.font = FontFor(role);
+    QTextLayout layout(QStringLiteral("x"), lines.font);
+    layout.setTextOption(LayoutOption());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLeadingIncluded(true);
+    line.setLineWidth(1e6);
+    layout.endLayout();
+    lines.step = std::ceil(line.ascent() + line.descent() + line.leading());
+    lines.height = line.height();
+    // Between two letters, so that a blank is measured too; advances add up, as nothing is
+    // kerned or shaped.
+    const qreal pair = NaturalWidth(QStringLiteral("xx"), lines.font);
+    const auto advance = [&](QChar c) {
+        return qint64(std::llround((NaturalWidth(QStringLiteral("x") + c + QStringLiteral("x"), lines.font) - pair) * 64));
+    };
+    for (int c = 0; c < 256; ++c)
+        lines.advance[std::size_t(c)] = (c >= 0x20 && c < 0x7F) || c >= 0xA0 ? advance(QChar(c)) : -1;
+    lines.joinerAdvance = advance(kWordJoiner);
+    lines.spaceAdvance = advance(kZeroWidthSpace);
+    return lines;
+}
+
 const FontLines& LinesOf(int role)
 {
-    static std::array<std::unique_ptr<FontLines>, FontRoleCount> cache;
-    std::unique_ptr<FontLines>& entry = cache.at(std::size_t(role));
-    if (!entry) {
-        auto lines = std::make_unique<FontLines>();
-        lines->font = FontFor(role);
-        QTextLayout layout(QStringLiteral("x"), lines->font);
-        layout.setTextOption(LayoutOption());
-        layout.beginLayout();
-        QTextLine line = layout.createLine();
-        line.setLeadingIncluded(true);
-        line.setLineWidth(1e6);
-        layout.endLayout();
-        lines->step = std::ceil(line.ascent() + line.descent() + line.leading());
-        lines->height = line.height();
-        // Between two letters, so that a blank is measured too; advances add up, as nothing
-        // is kerned or shaped.
-        const qreal pair = NaturalWidth(QStringLiteral("xx"), lines->font);
-        const auto advance = [&](QChar c) {
-            return qint64(std::llround((NaturalWidth(QStringLiteral("x") + c + QStringLiteral("x"), lines->font) - pair) * 64));
-        };
-        for (int c = 0; c < 256; ++c)
-            lines->advance[std::size_t(c)] = (c >= 0x20 && c < 0x7F) || c >= 0xA0 ? advance(QChar(c)) : -1;
-        lines->joinerAdvance = advance(kWordJoiner);
-        lines->spaceAdvance = advance(kZeroWidthSpace);
-        entry = std::move(lines);
-    }
-    return *entry;
+    static const std::array<FontLines, FontRoleCount> all = [] {
+        std::array<FontLines, FontRoleCount> measured;
+        for (int each = 0; each < FontRoleCount; ++each)
+            measured[std::size_t(each)] = Lines(each);
+        return measured;
+    }();
+    return all.at(std::size_t(role));
 }
 
 // One laid-out line of a measured text: where it lies in the text, and its height.
@@ -310,8 +316,9 @@ struct PlannedPart {
     std::vector<PlannedRow> rows;
 };
 
-// Where the laid-out text has come to: the page, the height used on it, and whether the last
-// thing in the text is a paragraph (Qt puts a paragraph's space above only after another).
+// Where the laid-out text has come to: the page, the height used on it, and what the text
+// ends in: a paragraph (Qt puts a paragraph's space above only after another) or a table
+// (after which Qt gives an empty paragraph no room).
 struct Flow {
     int page = 0;
     qreal y = 0;
@@ -502,8 +509,6 @@ private:
         qreal padding = kCellPadding;
         int bodyRole = TableFont;
         bool grouped = false;       // a paragraph under its headings, which may run over pages
-        std::vector<PlannedRow> header;
-        qreal headerHeight = 0;
     };
 
     PlannedRow Row(PlannedRow::Kind kind, QStringList cells, const TableShape& shape, bool spaced, int index) const
@@ -817,6 +822,8 @@ private:
                 flow_.NextPage();
                 part.newPage = true;
             }
+            if (stopped_)
+                return;
             // The rows after it join it on its page, under no header of their own.
             if (part.header.size() != header.size())
                 close({});
