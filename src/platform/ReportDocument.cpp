@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 #include <numeric>
 
 namespace Report {
@@ -237,6 +238,7 @@ struct LineSpan {
 struct Measured {
     qreal height = 0;     // its lines' steps together
     qreal minWidth = 0;   // its widest unbreakable piece, when it does not fit one line
+    qreal natural = 0;    // its widest paragraph on one line; infinite when one takes more
     std::vector<LineSpan> lines;
 };
 
@@ -267,6 +269,7 @@ Measured Measure(const QString& shown, int role, qreal room)
         if (simple && width / 64.0 + kOneLineSlack <= room) {
             measured.lines.push_back({start, end, font.step, font.height});
             measured.height += font.step;
+            measured.natural = std::max(measured.natural, width / 64.0);
         } else {
             QTextLayout layout(shown.mid(start, end - start), font.font);
             layout.setTextOption(LayoutOption());
@@ -283,6 +286,8 @@ Measured Measure(const QString& shown, int role, qreal room)
             }
             layout.endLayout();
             measured.minWidth = std::max(measured.minWidth, layout.minimumWidth());
+            measured.natural = std::max(measured.natural, layout.lineCount() == 1 ? layout.lineAt(0).naturalTextWidth()
+                                                                                  : std::numeric_limits<qreal>::infinity());
         }
         if (end >= shown.size())
             break;
@@ -550,9 +555,8 @@ private:
     }
 
     // The widths of a table's columns in whole points: the template's shares of the text
-    // width, and where a column is narrower than a word of its own, as wide as the word, the
-    // columns after it giving up what they can (as Qt widens them). The same on every page.
-    static QList<qreal> ColumnWidths(const QList<Column>& columns, const QList<qreal>& least)
+    // width, each carrying the rounding before it, as Qt rounds them.
+    static QList<qreal> ColumnWidths(const QList<Column>& columns)
     {
         const auto share = [](const Column& column) {
             return std::isfinite(column.width) && column.width > 0 ? column.width : kMinColumnWidth;
@@ -561,27 +565,58 @@ private:
         for (const Column& column : columns)
             total += share(column);
         const qreal tableWidth = TextArea().width() * std::min(total, 100.0) / 100;
-        qreal remaining = tableWidth;
-        qreal remainingLeast = 0;
-        for (const qreal w : least)
-            remainingLeast += w;
         QList<qreal> widths;
-        for (int c = 0; c < columns.size(); ++c) {
-            remainingLeast -= least.at(c);
-            const qreal percent = tableWidth * share(columns.at(c)) / total;
-            const qreal width
-                = percent >= least.at(c) ? std::max(least.at(c), std::min(percent, remaining - remainingLeast)) : least.at(c);
-            widths << width;
-            remaining -= width;
-        }
-        // Whole points, each carrying the rounding before it, as Qt rounds them.
         qreal error = 0;
-        for (qreal& width : widths) {
-            const qreal exact = width;
-            width = std::max<qreal>(1, std::floor(width - error + 0.5));
-            error = width - exact;
+        for (const Column& column : columns) {
+            const qreal exact = tableWidth * share(column) / total;
+            widths << std::max<qreal>(1, std::floor(exact - error + 0.5));
+            error = widths.last() - exact;
         }
         return widths;
+    }
+
+    // Where a column is narrower than a word of its own (a line breaks only between words),
+    // it is widened to the word, taking the room from the columns whose every value fits on
+    // one line with room to spare, down to their widest value, or else widening the table.
+    // False when every column holds its words.
+    bool Widen(QList<qreal>* widths, qreal padding, const PlannedRow& titles, const std::vector<PlannedRow>& rows) const
+    {
+        const int columns = int(widths->size());
+        QList<qreal> needed(columns, 0.0);    // for the widest word, where wider than the column
+        QList<qreal> natural(columns, 0.0);   // for the widest value on one line
+        bool narrow = false;
+        const auto look = [&](const PlannedRow& row) {
+            for (int c = 0; c < columns; ++c) {
+                const Measured& measured = row.measured.at(std::size_t(c));
+                if (measured.minWidth > widths->at(c) - 2 * padding) {
+                    needed[c] = std::max(needed.at(c), std::ceil(measured.minWidth + 2 * padding) + 1);
+                    narrow = true;
+                }
+                natural[c] = std::max(natural.at(c), measured.natural + 2 * padding + kOneLineSlack);
+            }
+        };
+        look(titles);
+        for (const PlannedRow& row : rows)
+            look(row);
+        if (!narrow)
+            return false;
+        qreal deficit = 0;
+        qreal spare = 0;
+        for (int c = 0; c < columns; ++c) {
+            if (needed.at(c) > widths->at(c))
+                deficit += needed.at(c) - widths->at(c);
+            else
+                spare += std::max<qreal>(0, widths->at(c) - std::ceil(natural.at(c)));
+        }
+        const qreal given = spare > 0 ? std::min<qreal>(1, deficit / spare) : 0;
+        for (int c = 0; c < columns; ++c) {
+            qreal& width = (*widths)[c];
+            if (needed.at(c) > width)
+                width = needed.at(c);
+            else if (const qreal room = width - std::ceil(natural.at(c)); room > 0)
+                width = std::max(std::ceil(natural.at(c)), width - std::floor(room * given));
+        }
+        return true;
     }
 
     // A table from its column titles at blocks[head] and the rows after them, with the
@@ -599,8 +634,7 @@ private:
             return end;
         }
         TableShape shape;
-        QList<qreal> least(columnCount, 0.0);
-        shape.widths = ColumnWidths(columns, least);
+        shape.widths = ColumnWidths(columns);
         const auto shown = [columnCount](const Block& block) {
             QStringList cells;
             for (int c = 0; c < columnCount; ++c)
@@ -619,22 +653,9 @@ private:
                 return end;
             }
         }
-        // A column narrower than a word of its own is widened, and its cells measured again.
-        bool narrow = false;
-        const auto widen = [&](const PlannedRow& row) {
-            for (int c = 0; c < columnCount; ++c) {
-                const qreal word = std::ceil(row.measured.at(std::size_t(c)).minWidth + 2 * shape.padding) + 1;
-                if (row.measured.at(std::size_t(c)).minWidth > shape.widths.at(c) - 2 * shape.padding) {
-                    least[c] = std::max(least.at(c), word);
-                    narrow = true;
-                }
-            }
-        };
-        widen(titles);
-        for (const PlannedRow& row : rows)
-            widen(row);
-        if (narrow) {
-            shape.widths = ColumnWidths(columns, least);
+        // A column narrower than a word of its own is widened, and the cells measured again at
+        // the widths that every part of the table takes.
+        if (Widen(&shape.widths, shape.padding, titles, rows)) {
             titles = Row(PlannedRow::Kind::Titles, titles.cells, shape, false, 0);
             for (PlannedRow& row : rows)
                 row = Row(PlannedRow::Kind::Data, row.cells, shape, false, 0);
@@ -702,12 +723,14 @@ private:
     }
 
     // The part of row from each cell's line first[c] on that fits room; first[] moves on past
-    // it. At least a line of each cell with lines to go, whatever the room.
-    static PlannedRow Piece(const PlannedRow& row, std::vector<std::size_t>* first, qreal room)
+    // it. At least a line of each cell with lines to go, whatever the room. The part is
+    // measured again as the text it is: a text cut at a line's start may break otherwise.
+    PlannedRow Piece(const PlannedRow& row, std::vector<std::size_t>* first, qreal room, const TableShape& shape) const
     {
+        const std::size_t columns = row.measured.size();
         std::vector<std::size_t> until = *first;
         bool any = false;
-        for (std::size_t c = 0; c < row.measured.size(); ++c) {
+        for (std::size_t c = 0; c < columns; ++c) {
             const std::vector<LineSpan>& lines = row.measured[c].lines;
             qreal height = 0;
             while (until[c] < lines.size() && RowHeight(height + lines[until[c]].step, row.top, row.bottom) <= room) {
@@ -717,39 +740,46 @@ private:
             }
         }
         if (!any) {
-            for (std::size_t c = 0; c < row.measured.size(); ++c)
+            for (std::size_t c = 0; c < columns; ++c)
                 if (until[c] < row.measured[c].lines.size())
                     ++until[c];
         }
-        PlannedRow piece;
-        piece.kind = row.kind;
-        piece.top = row.top;
-        piece.bottom = row.bottom;
-        qreal content = 0;
-        for (std::size_t c = 0; c < row.measured.size(); ++c) {
-            const std::vector<LineSpan>& lines = row.measured[c].lines;
-            Measured part;
-            for (std::size_t l = (*first)[c]; l < until[c]; ++l) {
-                part.lines.push_back(lines[l]);
-                part.height += lines[l].step;
-            }
-            QString text;
-            if (!part.lines.empty()) {
+        while (true) {
+            QStringList texts;
+            for (std::size_t c = 0; c < columns; ++c) {
+                const std::vector<LineSpan>& lines = row.measured[c].lines;
                 const QString& cell = row.cells.at(int(c));
-                const qsizetype start = part.lines.front().start;
-                const qsizetype stop = until[c] < lines.size() ? lines[until[c]].start : cell.size();
-                text = cell.mid(start, stop - start);
-                // The paragraph end between two pieces belongs to neither.
-                if (!text.isEmpty() && EndsParagraph(text.back()))
-                    text.chop(1);
+                QString text;
+                if (until[c] > (*first)[c]) {
+                    const qsizetype start = lines[(*first)[c]].start;
+                    const qsizetype stop = until[c] < lines.size() ? lines[until[c]].start : cell.size();
+                    text = cell.mid(start, stop - start);
+                    // The paragraph end between two pieces belongs to neither.
+                    if (!text.isEmpty() && EndsParagraph(text.back()))
+                        text.chop(1);
+                }
+                texts << text;
             }
-            piece.cells << text;
-            content = std::max(content, part.height);
-            piece.measured.push_back(std::move(part));
+            PlannedRow piece = Row(row.kind, texts, shape, false, 0);
+            piece.top = row.top;
+            piece.bottom = row.bottom;
+            qreal content = 0;
+            std::size_t tallest = 0;
+            for (std::size_t c = 0; c < columns; ++c) {
+                if (piece.measured[c].height > content) {
+                    content = piece.measured[c].height;
+                    tallest = c;
+                }
+            }
+            piece.height = RowHeight(content, piece.top, piece.bottom);
+            // Where the text breaks into more lines than its part of the row had, the part
+            // gives its last line back, keeping one.
+            if (piece.height <= room || until[tallest] <= (*first)[tallest] + 1) {
+                *first = std::move(until);
+                return piece;
+            }
+            --until[tallest];
         }
-        piece.height = RowHeight(content, piece.top, piece.bottom);
-        *first = std::move(until);
-        return piece;
     }
 
     // Lays a table's rows out on pages, a part a page: a row that does not fit what is left of
@@ -806,7 +836,7 @@ private:
                 nextPage();
             QString name;
             while (!stopped_) {
-                PlaceRow(part, Piece(row, &first, room()));
+                PlaceRow(part, Piece(row, &first, room(), shape));
                 bool done = true;
                 for (std::size_t c = 0; c < first.size(); ++c)
                     done = done && first[c] >= row.measured[c].lines.size();

@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <functional>
+#include <random>
 
 #include <sys/stat.h>
 
@@ -990,3 +991,80 @@ TEST(ReportLayout, RowsStayWholeOnAPageAndARowTallerThanAPageSaysWhoseItIs)
 }
 
 } // namespace
+
+// Tables of every shape stay whole row by row on their pages: cells of several paragraphs,
+// tabs, words wider than their column, letters of other scripts and directions (which Qt
+// lays out in other fonts), empty cells, and rows taller than a page, between headings,
+// paragraphs and blank lines. A row cut over pages at its line ends lays out again as its
+// own text there.
+TEST(ReportLayout, RowsOfTablesOfEveryShapeStayOnTheirPages)
+{
+    std::mt19937 random(3);
+    const auto pick = [&](int count) { return int(random() % unsigned(count)); };
+    const QStringList pieces = {"a", "Benzene", "cis-1,2-Dichloroethylene", "0.005", "mg/L", "(L/kg)",
+                                "Unbreakablelongwordthatgoesonandon", QString(QChar(0x4E00)) + QChar(0x4E01),
+                                QString(QChar(0x0627)) + QChar(0x0628), "\n", "W", "iiii", "x\ty"};
+    const auto text = [&](int most) {
+        QStringList words;
+        for (int n = pick(most); n > 0; --n)
+            words << pieces.at(pick(int(pieces.size())));
+        return words.join(pick(5) ? " " : "");
+    };
+    int tables = 0;
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<Report::Block> blocks;
+        for (int items = 5 + pick(30); items > 0; --items) {
+            switch (pick(6)) {
+            case 0:
+                blocks.push_back({Report::Block::Kind::Heading, {text(8)}, {}});
+                break;
+            case 1:
+                blocks.push_back({Report::Block::Kind::Text, {text(60)}, {}});
+                break;
+            case 2:
+                blocks.push_back({Report::Block::Kind::Blank, {}, {}});
+                break;
+            default: {
+                QList<Report::Column> columns;
+                QStringList titles;
+                for (int c = 1 + pick(6); c > 0; --c) {
+                    columns.push_back({double(2 + pick(40)), text(4)});
+                    titles << columns.back().title;
+                }
+                blocks.push_back({Report::Block::Kind::TableHead, titles, columns});
+                for (int rows = pick(80); rows > 0; --rows) {
+                    QStringList cells;
+                    for (int c = 0; c < columns.size(); ++c)
+                        cells << text(pick(20) == 0 ? 400 : 6);
+                    blocks.push_back({Report::Block::Kind::TableRow, cells, {}});
+                }
+            }
+            }
+        }
+        const std::unique_ptr<Report::Document> document = Report::Layout("Title", blocks);
+        ASSERT_NE(document, nullptr);
+        const QTextDocument& laidOut = document->Text();
+        const qreal pageHeight = laidOut.pageSize().height();
+        for (const auto& [table, page] : TablesOf(*document)) {
+            ++tables;
+            for (int r = 0; r < table->rows(); ++r) {
+                for (int c = 0; c < table->columns(); ++c) {
+                    const QTextTableCell cell = table->cellAt(r, c);
+                    for (QTextFrame::iterator it = cell.begin(); !it.atEnd(); ++it) {
+                        const QTextBlock block = it.currentBlock();
+                        const QPointF origin = laidOut.documentLayout()->blockBoundingRect(block).topLeft();
+                        for (int l = 0; l < block.layout()->lineCount(); ++l) {
+                            const QTextLine line = block.layout()->lineAt(l);
+                            const qreal top = origin.y() + line.y();
+                            EXPECT_EQ(int(std::floor(top / pageHeight)), page) << "row " << r << ": " << block.text().toStdString();
+                            EXPECT_LE(top + line.height(), document->PageBody(page).bottom())
+                                << "row " << r << ": " << block.text().toStdString();
+                        }
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(tables, 200);
+}
