@@ -830,6 +830,14 @@ TEST(ReportLayout, StopsSoonOnceItsTimeIsOver)
     EXPECT_LT(timer.elapsed(), 1500) << "a look at the clock every few hundredths of a second, on a busy machine";
     blocks.resize(2);
     EXPECT_NE(Report::Layout("Title", blocks, QDeadlineTimer(30000)), nullptr);
+
+    // One table of 99,950 cells, which Qt would lay out in one go for seconds.
+    std::vector<Report::Block> table = {{Report::Block::Kind::TableHead, {"N", "Cell"}, {{50, "N"}, {50, "Cell"}}}};
+    for (int n = 1; n <= 49975; ++n)
+        table.push_back({Report::Block::Kind::TableRow, {QString::number(n), QString("cell %1").arg(n)}, {}});
+    timer.restart();
+    EXPECT_EQ(Report::Layout("Title", table, QDeadlineTimer(100)), nullptr);
+    EXPECT_LT(timer.elapsed(), 1500) << "a look at the clock between the pages of a table";
 }
 
 // Each line belongs to one page: wherever a page break cuts a paragraph or a table cell, the
