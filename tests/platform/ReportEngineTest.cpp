@@ -79,16 +79,9 @@ protected:
     {
         Write("test.rpt", kTemplate);
         Write("parts.inc", kParts);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-test");
-            db.setDatabaseName(DataFile());
-            ASSERT_TRUE(db.open());
-            QSqlQuery query(db);
-            query.exec("CREATE TABLE [items] ([name] TEXT, [kind] TEXT, [amount] REAL)");
-            query.exec("INSERT INTO [items] VALUES ('Harbour''s Edge & <North> Works', 'a', 1.5)");
-            query.exec("INSERT INTO [items] VALUES ('Second', 'b', 2)");
-        }
-        QSqlDatabase::removeDatabase("report-engine-test");
+        Execute(DataFile(), {"CREATE TABLE [items] ([name] TEXT, [kind] TEXT, [amount] REAL)",
+                             "INSERT INTO [items] VALUES ('Harbour''s Edge & <North> Works', 'a', 1.5)",
+                             "INSERT INTO [items] VALUES ('Second', 'b', 2)"});
     }
     void TearDown() override
     {
@@ -104,6 +97,19 @@ protected:
         file.write(text);
     }
     QString DataFile() const { return dir_.filePath("data.db"); }
+    // Runs the statements on the database file at path, made when missing.
+    static void Execute(const QString& path, const QStringList& statements)
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-execute");
+            db.setDatabaseName(path);
+            ASSERT_TRUE(db.open());
+            QSqlQuery query(db);
+            for (const QString& statement : statements)
+                ASSERT_TRUE(query.exec(statement)) << statement.toStdString();
+        }
+        QSqlDatabase::removeDatabase("report-engine-execute");
+    }
     // A table of the name in the data file that holds the one value.
     void Store(const QString& table, const QString& value)
     {
@@ -611,15 +617,7 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
 TEST_F(ReportEngineTest, ADataFileRefusedOnceIsRefusedAgain)
 {
     const QString generated = dir_.filePath("generated.db");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-refused");
-        db.setDatabaseName(generated);
-        ASSERT_TRUE(db.open());
-        QSqlQuery query(db);
-        ASSERT_TRUE(query.exec("CREATE TABLE [t] ([a] INTEGER, [g] AS ([a] + 1))"));
-        db.close();
-    }
-    QSqlDatabase::removeDatabase("report-engine-refused");
+    Execute(generated, {"CREATE TABLE [t] ([a] INTEGER, [g] AS ([a] + 1))"});
     for (const QString& path : {generated, dir_.filePath("missing.db")}) {
         Report::DataFiles files(std::chrono::seconds(1), 400000);
         QSqlDatabase db;
