@@ -1,7 +1,7 @@
 #include "LargeAnalysis.h"
 #include "final/ReportSetup.h"
-#include "platform/ReportDocument.h"
-#include "platform/ReportEngine.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportEngine.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>

@@ -8,8 +8,8 @@
 #include "FuzzSupport.h"
 
 #include "core/Database.h"
-#include "platform/ReportEngine.h"
-#include "platform/ReportTemplate.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QDir>
 #include <QGuiApplication>

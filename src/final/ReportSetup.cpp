@@ -2,7 +2,7 @@
 
 #include "core/Database.h"
 #include "core/ProgramFolder.h"
-#include "platform/ReportEngine.h"
+#include "platform/report/ReportEngine.h"
 
 #include <QSqlError>
 #include <QSqlQuery>

@@ -7,7 +7,7 @@
 #include "final/Tier2Transfer.h"
 #include "platform/BusyPointer.h"
 #include "platform/MessageBox.h"
-#include "platform/ReportEngine.h"
+#include "platform/report/ReportEngine.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
 

@@ -7,8 +7,8 @@
 #include "platform/FlexGrid.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
-#include "platform/ReportDocument.h"
-#include "platform/ReportEngine.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportEngine.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 

@@ -1,8 +1,8 @@
-#include "platform/ReportData.h"
-#include "platform/ReportDocument.h"
-#include "platform/ReportEngine.h"
-#include "platform/ReportPreview.h"
-#include "platform/ReportTemplate.h"
+#include "platform/report/ReportData.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportEngine.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "platform/ReportData.h"
+#include "platform/report/ReportData.h"
 
 #include "core/Database.h"
 #include "core/SqliteSchema.h"

@@ -1,10 +1,10 @@
-#include "platform/ReportEngine.h"
+#include "platform/report/ReportEngine.h"
 
 #include "core/Display.h"
-#include "platform/ReportData.h"
-#include "platform/ReportDocument.h"
-#include "platform/ReportPreview.h"
-#include "platform/ReportTemplate.h"
+#include "platform/report/ReportData.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportPreview.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QDeadlineTimer>
 #include <QHash>

@@ -1,9 +1,9 @@
-#include "platform/ReportPreview.h"
+#include "platform/report/ReportPreview.h"
 
 #include "core/AnalysisState.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "platform/ReportDocument.h"
+#include "platform/report/ReportDocument.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "core/AnalysisState.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
-#include "platform/ReportDocument.h"
-#include "platform/ReportPreview.h"
+#include "platform/report/ReportDocument.h"
+#include "platform/report/ReportPreview.h"
 
 #include <QAction>
 #include <QApplication>

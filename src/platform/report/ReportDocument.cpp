@@ -1,4 +1,4 @@
-#include "platform/ReportDocument.h"
+#include "platform/report/ReportDocument.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>

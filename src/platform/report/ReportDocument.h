@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/ReportTemplate.h"
+#include "platform/report/ReportTemplate.h"
 
 #include <QDeadlineTimer>
 #include <QFont>
