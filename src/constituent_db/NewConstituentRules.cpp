@@ -191,25 +191,17 @@ IdentityCheck CheckIdentity(const QString& casText, const QString& typedName, co
 
 std::optional<double> AcceptedValue(const QString& text, bool logKoc)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]+)?\\s*$"));
-    if (!number.match(text).hasMatch())
+    // None too for a number no double holds ("1E400", and "1E-400", which would read as 0).
+    const std::optional<double> typed = zelk::Display::ReadTypedNumber(text).value;
+    if (!typed || *typed > kHighestValue)
         return std::nullopt;
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    if (!ok || !std::isfinite(value) || value > kHighestValue)
-        return std::nullopt;
+    const double value = *typed;
     if (value < (logKoc ? kLowestLogKoc : 0.0))
         return std::nullopt;
-    // What is stored must be what was typed: no value below the normal range, no zero
-    // that stands for something smaller, and no negative zero.
-    if (std::fpclassify(value) == FP_SUBNORMAL)
+    // What is stored must be what was typed: no value below the normal range and no
+    // negative zero.
+    if (std::fpclassify(value) == FP_SUBNORMAL || (value == 0.0 && std::signbit(value)))
         return std::nullopt;
-    if (value == 0.0) {
-        static const QRegularExpression nonZeroDigit(QStringLiteral("^[^eE]*[1-9]"));
-        if (std::signbit(value) || nonZeroDigit.match(text).hasMatch())
-            return std::nullopt;
-    }
     return value;
 }
 

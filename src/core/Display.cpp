@@ -12,25 +12,15 @@ namespace zelk::Display {
 
 namespace {
 
-QString Scientific(float value)
+// The digits of a value that is not finite, as Qt writes them: "INF", "-INF", "NAN".
+QString NotFinite(double value)
 {
-    DecimalDigits d = ToDecimalDigits(value);
-    if (value == 0.0f)
-        return QStringLiteral("0.00E+00");
-    if (RoundDecimalDigits(d.digits, 3)) {
-        d.digits.resize(3);
-        ++d.exponent;
-    }
-    char buffer[32];
-    std::snprintf(buffer, sizeof buffer, "%s%c.%c%cE%c%02d", d.negative ? "-" : "", d.digits[0],
-                  d.digits[1], d.digits[2], d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
-    return QString::fromLatin1(buffer);
+    return std::isnan(value) ? QStringLiteral("NAN") : value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
 }
 
 // "###0.####": up to four decimals, trailing zeros dropped, the point always kept.
-QString FourDecimals(float value)
+QString FourDecimals(const DecimalDigits& d)
 {
-    DecimalDigits d = ToDecimalDigits(value);
     // Digits before the point: exponent + 1 (at least one, a leading "0" when below 1).
     const int integerDigits = d.exponent + 1;
     std::string digits = d.digits;
@@ -51,7 +41,67 @@ QString FourDecimals(float value)
     return result;
 }
 
+// The "general" form of `significant` digits: plain decimals, and the exponent form
+// ("1.7E+07") for a magnitude below 1E-04 or of 10^significant and up, after rounding;
+// trailing zeros dropped.
+QString General(DecimalDigits d, int significant)
+{
+    if (d.digits.find_first_not_of('0') == std::string::npos)
+        return QStringLiteral("0");
+    if (RoundDecimalDigits(d.digits, significant)) {
+        d.digits.resize(significant);
+        ++d.exponent;
+    }
+    while (d.digits.size() > 1 && d.digits.back() == '0')
+        d.digits.pop_back();
+    std::string text;
+    if (d.exponent < -4 || d.exponent >= significant) {
+        text = d.digits.substr(0, 1);
+        if (d.digits.size() > 1)
+            text += '.' + d.digits.substr(1);
+        char exponent[16];
+        std::snprintf(exponent, sizeof exponent, "E%c%02d", d.exponent < 0 ? '-' : '+', std::abs(d.exponent));
+        text += exponent;
+    } else if (d.exponent < 0) {
+        text = "0." + std::string(static_cast<size_t>(-d.exponent - 1), '0') + d.digits;
+    } else {
+        const size_t whole = static_cast<size_t>(d.exponent) + 1;
+        if (d.digits.size() <= whole)
+            text = d.digits + std::string(whole - d.digits.size(), '0');
+        else
+            text = d.digits.substr(0, whole) + '.' + d.digits.substr(whole);
+    }
+    return QString::fromLatin1(d.negative ? "-" + text : text);
+}
+
 } // namespace
+
+QString Format(double value, NumberForm form)
+{
+    if (!std::isfinite(value))
+        return NotFinite(value);
+    switch (form) {
+    case NumberForm::Computed: {
+        const float single = static_cast<float>(value);
+        if (!std::isfinite(single))
+            return NotFinite(single);
+        const float magnitude = std::fabs(single);
+        const DecimalDigits d = ToDecimalDigits(single);
+        if (magnitude < 0.001f || magnitude > 1000.0f)
+            return QString::fromStdString(ScientificDigits(d, 2));
+        if (single == std::floor(single))
+            return QString::number(static_cast<long long>(single));
+        return FourDecimals(d);
+    }
+    case NumberForm::Scientific:
+        return QString::fromStdString(ScientificDigits(ToDecimalDigits(value), 2));
+    case NumberForm::Property:
+        return General(ToDecimalDigits(value), 6);
+    case NumberForm::Stored:
+        return General(ToDecimalDigits(value), 15);
+    }
+    return QString();
+}
 
 QString FormatCAS(int32_t cas)
 {
@@ -66,7 +116,9 @@ int32_t ParseCAS(const QString& text)
 {
     QString digits = text;
     digits.remove('-');
-    const double value = ReadNumber(digits, true);
+    NumberSyntax blanksPassed;
+    blanksPassed.innerBlanks = true;
+    const double value = ReadNumber(digits, blanksPassed);
     const int64_t rounded = RoundHalfEven(value);
     if (rounded > std::numeric_limits<int32_t>::max() || rounded < std::numeric_limits<int32_t>::min())
         return 0;
@@ -75,28 +127,17 @@ int32_t ParseCAS(const QString& text)
 
 QString FormatValue(float value)
 {
-    const float magnitude = std::fabs(value);
-    if (magnitude < 0.001f || magnitude > 1000.0f)
-        return Scientific(value);
-    if (value == std::floor(value))
-        return QString::number(static_cast<long long>(value));
-    return FourDecimals(value);
+    return Format(value, NumberForm::Computed);
 }
 
 QString FormatScientific(double value)
 {
-    return QString::asprintf("%.2E", value);
+    return Format(value, NumberForm::Scientific);
 }
 
 QString FormatConstituentValue(double value)
 {
-    return QString::asprintf("%.6G", value);
-}
-
-double ReadNumber(const QString& text, bool skipInnerBlanks)
-{
-    const std::optional<double> value = ReadLeadingNumber(text, skipInnerBlanks);
-    return value && std::isfinite(*value) ? *value : 0.0;
+    return Format(value, NumberForm::Property);
 }
 
 namespace {
@@ -106,81 +147,132 @@ bool IsBlank(QChar c)
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
-// The number a text begins with, and in end the position after its last character read;
-// none when the text does not begin with one.
-std::optional<double> ScanLeadingNumber(const QString& text, bool skipInnerBlanks, int* end)
+bool IsDigit(QChar c)
 {
-    int i = 0;
-    const int n = text.size();
-    auto skip = [&] {
+    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
+}
+
+struct Scanned {
+    double value = 0.0;   // as strtod gives it: infinite when too large, 0 when too small
+    qsizetype end = 0;    // the position after the last character read
+    bool tooSmall = false;
+};
+
+// The number the text begins with, by the syntax (its unit aside); none when it begins with none.
+std::optional<Scanned> Scan(QStringView text, const NumberSyntax& syntax)
+{
+    const bool blanksInside = syntax.innerBlanks || syntax.wideForms;
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const auto skipBlanks = [&] {
         while (i < n && IsBlank(text.at(i)))
             ++i;
     };
-    auto skipInner = [&] {
-        if (skipInnerBlanks)
-            skip();
-    };
-    skip();
+    if (syntax.blanksAround)
+        skipBlanks();
+    if (syntax.wideForms && i + 1 < n && text.at(i) == QLatin1Char('&')) {
+        const QChar kind = text.at(i + 1).toUpper();
+        const int base = kind == QLatin1Char('H') ? 16 : kind == QLatin1Char('O') ? 8 : 0;
+        if (base) {
+            Scanned read;
+            bool any = false;
+            for (i += 2; i < n; ++i) {
+                if (IsBlank(text.at(i)))
+                    continue;
+                const char16_t c = text.at(i).toUpper().unicode();
+                const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10 : 99;
+                if (digit >= base)
+                    break;
+                read.value = read.value * base + digit;
+                any = true;
+                read.end = i + 1;
+            }
+            return any ? std::optional(read) : std::nullopt;
+        }
+    }
     std::string number;
-    if (i < n && (text.at(i) == '+' || text.at(i) == '-')) {
+    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
         number.push_back(text.at(i).toLatin1());
         ++i;
-        skipInner();
     }
     bool anyDigit = false;
+    bool nonZeroDigit = false;
     bool seenPoint = false;
-    while (i < n) {
+    for (; i < n; ++i) {
         const QChar c = text.at(i);
-        if (c.isDigit() && c.unicode() < 128) {
+        if (IsDigit(c)) {
             number.push_back(c.toLatin1());
             anyDigit = true;
-        } else if (c == '.' && !seenPoint) {
+            nonZeroDigit = nonZeroDigit || c != QLatin1Char('0');
+        } else if (c == QLatin1Char('.') && !seenPoint) {
             number.push_back('.');
             seenPoint = true;
-        } else if (skipInnerBlanks && IsBlank(c)) {
-            // passed over
-        } else {
+        } else if (!(blanksInside && IsBlank(c))) {
             break;
         }
-        ++i;
     }
     if (!anyDigit)
         return std::nullopt;
-    *end = i;
-    if (i < n && (text.at(i) == 'e' || text.at(i) == 'E')) {
-        int j = i + 1;
+    Scanned read;
+    read.end = i;
+    const auto isExponent = [&](QChar c) {
+        return c == QLatin1Char('e') || c == QLatin1Char('E') ||
+               (syntax.wideForms && (c == QLatin1Char('d') || c == QLatin1Char('D')));
+    };
+    if (i < n && isExponent(text.at(i))) {
+        qsizetype j = i + 1;
         std::string exponent = "e";
-        if (j < n && (text.at(j) == '+' || text.at(j) == '-'))
+        if (syntax.wideForms)
+            while (j < n && IsBlank(text.at(j)))
+                ++j;
+        if (j < n && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-')))
             exponent.push_back(text.at(j++).toLatin1());
         bool expDigit = false;
-        while (j < n && text.at(j).isDigit() && text.at(j).unicode() < 128) {
-            exponent.push_back(text.at(j++).toLatin1());
+        for (; j < n; ++j) {
+            if (syntax.wideForms && IsBlank(text.at(j)))
+                continue;
+            if (!IsDigit(text.at(j)))
+                break;
+            exponent.push_back(text.at(j).toLatin1());
             expDigit = true;
+            read.end = j + 1;
         }
-        if (expDigit) {
+        if (expDigit)
             number += exponent;
-            *end = j;
-        }
     }
-    return std::strtod(number.c_str(), nullptr);
+    read.value = std::strtod(number.c_str(), nullptr);
+    read.tooSmall = read.value == 0.0 && nonZeroDigit;
+    return read;
 }
 
 } // namespace
 
-std::optional<double> ReadLeadingNumber(const QString& text, bool skipInnerBlanks)
+TypedNumber ReadTypedNumber(const QString& text, const NumberSyntax& syntax)
 {
-    int end = 0;
-    return ScanLeadingNumber(text, skipInnerBlanks, &end);
+    QStringView view(text);
+    if (syntax.blanksAround)
+        view = view.trimmed();
+    const std::optional<Scanned> read = Scan(view, syntax);
+    if (!read)
+        return {};
+    QStringView rest = view.sliced(read->end);
+    if (syntax.blanksAround || syntax.wideForms)
+        rest = rest.trimmed();
+    if (!syntax.unit.isEmpty() && rest.trimmed().compare(syntax.unit, Qt::CaseInsensitive) == 0)
+        rest = {};
+    if (!rest.isEmpty())
+        return {};
+    TypedNumber typed;
+    typed.isNumber = true;
+    if (std::isfinite(read->value) && !read->tooSmall)
+        typed.value = read->value;
+    return typed;
 }
 
-std::optional<double> ReadTypedNumber(const QString& text, bool skipInnerBlanks, const QString& unit)
+double ReadNumber(const QString& text, const NumberSyntax& syntax)
 {
-    int end = 0;
-    const std::optional<double> value = ScanLeadingNumber(text, skipInnerBlanks, &end);
-    QStringView rest = QStringView(text).sliced(end).trimmed();
-    if (!unit.isEmpty() && rest.compare(unit, Qt::CaseInsensitive) == 0)
-        rest = {};
-    return rest.isEmpty() ? value : std::nullopt;
+    const std::optional<Scanned> read = Scan(text, syntax);
+    return read && std::isfinite(read->value) ? read->value : 0.0;
 }
 
 void UsePeriodForCNumbers()
@@ -212,7 +304,7 @@ int64_t RoundHalfEven(double value)
 
 QString GeneralNumber(double value)
 {
-    return QString::number(value, 'g', 15).toUpper();
+    return Format(value, NumberForm::Stored);
 }
 
 QString StoredText(const QVariant& value)

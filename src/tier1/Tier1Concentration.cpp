@@ -6,18 +6,31 @@
 
 namespace Tier1Concentration {
 
+namespace {
+
+zelk::Display::TypedNumber Typed(const QString& text)
+{
+    zelk::Display::NumberSyntax syntax;
+    syntax.innerBlanks = true;
+    syntax.unit = kUnit;
+    return zelk::Display::ReadTypedNumber(text, syntax);
+}
+
+} // namespace
+
 double Read(const QString& text)
 {
-    const std::optional<double> x = zelk::Display::ReadTypedNumber(text, true, kUnit);
-    return x && std::isfinite(*x) ? *x : 0.0;
+    return Typed(text).value.value_or(0.0);
 }
 
 CellCheck CheckCell(const QString& text)
 {
-    const std::optional<double> x = zelk::Display::ReadTypedNumber(text, true, kUnit);
-    if (!x)
+    const zelk::Display::TypedNumber typed = Typed(text);
+    if (!typed.isNumber)
         return text.trimmed().isEmpty() ? CellCheck::NotPositive : CellCheck::NotANumber;
-    if (*x < 0.0 || *x > kLimit)
+    // "1E-400" is no zero but a number no double holds, as "1E400" is.
+    const std::optional<double> x = typed.value;
+    if (!x || *x < 0.0 || *x > kLimit)
         return CellCheck::OutOfRange;
     if (*x == 0.0)
         return CellCheck::NotPositive;

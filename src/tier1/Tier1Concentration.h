@@ -16,8 +16,8 @@ inline const QString kUnit = QStringLiteral("mg/L");
 double Read(const QString& text);
 
 enum class CellCheck { Accepted, OutOfRange, NotPositive, NotANumber };
-// The check of one edited cell: 0 < x <= 1000 is accepted. A number too large for a
-// double ("1E400") is out of range; a text that holds anything besides one number ("2,5",
+// The check of one edited cell: 0 < x <= 1000 is accepted. A number too large or too small
+// for a double ("1E400", "1E-400") is out of range; a text that holds anything besides one number ("2,5",
 // "1,000", "12abc") is none, never the number it begins with.
 CellCheck CheckCell(const QString& text);
 

@@ -129,16 +129,16 @@ int FindEntry(const QStringList& entries, const QString& typed, bool byName)
     return -1;
 }
 
-bool IsConcentrationText(const QString& text)
+zelk::Display::TypedNumber ReadConcentration(const QString& text)
 {
-    static const QRegularExpression number(
-        QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    return number.match(text).hasMatch();
+    zelk::Display::NumberSyntax syntax;
+    syntax.blanksAround = false;
+    return zelk::Display::ReadTypedNumber(text, syntax);
 }
 
-bool ConcentrationInRange(double value)
+bool ConcentrationInRange(std::optional<double> value)
 {
-    return value > 0.0 && value <= 1000.0;
+    return value && *value > 0.0 && *value <= 1000.0;
 }
 
 QStringList MasterEntries(const QString& filter, const QString& sortOrder)

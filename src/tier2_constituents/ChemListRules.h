@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/Display.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -18,10 +20,11 @@ bool LikeMatch(const QString& text, const QString& pattern);
 int FindEntry(const QStringList& entries, const QString& typed, bool byName);
 
 // A concentration as the grid takes it: an optional sign, digits with at most one period,
-// an optional exponent of e or E, an optional sign and digits.
-bool IsConcentrationText(const QString& text);
-// A concentration the model can take: above 0 and at most 1000 mg/L.
-bool ConcentrationInRange(double value);
+// an optional exponent of e or E, an optional sign and digits; no blanks.
+zelk::Display::TypedNumber ReadConcentration(const QString& text);
+// A concentration the model can take: above 0 and at most 1000 mg/L; one that no double
+// holds is none.
+bool ConcentrationInRange(std::optional<double> value);
 
 // "FormatCAS name" of the [Chemical Data] rows of a filter ("All", "Metals", "Organics")
 // in an order ("Name" or "CAS"); constituents the user added included.

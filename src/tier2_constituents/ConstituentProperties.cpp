@@ -1,8 +1,8 @@
 #include "tier2_constituents/ConstituentProperties.h"
 
 #include "core/Database.h"
+#include "core/Display.h"
 
-#include <QRegularExpression>
 #include <QSet>
 #include <QSqlError>
 
@@ -15,25 +15,20 @@ constexpr double kMaxDecay = 10.0;
 
 } // namespace
 
-bool IsValueText(const QString& text)
-{
-    static const QRegularExpression number(
-        QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?\\s*$"));
-    return number.match(text).hasMatch();
-}
-
 std::optional<Refusal> CheckTypedValue(int row, const QString& text)
 {
     if (text.isEmpty())
         return std::nullopt;
-    if (!IsValueText(text))
+    const zelk::Display::TypedNumber typed = zelk::Display::ReadTypedNumber(text);
+    if (!typed.isNumber)
         return Refusal{QStringLiteral("Only numeric values may be entered for user-defined properties."),
                        QStringLiteral("Invalid Entry"), true};
-    const double value = text.trimmed().toDouble();
-    if (row == 0 && (value < 0.0 || value > kMaxKd))
+    // A number no double holds ("1E-400") lies outside the range, never at 0.
+    const std::optional<double> value = typed.value;
+    if (row == 0 && (!value || *value < 0.0 || *value > kMaxKd))
         return Refusal{QStringLiteral("Values of Kd must be in the range of 0 to 1.0E+06."),
                        QStringLiteral("Outside Allowable Bounds")};
-    if (row == 1 && (value < 0.0 || value > kMaxDecay))
+    if (row == 1 && (!value || *value < 0.0 || *value > kMaxDecay))
         return Refusal{QStringLiteral("Values for the overall decay rate must be in the range of 0 to 10."),
                        QStringLiteral("Outside Allowable Bounds")};
     return std::nullopt;

@@ -7,10 +7,6 @@
 // Rules of the constituent properties page that need no window.
 namespace ChemProps {
 
-// Whether a "Value" text is a number: optional blanks around an optional sign, digits
-// with at most one period and an optional exponent.
-bool IsValueText(const QString& text);
-
 // A message the page shows: its text, title and whether it carries the exclamation icon
 // (else the information icon).
 struct Refusal {

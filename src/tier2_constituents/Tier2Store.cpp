@@ -3,122 +3,13 @@
 #include "core/AnalysisState.h"
 #include "core/ConstituentCopy.h"
 #include "core/Display.h"
+#include "tier2_constituents/ChemListRules.h"
 
 #include <QSet>
 #include <QSqlError>
 
 #include <cmath>
 #include <string>
-
-namespace {
-
-struct Scan {
-    double value = 0.0;
-    int length = 0;
-};
-
-bool IsBlank(QChar c)
-{
-    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');
-}
-
-Scan ScanNumber(const QString& text)
-{
-    const int n = static_cast<int>(text.size());
-    int i = 0;
-    auto skip = [&] {
-        while (i < n && IsBlank(text.at(i)))
-            ++i;
-    };
-    auto isDigit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
-    skip();
-    if (i + 1 < n && text.at(i) == QLatin1Char('&')) {
-        const QChar kind = text.at(i + 1).toUpper();
-        const int base = kind == QLatin1Char('H') ? 16 : kind == QLatin1Char('O') ? 8 : 0;
-        if (base) {
-            i += 2;
-            double value = 0.0;
-            bool any = false;
-            int end = i;
-            for (; i < n; ++i) {
-                if (IsBlank(text.at(i)))
-                    continue;
-                const char16_t c = text.at(i).toUpper().unicode();
-                const int digit = c >= u'0' && c <= u'9' ? c - u'0' : c >= u'A' && c <= u'F' ? c - u'A' + 10 : 99;
-                if (digit >= base)
-                    break;
-                value = value * base + digit;
-                any = true;
-                end = i + 1;
-            }
-            return any ? Scan{value, end} : Scan{};
-        }
-    }
-    std::string number;
-    int end = 0;
-    if (i < n && (text.at(i) == QLatin1Char('+') || text.at(i) == QLatin1Char('-'))) {
-        number.push_back(static_cast<char>(text.at(i).unicode()));
-        ++i;
-    }
-    bool anyDigit = false;
-    bool seenPoint = false;
-    for (; i < n; ++i) {
-        const QChar c = text.at(i);
-        if (IsBlank(c))
-            continue;
-        if (isDigit(c)) {
-            number.push_back(static_cast<char>(c.unicode()));
-            anyDigit = true;
-            end = i + 1;
-        } else if (c == QLatin1Char('.') && !seenPoint) {
-            number.push_back('.');
-            seenPoint = true;
-            if (anyDigit)
-                end = i + 1;
-        } else {
-            break;
-        }
-    }
-    if (!anyDigit)
-        return {};
-    if (i < n && QStringLiteral("eEdD").contains(text.at(i))) {
-        int j = i + 1;
-        std::string exponent = "e";
-        auto skipFrom = [&] {
-            while (j < n && IsBlank(text.at(j)))
-                ++j;
-        };
-        skipFrom();
-        if (j < n && (text.at(j) == QLatin1Char('+') || text.at(j) == QLatin1Char('-')))
-            exponent.push_back(static_cast<char>(text.at(j++).unicode()));
-        bool expDigit = false;
-        for (; j < n; ++j) {
-            if (IsBlank(text.at(j)))
-                continue;
-            if (!isDigit(text.at(j)))
-                break;
-            exponent.push_back(static_cast<char>(text.at(j).unicode()));
-            expDigit = true;
-            end = j + 1;
-        }
-        if (expDigit)
-            number += exponent;
-    }
-    const double value = std::strtod(number.c_str(), nullptr);
-    return {std::isfinite(value) ? value : 0.0, end};
-}
-
-} // namespace
-
-double LeadingNumber(const QString& text)
-{
-    return ScanNumber(text).value;
-}
-
-int LeadingNumberLength(const QString& text)
-{
-    return ScanNumber(text).length;
-}
 
 namespace {
 
@@ -152,7 +43,7 @@ public:
         for (const ChemListRow& row : rows) {
             listed.insert(row.casText);
             const int cas = zelk::Display::ParseCAS(row.casText);
-            const double conc = LeadingNumber(row.concentration);
+            const double conc = ChemList::ReadConcentration(row.concentration).value.value_or(0.0);
             if (!Exec(findParent_, {cas}))
                 return false;
             const bool found = Db::Next(findParent_);

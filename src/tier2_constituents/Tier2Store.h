@@ -20,11 +20,4 @@ struct ChemListRow {
 bool StoreTier2Constituents(const QList<ChemListRow>& rows, bool refreshDaughters, QString* error = nullptr,
                             const QSqlDatabase& db = Db::Connection());
 
-// The number a typed text begins with: blanks, tabs and line feeds are ignored wherever
-// they stand; a sign, digits with at most one period and an exponent (E or D) make a
-// decimal number, &H and &O hexadecimal and octal ones; no number reads as 0.
-double LeadingNumber(const QString& text);
 
-// The length of the number LeadingNumber reads, in characters of text (blanks included);
-// 0 when text does not begin with a number.
-int LeadingNumberLength(const QString& text);

@@ -1,6 +1,7 @@
 #include "tier2_constituents/ToxicityStandards.h"
 
 #include "core/Database.h"
+#include "core/Display.h"
 #include "tier2_constituents/Tier2Store.h"
 
 #include <QSqlError>
@@ -35,18 +36,15 @@ Message Incorrect(const QString& text)
     return {text, QStringLiteral("Incorrect Input"), false};
 }
 
-// The number of a user-defined box: what LeadingNumber reads, but only when it is all the
-// box holds besides blanks and the box's own unit ("5 mg/L"); "1,000", "2,5" or "12abc"
-// are not read as 1, 2 or 12.
-std::optional<double> BoxNumber(const QString& text, const QString& unit)
+// The number of a user-defined box, in any of the wide forms (blanks anywhere, "1D3",
+// "&H1F"), when it is all the box holds besides the box's own unit ("5 mg/L"); "1,000",
+// "2,5" or "12abc" are not read as 1, 2 or 12.
+zelk::Display::TypedNumber BoxNumber(const QString& text, const QString& unit)
 {
-    const int length = LeadingNumberLength(text);
-    if (length == 0)
-        return std::nullopt;
-    const QStringView rest = QStringView(text).sliced(length).trimmed();
-    if (!rest.isEmpty() && rest.compare(unit, Qt::CaseInsensitive) != 0)
-        return std::nullopt;
-    return LeadingNumber(text);
+    zelk::Display::NumberSyntax syntax;
+    syntax.wideForms = true;
+    syntax.unit = unit;
+    return zelk::Display::ReadTypedNumber(text, syntax);
 }
 
 const QString kRgcUnit = QStringLiteral("mg/L");
@@ -65,23 +63,24 @@ Message Unreadable(const QString& text, const QString& what, const QString& exam
 // The range checks of a user-defined standard; nothing when both numbers pass.
 std::optional<Message> CheckUserDefined(const Entries& entries)
 {
-    const std::optional<double> rgc = BoxNumber(entries.rgc, kRgcUnit);
-    if (!rgc)
+    // A number no double holds ("1E-400") lies outside either range.
+    const zelk::Display::TypedNumber rgc = BoxNumber(entries.rgc, kRgcUnit);
+    if (!rgc.isNumber)
         return Unreadable(entries.rgc, QStringLiteral("standard"), QStringLiteral("1000 or 2.5"));
-    if (!(*rgc > 0.0 && *rgc <= 10000.0))
+    if (!(rgc.value && *rgc.value > 0.0 && *rgc.value <= 10000.0))
         return Incorrect(QStringLiteral("The user-defined standard must be between 0 and 10,000"));
-    const std::optional<double> duration = BoxNumber(entries.duration, kDurationUnit);
-    if (!duration)
+    const zelk::Display::TypedNumber duration = BoxNumber(entries.duration, kDurationUnit);
+    if (!duration.isNumber)
         return Unreadable(entries.duration, QStringLiteral("exposure duration"), QStringLiteral("30 or 2.5"));
-    if (!(*duration > 0.0 && *duration <= 100.0))
+    if (!(duration.value && *duration.value > 0.0 && *duration.value <= 100.0))
         return Incorrect(QStringLiteral("The user-defined exposure duration must be between 0 and 100"));
     return std::nullopt;
 }
 
 StoredStandard UserDefinedColumns(const QString& name, const Entries& entries)
 {
-    return {name, BoxNumber(entries.rgc, kRgcUnit).value_or(0.0), entries.justification,
-            BoxNumber(entries.duration, kDurationUnit).value_or(0.0)};
+    return {name, BoxNumber(entries.rgc, kRgcUnit).value.value_or(0.0), entries.justification,
+            BoxNumber(entries.duration, kDurationUnit).value.value_or(0.0)};
 }
 
 } // namespace

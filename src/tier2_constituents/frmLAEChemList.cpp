@@ -224,7 +224,8 @@ void frmLAEChemList::ChemGrid_BeforeUpdate(int, int col, const QString& oldText,
 {
     if (col != kConcCol || newText.isEmpty())
         return;
-    if (!ChemList::IsConcentrationText(newText)) {
+    const zelk::Display::TypedNumber conc = ChemList::ReadConcentration(newText);
+    if (!conc.isNumber) {
         MessageBox::Show(QStringLiteral("Your entry cannot be interpreted as a number."), MessageBox::Buttons::Ok,
                          QStringLiteral("Data Entry Error"), MessageBox::Icon::Warning);
         editRefused_ = true;
@@ -232,7 +233,7 @@ void frmLAEChemList::ChemGrid_BeforeUpdate(int, int col, const QString& oldText,
         return;
     }
     // Said where it is typed, not first at Next: "1E400" is too large, not 0.
-    if (!ChemList::ConcentrationInRange(zelk::Display::ReadLeadingNumber(newText).value_or(0.0))) {
+    if (!ChemList::ConcentrationInRange(conc.value)) {
         ShowBadData();
         editRefused_ = true;
         *cancel = true;
@@ -299,8 +300,8 @@ void frmLAEChemList::Next()
         return;
     }
     for (int row = 0; row < ChemGrid->Rows(); ++row) {
-        const double conc = LeadingNumber(ChemGrid->CellText(row, kConcCol));
-        if (!ChemList::ConcentrationInRange(conc)) {
+        const std::optional<double> typed = ChemList::ReadConcentration(ChemGrid->CellText(row, kConcCol)).value;
+        if (!ChemList::ConcentrationInRange(typed)) {
             ChemGrid->SetCellStyle(row, kConcCol, QStringLiteral("Missing"));
             ShowBadData();
             return;
@@ -319,7 +320,7 @@ void frmLAEChemList::Next()
         if (chemical.isEmpty() || Db::IsNull(chemical.first(), QStringLiteral("Solubility_Value")))
             continue;
         const double solubility = Db::Number(chemical.first(), QStringLiteral("Solubility_Value"));
-        if (conc <= solubility)
+        if (*typed <= solubility)
             continue;
         const MessageBox::Answer answer = MessageBox::Show(
             QStringLiteral("The leachate concentration specified for ") +

@@ -243,8 +243,9 @@ void frmLAEChemProps::FillDefaults(const QSqlRecord& row, bool withDecay)
 
 void frmLAEChemProps::FillUserValue(int gridRow, const QVariant& value, const QVariant& source)
 {
+    // A user's value reads as it did when typed, as the input summary and the report show it.
     if (!value.isNull()) {
-        UDPropsGrid->SetCellText(gridRow, kValueCol, zelk::Display::FormatScientific(value.toDouble()));
+        UDPropsGrid->SetCellText(gridRow, kValueCol, zelk::Display::FormatValue(static_cast<float>(value.toDouble())));
         SetCellValue(UDPropsGrid, gridRow, kValueCol, value.toDouble());
     }
     if (!source.isNull())
@@ -360,7 +361,7 @@ void frmLAEChemProps::UDPropsGrid_BeforeUpdate(int row, int col, const QString&,
         return;
     }
     // The cell shows the number formatted and keeps it whole behind the text.
-    const double typed = newText.trimmed().toDouble();
+    const double typed = zelk::Display::ReadTypedNumber(newText).value.value_or(0.0);
     *cancel = true;
     UDPropsGrid->SetCellText(row, col, zelk::Display::FormatValue(static_cast<float>(typed)));
     SetCellValue(UDPropsGrid, row, col, typed);
@@ -372,8 +373,8 @@ frmLAEChemProps::SaveOutcome frmLAEChemProps::Save()
     const auto userValue = [this](int row) {
         const QString text = UDPropsGrid->CellText(row, kValueCol).trimmed();
         std::optional<double> number = CellValue(UDPropsGrid, row, kValueCol);
-        if (!number && ChemProps::IsValueText(text))
-            number = text.toDouble();
+        if (!number)
+            number = zelk::Display::ReadTypedNumber(text).value;
         if (text.isEmpty())
             number.reset();
         return ChemProps::UserValue{text, number, UDPropsGrid->CellText(row, kSourceCol)};

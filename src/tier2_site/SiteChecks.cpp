@@ -17,11 +17,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-bool IsDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 QString BoundText(const std::optional<double>& bound)
 {
     // A missing bound is named rather than left blank, so the line still reads.
@@ -29,38 +24,6 @@ QString BoundText(const std::optional<double>& bound)
 }
 
 } // namespace
-
-bool IsNumericText(const QString& text)
-{
-    const QString t = text.trimmed();
-    int i = 0;
-    const int n = static_cast<int>(t.size());
-    if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
-        ++i;
-    bool digits = false;
-    bool point = false;
-    for (; i < n; ++i) {
-        if (IsDigit(t.at(i)))
-            digits = true;
-        else if (t.at(i) == QLatin1Char('.') && !point)
-            point = true;
-        else
-            break;
-    }
-    if (!digits)
-        return false;
-    if (i < n && (t.at(i) == QLatin1Char('e') || t.at(i) == QLatin1Char('E'))) {
-        ++i;
-        if (i < n && (t.at(i) == QLatin1Char('+') || t.at(i) == QLatin1Char('-')))
-            ++i;
-        bool exponentDigits = false;
-        for (; i < n && IsDigit(t.at(i)); ++i)
-            exponentDigits = true;
-        if (!exponentDigits)
-            return false;
-    }
-    return i == n;
-}
 
 QString PlainDecimal(double value, bool zeroBeforePoint)
 {

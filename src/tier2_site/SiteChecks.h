@@ -13,10 +13,6 @@ namespace Analysis {
 
 // ---- Typed numbers ---------------------------------------------------------
 
-// True when the whole text (blanks around it allowed) is a number: an optional sign,
-// digits with at most one period, and an optional exponent with its digits.
-bool IsNumericText(const QString& text);
-
 // A number as plain decimal text: period, no exponent, no trailing zeros, no blanks.
 // Without zeroBeforePoint, 0.5 reads ".5".
 QString PlainDecimal(double value, bool zeroBeforePoint = true);

@@ -171,7 +171,8 @@ void frmLAEInfiltUD::OnBeforeUpdate(int, int col, const QString&, const QString&
     if (col != kRateCol || newText.trimmed().isEmpty())
         return;
     // A rate is one number: "0.2.5" or "1e-3e2" is refused, not read as its front.
-    const std::optional<double> rate = zelk::Display::ReadTypedNumber(newText);
+    // "1E-400" is refused as the number it is, not stored as 0.
+    const std::optional<double> rate = zelk::Display::ReadTypedNumber(newText).value;
     if (!rate || OutOfBounds(*rate)) {
         MessageBox::Show(QStringLiteral("Only infiltration values between 0 and 10 are allowed."),
                          MessageBox::Buttons::Ok, QStringLiteral("Outside Program Bounds"),
@@ -188,7 +189,7 @@ void frmLAEInfiltUD::OnAfterUpdate(int row, int col)
     if (col == kRateCol) {
         std::optional<double> rate;
         if (!text.trimmed().isEmpty())
-            rate = zelk::Display::ReadNumber(text);
+            rate = zelk::Display::ReadTypedNumber(text).value;
         if (LoadFinished() && rate != rate_)
             Analysis::MarkAnalysisChanged();
         rate_ = rate;

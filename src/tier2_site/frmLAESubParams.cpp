@@ -185,7 +185,7 @@ void frmLAESubParams::SubsurfaceGrid_BeforeUpdate(int, int col, const QString& o
         return;
     }
     // Refused before the cell is rewritten with its formatted number: "1.2.3" is no 1.2.
-    if (col == kValueCol && !newText.trimmed().isEmpty() && !Analysis::IsNumericText(newText)) {
+    if (col == kValueCol && !newText.trimmed().isEmpty() && !zelk::Display::ReadTypedNumber(newText).isNumber) {
         *cancel = true;
         MessageBox::Show(QStringLiteral("Please enter a valid entry for this parameter"));
         return;
@@ -204,16 +204,18 @@ void frmLAESubParams::SubsurfaceGrid_AfterUpdate(int row, int col)
         SetCellValue(SubsurfaceGrid_, row, kValueCol, std::nullopt);
         return;
     }
-    const double value = zelk::Display::ReadNumber(text);
-    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
+    // Only a number comes here; one that no double holds ("1E-400", "1E400") is refused as
+    // one too large for the model is.
+    const std::optional<double> value = zelk::Display::ReadTypedNumber(text).value;
+    if (!value || std::fabs(*value) > FLT_MAX) {
         MessageBox::Show(QStringLiteral("Please enter a valid entry for this parameter"));
         SubsurfaceGrid_->SetCellText(row, kValueCol, QString());
         SetCellValue(SubsurfaceGrid_, row, kValueCol, std::nullopt);
         return;
     }
     // The cell shows the value formatted; the table receives the number as typed.
-    SubsurfaceGrid_->SetCellText(row, kValueCol, zelk::Display::FormatValue(static_cast<float>(value)));
-    SetCellValue(SubsurfaceGrid_, row, kValueCol, value);
+    SubsurfaceGrid_->SetCellText(row, kValueCol, zelk::Display::FormatValue(static_cast<float>(*value)));
+    SetCellValue(SubsurfaceGrid_, row, kValueCol, *value);
     // A typed value never keeps the source text of a default; a corrected value of the
     // user's own keeps the user's own source.
     const QString source = SubsurfaceGrid_->CellText(row, kSourceCol);

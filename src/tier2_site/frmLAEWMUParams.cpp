@@ -249,12 +249,14 @@ void frmLAEWMUParams::LPGrid_AfterUpdate(int row, int col)
         return;
     }
     // A text that is not one number stays as typed, with no number behind it, for the
-    // check on leaving the cell to refuse: formatting it would cut "1.2.3" to 1.2.
-    if (!Analysis::IsNumericText(text)) {
+    // check on leaving the cell to refuse: formatting it would cut "1.2.3" to 1.2, and
+    // "1E-400", which no double holds, to 0.
+    const std::optional<double> typed = zelk::Display::ReadTypedNumber(text).value;
+    if (!typed) {
         SetCellValue(LPGrid_, row, kValueCol, std::nullopt);
         return;
     }
-    const double value = zelk::Display::ReadNumber(text);
+    const double value = *typed;
     if (IsAreaRow(row)) {
         SetCellValue(LPGrid_, row, kValueCol, value);
         return;
@@ -325,13 +327,14 @@ bool frmLAEWMUParams::CheckValueCellOnce(int row, CheckMode mode, const QString*
     const QString text = (editingText ? *editingText : LPGrid_->CellText(row, kValueCol)).trimmed();
     if (text.isEmpty())
         return true;
-    if (!Analysis::IsNumericText(text)) {
+    const zelk::Display::TypedNumber typed = zelk::Display::ReadTypedNumber(text);
+    if (!typed.isNumber) {
         MessageBox::Show(QStringLiteral("Please enter a valid entry for this item"));
         RefuseCell(row, true);
         return false;
     }
     std::optional<double> stored = editingText ? std::nullopt : CellValue(LPGrid_, row, kValueCol);
-    const double value = stored ? *stored : zelk::Display::ReadNumber(text);
+    const std::optional<double> value = stored ? stored : typed.value;
     const QString label = LPGrid_->CellText(row, 0);
 
     const Db::RowSet bounds = Db::Rows(QStringLiteral("Select L.[Min] as MinValue, L.[Max] as MaxValue "
@@ -348,15 +351,21 @@ bool frmLAEWMUParams::CheckValueCellOnce(int row, CheckMode mode, const QString*
         !Db::IsNull(bounds.first(), QStringLiteral("MaxValue"))) {
         const double min = Analysis::RoundLimit(Db::Number(bounds.first(), QStringLiteral("MinValue")));
         const double max = Analysis::RoundLimit(Db::Number(bounds.first(), QStringLiteral("MaxValue")));
-        if (Analysis::IsOutOfRange(value, {min, max})) {
+        // A number no double holds ("1E-400") lies outside the range, never at 0.
+        if (!value || Analysis::IsOutOfRange(*value, {min, max})) {
             MessageBox::Show(Analysis::WmuRangeMessage(label, min, max, mode == CheckMode::FocusLost));
             // Losing the focus lets it go where the user sent it.
             RefuseCell(row, mode != CheckMode::FocusLost);
             return false;
         }
     }
+    if (!value) {
+        MessageBox::Show(QStringLiteral("Please enter a valid entry for this item"));
+        RefuseCell(row, true);
+        return false;
+    }
     const QString source = LPGrid_->CellText(row, kSourceCol);
-    const QString kept = Analysis::SourceAfterLimitsCheck(source, value, rows_.value(row).shippedValue);
+    const QString kept = Analysis::SourceAfterLimitsCheck(source, *value, rows_.value(row).shippedValue);
     if (kept != source)
         LPGrid_->SetCellText(row, kSourceCol, kept);
     return true;
@@ -396,7 +405,8 @@ void frmLAEWMUParams::cboDISW_LostFocus()
     if (!loaded_ || listEntrySelected_)
         return;
     const QString text = cboDISW_->currentText().trimmed();
-    if (!Analysis::IsNumericText(text))
+    const zelk::Display::TypedNumber typed = zelk::Display::ReadTypedNumber(text);
+    if (!typed.isNumber)
         return;
     const Db::Lookup<Analysis::ParameterLimits> limits = DistanceLimits();
     if (limits.failed) {
@@ -405,8 +415,7 @@ void frmLAEWMUParams::cboDISW_LostFocus()
         return;
     }
     const Analysis::ParameterLimits& bounds = *limits.value;
-    const double value = zelk::Display::ReadNumber(text);
-    if (Analysis::IsOutOfRange(value, bounds)) {
+    if (!typed.value || Analysis::IsOutOfRange(*typed.value, bounds)) {
         MessageBox::Show(Analysis::DistanceRangeMessage(bounds), MessageBox::Buttons::Ok,
                          QStringLiteral("Incorrect Data"));
         cboDISW_->setEditText(QString());
@@ -414,7 +423,7 @@ void frmLAEWMUParams::cboDISW_LostFocus()
         return;
     }
     AnalysisState& state = AnalysisState::Get();
-    if (state.surfaceWaterDistanceChoice != -1 || state.surfaceWaterDistance != value)
+    if (state.surfaceWaterDistanceChoice != -1 || state.surfaceWaterDistance != *typed.value)
         Analysis::MarkAnalysisChanged();
     state.surfaceWaterDistanceChoice = -1;
 }
@@ -424,7 +433,8 @@ bool frmLAEWMUParams::TakeTypedDistance(bool checkLimits)
     const QString text = cboDISW_->currentText().trimmed();
     // Only digits can be typed, but a pasted "1,000" must not become 1 m; without the
     // check (Previous), the distance given before stays.
-    if (!Analysis::IsNumericText(text)) {
+    const zelk::Display::TypedNumber typed = zelk::Display::ReadTypedNumber(text);
+    if (!typed.isNumber) {
         if (checkLimits) {
             MessageBox::Show(QStringLiteral("The distance to the nearest surface water body cannot be read as a "
                                             "number.\r\nPlease enter a whole number of metres."),
@@ -441,7 +451,7 @@ bool frmLAEWMUParams::TakeTypedDistance(bool checkLimits)
             return false;
         }
         const Analysis::ParameterLimits& bounds = *limits.value;
-        if (Analysis::IsOutOfRange(zelk::Display::ReadNumber(text), bounds)) {
+        if (!typed.value || Analysis::IsOutOfRange(*typed.value, bounds)) {
             MessageBox::Show(Analysis::DistanceRangeMessage(bounds), MessageBox::Buttons::Ok,
                              QStringLiteral("Incorrect Data"));
             cboDISW_->setEditText(QString());
@@ -449,8 +459,11 @@ bool frmLAEWMUParams::TakeTypedDistance(bool checkLimits)
             return false;
         }
     }
+    // Without the check a number no double holds leaves the distance given before too.
+    if (!typed.value)
+        return false;
     AnalysisState& state = AnalysisState::Get();
-    const double value = zelk::Display::ReadNumber(text);
+    const double value = *typed.value;
     if (state.surfaceWaterDistanceChoice != -1 || state.surfaceWaterDistance != value)
         Analysis::MarkAnalysisChanged();
     state.surfaceWaterDistance = value;
@@ -500,11 +513,8 @@ bool frmLAEWMUParams::StoreRow(int row, bool storeValue, bool storeSource, QStri
     if (storeValue) {
         const QString text = LPGrid_->CellText(row, kValueCol);
         std::optional<double> typed = CellValue(LPGrid_, row, kValueCol);
-        if (!typed && !text.trimmed().isEmpty()) {
-            typed = zelk::Display::ReadTypedNumber(text);
-            if (typed && !std::isfinite(*typed))
-                typed.reset();
-        }
+        if (!typed && !text.trimmed().isEmpty())
+            typed = zelk::Display::ReadTypedNumber(text).value;
         // A text the checks have not yet refused leaves the table's value as it was.
         if (typed || text.trimmed().isEmpty()) {
             changed = changed || typed != value;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 #include <limits>
 #include <optional>
 
@@ -26,6 +27,36 @@ TEST(FormatValue, PatternsAndLimits)
     };
     for (const auto& c : cases)
         EXPECT_EQ(zelk::Display::FormatValue(c.value).toStdString(), c.text) << "value " << c.value;
+}
+
+// Every form rounds the number as it was typed or stored, halves away from zero, whether or
+// not the double holds the half exactly (151503.5 does, 1.005 and 9.995 do not).
+TEST(Format, HalvesOfTheDecimalValueRoundAwayFromZero)
+{
+    using zelk::Display::FormatConstituentValue;
+    using zelk::Display::FormatScientific;
+    using zelk::Display::GeneralNumber;
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        QString (*format)(double);
+        double value;
+        const char* text;
+    } cases[] = {
+        {FormatConstituentValue, 151503.5, "151504"},   {FormatConstituentValue, 81507.25, "81507.3"},
+        {FormatConstituentValue, -151503.5, "-151504"}, {FormatConstituentValue, 0.000123456789, "0.000123457"},
+        {FormatConstituentValue, 1.69983772586725, "1.69984"}, {FormatConstituentValue, 17000000, "1.7E+07"},
+        {FormatConstituentValue, 0.00555, "0.00555"},   {FormatConstituentValue, 999999.5, "1E+06"},
+        {FormatConstituentValue, 1e-5, "1E-05"},        {FormatConstituentValue, 0.0, "0"},
+        {FormatConstituentValue, 100, "100"},           {FormatConstituentValue, 0.1 + 0.2, "0.3"},
+        {FormatScientific, 1.005, "1.01E+00"},          {FormatScientific, 9.995, "1.00E+01"},
+        {FormatScientific, 112500, "1.13E+05"},         {FormatScientific, -2.675, "-2.68E+00"},
+        {FormatScientific, 0.0, "0.00E+00"},            {FormatScientific, 17000000, "1.70E+07"},
+        {FormatScientific, 1e-300, "1.00E-300"},        {FormatScientific, inf, "INF"},
+        {GeneralNumber, 0.1 + 0.2, "0.3"},              {GeneralNumber, 2.5e-5, "2.5E-05"},
+        {GeneralNumber, 0.15846, "0.15846"},            {GeneralNumber, -inf, "-INF"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.format(c.value).toStdString(), c.text) << c.value;
 }
 
 TEST(StoredText, NumbersAsGeneralNumbersOtherValuesAsText)
@@ -103,11 +134,57 @@ TEST(ReadTypedNumber, ReadsTheWholeTextOrNothing)
         {"1.5E3", false, "", 1500.0},        {"2e-2", false, "", 0.02},          {"1 000", true, "", 1000.0},
         {"5 mg/L", true, "mg/L", 5.0},       {"5MG/L", false, "mg/L", 5.0},      {"1E400", false, "", inf},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(zelk::Display::ReadTypedNumber(QString::fromLatin1(c.text), c.skipInnerBlanks,
-                                                 QString::fromLatin1(c.unit)),
-                  c.value)
+    for (const Case& c : cases) {
+        zelk::Display::NumberSyntax syntax;
+        syntax.innerBlanks = c.skipInnerBlanks;
+        syntax.unit = QString::fromLatin1(c.unit);
+        const zelk::Display::TypedNumber typed = zelk::Display::ReadTypedNumber(QString::fromLatin1(c.text), syntax);
+        EXPECT_EQ(typed.isNumber, c.value.has_value()) << c.text << " " << c.unit;
+        EXPECT_EQ(typed.value, c.value && std::isfinite(*c.value) ? c.value : std::nullopt)
             << c.text << " " << c.unit;
+    }
+}
+
+// The wide forms of the toxicity standard boxes: blanks anywhere, "D" for "E", hexadecimal
+// and octal; the value is that of the number the text begins with.
+TEST(ReadNumber, WideForms)
+{
+    const struct {
+        const char* text;
+        double value;
+        bool whole;
+    } cases[] = {
+        {"", 0, false},       {"abc", 0, false},    {"2.5 mg/L", 2.5, false}, {" 1 000 ", 1000, true},
+        {"1,000", 1, false},  {"2,5", 2, false},    {"-3e2", -300, true},     {"1D3", 1000, true},
+        {"1e", 1, false},     {".5", 0.5, true},    {"5.", 5, true},          {"&H1F", 31, true},
+        {"&O17", 15, true},   {"&O8", 0, false},    {"+", 0, false},          {"1.2.3", 1.2, false},
+        {"1 e - 3", 0.001, true},
+    };
+    zelk::Display::NumberSyntax wide;
+    wide.wideForms = true;
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(zelk::Display::ReadNumber(c.text, wide), c.value) << c.text;
+        EXPECT_EQ(zelk::Display::ReadTypedNumber(c.text, wide).isNumber, c.whole) << c.text;
+    }
+}
+
+// A number that no double holds is a number, never the 0 or infinity it would read as, so
+// that every page refuses it with its range message; the smallest doubles are still numbers.
+TEST(ReadTypedNumber, ANumberNoDoubleHoldsHasNoValue)
+{
+    const struct {
+        const char* text;
+        std::optional<double> value;
+    } cases[] = {
+        {"1E-400", std::nullopt}, {"1e-324", std::nullopt}, {"-2.5E-999", std::nullopt}, {"1E400", std::nullopt},
+        {"0.0000", 0.0},          {"0E-400", 0.0},          {"-0", 0.0},                 {"4.9e-324", 4.9e-324},
+        {"1e-310", 1e-310},       {"1.7976931348623157E308", 1.7976931348623157e308},
+    };
+    for (const auto& c : cases) {
+        const zelk::Display::TypedNumber typed = zelk::Display::ReadTypedNumber(c.text);
+        EXPECT_TRUE(typed.isNumber) << c.text;
+        EXPECT_EQ(typed.value, c.value) << c.text;
+    }
 }
 
 TEST(ReadNumber, APeriodIsTheDecimalSignInAnyLocale)
@@ -121,8 +198,8 @@ TEST(ReadNumber, APeriodIsTheDecimalSignInAnyLocale)
         GTEST_SKIP() << "no decimal-comma locale installed";
     zelk::Display::UsePeriodForCNumbers();
     const double value = zelk::Display::ReadNumber(QStringLiteral("0.5"));
-    const std::optional<double> typed = zelk::Display::ReadTypedNumber(QStringLiteral("0.5"));
-    const std::optional<double> comma = zelk::Display::ReadTypedNumber(QStringLiteral("0,5"));
+    const std::optional<double> typed = zelk::Display::ReadTypedNumber(QStringLiteral("0.5")).value;
+    const std::optional<double> comma = zelk::Display::ReadTypedNumber(QStringLiteral("0,5")).value;
     std::setlocale(LC_NUMERIC, "C");
     EXPECT_DOUBLE_EQ(value, 0.5);
     EXPECT_EQ(typed, 0.5);

@@ -11,6 +11,7 @@
 #include "platform/report/ReportEngine.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
+#include "support/TypeIntoCell.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -40,6 +41,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <tuple>
 
 namespace {
 
@@ -142,6 +144,20 @@ QStringList Names(const ReportEngine& engine)
 }
 
 using ReportCommand = ReportFixture;
+
+// Benzene's physical properties as the constituent browser shows them and its hydrolysis
+// rate constants as the properties page shows them; null where a page or grid is missing.
+std::pair<const FlexGrid*, const FlexGrid*> BenzeneOnTheScreens()
+{
+    ChildForm* browser = Forms::Load("Chemicals");
+    ChildForm* props = Forms::Load("frmLAEChemProps");
+    auto* names = browser ? browser->findChild<QComboBox*>("ChemNameList") : nullptr;
+    if (!names || !props)
+        return {};
+    names->setCurrentIndex(names->findText("Benzene"));
+    emit names->activated(names->currentIndex());
+    return {browser->findChild<FlexGrid*>("PhysicalPropsGrid"), props->findChild<FlexGrid*>("DecayGrid")};
+}
 
 TEST_F(ReportCommand, OnlyTier1ExactlyBuildsTheTier1Report)
 {
@@ -386,11 +402,11 @@ INSERT INTO [LocationParameters] VALUES (12, 'SI', 'Distance to Nearest Surface 
         "108-88-3\tToluene\t3\tAll Available: User Defined\t0.5\t30\tOwn study",
         "75-01-4\tVinyl chloride\tBenzene\t0.05\tMCL\t0.002\t1\tWater standards 2020",
         "Benzene\tLog Koc (L/kg)\t1.8\tHandbook 2014\tNot used",
-        "Benzene\tPartitioning coefficient - Kd (L/kg)\t5.00E-01\tSite column test\tUser's value",
+        "Benzene\tPartitioning coefficient - Kd (L/kg)\t0.5\tSite column test\tUser's value",
         "Benzene\tAcid hydrolysis rate constant Ka (/mol/yr)\t5.00E-01\t\tNot used",
         "Benzene\tNeutral hydrolysis rate constant Kn (/yr)\t2.00E-02\t\tNot used",
         "Benzene\tBase hydrolysis rate constant Kb (/mol/yr)\t3.00E+00\t\tNot used",
-        "Benzene\tOverall decay rate (/yr)\t1.00E-01\tLab decay study\tUser's value",
+        "Benzene\tOverall decay rate (/yr)\t0.1\tLab decay study\tUser's value",
         "Cadmium\tLog Koc (L/kg)\t\t\t",
         "Cadmium\tAcid hydrolysis rate constant Ka (/mol/yr)\t\t\t",
     };
@@ -488,15 +504,7 @@ UPDATE [Parent Results] SET [result] = 8.9472E-05, [DAF] = 5588.3 WHERE [CAS] = 
         return rows.isEmpty() ? QStringLiteral("no row") : rows.first().section('\t', cell, cell);
     };
 
-    ChildForm* props = Forms::Load("frmLAEChemProps");
-    ChildForm* browser = Forms::Load("Chemicals");
-    ASSERT_TRUE(props && browser);
-    auto* names = browser->findChild<QComboBox*>("ChemNameList");
-    ASSERT_NE(names, nullptr);
-    names->setCurrentIndex(names->findText("Benzene"));
-    emit names->activated(names->currentIndex());
-    const FlexGrid* decay = props->findChild<FlexGrid*>("DecayGrid");
-    const FlexGrid* physical = browser->findChild<FlexGrid*>("PhysicalPropsGrid");
+    const auto [physical, decay] = BenzeneOnTheScreens();
     ASSERT_TRUE(decay && physical);
     // Ka and Kb: properties page, browser, report.
     for (const auto& [k, label] : {std::pair{0, "Acid hydrolysis"}, std::pair{2, "Base hydrolysis"}}) {
@@ -522,6 +530,102 @@ UPDATE [Parent Results] SET [result] = 8.9472E-05, [DAF] = 5588.3 WHERE [CAS] = 
     EXPECT_EQ(results->CellText(row, 7), "8.95E-05");
     EXPECT_EQ(inReport("Benzene\tMCL", 2), results->CellText(row, 7));
     EXPECT_EQ(inReport("Benzene\tMCL", 3), results->CellText(row, 3));
+}
+
+// A half reads as a person rounds it, the same in the constituent browser, on the properties
+// page and in both reports: six significant digits of 151503.5 are 151504 and of 81507.25
+// 81507.3, the "Scientific" form of 112500 is 1.13E+05.
+TEST_F(ReportCommand, AHalfRoundsAlikeOnTheScreensAndInBothReports)
+{
+    folder_.ExecuteSql(R"SQL(
+UPDATE [Chemical Data] SET [MWt_Value] = 151503.5, [Solubility_Value] = 81507.25, [Ka] = 112500 WHERE [CAS] = 71432;
+UPDATE [LocChems] SET [MWt_Value] = 151503.5, [Solubility_Value] = 81507.25, [Ka] = 112500 WHERE [CAS] = 71432;
+)SQL");
+    const auto [physical, decay] = BenzeneOnTheScreens();
+    ASSERT_TRUE(physical && decay);
+    EXPECT_EQ(decay->TextMatrix(1, 1), "1.13E+05") << "the properties page";
+
+    const struct {
+        int row;             // of the browser's grid
+        const char* label;   // of the reports' rows
+        const char* text;
+    } cases[] = {
+        {3, "Molecular weight", "151504"},
+        {8, "Solubility", "81507.3"},
+        {5, "Acid hydrolysis", "1.13E+05"},
+    };
+    const QList<std::pair<const char*, std::function<bool(ReportEngine&, QString*)>>> tiers = {
+        {"Tier 1", [](ReportEngine& engine, QString* error) { return Final::SetUpTier1Report(engine, {0, 0, "Single Liner", "6"}, error); }},
+        {"Tier 2", [](ReportEngine& engine, QString* error) { return Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, error); }},
+    };
+    for (const auto& [tier, setUp] : tiers) {
+        ReportEngine engine;
+        QString error;
+        ASSERT_TRUE(setUp(engine, &error)) << tier << ": " << error.toStdString();
+        ASSERT_TRUE(engine.Build()) << tier << ": " << engine.LastError().toStdString();
+        const QStringList lines = engine.PlainText().split('\n');
+        for (const auto& c : cases) {
+            const QStringList rows = lines.filter(QRegularExpression(QStringLiteral("^Benzene\t") + c.label));
+            ASSERT_EQ(rows.size(), 1) << tier << ": " << c.label;
+            EXPECT_EQ(physical->TextMatrix(c.row, 1), c.text) << "the browser: " << c.label;
+            EXPECT_EQ(rows.first().section('\t', 2, 2), c.text) << tier << ": " << c.label;
+        }
+    }
+}
+
+// A user's Kd and decay rate read as typed on the properties page, also once it opens again,
+// on the input summary and in the report; a daughter product's leachate concentration, which
+// the program computes, reads in the report as on the input summary.
+TEST_F(ReportCommand, TypedAndComputedValuesReadAlikeOnTheScreensAndInTheReport)
+{
+    folder_.ExecuteSql("UPDATE [LocDChems] SET [Leachateconc] = 0.15846, [Standard_Name] = 'MCL', [Standard_Value] = 0.002;");
+    ChildForm* props = Forms::Show("frmLAEChemProps");
+    ASSERT_NE(props, nullptr);
+    DataGrid* user = props->findChild<DataGrid*>("UDPropsGrid");
+    ASSERT_NE(user, nullptr);
+    ASSERT_EQ(user->Rows(), 2) << "Benzene, with its decay rate";
+    for (const auto& [row, value, source] : {std::tuple{0, "2.5", "Site column test"}, std::tuple{1, "0.07923", "Lab decay study"}}) {
+        EXPECT_EQ(TypeIntoCell(user, row, 1, value), value);
+        EXPECT_EQ(TypeIntoCell(user, row, 2, source), source);
+    }
+    const QStringList typed = {user->CellText(0, 1), user->CellText(1, 1)};
+    EXPECT_EQ(typed, QStringList({"2.5", "0.0792"}));
+    props->findChild<QPushButton*>("SaveButton")->click();
+    ASSERT_EQ(Db::Scalar("SELECT [Kd] FROM [LocChems] WHERE [CAS] = 71432").toDouble(), 2.5);
+    Forms::Unload("frmLAEChemProps");
+    props = Forms::Show("frmLAEChemProps");
+    ASSERT_NE(props, nullptr);
+    user = props->findChild<DataGrid*>("UDPropsGrid");
+    EXPECT_EQ(QStringList({user->CellText(0, 1), user->CellText(1, 1)}), typed) << "the page opened again";
+
+    ChildForm* summary = Forms::Show("frmLAEInSum");
+    ASSERT_NE(summary, nullptr);
+    const DataGrid* inputs = summary->findChild<DataGrid*>("ParentGrid");
+    ASSERT_NE(inputs, nullptr);
+    const auto summaryRow = [inputs](const QString& name) {
+        for (int row = 0; row < inputs->Rows(); ++row)
+            if (inputs->CellText(row, 3) == name)
+                return row;
+        return -1;
+    };
+    const int benzene = summaryRow("Benzene");
+    const int daughter = summaryRow("Vinyl chloride");
+    ASSERT_TRUE(benzene >= 0 && daughter >= 0);
+    EXPECT_EQ(QStringList({inputs->CellText(benzene, 11), inputs->CellText(benzene, 12)}), typed);
+    EXPECT_EQ(inputs->CellText(daughter, 4), "0.1585");
+
+    ReportEngine engine;
+    QString error;
+    ASSERT_TRUE(Final::SetUpTier2Report(engine, {0, 0, "Single Liner", ""}, &error)) << error.toStdString();
+    ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+    const QStringList lines = engine.PlainText().split('\n');
+    const auto cell = [&lines](const QString& start, int column) {
+        const QStringList rows = lines.filter(QRegularExpression("^" + QRegularExpression::escape(start)));
+        return rows.size() == 1 ? rows.first().section('\t', column, column) : QStringLiteral("%1 rows").arg(rows.size());
+    };
+    EXPECT_EQ(cell("Benzene\tPartitioning coefficient", 2), typed.at(0));
+    EXPECT_EQ(cell("Benzene\tOverall decay rate", 2), typed.at(1));
+    EXPECT_EQ(cell("75-01-4\tVinyl chloride\tBenzene\t", 3), inputs->CellText(daughter, 4));
 }
 
 // Each hydrolysis rate constant carries one unit in the report, on the Tier 2 properties page

@@ -170,7 +170,7 @@ TEST(Tier1Concentration, CellCheckAndChanges)
         {" 1 2", CellCheck::Accepted},   {"1000.0001", CellCheck::OutOfRange}, {"-0.5", CellCheck::OutOfRange},
         {"0", CellCheck::NotPositive},   {"", CellCheck::NotPositive},       {"abc", CellCheck::NotANumber},
         {"1E400", CellCheck::OutOfRange}, {"-1e400", CellCheck::OutOfRange}, {" ", CellCheck::NotPositive},
-        {"+", CellCheck::NotANumber},
+        {"+", CellCheck::NotANumber},      {"1E-400", CellCheck::OutOfRange},
         // Read whole or not at all: never 2, 1 or "not above zero" from the front of the text.
         {"2,5", CellCheck::NotANumber},   {"1,000", CellCheck::NotANumber},   {"0,05", CellCheck::NotANumber},
         {"12abc", CellCheck::NotANumber}, {"1.2.3", CellCheck::NotANumber},   {"0.5 0.7", CellCheck::NotANumber},

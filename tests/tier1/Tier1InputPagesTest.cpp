@@ -311,6 +311,8 @@ TEST_F(ConcPage, ATypedConcentrationIsRefusedWithWhatIsWrongWithIt)
         QString box;   // empty: stored
     } cases[] = {
         {"1E400", outOfRange}, {"-1E400", outOfRange}, {"1E+999999", outOfRange},
+        // No double holds these either: they are no zero.
+        {"1E-400", outOfRange}, {"1e-324", outOfRange},
         {"x5", notANumber},    {"e3", notANumber},     {".", notANumber},
         // Typed as in a decimal-comma locale, or with a thousands separator: refused, never
         // read as 2, as 1 or as "not above zero".
@@ -318,15 +320,18 @@ TEST_F(ConcPage, ATypedConcentrationIsRefusedWithWhatIsWrongWithIt)
         {"12abc", notANumber}, {"1.2.3", notANumber},
         {"0.5", {}},
     };
-    for (const auto& c : cases) {
-        const QString typed = QString::fromLatin1(c.typed);
-        const QString before = grid_->CellText(2, 2);
-        MessageBox::Testing::Clear();
-        if (!c.box.isEmpty())
-            MessageBox::Testing::QueueAnswer(Answer::Ok);
-        ASSERT_TRUE(TypeIntoCell(grid_, 2, 2, typed)) << c.typed;
-        EXPECT_EQ(LastBox(), c.box) << c.typed;
-        EXPECT_EQ(grid_->CellText(2, 2), c.box.isEmpty() ? typed : before) << c.typed;
+    // In a middle row and in the last.
+    for (const int row : {1, 2}) {
+        for (const auto& c : cases) {
+            const QString typed = QString::fromLatin1(c.typed);
+            const QString before = grid_->CellText(row, 2);
+            MessageBox::Testing::Clear();
+            if (!c.box.isEmpty())
+                MessageBox::Testing::QueueAnswer(Answer::Ok);
+            ASSERT_TRUE(TypeIntoCell(grid_, row, 2, typed)) << c.typed;
+            EXPECT_EQ(LastBox(), c.box) << row << ": " << c.typed;
+            EXPECT_EQ(grid_->CellText(row, 2), c.box.isEmpty() ? typed : before) << row << ": " << c.typed;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "Tier2ChemFixture.h"
 
+#include "core/Display.h"
 #include "platform/DataGrid.h"
 #include "platform/FlexGrid.h"
 #include "platform/GridEditing.h"
@@ -177,14 +178,8 @@ TEST_F(ChemPropsPage, SaveChecksInTheirOrder)
         {"x", "a", "", "", "Invalid Entry: Only numeric values may be entered for user-defined properties."},
     };
     for (const auto& c : cases) {
-        const ChemProps::UserValue kd{c.kd, ChemProps::IsValueText(c.kd) ? std::optional<double>(QString(c.kd).toDouble())
-                                                                          : std::nullopt,
-                                      c.kdSource};
-        const ChemProps::UserValue decay{c.decay,
-                                         ChemProps::IsValueText(c.decay)
-                                             ? std::optional<double>(QString(c.decay).toDouble())
-                                             : std::nullopt,
-                                         c.decaySource};
+        const ChemProps::UserValue kd{c.kd, zelk::Display::ReadTypedNumber(c.kd).value, c.kdSource};
+        const ChemProps::UserValue decay{c.decay, zelk::Display::ReadTypedNumber(c.decay).value, c.decaySource};
         const auto refusal = ChemProps::CheckSave(kd, decay);
         ASSERT_TRUE(refusal) << c.box;
         EXPECT_EQ(refusal->title + ": " + refusal->text, c.box);

@@ -167,24 +167,6 @@ TEST_F(Tier2StoreTest, StoresNestInTheirCallersTransaction)
     });
 }
 
-TEST(LeadingNumber, ReadsTheLeadingNumber)
-{
-    const struct {
-        const char* text;
-        double value;
-        int length;
-    } cases[] = {
-        {"", 0, 0},          {"abc", 0, 0},        {"2.5 mg/L", 2.5, 3},  {" 1 000 ", 1000, 6},
-        {"1,000", 1, 1},     {"2,5", 2, 1},        {"-3e2", -300, 4},     {"1D3", 1000, 3},
-        {"1e", 1, 1},        {".5", 0.5, 2},       {"5.", 5, 2},          {"&H1F", 31, 4},
-        {"&O17", 15, 4},     {"&O8", 0, 0},        {"+", 0, 0},           {"1.2.3", 1.2, 3},
-    };
-    for (const auto& c : cases) {
-        EXPECT_DOUBLE_EQ(LeadingNumber(c.text), c.value) << c.text;
-        EXPECT_EQ(LeadingNumberLength(c.text), c.length) << c.text;
-    }
-}
-
 TEST(ChemListRules, LikePatterns)
 {
     const struct {
@@ -228,7 +210,7 @@ TEST(ChemListRules, ConcentrationGrammar)
         {"+-1", false},  {"1.2.3", false}, {"71-43", false}, {"1e+", false}, {"1 ", false}, {"", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(ChemList::IsConcentrationText(c.text), c.number) << c.text;
+        EXPECT_EQ(ChemList::ReadConcentration(c.text).isNumber, c.number) << c.text;
 }
 
 } // namespace

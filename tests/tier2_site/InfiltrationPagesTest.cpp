@@ -7,6 +7,7 @@
 #include "shell/AnalysisCommands.h"
 #include "shell/WizardPage.h"
 #include "support/MainWindowFixture.h"
+#include "support/TypeIntoCell.h"
 #include "support/UnreadableRows.h"
 #include "shell/frmMain.h"
 #include "tier2_site/frmLAEInfiltLF.h"
@@ -446,6 +447,18 @@ TEST_F(InfiltrationPages, UserDefinedRateChecksAndFullPrecision)
         MessageBox::Testing::QueueAnswer(Answer::Ok);
         EXPECT_FALSE(grid->EditCell(0, 1, typed)) << typed << ": more than one number, never its front";
     }
+    // A number no double holds is no 0, which would pass: typed, it is refused as out of bounds.
+    for (const char* typed : {"1E-400", "1e-324"}) {
+        const auto shown = MessageBox::Testing::ShownBoxes().size();
+        MessageBox::Testing::QueueAnswer(Answer::Ok);
+        EXPECT_EQ(TypeIntoCell(grid, 0, 1, typed), typed);
+        EXPECT_EQ(Shown(int(shown)), "Outside Program Bounds") << typed;
+        for (QLineEdit* editor : grid->viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible())
+                QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(Db::Scalar("SELECT Value FROM SiteSpecific").isNull());
     EXPECT_EQ(grid->CellText(0, 1), "");
     EXPECT_FALSE(AnalysisState::Get().analysisFile.modified);
 
@@ -459,7 +472,7 @@ TEST_F(InfiltrationPages, UserDefinedRateChecksAndFullPrecision)
     // Next marks the missing data source before looking at the centre.
     MessageBox::Testing::QueueAnswer(Answer::Ok);
     Child<QPushButton>(page, "NextButton")->click();
-    EXPECT_EQ(Shown(6), "Missing Information");
+    EXPECT_EQ(Shown(8), "Missing Information");
     EXPECT_EQ(grid->CellStyle(0, 2), "Missing");
     EXPECT_EQ(grid->CellStyle(0, 1), "");
 
@@ -468,7 +481,7 @@ TEST_F(InfiltrationPages, UserDefinedRateChecksAndFullPrecision)
     AnalysisState::Get().climateCenterName.clear();
     MessageBox::Testing::QueueAnswer(Answer::Ok);
     Child<QPushButton>(page, "NextButton")->click();
-    EXPECT_EQ(Shown(7), "No Climate Center Selected");
+    EXPECT_EQ(Shown(9), "No Climate Center Selected");
     delete page;
     Settle();
 

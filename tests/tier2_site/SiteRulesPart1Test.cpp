@@ -1,4 +1,5 @@
 #include "core/AnalysisOps.h"
+#include "core/Display.h"
 #include "tier2_site/SiteChecks.h"
 #include "tier2_site/SiteGridEditing.h"
 
@@ -18,7 +19,7 @@ TEST(SiteRules, NumericTextIsAWholeNumber)
         {"1e+", false}, {"- 1", false},
     };
     for (const auto& [text, numeric] : cases)
-        EXPECT_EQ(Analysis::IsNumericText(text), numeric) << '"' << text << '"';
+        EXPECT_EQ(zelk::Display::ReadTypedNumber(text).isNumber, numeric) << '"' << text << '"';
 }
 
 TEST(SiteRules, TypedCharactersPerColumnKind)

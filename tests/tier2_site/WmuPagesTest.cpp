@@ -1,6 +1,7 @@
 #include "SitePart1Fixture.h"
 
 #include "platform/MessageBox.h"
+#include "support/TypeIntoCell.h"
 #include "support/UnreadableRows.h"
 #include "tier2_site/SiteChecks.h"
 
@@ -341,6 +342,40 @@ TEST_F(WmuPagesTest, EnterChecksTheValueBeingTypedAndKeepsOnlyNumberCharacters)
     EXPECT_EQ(grid_->CellText(r, 1), "5");
     EXPECT_EQ(grid_->currentRow(), r);
     (void)page;
+}
+
+// A number that no double holds is refused with the row's range message as it is typed, never
+// taken as the 0 it would read as: in a middle row whose range holds 0 and in the last row.
+TEST_F(WmuPagesTest, ANumberNoDoubleHoldsIsRefusedWithTheRangeMessage)
+{
+    OpenParams("LF");
+    const struct {
+        QString label;
+        const char* typed;
+        double min;
+        double max;
+    } cases[] = {
+        {"Depth of base of landfill below ground surface (m)", "1E-400", 0, 100},
+        {"Depth of base of landfill below ground surface (m)", "1e-324", 0, 100},
+        {kWellLabel, "1E-400", 1, 10000},
+    };
+    ASSERT_EQ(Row(kWellLabel), grid_->Rows() - 1);
+    for (const auto& c : cases) {
+        const int r = Row(c.label);
+        const QString before = grid_->CellText(r, 1);
+        const auto shown = ShownBoxes().size();
+        QueueAnswer(Answer::Ok);
+        EXPECT_EQ(TypeIntoCell(grid_, r, 1, c.typed), c.typed);
+        ASSERT_EQ(ShownBoxes().size(), shown + 1) << c.typed;
+        EXPECT_EQ(ShownBoxes().last().text, Analysis::WmuRangeMessage(c.label, c.min, c.max, false)) << c.typed;
+        // Whatever the editor does after a refusal, the typed text is not the cell's value.
+        for (QLineEdit* editor : grid_->viewport()->findChildren<QLineEdit*>())
+            if (editor->isVisible())
+                QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid_->CellText(r, 1), before) << c.typed;
+    }
+    EXPECT_TRUE(StoredValue("Depth of base of landfill below ground surface (m)").isNull());
 }
 
 TEST_F(WmuPagesTest, ACorrectedValueIsAcceptedAtTheFirstEnter)

@@ -1,6 +1,7 @@
 #include "platform/report/ReportData.h"
 
 #include "core/Database.h"
+#include "core/Display.h"
 #include "core/SqliteSchema.h"
 #include "core/StatementDeadline.h"
 
@@ -33,8 +34,33 @@ const QSet<QString>& AllowedFunctions()
         QStringLiteral("typeof"), QStringLiteral("upper"),
         QStringLiteral("instr"),  QStringLiteral("trim"),   QStringLiteral("ltrim"),     QStringLiteral("rtrim"),
         QStringLiteral("printf"), QStringLiteral("format"),
+        QStringLiteral("shown"),
     };
     return allowed;
+}
+
+// shown(value, form): a number as the screens show it, through the program's own formatter, so
+// that a value reads the same on a screen and in a report; any other value as it is.
+void Shown(sqlite3_context* context, int, sqlite3_value** values)
+{
+    static const QHash<QString, zelk::Display::NumberForm> forms = {
+        {QStringLiteral("value"), zelk::Display::NumberForm::Computed},
+        {QStringLiteral("scientific"), zelk::Display::NumberForm::Scientific},
+        {QStringLiteral("property"), zelk::Display::NumberForm::Property},
+        {QStringLiteral("stored"), zelk::Display::NumberForm::Stored},
+    };
+    const auto form = forms.constFind(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_value_text(values[1]))));
+    if (form == forms.constEnd()) {
+        sqlite3_result_error(context, "shown: the form is none of value, scientific, property and stored", -1);
+        return;
+    }
+    const int type = sqlite3_value_type(values[0]);
+    if (type != SQLITE_INTEGER && type != SQLITE_FLOAT) {
+        sqlite3_result_value(context, values[0]);
+        return;
+    }
+    const QByteArray text = zelk::Display::Format(sqlite3_value_double(values[0]), *form).toUtf8();
+    sqlite3_result_text(context, text.constData(), int(text.size()), SQLITE_TRANSIENT);
 }
 
 // Searching a value for another, or trimming the characters of one from another, compares
@@ -259,6 +285,10 @@ struct DataFiles::Private {
                 != SQLITE_OK)
                 return false;
         }
+        if (sqlite3_create_function_v2(handle, "shown", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS,
+                                       nullptr, &Shown, nullptr, nullptr, nullptr)
+            != SQLITE_OK)
+            return false;
         StopStatementsAt(handle, &deadline);
         return sqlite3_set_authorizer(handle, &Authorize, this) == SQLITE_OK;
     }
