@@ -41,10 +41,10 @@ QString FourDecimals(const DecimalDigits& d)
     return result;
 }
 
-// The "general" form of `significant` digits: plain decimals, and the exponent form
-// ("1.7E+07") for a magnitude below 1E-04 or of 10^significant and up, after rounding;
-// trailing zeros dropped.
-QString General(DecimalDigits d, int significant)
+// The "general" form of `significant` digits: plain decimals, and (unless plainOnly) the
+// exponent form ("1.7E+07") for a magnitude below 1E-04 or of 10^significant and up, after
+// rounding; trailing zeros dropped.
+QString General(DecimalDigits d, int significant, bool plainOnly = false)
 {
     if (d.digits.find_first_not_of('0') == std::string::npos)
         return QStringLiteral("0");
@@ -55,7 +55,7 @@ QString General(DecimalDigits d, int significant)
     while (d.digits.size() > 1 && d.digits.back() == '0')
         d.digits.pop_back();
     std::string text;
-    if (d.exponent < -4 || d.exponent >= significant) {
+    if (!plainOnly && (d.exponent < -4 || d.exponent >= significant)) {
         text = d.digits.substr(0, 1);
         if (d.digits.size() > 1)
             text += '.' + d.digits.substr(1);
@@ -99,6 +99,8 @@ QString Format(double value, NumberForm form)
         return General(ToDecimalDigits(value), 6);
     case NumberForm::Stored:
         return General(ToDecimalDigits(value), 15);
+    case NumberForm::Plain:
+        return General(ToDecimalDigits(value), 15, true);
     }
     return QString();
 }

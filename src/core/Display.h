@@ -26,6 +26,7 @@ enum class NumberForm {
     Scientific,   // "0.00E+00": 1.7E+07 -> "1.70E+07", 0.5 -> "5.00E-01"
     Property,     // six significant digits, the exponent form below 1E-04 and from 1E+06 up
     Stored,       // fifteen significant digits, the exponent form below 1E-04 and from 1E+15 up
+    Plain,        // fifteen significant digits, never the exponent form: 0.00001, 100000000
 };
 
 // The one formatter of numbers that are shown; inf and NaN show as "INF", "-INF" and "NAN".

@@ -2,6 +2,8 @@
 
 #include "core/AnalysisState.h"
 #include "core/Database.h"
+#include "core/DecimalDigits.h"
+#include "core/ModelFields.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFile.h"
 
@@ -174,15 +176,13 @@ QString GridDisplay(const QString& stored, double sciFrom)
     if (!value)
         return stored;
     const double v = *value;
+    // Through the program's number patterns, which round as the other forms do.
     if (v >= sciFrom || v < 0.001)
-        return QString::number(v, 'E', 1);
+        return QString::fromStdString(ScientificDigits(ToDecimalDigits(v), 1));
     if (v == std::floor(v))
         return QString::number(static_cast<long long>(v));
     // "##0.###": up to three decimals; like the program's other patterns it keeps the point.
-    QString text = QString::number(v, 'f', 3);
-    while (text.endsWith('0'))
-        text.chop(1);
-    return text;
+    return Analysis::FormatPattern(static_cast<float>(v), QStringLiteral("##0.###"));
 }
 
 std::optional<double> LookupInfilRate(const QString& wmuCode, const QString& soilKey, int climateCenter,

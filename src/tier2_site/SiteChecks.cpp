@@ -7,9 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace Analysis {
 
@@ -27,23 +24,7 @@ QString BoundText(const std::optional<double>& bound)
 
 QString PlainDecimal(double value, bool zeroBeforePoint)
 {
-    if (!std::isfinite(value))
-        return QString::number(value);
-    if (value == 0.0)
-        return QStringLiteral("0");
-    // Fifteen significant digits, as many as a double reliably carries.
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.14e", value);
-    const char* e = std::strchr(buffer, 'e');
-    const int exponent = e ? std::atoi(e + 1) : 0;
-    const int decimals = std::clamp(14 - exponent, 0, 40);
-    QString text = QString::number(value, 'f', decimals);
-    if (text.contains(QLatin1Char('.'))) {
-        while (text.endsWith(QLatin1Char('0')))
-            text.chop(1);
-        if (text.endsWith(QLatin1Char('.')))
-            text.chop(1);
-    }
+    QString text = zelk::Display::Format(value, zelk::Display::NumberForm::Plain);
     if (!zeroBeforePoint) {
         if (text.startsWith(QLatin1String("0.")))
             text.remove(0, 1);
