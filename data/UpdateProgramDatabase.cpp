@@ -317,7 +317,8 @@ int main(int argc, char** argv)
     if (unchanged && QFileInfo(target).isFile())
         return 0;
 
-    // A program that starts from the folder now waits for this to end, and this for it.
+    // Taken as a program's start takes it: a program starting meanwhile stops, saying that
+    // ZELK is running there, and while a program runs this changes nothing.
     QDir().mkpath(folder);
     QLockFile lock(folder + QStringLiteral("/zelk.lock"));
     lock.setStaleLockTime(0);
