@@ -22,6 +22,7 @@ __extension__ typedef __float128 Quad;
 // here: its header is the GNU compiler's own, which other compilers do not find.
 extern "C" {
 Quad fabsq(Quad);
+Quad logq(Quad);
 Quad floorq(Quad);
 Quad fmaxq(Quad, Quad);
 Quad fminq(Quad, Quad);
@@ -96,13 +97,28 @@ Quad referenceMeanErf(Quad x0, Quad x1) {
   return (integral(x1) - integral(x0)) / (x1 - x0);
 }
 
+// The mean of erfc over [x0, x1], 0 <= x0 < x1, from erfc's integral
+// e^(-u^2)/sqrt(pi) - u erfc(u), which keeps all but log10(2 u^2) of quad's
+// digits however small the mean is: erf's means, near 1 there, lose them all.
+Quad referenceMeanErfc(Quad x0, Quad x1) {
+  auto integral = [](Quad u) { return expq(-u * u) / sqrtq(acosq(-1)) - u * erfcq(u); };
+  return (integral(x0) - integral(x1)) / (x1 - x0);
+}
+
+// Half the difference of erf's means over [x0, x1] and [y0, y1] (x above y):
+// with all four on one side of 0, as the difference of erfc's means.
+Quad referenceHalfDifference(Quad x0, Quad x1, Quad y0, Quad y1) {
+  if (y0 >= 0) return (referenceMeanErfc(y0, y1) - referenceMeanErfc(x0, x1)) / 2;
+  if (x1 <= 0) return (referenceMeanErfc(-x1, -x0) - referenceMeanErfc(-y1, -y0)) / 2;
+  return (referenceMeanErf(x0, x1) - referenceMeanErf(y0, y1)) / 2;
+}
+
 // The screen average of a slab's vertical spread with the aquifer's images, as
 // the model's README gives it.
 Quad referenceVerticalFactor(double top, double bottom, double z0, double z1, double thickness, double sigma) {
   const int images = 3 + static_cast<int>(std::ceil(2 * sigma / thickness));
   auto slab = [&](Quad p, Quad q) {
-    return (referenceMeanErf((z0 - p) / sigma, (z1 - p) / sigma) - referenceMeanErf((z0 - q) / sigma, (z1 - q) / sigma)) /
-           2;
+    return referenceHalfDifference((z0 - p) / sigma, (z1 - p) / sigma, (z0 - q) / sigma, (z1 - q) / sigma);
   };
   Quad sum = 0;
   for (int n = -images; n <= images; ++n) {
@@ -178,6 +194,41 @@ TEST(KruvaskReference, TheScreenAverageOfALongerScreenHoldsItsLastDigits) {
       SCOPED_TRACE(testing::Message() << "well " << distance << " m, screen " << screen << " m");
       const double got = verticalFactor(top, bottom, 0, screen, thickness, sigma);
       EXPECT_LE(relativeError(got, referenceVerticalFactor(top, bottom, 0, screen, thickness, sigma)), 8 * kUlp);
+    }
+  }
+}
+
+TEST(KruvaskReference, TheScreenAverageFarFromTheSlabKeepsItsDigitsDownToTheSmallestNumbers) {
+  // A slab far below the screen (a plume pushed down by recharge beneath a
+  // well screened from the water table) or far above it, a spread that leaves
+  // from 1E-6 down to 1E-300 of it at the screen, screens from a thousandth of
+  // the spread to ten times it. Twelve terms of the series about the screen's
+  // middle left out more and more of a mean far out (8.6E-5 of it at 9.5E-63,
+  // half at 1E-300). The mean itself now keeps its last places; the rounding
+  // of the arguments (z - p) / sigma, a few units in the last place of each,
+  // moves e^(-x^2) by 2 x^2 times as much, x^2 about ln(1/F): the bound.
+  struct Layout {
+    double thickness, top, bottom, screenTop;
+  };
+  for (const Layout& layout : {Layout{100, 60, 65, 0}, Layout{300, 150, 170, 0}, Layout{100, 0, 5, 60}}) {
+    const bool above = layout.screenTop < layout.top;
+    const double gap = above ? layout.top - layout.screenTop : layout.screenTop - layout.bottom;
+    for (double share : {1e-3, 1e-2, 0.1, 0.5, 0.99, 1.0, 2.0, 10.0}) {
+      for (double distance = 3.5; distance <= 26.5; distance *= 1.025) {  // the gap in spreads
+        const double sigma = gap / distance;
+        const double room = above ? layout.top - layout.screenTop : layout.thickness - layout.screenTop;
+        const double screenBottom = layout.screenTop + std::min(share * sigma, room);
+        const Quad expected = referenceVerticalFactor(layout.top, layout.bottom, layout.screenTop, screenBottom,
+                                                      layout.thickness, sigma);
+        if (!(expected >= Quad(1e-300) && expected <= Quad(1e-6))) continue;
+        SCOPED_TRACE(testing::Message() << "aquifer " << layout.thickness << " m, slab " << layout.top << "-"
+                                        << layout.bottom << " m, screen " << layout.screenTop << "-" << screenBottom
+                                        << " m, spread " << sigma << " m, F " << static_cast<double>(expected));
+        const double got =
+            verticalFactor(layout.top, layout.bottom, layout.screenTop, screenBottom, layout.thickness, sigma);
+        const double bound = (32 + 3 * static_cast<double>(logq(1 / expected))) * kUlp;
+        EXPECT_LE(relativeError(got, expected), bound);
+      }
     }
   }
 }

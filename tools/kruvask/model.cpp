@@ -136,33 +136,99 @@ inline double gaussian(double x) {
   return expNegative(square) * (1 - rest);
 }
 
+// Without exp or erfc (a step response needs two per time): below 50 from the
+// polynomials of erfcx_table.h, above from a continued fraction, far above
+// from its first term.
+inline double erfcxOf(double x) {
+  namespace table = erfcx_table;
+  if (x < 50) {
+    const double y = table::kScale / (table::kShift + x);
+    const int j = std::min(static_cast<int>(y), table::kLast);
+    const double t = 2 * (y - j) - 1;
+    const double* c = table::kCoefficients[j - table::kFirst];
+    static_assert(table::kDegree == 6);
+    const double t2 = t * t;  // in pairs, a shorter chain than Horner's
+    return (c[0] + c[1] * t) + t2 * ((c[2] + c[3] * t) + t2 * ((c[4] + c[5] * t) + t2 * c[6]));
+  }
+  if (x < 5e7) {
+    const double x2 = x * x;
+    return std::numbers::inv_sqrtpi * (x2 * (x2 + 4.5) + 2) / (x * (x2 * (x2 + 5) + 3.75));
+  }
+  return std::numbers::inv_sqrtpi / x;
+}
+
 // Integral of erfc from x on, for x >= 0: exp(-x^2) / sqrt(pi) - x erfc(x).
-double erfcIntegral(double x) { return std::exp(-x * x) * std::numbers::inv_sqrtpi - x * std::erfc(x); }
+// The difference loses about log10(2 x^2 + 1) digits: used below x = 3. Beyond
+// x = 27.3 it lies below the smallest number.
+double erfcIntegral(double x) {
+  return x > 27.3 ? 0.0 : gaussian(x) * std::numbers::inv_sqrtpi - x * std::erfc(x);
+}
+
+// The integral of erfc from x on over erfc(x), for x >= 3, from its continued
+// fraction 1 / (2x + 4 / (2x + 6 / (2x + ...))) (the ratios of erfc's repeated
+// integrals), with as many levels as leave out less than 1e-18 of it.
+double erfcIntegralRatio(double x) {
+  const int levels = 4 + static_cast<int>(100 / x);
+  double ratio = 0.5 / x;
+  for (int n = levels; n >= 1; --n) ratio = 1 / (2 * x + 2 * (n + 1) * ratio);
+  return ratio;
+}
+
+// The mean of erfc over [x0, x1], x0 >= 3, from erfc's integral at both ends,
+// each e^(-x^2) erfcx(x) times its ratio, the common e^(-x0^2) taken out: its
+// digits hold however small the mean is. The two ends differ by a factor of
+// e^(-(x1 - x0)(x0 + x1)), used where that lies below e^(-5), so that their
+// difference keeps its digits too.
+double meanErfcFar(double x0, double x1) {
+  const double d = x1 - x0;
+  const double near = erfcxOf(x0) * erfcIntegralRatio(x0);
+  const double far = erfcxOf(x1) * erfcIntegralRatio(x1) * expNegative(std::min(d * (x0 + x1), 1000.0));
+  return gaussian(x0) * (near - far) / d;
+}
 
 // The mean of erf over [x0, x1], 0 <= x0 < x1, of width d, or with
 // `complement` that of erfc, which keeps its digits where erf's mean is near 1.
 // Below a width of 1 the Taylor series about the middle m, whose terms are
 // erf's derivatives there, -2/sqrt(pi) e^(-m^2) H_(2k-1)(m) (d/2)^(2k) / (2k+1)!
 // (Hermite polynomials, by their recurrence): a difference of erf's integral
-// divided by d loses log10(1/d) digits. The twelve terms leave out less than
-// 1e-17 of the mean for d < 1; above it that difference, through erfc's
-// integral, which keeps the digits of an interval far from 0.
+// divided by d loses log10(1/d) digits. Far out its terms, relative to the
+// mean, are those of sinh(m d) / (m d): sixteen leave out less than 1e-17 of
+// it up to m d = 5. Beyond, and for a width of 1 or more from x0 = 3 on,
+// erfc's mean comes from meanErfcFar; below x0 = 3 a width of 1 or more takes
+// the difference of erfc's integral. m is the rounded middle: the series takes
+// the shift to the true one (below half a unit in m's last place) with the
+// mean's derivative, since a mean far out changes by 2 m of itself per unit
+// of m (1E-13 of it at m = 26).
 double meanErfAbove0(double x0, double x1, bool complement = false) {
+  if (x0 > 27.3) return complement ? 0.0 : 1.0;  // erfc's mean below the smallest number
   const double d = x1 - x0;
+  const double sum2 = x0 + x1, m = 0.5 * sum2;
+  if (d >= 1 ? x0 >= 3 : m * d > 5) {
+    const double mean = meanErfcFar(x0, x1);
+    return complement ? mean : 1 - mean;
+  }
   if (d >= 1) {
     const double mean = (erfcIntegral(x0) - erfcIntegral(x1)) / d;
     return complement ? mean : 1 - mean;
   }
-  const double m = 0.5 * (x0 + x1), quarter = 0.25 * d * d;
+  const double back = sum2 - x0, shift = 0.5 * ((x0 - (sum2 - back)) + (x1 - back));  // true middle - m
+  constexpr auto kSteps = [] {  // 1 / ((2k) (2k + 1))
+    std::array<double, 17> steps{};
+    for (int k = 2; k <= 16; ++k) steps[k] = 1.0 / ((2 * k) * (2 * k + 1));
+    return steps;
+  }();
+  const double quarter = 0.25 * d * d;
   double even = 1, odd = 2 * m;  // H_0 and H_1, then H_(2k-2) and H_(2k-1)
   double factor = quarter / 6, sum = odd * factor;
-  for (int k = 2; k <= 12; ++k) {
+  double slope = 1;  // the mean's derivative in m over -2/sqrt(pi) e^(-m^2): H_(2k) (d/2)^(2k) / (2k+1)!
+  for (int k = 2; k <= 16; ++k) {
     even = 2 * m * odd - (4 * k - 6) * even;
+    slope += even * factor;
     odd = 2 * m * even - (4 * k - 4) * odd;
-    factor *= quarter / ((2 * k) * (2 * k + 1));
+    factor *= quarter * kSteps[k];
     sum += odd * factor;
   }
-  const double rest = 2 * std::numbers::inv_sqrtpi * std::exp(-m * m) * sum;
+  const double rest = 2 * std::numbers::inv_sqrtpi * gaussian(m) * (sum - shift * slope);
   return complement ? std::erfc(m) + rest : std::erf(m) - rest;
 }
 
@@ -256,7 +322,11 @@ VECTOR_CLONES void convolve(const double* a, const std::vector<double>& b, std::
 
 }  // namespace
 
-// The aquifer's top and bottom reflect (images).
+// The aquifer's top and bottom reflect (images), taken from the slab itself
+// outwards. With the screen and the slab in the aquifer, the images at +k and
+// -k (k >= 2) lie at least (2k - 2) thicknesses from the screen and add at
+// most 2 erfc((2k - 2) B / sigma), those further out less: once that is below
+// 2^-60 of the sum the rest changes nothing.
 double verticalFactor(double a, double b, double z0, double z1, double thickness, double sigma) {
   if (!(sigma > 0)) return (z0 >= a && z0 <= b) ? 1.0 : 0.0;
   if (sigma > 20 * thickness) return (b - a) / thickness;
@@ -264,10 +334,14 @@ double verticalFactor(double a, double b, double z0, double z1, double thickness
   auto slab = [&](double p, double q) {
     return halfMeanErfDifference((z0 - p) / sigma, (z1 - p) / sigma, (z0 - q) / sigma, (z1 - q) / sigma);
   };
-  double sum = 0;
-  for (int n = -images; n <= images; ++n) {
+  auto image = [&](int n) {
     const double shift = 2.0 * n * thickness;
-    sum += slab(a + shift, b + shift) + slab(-b + shift, -a + shift);
+    return slab(a + shift, b + shift) + slab(-b + shift, -a + shift);
+  };
+  double sum = image(0);
+  for (int k = 1; k <= images; ++k) {
+    if (k >= 2 && 2 * std::erfc((2 * k - 2) * thickness / sigma) <= 0x1p-60 * sum) break;
+    sum += image(-k) + image(k);
   }
   return std::clamp(sum, 0.0, 1.0);
 }
@@ -339,27 +413,6 @@ double knownWaterContent(const SoilProperties& soil, double infiltration) {
 }  // namespace
 
 // --- Building blocks ---------------------------------------------------------
-
-// Without exp or erfc (a step response needs two per time): below 50 from the
-// polynomials of erfcx_table.h, above from a continued fraction, far above
-// from its first term.
-inline double erfcxOf(double x) {
-  namespace table = erfcx_table;
-  if (x < 50) {
-    const double y = table::kScale / (table::kShift + x);
-    const int j = std::min(static_cast<int>(y), table::kLast);
-    const double t = 2 * (y - j) - 1;
-    const double* c = table::kCoefficients[j - table::kFirst];
-    static_assert(table::kDegree == 6);
-    const double t2 = t * t;  // in pairs, a shorter chain than Horner's
-    return (c[0] + c[1] * t) + t2 * ((c[2] + c[3] * t) + t2 * ((c[4] + c[5] * t) + t2 * c[6]));
-  }
-  if (x < 5e7) {
-    const double x2 = x * x;
-    return std::numbers::inv_sqrtpi * (x2 * (x2 + 4.5) + 2) / (x * (x2 * (x2 + 5) + 3.75));
-  }
-  return std::numbers::inv_sqrtpi / x;
-}
 
 double erfcx(double x) { return x >= 0 ? erfcxOf(x) : std::numeric_limits<double>::quiet_NaN(); }
 

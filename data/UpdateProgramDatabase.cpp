@@ -1,0 +1,400 @@
+// The build's step that lays the analysis database into the program folder:
+//
+//     zelk_update_database <shipped zelk.mdb> <program folder> <record file>
+//
+// The folder's zelk.mdb holds, beside the shipped tables, what users added to it: the
+// constituents marked NewChem "TRUE", their SourceBridge rows and the sources of Source_Ref.
+// When the shipped database differs from the one the folder's was last made from (the
+// record file holds that one's SHA-256), a new database is made from the shipped one with
+// those rows carried into it, and replaces the folder's only once it is whole and on disk.
+// Nothing else of the folder's is carried: a start clears the working analysis anyway, and
+// this step never runs beside a program (it takes zelk.lock as the program's start does).
+// Whatever cannot be read or carried leaves the folder's zelk.mdb as it is and says why.
+// With the shipped database unchanged the folder's zelk.mdb is not opened at all.
+#include "constituent_db/ConstituentDatabase.h"
+#include "core/Database.h"
+#include "core/Display.h"
+#include "core/DurableFile.h"
+#include "core/LockFiles.h"
+
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QLockFile>
+#include <QSet>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QTemporaryFile>
+
+#include <chrono>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include <sys/stat.h>
+
+namespace {
+
+const QString kPrevious = QStringLiteral("zelk-update-previous");
+const QString kNew = QStringLiteral("zelk-update-new");
+
+QString Native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+void Say(const QString& text)
+{
+    std::fprintf(stdout, "%s\n", qPrintable(text));
+    std::fflush(stdout);
+}
+
+int Refuse(const QString& target, const QString& reason)
+{
+    std::fprintf(stderr, "%s was not brought up to date with the shipped data: %s\n", qPrintable(Native(target)),
+                 qPrintable(reason));
+    return 1;
+}
+
+// Why what lies at path is no database file; empty for a plain file, and for nothing there
+// (missing set).
+QString NotADatabaseFile(const QString& path, bool* missing)
+{
+    struct stat info {};
+    *missing = ::lstat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT;
+    if (*missing || S_ISREG(info.st_mode))
+        return QString();
+    if (S_ISDIR(info.st_mode))
+        return QStringLiteral("it is a folder, not a database file.");
+    if (S_ISLNK(info.st_mode))
+        return QStringLiteral("it is a link, not a database file.");
+    return QStringLiteral("it is not a plain file.");
+}
+
+QString ConstituentText(const QSqlRecord& row)
+{
+    return QStringLiteral("%1 (%2)").arg(Db::Text(row, QStringLiteral("ChemicalName")),
+                                         zelk::Display::FormatCAS(Db::Integer(row, QStringLiteral("CAS"))));
+}
+
+// What users added to a database: their constituents, those constituents' source rows and
+// every source (sources carry no mark of who added them).
+struct UserRows {
+    Db::RowSet constituents;
+    QList<QSqlRecord> bridges;
+    Db::RowSet sources;
+    bool empty = false;   // a database without any table: it holds nothing
+};
+
+// The user's rows of the database open as kPrevious; none, with the reason, when they
+// cannot be read.
+std::optional<UserRows> ReadUserRows(QString* reason)
+{
+    const QSqlDatabase db = QSqlDatabase::database(kPrevious, false);
+    const Db::RowSet tables =
+        Db::Rows(db, QStringLiteral("SELECT [name] FROM sqlite_master WHERE [type] = ?"), {QStringLiteral("table")});
+    if (tables.Failed()) {
+        *reason = QStringLiteral("it cannot be read (%1).").arg(tables.Error());
+        return std::nullopt;
+    }
+    UserRows rows;
+    if (tables.isEmpty()) {
+        rows.empty = true;
+        return rows;
+    }
+    QSet<QString> names;
+    for (const QSqlRecord& table : tables)
+        names.insert(Db::Text(table, QStringLiteral("name")).toLower());
+    for (const QString& needed : {QStringLiteral("Chemical Data"), QStringLiteral("SourceBridge"),
+                                  QStringLiteral("Source_Ref")}) {
+        if (!names.contains(needed.toLower())) {
+            *reason = QStringLiteral("it has no table %1, so what users added to it cannot be told.").arg(needed);
+            return std::nullopt;
+        }
+    }
+    rows.constituents = Db::Rows(
+        db, QStringLiteral("SELECT * FROM [Chemical Data] WHERE [NewChem] = ? COLLATE NOCASE ORDER BY rowid"),
+        {QStringLiteral("TRUE")});
+    const Db::RowSet bridges = Db::Rows(db, QStringLiteral("SELECT * FROM [SourceBridge] ORDER BY rowid"));
+    rows.sources = Db::Rows(db, QStringLiteral("SELECT * FROM [Source_Ref] ORDER BY [Index], rowid"));
+    for (const Db::ReadStatus* read : {static_cast<const Db::ReadStatus*>(&rows.constituents),
+                                       static_cast<const Db::ReadStatus*>(&bridges),
+                                       static_cast<const Db::ReadStatus*>(&rows.sources)}) {
+        if (read->Failed()) {
+            *reason = QStringLiteral("the constituents and sources that users added to it cannot be read (%1).")
+                          .arg(read->Error());
+            return std::nullopt;
+        }
+    }
+    QSet<qint64> added;
+    for (const QSqlRecord& row : rows.constituents)
+        added.insert(row.value(QStringLiteral("CAS")).toLongLong());
+    for (const QSqlRecord& row : bridges)
+        if (!Db::IsNull(row, QStringLiteral("CAS")) && added.contains(row.value(QStringLiteral("CAS")).toLongLong()))
+            rows.bridges.append(row);
+    return rows;
+}
+
+// Appends a row to table of the database open as kNew, column by column name; a value
+// whose column the table no longer has cannot be carried (reason says so).
+bool AppendRow(const QString& table, const QSqlRecord& row, const QHash<QString, QVariant>& replaced,
+               const QString& what, QString* reason)
+{
+    const QSqlDatabase db = QSqlDatabase::database(kNew, false);
+    QSet<QString> columns;
+    for (const QString& column : Db::Columns(db, table))
+        columns.insert(column.toLower());
+    QStringList names, marks;
+    QVariantList values;
+    for (int i = 0; i < row.count(); ++i) {
+        const QString name = row.fieldName(i);
+        const QVariant value = replaced.value(name, row.value(i));
+        if (!columns.contains(name.toLower())) {
+            if (value.isNull())
+                continue;
+            *reason = QStringLiteral("%1 has a value in the column %2, which the shipped table %3 no longer has.")
+                          .arg(what, name, table);
+            return false;
+        }
+        names << Db::Quoted(name);
+        marks << QStringLiteral("?");
+        values << value;
+    }
+    return Db::Exec(db,
+                    QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                        .arg(Db::Quoted(table), names.join(QLatin1Char(',')), marks.join(QLatin1Char(','))),
+                    values, reason);
+}
+
+struct Carried {
+    QStringList constituents;
+    int sources = 0;
+};
+
+// Carries the user's rows into the database open as kNew, in one transaction: the sources
+// that the shipped list does not hold (by their short text, which is unique) appended after
+// it, then the constituents with their source rows pointing at the same sources by their new
+// numbers. False, with the reason, when anything cannot be carried; nothing is then kept.
+bool CarryUserRows(const UserRows& rows, Carried* carried, QString* reason)
+{
+    const QSqlDatabase db = QSqlDatabase::database(kNew, false);
+    Db::Transaction transaction(db);
+    if (!transaction.IsActive()) {
+        *reason = transaction.Error();
+        return false;
+    }
+    QHash<qint64, qint64> numbers;   // a source's number before and now
+    for (const QSqlRecord& source : rows.sources) {
+        const QString text = Db::Text(source, QStringLiteral("Source"));
+        const Db::RowSet shipped = Db::Rows(
+            db, QStringLiteral("SELECT [Reference Number] FROM [Source_Ref] WHERE [Source] = ? COLLATE BINARY ORDER BY rowid"),
+            {text});
+        if (shipped.Failed()) {
+            *reason = shipped.Error();
+            return false;
+        }
+        qint64 number = 0;
+        if (!shipped.isEmpty()) {
+            number = shipped.first().value(0).toLongLong();
+        } else {
+            const std::optional<ConstituentDb::Source> added = ConstituentDb::AddSource(
+                text, Db::Text(source, QStringLiteral("Full Source")), db, reason);
+            if (!added)
+                return false;
+            number = added->referenceNumber;
+            ++carried->sources;
+        }
+        if (!Db::IsNull(source, QStringLiteral("Reference Number")))
+            numbers.insert(source.value(QStringLiteral("Reference Number")).toLongLong(), number);
+    }
+    for (const QSqlRecord& constituent : rows.constituents) {
+        const QString what = QStringLiteral("The constituent %1 that a user added").arg(ConstituentText(constituent));
+        const auto byCas = ConstituentDb::ConstituentByCas(constituent.value(QStringLiteral("CAS")).toLongLong(), db);
+        const auto byName = ConstituentDb::ConstituentByName(Db::Text(constituent, QStringLiteral("ChemicalName")), db);
+        if (byCas.failed || byName.failed) {
+            *reason = byCas.failed ? byCas.error : byName.error;
+            return false;
+        }
+        if (byCas.value || byName.value) {
+            *reason = QStringLiteral("%1 has the %2 of the shipped constituent %3 now.")
+                          .arg(what, byCas.value ? QStringLiteral("CAS number") : QStringLiteral("name"),
+                               ConstituentText(byCas.value ? *byCas.value : *byName.value));
+            return false;
+        }
+        if (!AppendRow(QStringLiteral("Chemical Data"), constituent, {}, what, reason))
+            return false;
+        for (const QSqlRecord& bridge : rows.bridges) {
+            if (bridge.value(QStringLiteral("CAS")).toLongLong() != constituent.value(QStringLiteral("CAS")).toLongLong())
+                continue;
+            QHash<QString, QVariant> replaced;
+            const int at = bridge.indexOf(QStringLiteral("RefNumber"));
+            if (at >= 0 && !bridge.isNull(at)) {
+                const auto number = numbers.constFind(bridge.value(at).toLongLong());
+                if (number == numbers.constEnd()) {
+                    *reason = QStringLiteral("%1 names for %2 the source number %3, which Source_Ref does not hold.")
+                                  .arg(what, Db::Text(bridge, QStringLiteral("SourceRef")),
+                                       bridge.value(at).toString());
+                    return false;
+                }
+                replaced.insert(bridge.fieldName(at), *number);
+            }
+            if (!AppendRow(QStringLiteral("SourceBridge"), bridge, replaced, what, reason))
+                return false;
+        }
+        carried->constituents << ConstituentText(constituent);
+    }
+    if (!transaction.Commit()) {
+        *reason = transaction.Error();
+        return false;
+    }
+    return true;
+}
+
+// A new database file beside the folder's, removed again unless it took the folder's place.
+class NewDatabase {
+public:
+    explicit NewDatabase(const QString& folder)
+    {
+        QTemporaryFile file(folder + QStringLiteral("/.zelk-update-XXXXXX.mdb"));
+        file.setAutoRemove(false);
+        if (file.open())
+            path_ = file.fileName();
+    }
+    ~NewDatabase()
+    {
+        Db::CloseFile(kNew);
+        if (!path_.isEmpty()) {
+            QFile::remove(path_);
+            QFile::remove(path_ + QStringLiteral("-journal"));
+        }
+    }
+    NewDatabase(const NewDatabase&) = delete;
+    NewDatabase& operator=(const NewDatabase&) = delete;
+
+    const QString& Path() const { return path_; }
+    // The file took the folder's zelk.mdb's place: it is not removed.
+    void Placed() { path_.clear(); }
+
+private:
+    QString path_;
+};
+
+// Files a killed update left beside the database: never the only copy of anything.
+void RemoveLeftovers(const QString& folder)
+{
+    QDir dir(folder);
+    const QStringList names = dir.entryList({QStringLiteral(".zelk-update-*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names)
+        dir.remove(name);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = QCoreApplication::arguments();
+    if (args.size() != 4) {
+        std::fprintf(stderr, "usage: zelk_update_database <shipped zelk.mdb> <program folder> <record file>\n");
+        return 2;
+    }
+    const QString shippedPath = args.at(1), folder = QDir(args.at(2)).absolutePath(), recordPath = args.at(3);
+    const QString target = folder + QStringLiteral("/zelk.mdb");
+
+    QFile shippedFile(shippedPath);
+    if (!shippedFile.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "The shipped database %s cannot be read: %s\n", qPrintable(Native(shippedPath)),
+                     qPrintable(shippedFile.errorString()));
+        return 1;
+    }
+    const QByteArray shipped = shippedFile.readAll();
+    const QByteArray hash = QCryptographicHash::hash(shipped, QCryptographicHash::Sha256).toHex() + '\n';
+    QFile recordFile(recordPath);
+    const bool unchanged = recordFile.open(QIODevice::ReadOnly) && recordFile.read(hash.size() + 1) == hash;
+    if (unchanged && QFileInfo(target).isFile())
+        return 0;
+
+    // Taken as a program's start takes it: a program starting meanwhile stops, saying that
+    // ZELK is running there, and while a program runs this changes nothing.
+    QDir().mkpath(folder);
+    QLockFile lock(folder + QStringLiteral("/zelk.lock"));
+    lock.setStaleLockTime(0);
+    const LockFiles::Taking taking = LockFiles::Take(lock, std::chrono::milliseconds(0));
+    switch (taking.outcome) {
+    case LockFiles::Taking::Outcome::Taken:
+        break;
+    case LockFiles::Taking::Outcome::Held:
+        return Refuse(target, QStringLiteral("ZELK is running from %1. Close it and build again; until then the "
+                                             "file stays as it is.")
+                                  .arg(Native(folder)));
+    case LockFiles::Taking::Outcome::FolderCannotBeWritten:
+        return Refuse(target, QStringLiteral("its folder cannot be written."));
+    case LockFiles::Taking::Outcome::Failed:
+        return Refuse(target, taking.reason);
+    }
+    RemoveLeftovers(folder);
+
+    bool missing = false;
+    if (const QString notAFile = NotADatabaseFile(target, &missing); !notAFile.isEmpty())
+        return Refuse(target, notAFile + QStringLiteral(" It stays as it is."));
+
+    std::optional<UserRows> rows;
+    QString reason;
+    if (!missing) {
+        const QSqlDatabase previous = Db::OpenFile(target, kPrevious, &reason);
+        if (!previous.isOpen())
+            return Refuse(target, QStringLiteral("it cannot be opened (%1). It stays as it is.").arg(reason));
+        rows = ReadUserRows(&reason);
+        if (!rows) {
+            Db::CloseFile(kPrevious);
+            return Refuse(target, reason + QStringLiteral(" It stays as it is; move it elsewhere to start from the "
+                                                          "shipped database, and keep it as the copy of what was "
+                                                          "added to it."));
+        }
+    }
+
+    NewDatabase made(folder);
+    if (made.Path().isEmpty() || !DurableFile::WriteAll(made.Path(), shipped, &reason, false)) {
+        Db::CloseFile(kPrevious);
+        return Refuse(target, QStringLiteral("a new database cannot be written beside it (%1).").arg(reason));
+    }
+    // The new file is read and written by whoever could the file it replaces.
+    QFile::setPermissions(made.Path(), QFileInfo(missing ? shippedPath : target).permissions());
+    Carried carried;
+    if (rows && !rows->empty) {
+        if (!Db::OpenFile(made.Path(), kNew, &reason).isOpen() || !CarryUserRows(*rows, &carried, &reason)) {
+            Db::CloseFile(kPrevious);
+            return Refuse(target, reason + QStringLiteral(" It stays as it is."));
+        }
+    }
+    Db::CloseFile(kNew);
+    Db::CloseFile(kPrevious);
+    if (!DurableFile::Sync(made.Path(), &reason) || !DurableFile::Replace(made.Path(), target, &reason))
+        return Refuse(target, QStringLiteral("the new database cannot be put in its place (%1). It stays as it is.")
+                                  .arg(reason));
+    made.Placed();
+    if (!DurableFile::WriteAll(recordPath, hash, &reason))
+        std::fprintf(stderr, "%s cannot be written (%s): the next build brings zelk.mdb up to date again.\n",
+                     qPrintable(Native(recordPath)), qPrintable(reason));
+
+    if (missing || rows->empty) {
+        Say(QStringLiteral("%1: made from the shipped database.").arg(Native(target)));
+    } else if (carried.constituents.isEmpty() && carried.sources == 0) {
+        Say(QStringLiteral("%1: brought up to date with the shipped data; it held no constituent or source that "
+                           "a user added.")
+                .arg(Native(target)));
+    } else {
+        Say(QStringLiteral("%1: brought up to date with the shipped data, keeping what users added: %2 "
+                           "constituent(s)%3 and %4 source(s).")
+                .arg(Native(target))
+                .arg(carried.constituents.size())
+                .arg(carried.constituents.isEmpty() ? QString()
+                                                    : QStringLiteral(" (") + carried.constituents.join(QStringLiteral(", ")) +
+                                                          QLatin1Char(')'))
+                .arg(carried.sources));
+    }
+    return 0;
+}

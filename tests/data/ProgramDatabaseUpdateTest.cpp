@@ -1,0 +1,293 @@
+// The build's update step of the program folder's zelk.mdb (data/UpdateProgramDatabase.cpp),
+// run as the build runs it, over copies of the shipped database.
+
+#include "constituent_db/ConstituentDatabase.h"
+#include "core/Database.h"
+#include "support/TestProgramFolder.h"
+
+#include <QCryptographicHash>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kFixture = QStringLiteral("update-fixture");
+
+struct Outcome {
+    int exitCode = -1;
+    QString out, err;
+};
+
+// The fixture's databases, each opened and closed again around its changes.
+void Change(const QString& path, const std::function<void(const QSqlDatabase&)>& change)
+{
+    {
+        QString error;
+        const QSqlDatabase db = Db::OpenFile(path, kFixture, &error);
+        ASSERT_TRUE(db.isOpen()) << error.toStdString();
+        change(db);
+    }
+    Db::CloseFile(kFixture);
+}
+
+void Exec(const QSqlDatabase& db, const QString& sql, const QVariantList& params = {})
+{
+    QString error;
+    EXPECT_TRUE(Db::Exec(db, sql, params, &error)) << sql.toStdString() << ": " << error.toStdString();
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("unreadable");
+}
+
+// A program folder whose zelk.mdb is the shipped database with a constituent and a source
+// that a user added, and a shipped database of a later release beside it.
+class ProgramDatabaseUpdate : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QDir().mkpath(Folder()));
+        ASSERT_TRUE(QFile::copy(TestProgramFolder::ShippedDatabase(), Target()));
+        ASSERT_TRUE(QFile::copy(TestProgramFolder::ShippedDatabase(), Shipped()));
+        QFile::setPermissions(Target(), QFile::ReadOwner | QFile::WriteOwner);
+        QFile::setPermissions(Shipped(), QFile::ReadOwner | QFile::WriteOwner);
+        Change(Target(), [this](const QSqlDatabase& db) {
+            QString error;
+            const auto source = ConstituentDb::AddSource(QStringLiteral("Lab notes"),
+                                                         QStringLiteral("Our own laboratory's notes, 2024."), db, &error);
+            ASSERT_TRUE(source) << error.toStdString();
+            userSourceBefore_ = source->referenceNumber;
+            ConstituentDb::NewConstituent formaldehyde;
+            formaldehyde.cas = 50000;
+            formaldehyde.name = QStringLiteral("Formaldehyde");
+            formaldehyde.values = {{QStringLiteral("MWt_Value"), 30.026}, {QStringLiteral("MCL"), 0.1}};
+            formaldehyde.sources = {{QStringLiteral("MCL_Source"), source->referenceNumber},
+                                    {QStringLiteral("Solubility_Source"), 1},
+                                    {QStringLiteral("Ka_Source"), std::nullopt}};
+            ASSERT_EQ(ConstituentDb::AddConstituent(formaldehyde, db, &error), ConstituentDb::AddResult::Added)
+                << error.toStdString();
+            shippedSource1_ = ConstituentDb::PropertySourceText(50000, QStringLiteral("Solubility_Source"), db);
+            ASSERT_FALSE(shippedSource1_.isEmpty());
+        });
+    }
+
+    void TearDown() override { Db::CloseFile(kFixture); }
+
+    QString Folder() const { return dir_.path() + QStringLiteral("/program"); }
+    QString Target() const { return Folder() + QStringLiteral("/zelk.mdb"); }
+    QString Shipped() const { return dir_.path() + QStringLiteral("/shipped.mdb"); }
+    QString Record() const { return dir_.path() + QStringLiteral("/record.sha256"); }
+
+    // A later release: one more shipped source, numbered as the user's was, and benzene's
+    // MCL changed.
+    void ShipALaterRelease()
+    {
+        Change(Shipped(), [](const QSqlDatabase& db) {
+            ASSERT_TRUE(ConstituentDb::AddSource(QStringLiteral("New handbook"), QStringLiteral("A handbook, 2030."), db));
+            Exec(db, QStringLiteral("UPDATE [Chemical Data] SET [MCL] = ? WHERE [CAS] = ?"), {0.004, 71432});
+        });
+    }
+
+    Outcome Update() const
+    {
+        QProcess update;
+        update.start(QStringLiteral(ZELK_UPDATE_DATABASE), {Shipped(), Folder(), Record()});
+        Outcome outcome;
+        if (!update.waitForFinished(60000)) {
+            update.kill();
+            update.waitForFinished();
+            ADD_FAILURE() << "The update step did not end within a minute";
+            return outcome;
+        }
+        outcome.exitCode = update.exitStatus() == QProcess::NormalExit ? update.exitCode() : -1;
+        outcome.out = QString::fromLocal8Bit(update.readAllStandardOutput());
+        outcome.err = QString::fromLocal8Bit(update.readAllStandardError());
+        return outcome;
+    }
+
+    // Files the folder holds beside zelk.mdb and the lock (a temporary left behind).
+    QStringList Leftovers() const
+    {
+        QStringList names = QDir(Folder()).entryList(QDir::Files | QDir::Hidden);
+        names.removeAll(QStringLiteral("zelk.mdb"));
+        names.removeAll(QStringLiteral("zelk.lock"));
+        return names;
+    }
+
+    QTemporaryDir dir_;
+    int userSourceBefore_ = 0;
+    QString shippedSource1_;
+};
+
+TEST_F(ProgramDatabaseUpdate, KeepsWhatAUserAddedAndBringsTheShippedTablesUpToDate)
+{
+    // The build copied the shipped database over the folder's: Formaldehyde and the user's
+    // source were gone without a word.
+    ShipALaterRelease();
+    const Outcome outcome = Update();
+    ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.contains(QStringLiteral("Formaldehyde (50-00-0)"))) << outcome.out.toStdString();
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+
+    Change(Target(), [this](const QSqlDatabase& db) {
+        EXPECT_DOUBLE_EQ(Db::Scalar(db, QStringLiteral("SELECT [MCL] FROM [Chemical Data] WHERE [CAS] = ?"), {71432})
+                             .toDouble(),
+                         0.004);
+        const auto formaldehyde = ConstituentDb::ConstituentByCas(50000, db);
+        ASSERT_TRUE(formaldehyde.value) << "the user's constituent is gone";
+        EXPECT_EQ(Db::Text(*formaldehyde.value, QStringLiteral("ChemicalName")), QStringLiteral("Formaldehyde"));
+        EXPECT_EQ(Db::Text(*formaldehyde.value, QStringLiteral("NewChem")), QStringLiteral("TRUE"));
+        EXPECT_DOUBLE_EQ(Db::Number(*formaldehyde.value, QStringLiteral("MWt_Value")), 30.026);
+        EXPECT_DOUBLE_EQ(Db::Number(*formaldehyde.value, QStringLiteral("MCL")), 0.1);
+        // Each source row still names the source it named, the user's under a new number.
+        EXPECT_EQ(ConstituentDb::PropertySourceText(50000, QStringLiteral("MCL_Source"), db), QStringLiteral("Lab notes"));
+        EXPECT_EQ(ConstituentDb::PropertySourceText(50000, QStringLiteral("Solubility_Source"), db), shippedSource1_);
+        EXPECT_EQ(ConstituentDb::PropertySourceText(50000, QStringLiteral("Ka_Source"), db), QString());
+        // The sources: the shipped ones, the new one among them, then the user's, in one run
+        // of positions.
+        const QList<ConstituentDb::Source> sources = ConstituentDb::Sources(db);
+        ASSERT_GE(sources.size(), 2);
+        EXPECT_EQ(sources.at(sources.size() - 2).source, QStringLiteral("New handbook"));
+        EXPECT_EQ(sources.last().source, QStringLiteral("Lab notes"));
+        EXPECT_EQ(sources.last().fullSource, QStringLiteral("Our own laboratory's notes, 2024."));
+        EXPECT_GT(sources.last().referenceNumber, userSourceBefore_);
+        for (qsizetype i = 0; i < sources.size(); ++i)
+            EXPECT_EQ(sources.at(i).index, i + 2) << sources.at(i).source.toStdString();
+    });
+}
+
+TEST_F(ProgramDatabaseUpdate, AShippedDatabaseMadeAgainAlikeLeavesTheFoldersDatabaseUntouched)
+{
+    // A pull that touches data/ makes the shipped database again, byte for byte the same:
+    // the folder's zelk.mdb, changed by the program since the last update, is not opened.
+    ASSERT_EQ(Update().exitCode, 0);
+    Change(Target(), [](const QSqlDatabase& db) {
+        Exec(db, QStringLiteral("UPDATE [Facility] SET [Value] = ? WHERE rowid = 1"), {QStringLiteral("Site A")});
+    });
+    const QByteArray before = Bytes(Target());
+    const QDateTime modified = QFileInfo(Target()).lastModified();
+    const QByteArray shipped = Bytes(Shipped());
+    QFile::remove(Shipped());
+    QFile again(Shipped());
+    ASSERT_TRUE(again.open(QIODevice::WriteOnly) && again.write(shipped) == shipped.size());
+    again.close();
+
+    const Outcome outcome = Update();
+    EXPECT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+    EXPECT_TRUE(outcome.out.isEmpty()) << outcome.out.toStdString();
+    EXPECT_EQ(Bytes(Target()), before);
+    EXPECT_EQ(QFileInfo(Target()).lastModified(), modified);
+    EXPECT_FALSE(QFileInfo::exists(Folder() + QStringLiteral("/zelk.lock")));
+}
+
+TEST_F(ProgramDatabaseUpdate, WaitsUntilNoProgramRunsFromTheFolder)
+{
+    // A program running from the folder works on its zelk.mdb, its unsaved analysis in it:
+    // replacing the file under it lost what it stored after. The update refuses, changes
+    // nothing, and is made by the next build once the program has ended.
+    Change(Target(), [](const QSqlDatabase& db) {
+        Exec(db, QStringLiteral("UPDATE [Facility] SET [Value] = ? WHERE rowid = 1"), {QStringLiteral("Site A")});
+        Exec(db, QStringLiteral("INSERT INTO [LocChems] ([CAS], [ChemicalName]) VALUES (?, ?)"),
+             {50000, QStringLiteral("Formaldehyde")});
+    });
+    QProcess program;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("ZELK_HOME"), Folder());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(environment);
+    program.start(QStringLiteral(ZELK_FIRST_PROGRAM), {});
+    QByteArray output;
+    const QDeadlineTimer deadline(30000);
+    while (!output.contains("ready") && program.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        program.waitForReadyRead(100);
+        output += program.readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("ready")) << program.readAllStandardError().toStdString();
+    ShipALaterRelease();
+    const QByteArray before = Bytes(Target());
+
+    const Outcome refused = Update();
+    EXPECT_EQ(refused.exitCode, 1);
+    EXPECT_TRUE(refused.err.contains(QStringLiteral("ZELK is running from"))) << refused.err.toStdString();
+    EXPECT_EQ(Bytes(Target()), before);
+    EXPECT_FALSE(QFileInfo::exists(Record()));
+    EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+    program.kill();
+    program.waitForFinished(10000);
+
+    const Outcome updated = Update();
+    ASSERT_EQ(updated.exitCode, 0) << updated.err.toStdString();
+    Change(Target(), [](const QSqlDatabase& db) {
+        EXPECT_TRUE(ConstituentDb::ConstituentByCas(50000, db).value);
+        EXPECT_DOUBLE_EQ(Db::Scalar(db, QStringLiteral("SELECT [MCL] FROM [Chemical Data] WHERE [CAS] = ?"), {71432})
+                             .toDouble(),
+                         0.004);
+    });
+}
+
+TEST_F(ProgramDatabaseUpdate, ADatabaseWhoseUserRowsCannotBeCarriedIsKeptAsItIs)
+{
+    using Arrange = std::function<void(const QString& target, const QString& shipped)>;
+    struct Case {
+        const char* name;
+        Arrange arrange;
+        QString reason;
+    };
+    // A later release ships a constituent of its own.
+    const auto ShipConstituent = [](int cas, const QString& name) -> Arrange {
+        return [cas, name](const QString&, const QString& shipped) {
+            Change(shipped, [&](const QSqlDatabase& db) {
+                Exec(db, QStringLiteral("INSERT INTO [Chemical Data] ([CAS], [ChemicalName], [NewChem]) VALUES (?, ?, ?)"),
+                     {cas, name, QStringLiteral("FALSE")});
+            });
+        };
+    };
+    const Case cases[] = {
+        {"not a database",
+         [](const QString& target, const QString&) {
+             QFile file(target);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray(8192, 'x'));
+         },
+         QStringLiteral("cannot be read")},
+        {"no constituent table",
+         [](const QString& target, const QString&) {
+             Change(target, [](const QSqlDatabase& db) { Exec(db, QStringLiteral("DROP TABLE [Chemical Data]")); });
+         },
+         QStringLiteral("has no table Chemical Data")},
+        {"the user's CAS number shipped since", ShipConstituent(50000, QStringLiteral("Methanal")),
+         QStringLiteral("Formaldehyde (50-00-0) that a user added has the CAS number of the shipped constituent Methanal")},
+        {"the user's name shipped since", ShipConstituent(50011, QStringLiteral("FORMALDEHYDE")),
+         QStringLiteral("has the name of the shipped constituent FORMALDEHYDE")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        QFile::remove(Target());
+        QFile::remove(Shipped());
+        SetUp();
+        ShipALaterRelease();
+        c.arrange(Target(), Shipped());
+        const QByteArray before = Bytes(Target());
+
+        const Outcome outcome = Update();
+        EXPECT_EQ(outcome.exitCode, 1);
+        EXPECT_TRUE(outcome.err.contains(c.reason)) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.err.contains(QStringLiteral("It stays as it is"))) << outcome.err.toStdString();
+        EXPECT_EQ(Bytes(Target()), before);
+        EXPECT_FALSE(QFileInfo::exists(Record()));
+        EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+    }
+}
+
+} // namespace
