@@ -120,7 +120,6 @@ DataGrid* frmNewChem2::NewEntryGrid(const QString& name, const QString& accessib
     grid->SetColumns({QStringLiteral("Property"), QStringLiteral("Value"), QStringLiteral("Data Source")});
     grid->SetColumnLocked(0, true);
     grid->horizontalHeader()->setStretchLastSection(true);
-    grid->setTabKeyNavigation(false);
     grid->installEventFilter(this);
     grid->viewport()->installEventFilter(this);
     return grid;
@@ -162,8 +161,13 @@ void frmNewChem2::LoadScratch(ScratchGrid& scratch)
             cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
         }
     }
-    if (grid->Rows() > 0)
-        grid->setCurrentCell(0, kValueCol);
+    // Typing starts on the first value that takes it, past the settled identity.
+    for (int row = 0; row < grid->Rows(); ++row) {
+        if (grid->item(row, kValueCol)->flags() & Qt::ItemIsEditable) {
+            grid->setCurrentCell(row, kValueCol);
+            break;
+        }
+    }
 }
 
 void frmNewChem2::WriteBack(const ScratchGrid& scratch, int row, int col)
@@ -182,7 +186,6 @@ void frmNewChem2::WriteBack(const ScratchGrid& scratch, int row, int col)
 void frmNewChem2::SetIdentity(const QString& casText, const QString& name)
 {
     for (int row = 0; row < 2 && row < NewChemGrid_Physical->Rows(); ++row) {
-        NewChemGrid_Physical->setCurrentCell(row, kValueCol);
         NewChemGrid_Physical->SetCellText(row, kValueCol, row == 0 ? casText : name);
         WriteBack(physical_, row, kValueCol);
         RowLoaded(NewChemGrid_Physical, row);

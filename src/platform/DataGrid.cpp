@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -27,7 +28,8 @@ public:
         if (!line)
             return;
         const bool typing = editor->window()->focusWidget() == editor;
-        grid_->EditCell(index.row(), index.column(), line->text());
+        if (!grid_->EditCell(index.row(), index.column(), line->text()) && grid_->EditRefused())
+            grid_->KeepEditingCell(index.row(), index.column(), line->text());
         // A check may have shown a modal message, and the window becomes active again
         // only after the editor is gone: the keyboard must come back to the grid, not
         // to the first widget of the window.
@@ -176,6 +178,8 @@ void DataGrid::SetCellText(int row, int col, const QString& text)
 {
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
         return;
+    if (checkedCell_.isValid() && checkedCell_.row() == row && checkedCell_.column() == col)
+        checkWroteCell_ = true;
     ItemAt(row, col)->setText(text);
 }
 
@@ -261,12 +265,18 @@ QString DataGrid::CellStyle(int row, int col) const
 
 bool DataGrid::EditCell(int row, int col, const QString& text)
 {
+    editRefused_ = false;
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
         return false;
     const QString old = CellText(row, col);
     bool cancel = false;
+    // A check may edit another cell on its way; this one's record comes back after it.
+    const QPersistentModelIndex outerCell = std::exchange(checkedCell_, model()->index(row, col));
+    const bool outerWrote = std::exchange(checkWroteCell_, false);
     emit BeforeUpdate(row, col, old, text, &cancel);
-    editRefused_ = cancel;
+    editRefused_ = cancel && text != old && !checkWroteCell_;
+    checkedCell_ = outerCell;
+    checkWroteCell_ = outerWrote;
     if (cancel)
         return false;
     ItemAt(row, col)->setText(text);
@@ -309,19 +319,101 @@ QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
 
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    const bool tab = hint == QAbstractItemDelegate::EditNextItem || hint == QAbstractItemDelegate::EditPreviousItem;
-    const QModelIndex current = currentIndex();
-    const int step = hint == QAbstractItemDelegate::EditNextItem ? 1 : -1;
-    if (!tab || !current.isValid() || NextEditableCell(current.row(), current.column(), step).isValid()) {
+    // The cell keeps the keyboard (KeepEditingCell): the key that ended the edit goes nowhere,
+    // and the cell opens again at once, before another key arrives. A lost focus or a move
+    // elsewhere is answered once it has finished.
+    if (keptCell_.isValid() && hint != QAbstractItemDelegate::RevertModelCache) {
+        QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (hint != QAbstractItemDelegate::NoHint && currentIndex() == keptCell_)
+            OpenKeptEdit();
+        return;
+    }
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
         QTableWidget::closeEditor(editor, hint);
         return;
     }
-    const bool refused = editRefused_;
-    editRefused_ = false;
+    // The window's keyboard is in the grid, also while the window is not the active one.
+    const QWidget* focus = window()->focusWidget();
+    const bool typing = focus && (focus == editor || focus == this);
     QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    // A refused value keeps the user on its cell; otherwise Tab goes on past the grid.
-    if (!refused && hasFocus())
-        QAbstractScrollArea::focusNextPrevChild(step > 0);
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    const int step = hint == QAbstractItemDelegate::EditNextItem ? 1 : -1;
+    const QModelIndex next = NextEditableCell(current.row(), current.column(), step);
+    if (!next.isValid()) {
+        // Past the last editable cell (or the first) Tab goes on past the grid, from the grid:
+        // the window's focus may have gone with the editor.
+        if (typing) {
+            setFocus(Qt::OtherFocusReason);
+            QAbstractScrollArea::focusNextPrevChild(step > 0);
+        }
+        return;
+    }
+    MoveCurrentTo(next);
+    // A check of the cell left may have refused it and sent the cursor back.
+    if (keptCell_.isValid())
+        OpenKeptEdit();
+    else if (currentIndex() == next)
+        edit(next);
+}
+
+void DataGrid::MoveCurrentTo(const QModelIndex& index)
+{
+    // As the view moves for Tab: the cell alone is selected, whatever keys are held.
+    QItemSelectionModel::SelectionFlags flags = QItemSelectionModel::NoUpdate;
+    if (selectionMode() != NoSelection) {
+        flags = QItemSelectionModel::ClearAndSelect;
+        if (selectionBehavior() == SelectRows)
+            flags |= QItemSelectionModel::Rows;
+        else if (selectionBehavior() == SelectColumns)
+            flags |= QItemSelectionModel::Columns;
+    }
+    selectionModel()->setCurrentIndex(index, flags);
+}
+
+void DataGrid::KeepEditingCell(int row, int col, const std::optional<QString>& text)
+{
+    if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
+        return;
+    keptCell_ = model()->index(row, col);
+    keptText_ = text;
+    // After the view has closed the edit under way, which may be what is running now.
+    QMetaObject::invokeMethod(this, &DataGrid::OpenKeptEdit, Qt::QueuedConnection);
+}
+
+void DataGrid::OpenKeptEdit()
+{
+    const QPersistentModelIndex cell = std::exchange(keptCell_, QPersistentModelIndex());
+    const std::optional<QString> text = std::exchange(keptText_, std::nullopt);
+    // A row removed since, or a page closed or hidden meanwhile, leaves nothing to return to.
+    if (!cell.isValid() || !isVisible())
+        return;
+    if (currentIndex() != cell)
+        MoveCurrentTo(cell);
+    QLineEdit* editor = OpenLineEditor();
+    if (!editor && currentIndex() == cell) {
+        edit(cell);
+        editor = OpenLineEditor();
+    }
+    if (!editor)
+        return;
+    if (text) {
+        editor->setText(*text);
+        // What the user typed, not what the cell holds: leaving the cell checks it again.
+        editor->setModified(true);
+    }
+    editor->selectAll();
+    editor->setFocus(Qt::OtherFocusReason);
+}
+
+QLineEdit* DataGrid::OpenLineEditor() const
+{
+    const auto editors = viewport()->findChildren<QLineEdit*>();
+    for (QLineEdit* editor : editors)
+        if (!editor->isHidden())
+            return editor;
+    return nullptr;
 }
 
 void DataGrid::keyPressEvent(QKeyEvent* event)
@@ -373,7 +465,9 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         const auto* key = static_cast<QKeyEvent*>(event);
         QKeyEvent again(key->type(), key->key(), key->modifiers(), key->text());
         CommitPendingEdit();
-        QCoreApplication::sendEvent(this, &again);
+        // A refused entry keeps the keyboard in its cell.
+        if (!keptCell_.isValid())
+            QCoreApplication::sendEvent(this, &again);
         return true;
     }
     return QTableWidget::eventFilter(watched, event);

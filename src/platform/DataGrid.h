@@ -3,7 +3,12 @@
 #include <QColor>
 #include <QHash>
 #include <QPair>
+#include <QPersistentModelIndex>
 #include <QTableWidget>
+
+#include <optional>
+
+class QLineEdit;
 
 // The editable data grid of the wizard pages: rows added as tab-delimited text,
 // columns with caption, width, visibility and lock, and named cell style sets.
@@ -55,6 +60,17 @@ public:
     // Edits the cell as a user would: runs BeforeUpdate, stores the text unless
     // cancelled, then runs AfterUpdate. Returns false when cancelled.
     bool EditCell(int row, int col, const QString& text);
+    // Whether the last EditCell was refused: cancelled for a new text by a check that left
+    // the cell as it was. A check that writes the cell itself through SetCellText (a
+    // formatted number, an emptied cell) has taken the edit its own way.
+    bool EditRefused() const { return editRefused_; }
+
+    // Gives the keyboard back to the cell, in an open editor holding text all selected (the
+    // editor's or the cell's own text when none is given), once the edit under way has
+    // closed: an entry refused as the cell was left is corrected where it was typed, and
+    // the key that left the cell moves nothing. A text typed into an editor and refused by
+    // BeforeUpdate comes back so by itself.
+    void KeepEditingCell(int row, int col, const std::optional<QString>& text = std::nullopt);
 
     // Stores the text of a cell editor that is still open, as leaving the cell would.
     void CommitPendingEdit();
@@ -62,7 +78,7 @@ public:
     static void CommitAllPendingEdits();
 
 signals:
-    // A user's edit is about to be stored; set *cancel to keep the old text.
+    // A user's edit is about to be stored; set *cancel to keep the old text (see EditRefused).
     void BeforeUpdate(int row, int col, const QString& oldText, const QString& newText, bool* cancel);
     void AfterUpdate(int row, int col);
     void RowLoaded(int row);
@@ -71,7 +87,8 @@ protected:
     // Tab and Shift+Tab go from one editable cell to the next, passing locked columns; past
     // the last editable cell (or the first) they go on to the next control (the previous).
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
-    // The same for Tab and Shift+Tab that end an edit.
+    // The same for Tab and Shift+Tab that end an edit; a new editor opens only where the
+    // cursor stays, as a check run when a cell is left may send it back.
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
     // Ctrl+Tab and the other step keys are the tab strip's or the window's (Keyboard::IsStepKey).
     void keyPressEvent(QKeyEvent* event) override;
@@ -96,8 +113,17 @@ private:
     // invalid past either end.
     QModelIndex NextEditableCell(int row, int col, int step) const;
 
-    // The last edit was refused by BeforeUpdate: Tab leaves the user on its cell.
     bool editRefused_ = false;
+    // The cell whose BeforeUpdate is running, and whether the check wrote it.
+    QPersistentModelIndex checkedCell_;
+    bool checkWroteCell_ = false;
+    // The cell KeepEditingCell gives the keyboard back to, and the text for its editor.
+    QPersistentModelIndex keptCell_;
+    std::optional<QString> keptText_;
+    void OpenKeptEdit();
+    // The cell editor that is open, a line edit on the viewport; null when none is.
+    QLineEdit* OpenLineEditor() const;
+    void MoveCurrentTo(const QModelIndex& index);
 
     QTableWidgetItem* ItemAt(int row, int col);
     QTableWidgetItem* NewCell(int col, const QString& text) const;

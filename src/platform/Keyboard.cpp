@@ -113,19 +113,18 @@ public:
         const QColor base = own.color(QPalette::Active, QPalette::Base);
         pale_ = QColor((full.red() + 3 * base.red()) / 4, (full.green() + 3 * base.green()) / 4,
                        (full.blue() + 3 * base.blue()) / 4);
-        view->installEventFilter(this);
+        // The keyboard in a cell editor is in the view too, also when it comes back there with
+        // the window's activation and the view itself sees no focus event.
+        connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+            if (Holds(old) || Holds(now))
+                Update();
+        });
         Update();
     }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (watched == view_ && (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
-            Update();
-        return QObject::eventFilter(watched, event);
-    }
-
 private:
+    bool Holds(const QWidget* widget) const { return widget && (widget == view_ || view_->isAncestorOf(widget)); }
+
     void Update()
     {
         // An open cell editor is part of the view.

@@ -30,14 +30,11 @@ constexpr int kConcColumn = 2;
 const QString kMissing = QStringLiteral("Missing");
 const QString kUnableTitle = QStringLiteral("Unable to Process Values");
 
-// The concentration column's editor: only typing makes an edit, and Tab while typing
-// on the last row stores the value through the grid's own commit and moves on to Previous.
+// The concentration column's editor: only typing makes an edit. Tab while typing on the
+// last row goes on to Previous through the grid, unless the typed text is refused.
 class ConcentrationDelegate : public QStyledItemDelegate {
 public:
-    ConcentrationDelegate(DataGrid* grid, QWidget* previous)
-        : QStyledItemDelegate(grid), grid_(grid), previous_(previous)
-    {
-    }
+    explicit ConcentrationDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
     {
@@ -47,26 +44,8 @@ public:
         grid_->itemDelegate()->setModelData(editor, model, index);
     }
 
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override
-    {
-        auto* editor = qobject_cast<QWidget*>(object);
-        if (editor && event->type() == QEvent::KeyPress) {
-            const auto* key = static_cast<QKeyEvent*>(event);
-            if (key->key() == Qt::Key_Tab && key->modifiers() == Qt::NoModifier &&
-                grid_->currentRow() == grid_->Rows() - 1) {
-                emit commitData(editor);
-                emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                previous_->setFocus(Qt::TabFocusReason);
-                return true;
-            }
-        }
-        return QStyledItemDelegate::eventFilter(object, event);
-    }
-
 private:
     DataGrid* grid_;
-    QWidget* previous_;
 };
 
 } // namespace
@@ -104,7 +83,7 @@ frmNEConc::frmNEConc() : WizardPage(QStringLiteral("frmNEConc"), Placement::Foll
 
     NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
-    ChemGrid->setItemDelegateForColumn(kConcColumn, new ConcentrationDelegate(ChemGrid, BackButton));
+    ChemGrid->setItemDelegateForColumn(kConcColumn, new ConcentrationDelegate(ChemGrid));
     // Tab follows the screen: the grid, then Previous at the left and Next at the right.
     QWidget::setTabOrder(ChemGrid, BackButton);
     QWidget::setTabOrder(BackButton, NextButton);

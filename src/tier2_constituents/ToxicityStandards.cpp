@@ -60,15 +60,18 @@ Message Unreadable(const QString& text, const QString& what, const QString& exam
                      QStringLiteral(" (for example ") + example + QStringLiteral(")"));
 }
 
-// The range checks of a user-defined standard; nothing when both numbers pass.
-std::optional<Message> CheckUserDefined(const Entries& entries)
+// The range checks of a user-defined standard, and the entry that fails them; nothing when
+// both numbers pass.
+std::optional<Message> CheckUserDefined(const Entries& entries, Entry* refused)
 {
     // A number no double holds ("1E-400") lies outside either range.
+    *refused = Entry::Rgc;
     const zelk::Display::TypedNumber rgc = BoxNumber(entries.rgc, kRgcUnit);
     if (!rgc.isNumber)
         return Unreadable(entries.rgc, QStringLiteral("standard"), QStringLiteral("1000 or 2.5"));
     if (!(rgc.value && *rgc.value > 0.0 && *rgc.value <= 10000.0))
         return Incorrect(QStringLiteral("The user-defined standard must be between 0 and 10,000"));
+    *refused = Entry::Duration;
     const zelk::Display::TypedNumber duration = BoxNumber(entries.duration, kDurationUnit);
     if (!duration.isNumber)
         return Unreadable(entries.duration, QStringLiteral("exposure duration"), QStringLiteral("30 or 2.5"));
@@ -103,15 +106,18 @@ Decision Decide(const Entries& entries, const QVariant& referenceValue)
                 QStringLiteral("When supplying a user-defined standard, you must specify the RGC, the exposure "
                                "duration, and a justification."),
                 QStringLiteral("Insufficient Input")};
+            decision.refused = entries.rgc.isEmpty()        ? Entry::Rgc
+                               : entries.duration.isEmpty() ? Entry::Duration
+                                                            : Entry::Justification;
             return decision;
         }
-        decision.refusal = CheckUserDefined(entries);
+        decision.refusal = CheckUserDefined(entries, &decision.refused);
         decision.standard = UserDefinedColumns(name, entries);
         return decision;
     }
     if (option == Option::AllAvailable) {
         if (filled == 3) {
-            decision.refusal = CheckUserDefined(entries);
+            decision.refusal = CheckUserDefined(entries, &decision.refused);
             decision.standard = UserDefinedColumns(name, entries);
             return decision;
         }

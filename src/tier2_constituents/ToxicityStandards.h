@@ -45,10 +45,14 @@ struct StoredStandard {
     QVariant duration;
 };
 
+// The parts of the panel a refusal can be about.
+enum class Entry { Option, Rgc, Duration, Justification };
+
 // The outcome of Apply's checks: a refusal, or the columns to write with an optional note
 // shown before they are written.
 struct Decision {
     std::optional<Message> refusal;
+    Entry refused = Entry::Option;   // where the refusal is corrected
     std::optional<Message> note;
     StoredStandard standard;
 };

@@ -294,6 +294,7 @@ void frmLAEToxStds3::Apply()
     };
     if (decision.refusal) {
         show(*decision.refusal);
+        ReturnToRefused(decision.refused);
         return;
     }
     if (decision.note)
@@ -310,6 +311,26 @@ void frmLAEToxStds3::Apply()
     for (int r = 0; r < StdGrid->Rows(); ++r)
         if (StdGrid->CellText(r, kConstituentCol).section(QLatin1Char(' '), 0, 0) == casText)
             StdGrid->SetCellText(r, kStandardCol, decision.standard.name);
+}
+
+void frmLAEToxStds3::ReturnToRefused(ToxStds::Entry entry)
+{
+    // The keyboard goes where the refusal is corrected, with a refused text selected to be
+    // typed over; a missing choice goes to the options.
+    if (entry == ToxStds::Entry::Option) {
+        for (QRadioButton* option : std::as_const(optionButtons_)) {
+            if (option->isEnabled()) {
+                option->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+        }
+        return;
+    }
+    QLineEdit* box = entry == ToxStds::Entry::Rgc        ? UDRGCBox
+                     : entry == ToxStds::Entry::Duration ? UDDurationBox
+                                                         : UDJustificationBox;
+    box->setFocus(Qt::OtherFocusReason);
+    box->selectAll();
 }
 
 void frmLAEToxStds3::Next()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/WizardPage.h"
+#include "tier2_constituents/ToxicityStandards.h"
 
 #include <QList>
 
@@ -32,6 +33,7 @@ private:
     void FillPanel();
     void ClearOptions();
     void Apply();
+    void ReturnToRefused(ToxStds::Entry entry);
     void Next();
     void Previous();
 

@@ -299,10 +299,14 @@ void frmLAEWMUParams::RefuseCell(int row, bool takeFocus)
     movingCursor_ = true;
     LPGrid_->setCurrentCell(row, kValueCol);
     movingCursor_ = false;
-    // The new value is typed where the message points; an edit still open keeps its focus.
+    // The new value is typed where the message points, over the refused text; an edit still
+    // open keeps its focus.
+    if (!takeFocus)
+        return;
     const QWidget* focused = focusWidget();
-    if (takeFocus && (!focused || (focused != LPGrid_ && !LPGrid_->isAncestorOf(focused))))
+    if (!focused || (focused != LPGrid_ && !LPGrid_->isAncestorOf(focused)))
         LPGrid_->setFocus();
+    LPGrid_->KeepEditingCell(row, kValueCol);
 }
 
 void frmLAEWMUParams::FocusFirstMarked(int col)

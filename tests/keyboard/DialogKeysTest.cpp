@@ -45,7 +45,7 @@ TEST_F(DialogKeys, EnterPressesTheFocusedButton)
     } cases[] = {
         {"frmValidateConstituent", 2, "cmdCancel"},
         {"Chemicals", 4, "OKButton"},
-        {"frmNewChem2", 3, "cmdCancel"},
+        {"frmNewChem2", 37, "cmdCancel"},   // through the cells of both grids
     };
     for (const auto& c : cases) {
         ChildForm* dialog = Forms::Show(QString::fromLatin1(c.form));

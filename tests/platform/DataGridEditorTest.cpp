@@ -65,9 +65,72 @@ TEST(DataGridEditor, TabPassesLockedColumns)
     EXPECT_EQ(grid.currentColumn(), 1);
 }
 
+// Only a typed text that a check refuses (cancels, leaving the cell as it was) keeps the
+// keyboard in its cell, in an editor holding the text. A check that stores the number its
+// own way, here as a text equal to the one the cell had, and an unchanged text let Tab go on.
+TEST(DataGridEditor, OnlyATypedTextACheckRefusesKeepsTheKeyboardInItsCell)
+{
+    DataGrid grid;
+    grid.SetColumns({"Parameter", "Value"});
+    grid.AddItem("Depth (m)\t1");
+    grid.AddItem("Area (m2)\t1.23E+03");
+    grid.AddItem("Width (m)\t2");
+    grid.SetColumnLocked(0, true);
+    QObject::connect(&grid, &DataGrid::BeforeUpdate,
+                     [&grid](int row, int col, const QString& old, const QString& text, bool* cancel) {
+                         if (text == old || text == "x") {
+                             *cancel = true;
+                         } else if (text == "1234.5") {
+                             *cancel = true;
+                             grid.SetCellText(row, col, "1.23E+03");
+                         }
+                     });
+    grid.resize(400, 200);
+    grid.show();
+    const auto openEditor = [&grid]() -> QLineEdit* {
+        for (QLineEdit* line : grid.viewport()->findChildren<QLineEdit*>())
+            if (line->isVisible())
+                return line;
+        return nullptr;
+    };
+    const struct {
+        const char* typed;
+        const char* stored;
+        const char* keyboard;   // the current cell, and the text of the editor open there
+    } cases[] = {
+        {"x", "1.23E+03", "(1, 1) [x]"},
+        {"1234.5", "1.23E+03", "(2, 1) [2]"},
+        {"1.23E+03", "1.23E+03", "(2, 1) [2]"},
+        {"7", "7", "(2, 1) [2]"},
+    };
+    for (const auto& c : cases) {
+        grid.SetCellText(1, 1, "1.23E+03");
+        grid.setFocus();
+        grid.setCurrentCell(1, 1);
+        grid.editItem(grid.item(1, 1));
+        QLineEdit* editor = openEditor();
+        ASSERT_NE(editor, nullptr) << c.typed;
+        editor->setFocus();
+        editor->selectAll();
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(grid.CellText(1, 1), c.stored) << c.typed;
+        QString keyboard = QStringLiteral("(%1, %2)").arg(grid.currentRow()).arg(grid.currentColumn());
+        if (QLineEdit* open = openEditor()) {
+            keyboard += open->selectedText() == open->text() ? QStringLiteral(" [%1]").arg(open->text())
+                                                             : QStringLiteral(" ") + open->text();
+            QTest::keyClick(open, Qt::Key_Escape);
+        }
+        EXPECT_EQ(keyboard, c.keyboard) << c.typed;
+        ASSERT_EQ(openEditor(), nullptr) << c.typed;
+    }
+}
+
 // A check that refuses an edit shows a modal message; the main window becomes active
-// again only after the editor has gone. The keyboard must then still be in the grid,
-// not on whatever widget comes first in the window.
+// again only after the editor has gone. The keyboard must then still be in the grid, in
+// the cell's editor with the refused text, not on whatever widget comes first in the
+// window; Esc gives the entry up.
 TEST(DataGridEditor, ARefusedEditLeavesTheFocusInTheGrid)
 {
     QWidget window;
@@ -104,8 +167,14 @@ TEST(DataGridEditor, ARefusedEditLeavesTheFocusInTheGrid)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     QApplication::processEvents();
     EXPECT_EQ(grid->CellText(0, 1), "0.5");
-    EXPECT_EQ(QApplication::focusWidget(), grid);
+    auto* reopened = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(reopened && grid->isAncestorOf(reopened));
+    EXPECT_EQ(reopened->text(), "abc");
     EXPECT_FALSE(before->hasFocus());
+
+    QTest::keyClick(reopened, Qt::Key_Escape);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(grid->CellText(0, 1), "0.5");
 }
 
 // A grid with typing rules is destroyed with its edit open, as a page closing does: the

@@ -1,6 +1,7 @@
 #include "platform/DataGrid.h"
 #include "platform/FlexGrid.h"
 #include "platform/Forms.h"
+#include "platform/Keyboard.h"
 #include "platform/PageKit.h"
 #include "platform/TabStrip.h"
 
@@ -109,6 +110,32 @@ TEST_F(KeyWindow, TabLeavesAReadOnlyGridAtOnce)
     grid->setCurrentCell(0, 0);
     Press(Qt::Key_Tab);
     EXPECT_EQ(QApplication::focusWidget(), after);
+}
+
+// A grid draws its selection in full while the keyboard is in one of its cell editors, also
+// when the keyboard goes straight there from another control (as an editor opened again for
+// a refused entry takes it) and the grid itself sees no focus event; pale once it leaves.
+TEST_F(KeyWindow, AGridShowsTheKeyboardInItsCellEditor)
+{
+    auto* box = new QLineEdit(&window_);
+    DataGrid* grid = FacilityLikeGrid(&window_);
+    auto* layout = new QVBoxLayout(&window_);
+    layout->addWidget(box);
+    layout->addWidget(grid);
+    const QColor full = grid->palette().color(QPalette::Active, QPalette::Highlight);
+    Keyboard::SetUpWindow(&window_);
+    Show();
+    box->setFocus();
+    grid->setCurrentCell(0, 1);
+    const auto highlight = [grid] { return grid->palette().color(QPalette::Active, QPalette::Highlight); };
+    ASSERT_NE(highlight(), full) << "pale while the keyboard is elsewhere";
+
+    grid->editItem(grid->item(0, 1));
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    ASSERT_TRUE(editor && grid->isAncestorOf(editor));
+    EXPECT_EQ(highlight(), full);
+    box->setFocus();
+    EXPECT_NE(highlight(), full);
 }
 
 // Ctrl+Tab and Ctrl+PgDn show the next enabled tab, Ctrl+Shift+Tab and Ctrl+PgUp the one
