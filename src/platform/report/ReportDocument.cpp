@@ -104,6 +104,8 @@ public:
         QTextBlockFormat block;
         if (paragraph.topMargin > 0)
             block.setTopMargin(paragraph.topMargin);
+        if (paragraph.newPage)
+            block.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         const QTextCharFormat format = CharFormat(paragraph.role);
         if (separator_) {
             cursor_.setBlockFormat(block);
@@ -343,7 +345,7 @@ const std::vector<Document::LinesOnPage>& Document::BlockLinesOnPage(int page) c
 void Document::DrawPage(QPainter* painter, int page) const
 {
     const QRectF body = PageBody(page);
-    // A table whose words made it wider than the text area shows in the right margin too.
+    // The whole width of the sheet, so that no letter at the edge of the text is cut.
     const QRectF sheet(-TextArea().left(), body.top(), PaperSize().width(), body.height());
     painter->save();
     painter->translate(TextArea().left(), TextArea().top() - body.top());

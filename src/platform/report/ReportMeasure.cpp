@@ -170,6 +170,7 @@ Measured Measure(const QString& shown, int role, qreal room)
             measured.lines.push_back({start, end, font.step, font.height});
             measured.height += font.step;
             measured.natural = std::max(measured.natural, width / 64.0);
+            measured.widest = std::max(measured.widest, width / 64.0);
         } else {
             QTextLayout layout(shown.mid(start, end - start), font.font);
             layout.setTextOption(LayoutOption());
@@ -183,6 +184,7 @@ Measured Measure(const QString& shown, int role, qreal room)
                 const qreal step = std::ceil(line.ascent() + line.descent() + line.leading());
                 measured.lines.push_back({start + line.textStart(), end, step, line.height()});
                 measured.height += step;
+                measured.widest = std::max(measured.widest, line.naturalTextWidth());
             }
             layout.endLayout();
             measured.minWidth = std::max(measured.minWidth, layout.minimumWidth());
@@ -194,6 +196,50 @@ Measured Measure(const QString& shown, int role, qreal room)
         start = end + 1;
     }
     return measured;
+}
+
+qreal WidestWord(const QString& shown, int role)
+{
+    // Laid out at no width, every piece goes on a line of its own.
+    return Measure(shown, role, 0).minWidth;
+}
+
+QString BreakWithin(const QString& shown, int role, qreal room)
+{
+    QTextOption option = LayoutOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const QStringView view(shown);
+    QString broken;
+    qsizetype written = 0;   // shown before this is in broken
+    qsizetype start = 0;
+    while (true) {
+        qsizetype end = start;
+        while (end < shown.size() && !EndsParagraph(shown.at(end)))
+            ++end;
+        QTextLayout layout(shown.mid(start, end - start), LinesOf(role).font);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(room);
+            qsizetype at = start + line.textStart();
+            if (at == start || BreaksAfter(shown.at(at - 1)) || shown.at(at - 1) == kZeroWidthSpace)
+                continue;
+            // A word joiner forbids a break before it, so the mark goes after it.
+            if (at < shown.size() && shown.at(at) == kWordJoiner)
+                ++at;
+            broken += view.mid(written, at - written);
+            broken += kZeroWidthSpace;
+            written = at;
+        }
+        layout.endLayout();
+        if (end >= shown.size())
+            break;
+        start = end + 1;
+    }
+    if (written == 0)
+        return shown;
+    broken += view.mid(written);
+    return broken;
 }
 
 qreal RowHeight(qreal content, qreal top, qreal bottom)

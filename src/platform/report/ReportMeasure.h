@@ -43,6 +43,7 @@ struct Measured {
     qreal height = 0;     // its lines' steps together
     qreal minWidth = 0;   // its widest unbreakable piece, when it does not fit one line
     qreal natural = 0;    // its widest paragraph on one line; infinite when one takes more
+    qreal widest = 0;     // its widest line as laid out
     std::vector<LineSpan> lines;
 };
 
@@ -50,6 +51,14 @@ struct Measured {
 // (a FontRole) at the width room: a paragraph of Latin-1 letters that is clearly narrower
 // than the room by its advances, else by Qt's own line breaking.
 Measured Measure(const QString& shown, int role, qreal room);
+
+// The widest piece of shown that no line break divides, in the font of role.
+qreal WidestWord(const QString& shown, int role);
+
+// shown with a zero-width space wherever a word wider than room must break so that each of its
+// pieces fits room: where Qt, breaking between words where it can and anywhere in a word where
+// it must, ends a line inside a word.
+QString BreakWithin(const QString& shown, int role, qreal room);
 
 // A row's height as Qt gives it: its tallest cell with the cell's padding, rounded.
 qreal RowHeight(qreal content, qreal top, qreal bottom);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <numeric>
@@ -59,8 +60,13 @@ public:
                 if (next < blocks.size() && blocks[next].kind == Block::Kind::TableHead) {
                     i = Table(headings, blocks, next);
                 } else if (next < blocks.size() && blocks[next].kind == Block::Kind::Text) {
-                    Grouped(headings, blocks[next]);
-                    i = next + 1;
+                    const Block& text = blocks[next];
+                    if (LeadsIntoATable(blocks, next)) {
+                        i = Table({}, blocks, next + 1, [&](qreal keep) { Grouped(headings, text, keep); });
+                    } else {
+                        Grouped(headings, text);
+                        i = next + 1;
+                    }
                 } else {
                     for (const Block* heading : headings)
                         Paragraph(heading->cells.value(0), HeadingFont, true);
@@ -69,8 +75,13 @@ public:
                 break;
             }
             case Block::Kind::Text:
-                Paragraph(block.cells.value(0), BodyFont, false);
-                ++i;
+                if (LeadsIntoATable(blocks, i)) {
+                    i = Table({}, blocks, i + 1,
+                              [&](qreal keep) { Paragraph(block.cells.value(0), BodyFont, false, keep); });
+                } else {
+                    Paragraph(block.cells.value(0), BodyFont, false);
+                    ++i;
+                }
                 break;
             case Block::Kind::Blank:
                 Paragraph(QString(), BodyFont, false);
@@ -92,6 +103,18 @@ public:
     }
 
 private:
+    // Places a line that leads into a table, given what the table needs on the page it starts on.
+    using LeadIn = std::function<void(qreal keep)>;
+
+    // A line of text (one paragraph) just above a table's column titles leads into the table.
+    static bool LeadsIntoATable(const std::vector<Block>& blocks, std::size_t text)
+    {
+        if (text + 1 >= blocks.size() || blocks[text + 1].kind != Block::Kind::TableHead)
+            return false;
+        const QString line = blocks[text].cells.value(0);
+        return !line.isEmpty() && std::none_of(line.cbegin(), line.cend(), EndsParagraph);
+    }
+
     // Hands the sink what went in since the last look; false when the pages have run out or
     // the sink stops.
     bool LookAtTheClock()
@@ -105,14 +128,36 @@ private:
         return sink_.GoOn(flow_.page, characters);
     }
 
-    void Paragraph(const QString& text, int role, bool heading)
+    // A paragraph; one that leads into a table whose start needs keep below it goes to the next
+    // page when that does not fit below it here but fits there.
+    void Paragraph(const QString& text, int role, bool heading, qreal keep = 0)
     {
         const QString shown = Breakable(text);
         const qreal margin = heading && !atStart_ ? kHeadingSpace : 0;
-        // Each paragraph of the text goes on as Qt lays it out: its space above after another
-        // paragraph, a line that does not fit a page on the next. An empty paragraph right
-        // after a table takes no room.
         const Measured measured = Measure(shown, role, TextArea().width());
+        const Flow before = flow_;
+        FlowLines(measured, margin);
+        bool newPage = false;
+        if (keep > 0 && before.y > 0 && flow_.y + keep > kBody) {
+            const Flow here = flow_;
+            flow_ = before;
+            flow_.NextPage();
+            FlowLines(measured, margin);
+            newPage = flow_.page == before.page + 1 && flow_.y + keep <= kBody;
+            if (!newPage)
+                flow_ = here;
+        }
+        characters_ += shown.size();
+
+        sink_.Paragraph({shown, role, margin, newPage});
+        atStart_ = false;
+    }
+
+    // Each paragraph of a text goes on as Qt lays it out: its space above after another
+    // paragraph, a line that does not fit a page on the next. An empty paragraph right after a
+    // table takes no room.
+    void FlowLines(const Measured& measured, qreal margin)
+    {
         qsizetype paragraphEnd = -1;
         for (const LineSpan& line : measured.lines) {
             if (line.end != paragraphEnd) {
@@ -133,10 +178,6 @@ private:
             flow_.afterParagraph = true;
             flow_.afterTable = false;
         }
-        characters_ += shown.size();
-
-        sink_.Paragraph({shown, role, margin});
-        atStart_ = false;
     }
 
     PlannedRow Row(PlannedRow::Kind kind, QStringList cells, const TableShape& shape, bool spaced, int index) const
@@ -243,8 +284,9 @@ private:
     }
 
     // A table from its column titles at blocks[head] and the rows after them, with the
-    // headings before it. Gives the index after its last row.
-    std::size_t Table(const std::vector<const Block*>& headings, const std::vector<Block>& blocks, std::size_t head)
+    // headings before it, or the line that leads into it. Gives the index after its last row.
+    std::size_t Table(const std::vector<const Block*>& headings, const std::vector<Block>& blocks, std::size_t head,
+                      const LeadIn& leadIn = {})
     {
         std::size_t end = head + 1;
         while (end < blocks.size() && blocks[end].kind == Block::Kind::TableRow)
@@ -252,6 +294,8 @@ private:
         const QList<Column>& columns = blocks[head].columns;
         const int columnCount = int(columns.size());
         if (columnCount == 0) {
+            if (leadIn)
+                leadIn(0);
             for (const Block* heading : headings)
                 Paragraph(heading->cells.value(0), HeadingFont, true);
             return end;
@@ -276,24 +320,116 @@ private:
                 return end;
             }
         }
-        // A column narrower than a word of its own is widened, and the cells measured again at
-        // the widths that every part of the table takes.
-        if (Widen(&shape.widths, shape.padding, titles, rows)) {
+        // A column narrower than a word of its own is widened, within the text area, and the
+        // cells measured again at the widths that every part of the table takes.
+        const auto measureAgain = [&] {
             titles = Row(PlannedRow::Kind::Titles, titles.cells, shape, false, 0);
             for (PlannedRow& row : rows)
                 row = Row(PlannedRow::Kind::Data, row.cells, shape, false, 0);
+        };
+        if (Widen(&shape.widths, shape.padding, titles, rows)) {
+            measureAgain();
+            const QList<qreal> widened = shape.widths;
+            if (!FitTextArea(&shape, &titles, &rows))
+                return end;
+            if (shape.widths != widened)
+                measureAgain();
         }
         const bool spaced = !atStart_;
         std::vector<PlannedRow> header;
         for (std::size_t h = 0; h < headings.size(); ++h)
             header.push_back(Row(PlannedRow::Kind::Heading, {Breakable(headings[h]->cells.value(0))}, shape, spaced, int(h)));
         header.push_back(std::move(titles));
+        if (leadIn)
+            leadIn(FirstStep(header, rows));
         Lay(std::move(shape), std::move(header), std::move(rows));
         return end;
     }
 
-    // Headings with the paragraph that follows them, in a table of one column.
-    void Grouped(const std::vector<const Block*>& headings, const Block& text)
+    // A table widened past the text area takes the room back from its columns: first what no
+    // line of theirs takes, then down to the widest word of each. Where its widest words are
+    // together wider than the text area, each column gets a share of it by its widest word, and
+    // a word wider than its column breaks where the column ends. The rows are measured at the
+    // widths they have. False when the deadline passes first.
+    bool FitTextArea(TableShape* shape, PlannedRow* titles, std::vector<PlannedRow>* rows)
+    {
+        QList<qreal>& widths = shape->widths;
+        const qreal limit = TextArea().width();
+        const auto excess = [&] { return std::accumulate(widths.cbegin(), widths.cend(), qreal(0)) - limit; };
+        if (excess() <= 0)
+            return true;
+        const int columns = int(widths.size());
+        const qreal padding = shape->padding;
+        // Each row in its font, the titles first; false when the deadline passes first.
+        const auto eachRow = [&](const std::function<void(PlannedRow&, int role)>& visit) {
+            visit(*titles, TableHeadFont);
+            for (std::size_t r = 0; r < rows->size(); ++r) {
+                visit((*rows)[r], shape->bodyRole);
+                if ((r & 63) == 0 && deadline_.hasExpired()) {
+                    stopped_ = true;
+                    return false;
+                }
+            }
+            return true;
+        };
+        QList<qreal> lines(columns, 1.0);   // what each column's widest line needs
+        const bool lookedAtLines = eachRow([&](PlannedRow& row, int) {
+            for (int c = 0; c < columns; ++c)
+                lines[c] = std::max(lines.at(c), std::ceil(row.measured.at(std::size_t(c)).widest + 2 * padding + kOneLineSlack));
+        });
+        if (!lookedAtLines || Narrow(&widths, lines, excess()))
+            return lookedAtLines;
+        // The room a word needs in a column, as a column is widened for it.
+        const auto room = [&](const QString& cell, int role) { return std::ceil(WidestWord(cell, role) + 2 * padding) + 1; };
+        QList<qreal> words(columns, 1.0);
+        const bool lookedAtWords = eachRow([&](PlannedRow& row, int role) {
+            for (int c = 0; c < columns; ++c)
+                words[c] = std::max(words.at(c), room(row.cells.at(c), role));
+        });
+        if (!lookedAtWords || Narrow(&widths, words, excess()))
+            return lookedAtWords;
+        const qreal wordsTotal = std::accumulate(words.cbegin(), words.cend(), qreal(0));
+        for (int c = 0; c < columns; ++c)
+            widths[c] = std::max<qreal>(1, std::floor(limit * words.at(c) / wordsTotal));
+        return eachRow([&](PlannedRow& row, int role) {
+            for (int c = 0; c < columns; ++c)
+                if (room(row.cells.at(c), role) > widths.at(c))
+                    row.cells[c] = BreakWithin(row.cells.at(c), role, widths.at(c) - 2 * padding - 1);
+        });
+    }
+
+    // Takes excess from the widths, from each column in proportion to its room above its floor;
+    // false when all of that room is less than excess (and then taken).
+    static bool Narrow(QList<qreal>* widths, const QList<qreal>& floors, qreal excess)
+    {
+        qreal room = 0;
+        for (int c = 0; c < widths->size(); ++c)
+            room += std::max<qreal>(0, widths->at(c) - floors.at(c));
+        const qreal taken = room > 0 ? std::min<qreal>(1, excess / room) : 0;
+        for (int c = 0; c < widths->size(); ++c)
+            (*widths)[c] -= std::ceil(std::max<qreal>(0, widths->at(c) - floors.at(c)) * taken);
+        return room >= excess;
+    }
+
+    // What a table needs at least below the text above it to begin on the same page: its
+    // header with its first row, or with the first lines of a row taller than a page.
+    static qreal FirstStep(const std::vector<PlannedRow>& header, const std::vector<PlannedRow>& rows)
+    {
+        const qreal headerHeight = std::accumulate(header.cbegin(), header.cend(), qreal(0),
+                                                   [](qreal sum, const PlannedRow& row) { return sum + row.height; });
+        if (headerHeight > kBody * kMostHeader)
+            return header.front().height;   // the header goes in as rows
+        if (rows.empty())
+            return headerHeight;
+        const PlannedRow& row = rows.front();
+        if (row.height <= kBody - headerHeight)
+            return headerHeight + row.height;
+        return headerHeight + NextLines(row, std::vector<std::size_t>(row.measured.size(), 0));
+    }
+
+    // Headings with the paragraph that follows them, in a table of one column; keep as in
+    // Paragraph().
+    void Grouped(const std::vector<const Block*>& headings, const Block& text, qreal keep = 0)
     {
         TableShape shape;
         shape.widths = {TextArea().width()};
@@ -307,7 +443,7 @@ private:
         std::vector<PlannedRow> rows;
         rows.push_back(Row(PlannedRow::Kind::Data, {Breakable(text.cells.value(0))}, shape, false, 0));
         characters_ += rows.back().cells.value(0).size();
-        Lay(std::move(shape), std::move(header), std::move(rows));
+        Lay(std::move(shape), std::move(header), std::move(rows), keep);
     }
 
     // The name a row split over pages goes by on the next: the texts of its first cells that
@@ -408,8 +544,10 @@ private:
     // Lays a table's rows out on pages, a part a page: a row that does not fit what is left of
     // a page goes whole to the next, under the headings and titles again; only a row taller
     // than a page (or a paragraph under headings) runs over pages, its part on each later page
-    // under a row that names it (a paragraph is named by its headings).
-    void Lay(const TableShape& shape, std::vector<PlannedRow> header, std::vector<PlannedRow> rows)
+    // under a row that names it (a paragraph is named by its headings). A table that leads into
+    // another whose start needs keep below it goes to the next page when that does not fit below
+    // it here but fits there.
+    void Lay(const TableShape& shape, std::vector<PlannedRow> header, std::vector<PlannedRow> rows, qreal keep = 0)
     {
         const bool spaced = !atStart_;
         qreal headerHeight = 0;
@@ -440,6 +578,12 @@ private:
             flow_.NextPage();
             part.newPage = true;
         };
+        if (keep > 0 && !atPageTop()) {
+            const qreal below = std::accumulate(rows.cbegin(), rows.cend(), keep,
+                                                [](qreal sum, const PlannedRow& row) { return sum + row.height; });
+            if (below > room() && headerHeight + below <= kBody)
+                nextPage();
+        }
         for (PlannedRow& row : rows) {
             if (stopped_)
                 return;

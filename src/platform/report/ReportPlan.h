@@ -31,6 +31,7 @@ struct PlannedParagraph {
     QString shown;                   // the text with its break marks
     int role = BodyFont;
     qreal topMargin = 0;
+    bool newPage = false;            // it begins a page
 };
 
 // A table row as it goes in: what it is, its cells' texts and their measures, how its cells
