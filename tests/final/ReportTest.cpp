@@ -10,6 +10,7 @@
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportEngine.h"
 #include "support/MainWindowFixture.h"
+#include "support/ReportLines.h"
 #include "support/TestProgramFolder.h"
 #include "support/TypeIntoCell.h"
 
@@ -1127,7 +1128,9 @@ TEST_F(ReportCommand, AReportThatCannotBeBuiltIsReportedAndNotShown)
 // A large analysis on the shipped database: every shipped constituent selected (76), each at
 // a leachate concentration of its own from 0.001 to 1000 mg/L so that every minimum liner
 // has some, carried into Tier 2 with its properties, sources and daughter products, and
-// model results for each liner.
+// model results for each liner. In Tier 2 a third of the constituents are judged against
+// every standard they have ("All Available") and a third against the user's own, with its data
+// source, and half have leachate concentrations typed to the fifteenth digit.
 void AnalyseEveryShippedConstituent(TestProgramFolder& folder)
 {
     QString sources;
@@ -1169,6 +1172,12 @@ SELECT d.[CAS], d.[Parent_CAS], l.liner, d.[Standard_Name], d.[Leachateconc] / l
 CASE WHEN d.[Leachateconc] / l.daf <= d.[Standard_Value] THEN 'Yes' ELSE 'No' END, l.daf, d.[Standard_Value] * l.daf,
 NULL, CASE WHEN d.rowid % 2 = 0 THEN 'TRUE' END, NULL, d.[Standard_Value]
 FROM [LocDChems] AS d CROSS JOIN l ORDER BY l.liner, d.rowid;
+UPDATE [LocChems] SET [Standard_Name] = 'All Available' WHERE rowid % 3 = 0;
+UPDATE [LocChems] SET [Standard_Name] = 'User Defined', [Standard_Value] = 0.0123456789, [Exposure_Duration] = 12.5,
+[Standard_Justification] = 'Site-specific groundwater assessment HarbourEdgeRiskStudy2021' WHERE rowid % 3 = 1;
+UPDATE [LocChems] SET [Leachateconc] = 0.123456789012345 WHERE rowid % 4 = 0;
+UPDATE [LocChems] SET [Leachateconc] = 123456.789012345 WHERE rowid % 4 = 1;
+UPDATE [LocDChems] SET [Standard_Name] = 'All Available' WHERE rowid % 2 = 0;
 )SQL").arg(sources));
 }
 
@@ -1301,7 +1310,8 @@ QStringList TablesMovedTooSoon(const Report::Document& document)
 // Every line and every table row of the real reports of each WMU type and tier (Tier 1 with
 // and without the properties and citations), on a large analysis, stands whole on one page:
 // paragraphs, headings and table cells alike, before and after tables, and a row that does
-// not fit the rest of a page goes whole to the next.
+// not fit the rest of a page goes whole to the next. No word reaches beyond the text area or
+// into the next column, and a line that leads into a table is on the page of its first row.
 TEST(ReportPages, NoLineOrRowOfARealReportCrossesAPageEdge)
 {
     TestProgramFolder folder(TestProgramFolder::Database::Built);
@@ -1346,6 +1356,12 @@ TEST(ReportPages, NoLineOrRowOfARealReportCrossesAPageEdge)
             const QStringList early = TablesMovedTooSoon(*document);
             EXPECT_TRUE(early.isEmpty()) << "moved by " << shift << " lines, " << early.size() << " tables moved too soon, "
                                          << early.join("\n").toStdString();
+            const QStringList beyond = ReportLines::BeyondTheirRoom(*document);
+            EXPECT_TRUE(beyond.isEmpty()) << "moved by " << shift << " lines, " << beyond.size()
+                                          << " lines beyond their room, the first " << beyond.mid(0, 10).join("\n").toStdString();
+            const QStringList apart = ReportLines::LeadInsApartFromTheirTables(*document, blocks);
+            EXPECT_TRUE(apart.isEmpty()) << "moved by " << shift << " lines, " << apart.size()
+                                         << " lines apart from the tables they lead into, " << apart.join("\n").toStdString();
         }
     }
     EXPECT_GT(pages, 400);

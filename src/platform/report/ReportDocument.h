@@ -1,11 +1,10 @@
 #pragma once
 
-#include "platform/report/ReportTemplate.h"
+#include "platform/report/ReportPage.h"
+#include "platform/report/ReportPlan.h"
 
 #include <QDeadlineTimer>
-#include <QFont>
 #include <QRectF>
-#include <QSizeF>
 #include <QString>
 #include <QStringList>
 #include <QTextBlock>
@@ -22,16 +21,6 @@ class QTextDocument;
 // A built report laid out on pages by Qt's rich-text engine, and its painting. Coordinates
 // are points (1/72 inch); every text reaches the paint device as text.
 namespace Report {
-
-enum FontRole { BodyFont, TableFont, TableHeadFont, HeadingFont, PageTitleFont, FooterFont, FontRoleCount };
-
-// What the template printed, in order, before it is laid out on pages.
-struct Block {
-    enum class Kind { Heading, Text, Blank, TableHead, TableRow };
-    Kind kind = Kind::Text;
-    QStringList cells;               // one for Heading and Text, one per column for table rows
-    QList<Column> columns;           // TableHead: the table's columns
-};
 
 class Document {
 public:
@@ -88,15 +77,11 @@ private:
     mutable bool blocksOverPagesFound_ = false;
 };
 
-QFont FontFor(int role);
-QSizeF PaperSize();                  // US Letter, in points
-QRectF TextArea();                   // where the text of each page goes on the paper
-
 // Lays the blocks out on pages; null when the deadline passes first, or when the text would
-// run over maxPages pages (which *overPages then says). The pages are decided as the text goes
-// in: a table row that does not fit what is left of a page goes whole to the next, and only a
-// row taller than a page runs over pages. The layout looks at the clock after each few dozen
-// pages or some hundred thousand characters.
+// run over maxPages pages (which *overPages then says). The pages are planned as the text goes
+// in (ReportPlan.h): a table row that does not fit what is left of a page goes whole to the
+// next, and only a row taller than a page runs over pages. The layout looks at the clock
+// after each few dozen pages or some hundred thousand characters.
 std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks,
                                  const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever),
                                  int maxPages = std::numeric_limits<int>::max(), bool* overPages = nullptr);

@@ -3,6 +3,7 @@
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportTemplate.h"
+#include "support/ReportLines.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
@@ -806,6 +807,90 @@ TEST(ReportLayout, AHeadingKeepsWhatFollowsOnItsPage)
             }
             EXPECT_EQ(document->PageOf("First constituent"), heading) << filler << " rows before the headings";
         }
+    }
+}
+
+// A line of text just above a table goes to the next page with the table's column titles and
+// first row rather than end a page alone, wherever the page runs out: on its own, under a
+// heading (which goes with it), and above a first row taller than a page (whose first lines
+// it keeps with).
+TEST(ReportLayout, ALeadInLineKeepsWithItsTable)
+{
+    const QList<Report::Column> earlier = {{50, "Earlier title"}, {50, "Amount"}};
+    const QList<Report::Column> columns = {{25, "CAS number"}, {45, "Constituent"}, {30, "Leachate (mg/L)"}};
+    const QString leadIn = "Constituents below the MCL threshold: 9";
+    const QString heading = "Constituents by Minimum Liner: MCLs";
+    struct Case {
+        const char* name;
+        bool heading;
+        QString firstRow;
+    };
+    const Case cases[] = {{"alone", false, "Benzene"},
+                          {"under a heading", true, "Benzene"},
+                          {"above a row taller than a page", false, QString("a constituent of many lines ").repeated(700)}};
+    for (const Case& c : cases) {
+        for (int filler = 1; filler < 80; ++filler) {
+            std::vector<Report::Block> blocks;
+            blocks.push_back({Report::Block::Kind::TableHead, {"Earlier title", "Amount"}, earlier});
+            for (int i = 0; i < filler; ++i)
+                blocks.push_back({Report::Block::Kind::TableRow, {QString("Row %1").arg(i), "1"}, {}});
+            if (c.heading)
+                blocks.push_back({Report::Block::Kind::Heading, {heading}, {}});
+            blocks.push_back({Report::Block::Kind::Text, {leadIn}, {}});
+            blocks.push_back({Report::Block::Kind::TableHead, {"CAS number", "Constituent", "Leachate (mg/L)"}, columns});
+            blocks.push_back({Report::Block::Kind::TableRow, {"71-43-2", c.firstRow, "0.5"}, {}});
+            const std::unique_ptr<Report::Document> document = Report::Layout("Title", blocks);
+            const QStringList apart = ReportLines::LeadInsApartFromTheirTables(*document, blocks);
+            EXPECT_TRUE(apart.isEmpty()) << c.name << ", " << filler << " rows before: " << apart.join("\n").toStdString();
+            if (c.heading) {
+                EXPECT_EQ(document->PageOf(heading), document->PageOf(leadIn)) << filler << " rows before";
+            }
+        }
+    }
+}
+
+// A table never reaches beyond the text area, however wide its words: a column widened for a
+// long value takes the room from the other columns, down to their widest words, and where a
+// table's words are together wider than the page, a word breaks where its column ends. No word
+// runs into the next column, and every letter stays in the text.
+TEST(ReportLayout, ATableOfWideWordsStaysInsideTheTextArea)
+{
+    const QString run = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef";   // as long as a run goes without a break
+    struct Case {
+        const char* name;
+        QList<Report::Column> columns;
+        QStringList row;
+    };
+    const Case cases[] = {
+        {"a long value and a long source beside columns with room",
+         {{10, "CAS number"}, {20, "Constituent"}, {11, "Leachate (mg/L)"}, {17, "Standard"}, {11, "Standard (mg/L)"},
+          {10, "Exposure duration (yr)"}, {21, "Data source of the standard"}},
+         {"71-43-2", "Benzene", "0.123456789012345", "All Available: HBN - Inhalation, NonCancer", "0.005", "12.5",
+          "HarbourEdgeRiskAssessment2021"}},
+        {"a run in every column", {{16, "A"}, {16, "B"}, {16, "C"}, {16, "D"}, {16, "E"}, {20, "F"}},
+         {run, run, run, run, run, run}},
+        {"long numbers under long titles in narrow columns", {}, {}},
+    };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (int c = 0; c < 14; ++c) {
+        all.back().columns.push_back({7, QString("Concentration%1 (mg/L)").arg(c)});
+        all.back().row << QString("0.1234567890123%1").arg(c, 2, 10, QChar('0'));
+    }
+    for (const Case& c : all) {
+        QStringList titles;
+        for (const Report::Column& column : c.columns)
+            titles << column.title;
+        std::vector<Report::Block> blocks = {{Report::Block::Kind::Heading, {"Constituents"}, {}},
+                                             {Report::Block::Kind::TableHead, titles, c.columns}};
+        for (int r = 0; r < 3; ++r)
+            blocks.push_back({Report::Block::Kind::TableRow, c.row, {}});
+        const std::unique_ptr<Report::Document> document = Report::Layout("Title", blocks);
+        const QStringList beyond = ReportLines::BeyondTheirRoom(*document);
+        EXPECT_TRUE(beyond.isEmpty()) << c.name << ": " << beyond.size() << " lines beyond their room, "
+                                      << beyond.join("\n").toStdString();
+        const QString shown = ReportLines::Plain(document->Text().toPlainText());
+        for (const QString& text : titles + c.row)
+            EXPECT_TRUE(shown.contains(text)) << c.name << ": " << text.toStdString();
     }
 }
 

@@ -1,0 +1,32 @@
+#include "platform/report/ReportPage.h"
+
+#include <array>
+
+namespace Report {
+
+QFont FontFor(int role)
+{
+    // A font the program's installation provides, so the text of an exported file can be
+    // searched and copied.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    static constexpr std::array<int, FontRoleCount> sizes = {9, 8, 8, 11, 12, 8};
+    font.setPixelSize(sizes.at(role));
+    font.setBold(role == TableHeadFont || role == HeadingFont || role == PageTitleFont);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    // Kerning would need Qt's shaping, which also joins "fi" into one glyph that an exported
+    // file's text gives as the single letter "ﬁ", so "Landfill" could not be found there.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+QSizeF PaperSize()
+{
+    return {612, 792};
+}
+
+QRectF TextArea()
+{
+    return QRectF(kMarginX, kContentTop, PaperSize().width() - 2 * kMarginX, kContentBottom - kContentTop);
+}
+
+} // namespace Report
