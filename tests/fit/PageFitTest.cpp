@@ -10,6 +10,7 @@
 #include "platform/Forms.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
+#include "support/LayoutPrint.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 #include "tier2_runs/RunList.h"
@@ -225,10 +226,11 @@ protected:
     }
 
     // The texts a window cuts on each of its view tabs; step tabs lead to other pages and
-    // are left alone (their pages are empty).
-    static QStringList CutOnEveryTab(ChildForm* window)
+    // are left alone (their pages are empty). Where each thing stands on each tab goes into print.
+    static QStringList CutOnEveryTab(ChildForm* window, const QString& label, QStringList& print)
     {
         QStringList cut = CutTexts(window);
+        print += LayoutPrint::OfWindow(window, label);
         for (TabStrip* strip : window->findChildren<TabStrip*>()) {
             const int own = strip->CurrentTab();
             for (int tab = 0; tab < strip->count(); ++tab) {
@@ -237,6 +239,7 @@ protected:
                 strip->SetCurrentTab(tab);
                 QApplication::processEvents();
                 cut += CutTexts(window);
+                print += LayoutPrint::OfWindow(window, label + QStringLiteral(" tab %1").arg(tab));
             }
         }
         cut.removeDuplicates();
@@ -249,6 +252,7 @@ protected:
 TEST_F(PageFit, EveryTextIsWholeAtBothWorkspaceSizes)
 {
     QStringList cut;
+    QStringList print;
     for (const Workspace& workspace : kWorkspaces) {
         OpenMainWindow();
         main_->resize(workspace.mainWindow);
@@ -262,7 +266,8 @@ TEST_F(PageFit, EveryTextIsWholeAtBothWorkspaceSizes)
                 ADD_FAILURE() << form << " did not open";
                 continue;
             }
-            for (const QString& text : CutOnEveryTab(window) + EmptySpace(window))
+            const QString label = QString::fromLatin1(workspace.name) + QLatin1Char(' ') + name;
+            for (const QString& text : CutOnEveryTab(window, label, print) + EmptySpace(window))
                 cut << QString::fromLatin1(workspace.name) + QLatin1Char(' ') + text;
             // Pictures of every page for a look by eye: ZELK_SHOTS names the folder.
             if (!qEnvironmentVariableIsEmpty("ZELK_SHOTS")) {
@@ -279,6 +284,7 @@ TEST_F(PageFit, EveryTextIsWholeAtBothWorkspaceSizes)
         CloseMainWindow();
     }
     EXPECT_TRUE(cut.isEmpty()) << cut.size() << " texts cut:\n" << cut.join(QLatin1Char('\n')).toStdString();
+    LayoutPrint::Write(print);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "platform/report/ReportDocument.h"
 
+#include "platform/ShippedFonts.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QDeadlineTimer>
 #include <QDir>
@@ -10,6 +12,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QRawFont>
 #include <QSaveFile>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
@@ -79,8 +82,21 @@ bool BreaksAfter(QChar c)
     return c.isSpace() || c == QLatin1Char('-') || c == QChar(0x2010);
 }
 
+// Whether every font of the report draws the mark: Qt takes a mark that a font lacks from
+// another font, whose taller lines the pages were not measured with. The program's own fonts
+// draw both marks; a desktop's font standing in for them when they cannot be loaded may not.
+bool EveryFontHas(QChar mark)
+{
+    for (int role = 0; role < FontRoleCount; ++role)
+        if (!QRawFont::fromFont(FontFor(role)).supportsCharacter(mark))
+            return false;
+    return true;
+}
+
 QString Breakable(const QString& text)
 {
+    static const bool joins = EveryFontHas(kWordJoiner);
+    static const bool spaces = EveryFontHas(kZeroWidthSpace);
     const QStringView view(text);
     QString result;
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
@@ -91,7 +107,7 @@ QString Breakable(const QString& text)
         result += view.mid(written, upTo - written);
         written = upTo;
     };
-    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size(); at = breaks.toNextBoundary()) {
+    for (qsizetype at = joins ? breaks.toNextBoundary() : -1; at > 0 && at < text.size(); at = breaks.toNextBoundary()) {
         if (BreaksAfter(text.at(at - 1)))
             continue;
         flush(at);
@@ -101,7 +117,7 @@ QString Breakable(const QString& text)
         result = text;
     else
         flush(text.size());
-    if (result.size() <= kLongestUnbrokenRun)
+    if (result.size() <= kLongestUnbrokenRun || !spaces)
         return result;
 
     // Runs too long for any line: a zero-width space after every kLongestUnbrokenRun
@@ -1124,9 +1140,9 @@ void Document::DrawPage(QPainter* painter, int page) const
 
 QFont FontFor(int role)
 {
-    // A font the program's installation provides, so the text of an exported file can be
-    // searched and copied.
-    QFont font(QStringLiteral("DejaVu Sans"));
+    // The program's own font: the pages are the same on every desktop, and the text of an
+    // exported file can be searched and copied.
+    QFont font(ShippedFonts::Sans());
     static constexpr std::array<int, FontRoleCount> sizes = {9, 8, 8, 11, 12, 8};
     font.setPixelSize(sizes.at(role));
     font.setBold(role == TableHeadFont || role == HeadingFont || role == PageTitleFont);
