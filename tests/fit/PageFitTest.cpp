@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 // A Tier 1 and a Tier 2 landfill analysis over the shipped database, with the longest
@@ -82,11 +84,13 @@ struct Workspace {
 // The main window maximised on the two screens, less the window manager's title bar.
 const Workspace kWorkspaces[] = {{"1366x768", QSize(1366, 740)}, {"1024x600", QSize(1024, 572)}};
 
-// Every window in the order a user meets it, so each finds what the ones before it stored.
+// Every window in the order a user meets it, so each finds what the ones before it stored; a
+// page of a landfill's is opened for another WMU type too where that type's code follows an "@".
 const char* const kForms[] = {
     "frmSplash", "frmIntro1", "frmIntro2", "frmIntro3", "frmIntro4", "frmIntro5", "frmNewOptions", "frmOpen",
     "frmNEWMUType", "frmNEChemList", "frmNEConc", "frmNEOutSum", "frmNEOutDetails", "frmFinal",
-    "frmLAEWMUType", "frmLAEWMUParams", "frmLAESubParams", "frmLAEInfiltLF", "frmLAEInfiltWP", "frmLAEInfiltUD",
+    "frmLAEWMUType", "frmLAEWMUParams", "frmLAEWMUParams@SI", "frmLAEWMUParams@WP", "frmLAEWMUParams@LAU",
+    "frmLAESubParams", "frmLAEInfiltLF", "frmLAEInfiltWP", "frmLAEInfiltUD",
     "frmCities2", "frmLAEChemList", "frmValidateConstituent", "frmNewChem2", "frmSelSource", "frmLAEChemProps",
     "frmLAEToxStds3", "frmLAEInSum", "frmLAERunManager", "frmLAEOutSum", "frmLAEOutDetails", "frmFinal@Tier 2",
     "Chemicals", "frmDefWin", "TechSup", "frmAbout",
@@ -114,8 +118,10 @@ protected:
                            form == QLatin1String("frmCities2") || form.startsWith(QLatin1String("frmNew")) ||
                            form == QLatin1String("frmValidateConstituent") || form == QLatin1String("frmSelSource");
         state.currentTier = tier2 ? QStringLiteral("Tier 2") : QStringLiteral("Tier 1");
-        state.wmuTypeIndex = 0;
-        state.wmuTypeCode = QStringLiteral("LF");
+        const QStringList wmuCodes = {QStringLiteral("LF"), QStringLiteral("SI"), QStringLiteral("WP"),
+                                      QStringLiteral("LAU")};
+        state.wmuTypeIndex = std::max<int>(wmuCodes.indexOf(form.section(QLatin1Char('@'), 1)), 0);
+        state.wmuTypeCode = wmuCodes.at(state.wmuTypeIndex);
         state.aquiferIndex = 3;
         state.soilType = 2;
         state.soilTypeName = QStringLiteral("SANDY LOAM");
