@@ -1,6 +1,9 @@
 #include "core/Display.h"
+#include "core/ProgramFolder.h"
 #include "platform/Forms.h"
 #include "platform/Keyboard.h"
+#include "platform/MessageBox.h"
+#include "platform/ShippedFonts.h"
 #include "shell/StartUp.h"
 #include "shell/frmMain.h"
 
@@ -17,6 +20,11 @@ int main(int argc, char* argv[])
     QApplication::setApplicationName(QStringLiteral("ZELK"));
     Keyboard::ShowFocusPlainly();
     zelk::Display::UsePeriodForCNumbers();
+    // Before the first window, so that every text is measured and drawn in the program's fonts.
+    if (QString error; !ShippedFonts::Load(ProgramFolder::Path(), &error))
+        MessageBox::Show(error + QStringLiteral("\nZELK lays its windows and reports out with this computer's fonts "
+                                                "instead, and some of their texts may be cut."),
+                         MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Warning);
 
     if (!OpenProgramFolder())
         return 1;

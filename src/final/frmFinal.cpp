@@ -7,6 +7,7 @@
 #include "final/Tier2Transfer.h"
 #include "platform/BusyPointer.h"
 #include "platform/MessageBox.h"
+#include "platform/ShippedFonts.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
@@ -26,7 +27,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, double pointSize, bool b
     auto* label = new QLabel(parent);
     label->setObjectName(name);
     label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(ShippedFonts::Sans());
     font.setPointSizeF(pointSize);
     font.setBold(bold);
     label->setFont(font);
@@ -82,7 +83,7 @@ frmFinal::frmFinal() : WizardPage(QStringLiteral("frmFinal"), Placement::FollowP
     txtNText->setReadOnly(true);
     txtNText->setFrameShape(QFrame::NoFrame);
     txtNText->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont textFont(QStringLiteral("MS Sans Serif"));
+    QFont textFont(ShippedFonts::Sans());
     textFont.setPointSizeF(9.75);
     txtNText->setFont(textFont);
     QPalette textPalette = txtNText->palette();

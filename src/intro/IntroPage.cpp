@@ -1,6 +1,7 @@
 #include "intro/IntroPage.h"
 
 #include "core/AnalysisState.h"
+#include "platform/ShippedFonts.h"
 #include "platform/Twips.h"
 
 #include <QCheckBox>
@@ -45,7 +46,7 @@ IntroPage::IntroPage(int pageNumber, const QString& title, int helpContextId, bo
     titlePalette.setColor(QPalette::Window, palette().color(QPalette::Button));
     titlePalette.setColor(QPalette::WindowText, QColor(0, 0, 128));
     Label2_->setPalette(titlePalette);
-    QFont titleFont(QStringLiteral("MS Sans Serif"));
+    QFont titleFont(ShippedFonts::Sans());
     titleFont.setPointSizeF(18);
     titleFont.setBold(true);
     Label2_->setFont(titleFont);
@@ -56,7 +57,7 @@ IntroPage::IntroPage(int pageNumber, const QString& title, int helpContextId, bo
         Text1_->setAccessibleName(title);
         Text1_->setReadOnly(true);
         Text1_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-        QFont bodyFont(QStringLiteral("MS Sans Serif"));
+        QFont bodyFont(ShippedFonts::Sans());
         bodyFont.setPointSizeF(9.75);
         Text1_->setFont(bodyFont);
         Text1_->setVerticalScrollBarPolicy(pageNumber == 1 ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);

@@ -4,6 +4,7 @@
 #include "platform/DisplayWindows.h"
 #include "platform/MessageBox.h"
 #include "platform/Registry.h"
+#include "platform/ShippedFonts.h"
 #include "platform/Twips.h"
 #include "shell/frmMain.h"
 
@@ -68,7 +69,7 @@ frmAbout::frmAbout() : ChildForm(QStringLiteral("frmAbout"), Kind::Modal, frmMai
 
     auto* title = new QLabel(QStringLiteral("Zelkwerk (ZELK)"), this);
     title->setObjectName(QStringLiteral("lblTitle"));
-    QFont titleFont(QStringLiteral("Arial"));
+    QFont titleFont(ShippedFonts::Sans());
     titleFont.setPointSize(12);
     titleFont.setBold(true);
     title->setFont(titleFont);

@@ -2,6 +2,7 @@
 
 #include "core/Display.h"
 #include "platform/DisplayWindows.h"
+#include "platform/ShippedFonts.h"
 #include "platform/Twips.h"
 #include "shell/frmMain.h"
 
@@ -225,7 +226,7 @@ frmDefWin::frmDefWin() : ChildForm(QStringLiteral("frmDefWin"), Kind::Tool, frmM
     txtDefinitions_->setAccessibleName(QStringLiteral("Definition"));
     txtDefinitions_->setReadOnly(true);
     txtDefinitions_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(ShippedFonts::Sans());
     font.setPointSizeF(9.75);
     txtDefinitions_->setFont(font);
     // Indented lines start a short way in, as in the narrow window they were written for.

@@ -1,6 +1,7 @@
 #include "core/Display.h"
 #include "intro/IntroPage.h"
 #include "platform/DisplayWindows.h"
+#include "platform/ShippedFonts.h"
 #include "platform/Twips.h"
 
 #include <QCheckBox>
@@ -184,7 +185,7 @@ private:
     QLabel* AddLabel(const QString& text, Piece kind, int index)
     {
         auto* label = new QLabel(text, pbxDef_);
-        QFont font(QStringLiteral("MS Sans Serif"));
+        QFont font(ShippedFonts::Sans());
         font.setPointSizeF(kind == Piece::Symbol ? 8.25 : 9.75);
         font.setBold(kind == Piece::Heading);
         font.setUnderline(kind == Piece::Link);

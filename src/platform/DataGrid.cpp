@@ -89,11 +89,16 @@ void DataGrid::WidenColumnToContents(int col, int limit)
 {
     if (col < 0 || col >= columnCount())
         return;
-    int needed = std::max(sizeHintForColumn(col), horizontalHeader()->sectionSizeHint(col));
+    int needed = ColumnContentsWidth(col);
     if (limit >= 0)
         needed = std::min(needed, limit);
     if (needed > columnWidth(col))
         setColumnWidth(col, needed);
+}
+
+int DataGrid::ColumnContentsWidth(int col) const
+{
+    return std::max(sizeHintForColumn(col), horizontalHeader()->sectionSizeHint(col));
 }
 
 void DataGrid::SetColumnLocked(int col, bool locked)

@@ -26,6 +26,8 @@ public:
     // Widens the column until its caption and every cell show whole, up to limit pixels
     // when one is given; never narrows it.
     void WidenColumnToContents(int col, int limit = -1);
+    // The width that shows the column's caption and every cell of it on one line.
+    int ColumnContentsWidth(int col) const;
     void SetColumnVisible(int col, bool visible) { setColumnHidden(col, !visible); }
     bool ColumnVisible(int col) const { return !isColumnHidden(col); }
     void SetColumnLocked(int col, bool locked);

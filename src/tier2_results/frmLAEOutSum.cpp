@@ -6,6 +6,7 @@
 #include "platform/DataGrid.h"
 #include "platform/GridFit.h"
 #include "platform/MessageBox.h"
+#include "platform/ShippedFonts.h"
 #include "platform/Twips.h"
 #include "platform/PageKit.h"
 #include "tier2_results/Tier2Results.h"
@@ -29,7 +30,7 @@ QLabel* MakeLabel(QWidget* parent, const QString& name, const QString& text)
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     label->setWordWrap(true);
-    QFont font(QStringLiteral("MS Sans Serif"));
+    QFont font(ShippedFonts::Sans());
     font.setPointSizeF(9.75);
     label->setFont(font);
     label->setAutoFillBackground(true);

@@ -6,6 +6,7 @@
 #include "core/Display.h"
 #include "platform/DisplayWindows.h"
 #include "platform/MessageBox.h"
+#include "platform/ShippedFonts.h"
 #include "platform/Twips.h"
 
 #include <QLabel>
@@ -44,7 +45,7 @@ frmCities2::frmCities2() : ChildForm(QStringLiteral("frmCities2"), Kind::Modal)
     ClimateList_ = new QListWidget(this);
     ClimateList_->setObjectName(QStringLiteral("ClimateList"));
     ClimateList_->setAccessibleName(QStringLiteral("Please select a city from this list:"));
-    QFont fixed(QStringLiteral("Courier New"), 9);
+    QFont fixed(ShippedFonts::Mono(), 9);
     fixed.setStyleHint(QFont::TypeWriter);
     fixed.setFixedPitch(true);
     ClimateList_->setFont(fixed);

@@ -675,9 +675,12 @@ void frmLAEWMUParams::BackButton_Click()
 
 void frmLAEWMUParams::FitColumns()
 {
-    // The labels read whole as long as the data sources keep most of the grid.
+    // The labels read on one line where the data sources leave them the room; where they do
+    // not, they take up to two fifths of the grid and wrap.
     LPGrid_->SetColumnWidthTwips(0, 3900);
-    LPGrid_->WidenColumnToContents(0, LPGrid_->width() * 2 / 5);
+    const int room = LPGrid_->contentsRect().width() - LPGrid_->columnWidth(kValueCol) -
+                     LPGrid_->ColumnContentsWidth(kSourceCol);
+    LPGrid_->WidenColumnToContents(0, std::max(LPGrid_->width() * 2 / 5, room));
 }
 
 void frmLAEWMUParams::LayoutControls()
@@ -688,7 +691,13 @@ void frmLAEWMUParams::LayoutControls()
 
     const int gridLeft = 150;
     const int gridWidth = std::max(stripWidth - 300, 1000);
-    Label7_->setGeometry(Twips::ToPixels(gridLeft), Twips::ToPixels(120), Twips::ToPixels(stripWidth - 150 - gridLeft),
+    // Wrapped, the text takes two lines of like length, leaving no word alone on the second.
+    const int introRoom = Twips::ToPixels(stripWidth - 150 - gridLeft);
+    const int oneLine = Label7_->fontMetrics().horizontalAdvance(Label7_->text());
+    Label7_->setGeometry(Twips::ToPixels(gridLeft), Twips::ToPixels(120),
+                         oneLine <= introRoom
+                             ? introRoom
+                             : std::min(introRoom, PageKit::WrapWidth(Label7_->font(), {Label7_->text()}, 2, oneLine / 2)),
                          Twips::ToPixels(480));
     int gridTop = 120 + 480 + 100;
     if (isSurfaceImpoundment_) {

@@ -9,6 +9,7 @@
 #include "platform/MessageBox.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportEngine.h"
+#include "support/LayoutPrint.h"
 #include "support/MainWindowFixture.h"
 #include "support/ReportLines.h"
 #include "support/TestProgramFolder.h"
@@ -26,6 +27,7 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QPushButton>
+#include <QRawFont>
 #include <QRegularExpression>
 #include <QSet>
 #include <QSqlQuery>
@@ -42,6 +44,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
 #include <tuple>
 
 namespace {
@@ -1307,11 +1310,68 @@ QStringList TablesMovedTooSoon(const Report::Document& document)
     return early;
 }
 
+// The characters of a laid-out report that the font of their text lacks, which Qt would draw
+// from another font, whose lines are taller than those the pages were measured with.
+QStringList CharactersNotInTheirFont(const Report::Document& document)
+{
+    std::map<QString, QRawFont> fonts;
+    QSet<QString> missing;
+    for (QTextBlock block = document.Text().begin(); block.isValid(); block = block.next()) {
+        for (QTextBlock::iterator it = block.begin(); !it.atEnd(); ++it) {
+            const QFont font = it.fragment().charFormat().font();
+            auto [at, added] = fonts.try_emplace(font.key());
+            if (added)
+                at->second = QRawFont::fromFont(font);
+            for (const char32_t c : it.fragment().text().toUcs4())
+                if (!at->second.supportsCharacter(c))
+                    missing << QString("U+%1 in %2").arg(quint32(c), 4, 16, QChar('0')).arg(font.family());
+        }
+    }
+    return missing.values();
+}
+
+// Where each page of a laid-out report begins and ends: its first and last line, and the foot
+// of its lowest, for the same report laid out under other fonts to be compared with.
+QStringList PagePrint(const Report::Document& document, const QString& label)
+{
+    const QTextDocument& text = document.Text();
+    struct Page {
+        QString first;
+        QString last;
+        qreal foot = 0;
+    };
+    std::map<int, Page> pages;
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        const QPointF origin = text.documentLayout()->blockBoundingRect(block).topLeft();
+        for (int i = 0; i < block.layout()->lineCount(); ++i) {
+            const QTextLine line = block.layout()->lineAt(i);
+            if (line.textLength() == 0)
+                continue;
+            const qreal top = origin.y() + line.y();
+            Page& page = pages[int(std::floor(top / text.pageSize().height()))];
+            const QString shown = block.text().mid(line.textStart(), line.textLength());
+            if (page.first.isNull())
+                page.first = shown;
+            page.last = shown;
+            page.foot = std::max(page.foot, top + line.height());
+        }
+    }
+    QStringList print{QString("%1: %2 pages").arg(label).arg(document.PageCount())};
+    for (const auto& [number, page] : pages)
+        print << QString("%1: page %2 from \"%3\" to \"%4\", foot %5")
+                     .arg(label)
+                     .arg(number + 1)
+                     .arg(page.first, page.last)
+                     .arg(page.foot, 0, 'f', 2);
+    return print;
+}
+
 // Every line and every table row of the real reports of each WMU type and tier (Tier 1 with
 // and without the properties and citations), on a large analysis, stands whole on one page:
 // paragraphs, headings and table cells alike, before and after tables, and a row that does
 // not fit the rest of a page goes whole to the next. No word reaches beyond the text area or
-// into the next column, and a line that leads into a table is on the page of its first row.
+// into the next column, a line that leads into a table is on the page of its first row, and
+// every character is in the font that draws it.
 TEST(ReportPages, NoLineOrRowOfARealReportCrossesAPageEdge)
 {
     TestProgramFolder folder(TestProgramFolder::Database::Built);
@@ -1328,8 +1388,10 @@ TEST(ReportPages, NoLineOrRowOfARealReportCrossesAPageEdge)
     for (int wmu = 0; wmu < 4; ++wmu)
         cases.insert(cases.end(), {{wmu, true, "6"}, {wmu, true, "7"}, {wmu, false, ""}});
     int pages = 0;
+    QStringList print;
     for (const Case& c : cases) {
-        SCOPED_TRACE(QString("WMU type %1, Tier %2 %3").arg(c.wmu).arg(c.tier1 ? 1 : 2).arg(c.show).toStdString());
+        const QString name = QString("WMU type %1, Tier %2 %3").arg(c.wmu).arg(c.tier1 ? 1 : 2).arg(c.show);
+        SCOPED_TRACE(name.toStdString());
         ReportEngine engine;
         QString error;
         const Final::ReportInputs inputs{c.wmu, 0, "Composite Liner", c.show};
@@ -1347,6 +1409,10 @@ TEST(ReportPages, NoLineOrRowOfARealReportCrossesAPageEdge)
             moved = shift;
             const std::unique_ptr<Report::Document> document = Report::Layout(engine.WindowTitle(), blocks);
             pages += document->PageCount();
+            print += PagePrint(*document, QString("%1, moved by %2 lines").arg(name).arg(shift));
+            const QStringList foreign = CharactersNotInTheirFont(*document);
+            EXPECT_TRUE(foreign.isEmpty()) << "moved by " << shift << " lines, characters not in their font: "
+                                           << foreign.join(", ").toStdString();
             const QStringList cut = LinesAcrossAPageEdge(*document);
             EXPECT_TRUE(cut.isEmpty()) << "moved by " << shift << " lines, " << cut.size() << " lines cut, "
                                        << cut.join("\n").toStdString();
@@ -1365,6 +1431,7 @@ TEST(ReportPages, NoLineOrRowOfARealReportCrossesAPageEdge)
         }
     }
     EXPECT_GT(pages, 400);
+    LayoutPrint::Write(print);
 }
 
 // The shipped citations and, in Tier 2, every constituent of Tier 1's selection with results

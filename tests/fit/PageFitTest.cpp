@@ -10,6 +10,7 @@
 #include "platform/Forms.h"
 #include "platform/TabStrip.h"
 #include "platform/Twips.h"
+#include "support/LayoutPrint.h"
 #include "support/MainWindowFixture.h"
 #include "support/TestProgramFolder.h"
 #include "tier2_runs/RunList.h"
@@ -24,6 +25,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -81,11 +84,13 @@ struct Workspace {
 // The main window maximised on the two screens, less the window manager's title bar.
 const Workspace kWorkspaces[] = {{"1366x768", QSize(1366, 740)}, {"1024x600", QSize(1024, 572)}};
 
-// Every window in the order a user meets it, so each finds what the ones before it stored.
+// Every window in the order a user meets it, so each finds what the ones before it stored; a
+// page of a landfill's is opened for another WMU type too where that type's code follows an "@".
 const char* const kForms[] = {
     "frmSplash", "frmIntro1", "frmIntro2", "frmIntro3", "frmIntro4", "frmIntro5", "frmNewOptions", "frmOpen",
     "frmNEWMUType", "frmNEChemList", "frmNEConc", "frmNEOutSum", "frmNEOutDetails", "frmFinal",
-    "frmLAEWMUType", "frmLAEWMUParams", "frmLAESubParams", "frmLAEInfiltLF", "frmLAEInfiltWP", "frmLAEInfiltUD",
+    "frmLAEWMUType", "frmLAEWMUParams", "frmLAEWMUParams@SI", "frmLAEWMUParams@WP", "frmLAEWMUParams@LAU",
+    "frmLAESubParams", "frmLAEInfiltLF", "frmLAEInfiltWP", "frmLAEInfiltUD",
     "frmCities2", "frmLAEChemList", "frmValidateConstituent", "frmNewChem2", "frmSelSource", "frmLAEChemProps",
     "frmLAEToxStds3", "frmLAEInSum", "frmLAERunManager", "frmLAEOutSum", "frmLAEOutDetails", "frmFinal@Tier 2",
     "Chemicals", "frmDefWin", "TechSup", "frmAbout",
@@ -113,8 +118,10 @@ protected:
                            form == QLatin1String("frmCities2") || form.startsWith(QLatin1String("frmNew")) ||
                            form == QLatin1String("frmValidateConstituent") || form == QLatin1String("frmSelSource");
         state.currentTier = tier2 ? QStringLiteral("Tier 2") : QStringLiteral("Tier 1");
-        state.wmuTypeIndex = 0;
-        state.wmuTypeCode = QStringLiteral("LF");
+        const QStringList wmuCodes = {QStringLiteral("LF"), QStringLiteral("SI"), QStringLiteral("WP"),
+                                      QStringLiteral("LAU")};
+        state.wmuTypeIndex = std::max<int>(wmuCodes.indexOf(form.section(QLatin1Char('@'), 1)), 0);
+        state.wmuTypeCode = wmuCodes.at(state.wmuTypeIndex);
         state.aquiferIndex = 3;
         state.soilType = 2;
         state.soilTypeName = QStringLiteral("SANDY LOAM");
@@ -225,10 +232,11 @@ protected:
     }
 
     // The texts a window cuts on each of its view tabs; step tabs lead to other pages and
-    // are left alone (their pages are empty).
-    static QStringList CutOnEveryTab(ChildForm* window)
+    // are left alone (their pages are empty). Where each thing stands on each tab goes into print.
+    static QStringList CutOnEveryTab(ChildForm* window, const QString& label, QStringList& print)
     {
         QStringList cut = CutTexts(window);
+        print += LayoutPrint::OfWindow(window, label);
         for (TabStrip* strip : window->findChildren<TabStrip*>()) {
             const int own = strip->CurrentTab();
             for (int tab = 0; tab < strip->count(); ++tab) {
@@ -237,6 +245,7 @@ protected:
                 strip->SetCurrentTab(tab);
                 QApplication::processEvents();
                 cut += CutTexts(window);
+                print += LayoutPrint::OfWindow(window, label + QStringLiteral(" tab %1").arg(tab));
             }
         }
         cut.removeDuplicates();
@@ -249,6 +258,7 @@ protected:
 TEST_F(PageFit, EveryTextIsWholeAtBothWorkspaceSizes)
 {
     QStringList cut;
+    QStringList print;
     for (const Workspace& workspace : kWorkspaces) {
         OpenMainWindow();
         main_->resize(workspace.mainWindow);
@@ -262,7 +272,8 @@ TEST_F(PageFit, EveryTextIsWholeAtBothWorkspaceSizes)
                 ADD_FAILURE() << form << " did not open";
                 continue;
             }
-            for (const QString& text : CutOnEveryTab(window) + EmptySpace(window))
+            const QString label = QString::fromLatin1(workspace.name) + QLatin1Char(' ') + name;
+            for (const QString& text : CutOnEveryTab(window, label, print) + EmptySpace(window))
                 cut << QString::fromLatin1(workspace.name) + QLatin1Char(' ') + text;
             // Pictures of every page for a look by eye: ZELK_SHOTS names the folder.
             if (!qEnvironmentVariableIsEmpty("ZELK_SHOTS")) {
@@ -279,6 +290,7 @@ TEST_F(PageFit, EveryTextIsWholeAtBothWorkspaceSizes)
         CloseMainWindow();
     }
     EXPECT_TRUE(cut.isEmpty()) << cut.size() << " texts cut:\n" << cut.join(QLatin1Char('\n')).toStdString();
+    LayoutPrint::Write(print);
 }
 
 } // namespace

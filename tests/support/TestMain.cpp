@@ -1,9 +1,13 @@
 #include "core/Display.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/ShippedFonts.h"
+#include "support/TestProgramFolder.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
+
+#include <cstdio>
 
 namespace {
 
@@ -36,6 +40,11 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     zelk::Display::UsePeriodForCNumbers();
+    // Every test lays out with the fonts the program ships, never with the machine's.
+    if (QString error; !ShippedFonts::Load(TestProgramFolder::BuiltProgramFolder(), &error)) {
+        fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
     ::testing::InitGoogleTest(&argc, argv);
     ::testing::UnitTest::GetInstance()->listeners().Append(new ModalHooks);
     return RUN_ALL_TESTS();

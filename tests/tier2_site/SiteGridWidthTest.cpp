@@ -1,5 +1,7 @@
 #include "SitePart1Fixture.h"
 
+#include "platform/Twips.h"
+
 #include <QComboBox>
 #include <QFontMetrics>
 
@@ -37,6 +39,33 @@ TEST_F(SiteGridWidthTest, ParameterLabelsAndDefaultTextsReadWhole)
     ASSERT_GT(lpGrid->Rows(), 0);
     for (int r = 0; r < lpGrid->Rows(); ++r)
         EXPECT_TRUE(Fits(lpGrid, r, 0)) << lpGrid->CellText(r, 0).toStdString();
+}
+
+// In the small workspace, each WMU type's parameter labels read on one line while the data
+// sources, not yet given, leave the room.
+TEST_F(SiteGridWidthTest, EachWmuTypesLabelsReadOnOneLineInTheSmallWorkspace)
+{
+    main_->resize(1024, 572);
+    Settle();
+    const QStringList codes = {"LF", "SI", "WP", "LAU"};
+    for (int wmu = 0; wmu < codes.size(); ++wmu) {
+        SCOPED_TRACE(codes.at(wmu).toStdString());
+        AnalysisState::Get().wmuTypeIndex = wmu;
+        AnalysisState::Get().wmuTypeCode = codes.at(wmu);
+        WindowLayout& layout = WindowLayout::Get();
+        layout.formWidth[1] = static_cast<int>(Twips::FromPixels(main_->width()) / 1.4);
+        layout.formHeight[1] = static_cast<int>(Twips::FromPixels(main_->height()) / 1.4);
+        layout.formLeft[1] = 0;
+        layout.formTop[1] = 0;
+        ChildForm* page = Forms::Show("frmLAEWMUParams");
+        Settle();
+        auto* grid = Control<DataGrid>(page, "LPGrid");
+        ASSERT_GT(grid->Rows(), 2);
+        for (int r = 0; r < grid->Rows(); ++r)
+            EXPECT_TRUE(Fits(grid, r, 0)) << grid->CellText(r, 0).toStdString() << " in " << grid->columnWidth(0);
+        page->Unload();
+        Settle();
+    }
 }
 
 } // namespace

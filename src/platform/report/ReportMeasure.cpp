@@ -2,6 +2,7 @@
 
 #include "platform/report/ReportPage.h"
 
+#include <QRawFont>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 
@@ -86,10 +87,28 @@ const FontLines& LinesOf(int role)
     return all.at(std::size_t(role));
 }
 
+// Whether every font of the report draws the mark: Qt takes a mark that a font lacks from
+// another font, whose taller lines the pages were not measured with. The program's own fonts
+// draw both marks; a desktop's font standing in for them when they cannot be loaded may not.
+bool EveryFontHas(QChar mark)
+{
+    for (int role = 0; role < FontRoleCount; ++role)
+        if (!QRawFont::fromFont(FontFor(role)).supportsCharacter(mark))
+            return false;
+    return true;
+}
+
+bool FontsHaveZeroWidthSpace()
+{
+    static const bool spaces = EveryFontHas(kZeroWidthSpace);
+    return spaces;
+}
+
 } // namespace
 
 QString Breakable(const QString& text)
 {
+    static const bool joins = EveryFontHas(kWordJoiner);
     const QStringView view(text);
     QString result;
     QTextBoundaryFinder breaks(QTextBoundaryFinder::Line, text);
@@ -100,7 +119,7 @@ QString Breakable(const QString& text)
         result += view.mid(written, upTo - written);
         written = upTo;
     };
-    for (qsizetype at = breaks.toNextBoundary(); at > 0 && at < text.size(); at = breaks.toNextBoundary()) {
+    for (qsizetype at = joins ? breaks.toNextBoundary() : -1; at > 0 && at < text.size(); at = breaks.toNextBoundary()) {
         if (BreaksAfter(text.at(at - 1)))
             continue;
         flush(at);
@@ -110,7 +129,7 @@ QString Breakable(const QString& text)
         result = text;
     else
         flush(text.size());
-    if (result.size() <= kLongestUnbrokenRun)
+    if (result.size() <= kLongestUnbrokenRun || !FontsHaveZeroWidthSpace())
         return result;
 
     // Runs too long for any line: a zero-width space after every kLongestUnbrokenRun
@@ -206,6 +225,8 @@ qreal WidestWord(const QString& shown, int role)
 
 QString BreakWithin(const QString& shown, int role, qreal room)
 {
+    if (!FontsHaveZeroWidthSpace())
+        return shown;
     QTextOption option = LayoutOption();
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     const QStringView view(shown);

@@ -1,14 +1,16 @@
 #include "platform/report/ReportPage.h"
 
+#include "platform/ShippedFonts.h"
+
 #include <array>
 
 namespace Report {
 
 QFont FontFor(int role)
 {
-    // A font the program's installation provides, so the text of an exported file can be
-    // searched and copied.
-    QFont font(QStringLiteral("DejaVu Sans"));
+    // The program's own font: the pages are the same on every desktop, and the text of an
+    // exported file can be searched and copied.
+    QFont font(ShippedFonts::Sans());
     static constexpr std::array<int, FontRoleCount> sizes = {9, 8, 8, 11, 12, 8};
     font.setPixelSize(sizes.at(role));
     font.setBold(role == TableHeadFont || role == HeadingFont || role == PageTitleFont);
