@@ -98,7 +98,7 @@ TEST(LockFiles, ProgramsTakingOverOneStaleLockTogetherHoldItOneAtATime)
             }
         });
     }
-    const HangGuard guard(120s, "Taking over one stale lock");
+    const HangGuard guard(60s, "Taking over one stale lock");
     for (int round = 0; round < kRounds; ++round) {
         // A lock that names no program: its program was killed as it made the file.
         QFile stale(path);
