@@ -13,8 +13,11 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
 #include <numeric>
+#include <thread>
 
 namespace Analysis {
 
@@ -140,6 +143,66 @@ ReadFailure CompanionRead::Refusal() const
     if (!other.isActive() || other.lastError().isValid())
         return Failure(other.lastError());
     return {};
+}
+
+namespace {
+
+// SQLite walks a file's pages for its check in one step of its machine, which the progress
+// handler never sees: only sqlite3_interrupt, from another thread, stops it at a deadline.
+class InterruptAt {
+public:
+    InterruptAt(sqlite3* handle, const QDeadlineTimer& deadline)
+        : watch_([this, handle, when = deadline.deadline<std::chrono::steady_clock>()] {
+              std::unique_lock<std::mutex> lock(mutex_);
+              if (!ended_.wait_until(lock, when, [this] { return done_; }))
+                  sqlite3_interrupt(handle);
+          })
+    {
+    }
+    ~InterruptAt()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            done_ = true;
+        }
+        ended_.notify_all();
+        watch_.join();
+    }
+    InterruptAt(const InterruptAt&) = delete;
+    InterruptAt& operator=(const InterruptAt&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    bool done_ = false;
+    std::thread watch_;   // last: it starts once the rest is made
+};
+
+} // namespace
+
+ReadFailure CompanionRead::StructureFailure() const
+{
+    sqlite3* handle = Db::SqliteHandle(Db::Connection());
+    if (!handle)
+        return Failure(QSqlError());
+    QString finding;
+    QSqlError error;
+    {
+        const InterruptAt interrupt(handle, deadline_.Deadline());
+        // Its first finding is enough to refuse the file.
+        QSqlQuery check = Db::Run(QStringLiteral("PRAGMA %1.quick_check(1)").arg(Db::Quoted(kCompanionSchema)));
+        if (check.next())
+            finding = check.value(0).toString();
+        error = check.lastError();
+    }
+    if (finding == QLatin1String("ok"))
+        return {};
+    if (finding.isEmpty() || deadline_.Expired())
+        return Failure(error);
+    // SQLite heads its findings with the name the file is attached under, which no user knows.
+    QStringList lines = finding.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("*** in database ")); });
+    return Damaged(QStringLiteral("its structure is damaged: %1").arg(Clause(lines.join(QStringLiteral("; ")))));
 }
 
 ReadFailure CompanionRead::Failure(const QSqlError& error) const
@@ -435,6 +498,8 @@ ReadFailure LoadTablesFromCompanion(const CompanionRead& read)
     Db::Transaction transaction;
     if (!transaction.IsActive())
         return read.ProgramDatabaseFailure(TransactionFailure(transaction));
+    if (const ReadFailure failure = read.StructureFailure())
+        return failure;
     bool liveOk = false, savedOk = false;
     const TableDefinitions live = AnalysisTableDefinitions(QStringLiteral("main"), &liveOk);
     QSqlError savedFailure;

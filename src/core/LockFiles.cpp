@@ -1,6 +1,5 @@
 #include "core/LockFiles.h"
 
-#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -12,10 +11,11 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <optional>
+#include <ctime>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,97 +23,68 @@ namespace LockFiles {
 
 namespace {
 
-using namespace std::chrono_literals;
-
 // A lock file holds a program's number, name and computer in a few lines: a larger file
-// is none, and is not read.
+// is none, and is not read past this.
 constexpr qint64 kMaxLockFileBytes = 4096;
+
+// Opens never follow a link (it may lead to a device that reads for ever), never wait (a
+// fifo waits for a writer) and stay out of the programs this one starts.
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
 
 QString Native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
 }
 
-// Why what lies at the lock's path is no lock file; empty when nothing is there, or a plain
-// file of a lock's size. A link is not followed (it may lead to a device that reads for
-// ever), and a fifo is not opened (that waits for a writer). QLockFile reads the file it
-// finds, so this is looked at just before each of its calls.
-QString NotALockFile(const QString& path)
+QString SystemReason(int error)
 {
-    struct stat info {};
-    // Nothing there, or nothing that can be looked at: QLockFile finds out which.
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
-        return QString();
-    if (S_ISREG(info.st_mode)) {
-        if (info.st_size <= kMaxLockFileBytes)
-            return QString();
-        return QStringLiteral("%1 is too large to be a lock file.").arg(Native(path));
-    }
-    const QString what = S_ISDIR(info.st_mode)    ? QStringLiteral("a folder")
-                         : S_ISLNK(info.st_mode)  ? QStringLiteral("a link")
-                         : S_ISFIFO(info.st_mode) ? QStringLiteral("a fifo")
-                         : S_ISSOCK(info.st_mode) ? QStringLiteral("a socket")
-                                                  : QStringLiteral("a device");
-    return QStringLiteral("%1 is %2, not a lock file.").arg(Native(path), what);
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// The program a lock file names: its number and computer. Read without following a link
-// or waiting for a writer, and no more of it than a lock file holds. None when it cannot be
-// read; a number of 0 when it names no program.
-struct LockOwner {
-    qint64 pid = 0;
-    QString host;
-};
-
-std::optional<LockOwner> ReadOwner(const QString& path)
+// What a file that is not a plain file is, as a user would call it.
+QString KindOf(mode_t mode)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return std::nullopt;
-    QByteArray bytes;
-    struct stat info {};
-    bool read = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    while (read && bytes.size() <= kMaxLockFileBytes) {
-        char buffer[1024];
-        const ssize_t count = ::read(fd, buffer, sizeof buffer);
-        if (count < 0 && errno == EINTR)
-            continue;
-        read = count >= 0;
-        if (count <= 0)
-            break;
-        bytes.append(buffer, count);
-    }
-    ::close(fd);
-    if (!read || bytes.size() > kMaxLockFileBytes)
-        return std::nullopt;
-    // As QLockFile writes it: the number, the program's name, the computer's.
-    const QList<QByteArray> lines = bytes.split('\n');
-    bool ok = false;
-    const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
-    return LockOwner{ok && pid > 0 ? pid : 0, QString::fromUtf8(lines.value(2).trimmed())};
+    return S_ISDIR(mode)    ? QStringLiteral("a folder")
+           : S_ISLNK(mode)  ? QStringLiteral("a link")
+           : S_ISFIFO(mode) ? QStringLiteral("a fifo")
+           : S_ISSOCK(mode) ? QStringLiteral("a socket")
+                            : QStringLiteral("a device");
 }
 
-bool NamesAProgram(const QString& path)
+bool SameFile(const struct stat& a, const struct stat& b)
 {
-    const std::optional<LockOwner> owner = ReadOwner(path);
-    return !owner || owner->pid > 0;
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-// Whether the lock holds nothing any more, as QLockFile would judge it: it names no program,
-// or one gone from this computer, or it is older than its stale lock time.
-bool HoldsNothing(const QLockFile& lock)
+// Whether the file open as fd is still the one at path: a lock is judged, taken over or
+// let go only while it is.
+bool StillAt(int fd, const QByteArray& path)
 {
-    const std::optional<LockOwner> owner = ReadOwner(lock.fileName());
-    if (!owner)
-        return false;
-    if (owner->pid == 0)
-        return true;
-    const bool here = owner->host.isEmpty() || owner->host == QSysInfo::machineHostName();
-    if (here && ::kill(static_cast<pid_t>(owner->pid), 0) != 0 && errno == ESRCH)
-        return true;
-    const QDateTime written = QFileInfo(lock.fileName()).lastModified();
-    return lock.staleLockTime() > 0 && written.isValid() &&
-           std::abs(written.msecsTo(QDateTime::currentDateTime())) > lock.staleLockTime();
+    struct stat opened {}, there {};
+    return ::fstat(fd, &opened) == 0 && ::lstat(path.constData(), &there) == 0 && SameFile(opened, there);
+}
+
+// The name of a running program by its number, as a Qt lock file names it: its executable's
+// file name. Empty when it cannot be known (the program is another user's, or gone).
+QByteArray ProgramName(qint64 pid)
+{
+    char target[4096];
+    const QByteArray link = "/proc/" + QByteArray::number(pid) + "/exe";
+    const ssize_t length = ::readlink(link.constData(), target, sizeof target);
+    if (length <= 0 || length == static_cast<ssize_t>(sizeof target))
+        return QByteArray();
+    QByteArray path(target, length);
+    // An executable replaced while it runs (a new build) is still the same program.
+    const QByteArray replaced(" (deleted)");
+    if (path.endsWith(replaced))
+        path.chop(replaced.size());
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QByteArray OwnContents()
+{
+    const qint64 pid = ::getpid();
+    return QByteArray::number(pid) + '\n' + ProgramName(pid) + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
 }
 
 // Whether the lock's folder really cannot be written: a read-only device, no right to, or
@@ -125,88 +96,238 @@ bool FolderCannotBeWritten(const QString& lockPath)
            (errno == EROFS || errno == EACCES || errno == ENOENT || errno == ENOTDIR);
 }
 
-class Attempt {
-public:
-    explicit Attempt(QLockFile& lock) : lock_(lock) {}
+// A lock file found at the path, open, with what it says.
+struct Found {
+    enum class Kind {
+        Lock,
+        // It went, or changed, as it was looked at: look again.
+        Changed,
+        // Something that is no lock file, or that cannot be read: refusal says so.
+        Refused
+    };
+    Kind kind = Kind::Changed;
+    QString refusal;
+    int fd = -1;
+    struct stat info {};
+    qint64 pid = 0;   // 0: it names no program
+    QByteArray program;
+    QByteArray host;
 
-    // Tries until the lock is taken or the time is out, looking at what lies at the path
-    // before each try. False also when that is no lock file (refusal says so).
-    bool TryUntil(QDeadlineTimer deadline)
+    Found() = default;
+    Found(const Found&) = delete;
+    Found& operator=(const Found&) = delete;
+    ~Found()
     {
-        for (;;) {
-            if (TryOnce())
-                return true;
-            if (!refusal_.isEmpty() || lock_.error() != QLockFile::LockFailedError || deadline.hasExpired())
-                return false;
-            // A stale lock that cannot be removed will not go by itself.
-            if (FolderCannotBeWritten(lock_.fileName()) && HoldsNothing(lock_))
-                return false;
-            QThread::msleep(static_cast<unsigned long>(std::min<qint64>(100, deadline.remainingTime())));
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Looks at what lies at the lock's path: anything but a plain file is neither opened nor
+// read, and a plain file is read, no more of it than a lock file holds, from the file the
+// open found (what lies at the path may change in between).
+void LookAt(const QString& path, Found& found)
+{
+    const auto refuse = [&](const QString& what) {
+        found.kind = Found::Kind::Refused;
+        found.refusal = QStringLiteral("%1 is %2.").arg(Native(path), what);
+    };
+    const auto cannotRead = [&] {
+        const int error = errno;
+        found.kind = Found::Kind::Refused;
+        found.refusal = QStringLiteral("The lock file %1 cannot be read: %2.").arg(Native(path), SystemReason(error));
+    };
+    const QByteArray name = QFile::encodeName(path);
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0) {
+        if (errno != ENOENT)
+            cannotRead();
+        return;
+    }
+    if (!S_ISREG(info.st_mode))
+        return refuse(KindOf(info.st_mode) + QStringLiteral(", not a lock file"));
+    // Read-only: the system's lock needs no more, and a folder that cannot be written may
+    // still hold a lock to respect.
+    found.fd = ::open(name.constData(), O_RDONLY | kOpenFlags);
+    if (found.fd < 0) {
+        // Gone, or something else put there since: the next look tells which.
+        if (errno == ENOENT || errno == ELOOP || errno == ENXIO || errno == EWOULDBLOCK)
+            return;
+        return cannotRead();
+    }
+    if (::fstat(found.fd, &found.info) != 0)
+        return cannotRead();
+    if (!S_ISREG(found.info.st_mode))
+        return refuse(KindOf(found.info.st_mode) + QStringLiteral(", not a lock file"));
+    QByteArray bytes;
+    while (bytes.size() <= kMaxLockFileBytes) {
+        char buffer[1024];
+        const ssize_t count = ::read(found.fd, buffer, sizeof buffer);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return cannotRead();
+        if (count == 0)
+            break;
+        bytes.append(buffer, count);
+    }
+    if (bytes.size() > kMaxLockFileBytes)
+        return refuse(QStringLiteral("too large to be a lock file"));
+    // As a Qt lock file holds them: the number, the program's name, the computer's. A
+    // program killed as it made its file leaves it empty.
+    const QList<QByteArray> lines = bytes.split('\n');
+    if (!bytes.trimmed().isEmpty()) {
+        bool ok = false;
+        found.pid = lines.value(0).trimmed().toLongLong(&ok);
+        if (!ok || found.pid <= 0)
+            return refuse(QStringLiteral("a file that names no program, not a lock file"));
+    }
+    found.program = lines.value(1).trimmed();
+    found.host = lines.value(2).trimmed();
+    found.kind = Found::Kind::Lock;
+}
+
+// The system's lock on an open lock file, taken without waiting. A file system without such
+// locks leaves what the file says to decide alone.
+enum class SystemLock { Taken, Held, None };
+
+SystemLock LockSystemWide(int fd)
+{
+    int result;
+    do
+        result = ::flock(fd, LOCK_EX | LOCK_NB);
+    while (result != 0 && errno == EINTR);
+    if (result == 0)
+        return SystemLock::Taken;
+    return errno == ENOLCK || errno == EOPNOTSUPP || errno == ENOSYS || errno == EINVAL ? SystemLock::None
+                                                                                       : SystemLock::Held;
+}
+
+// Whether a lock that no running program holds with the system's lock holds nothing: it
+// names no program, or one of this computer (which would hold the system's lock while it
+// runs; without such locks: one gone, or whose number another program has taken since),
+// or it is older than its stale time.
+bool HoldsNothing(const Found& found, SystemLock system, std::chrono::milliseconds staleAfter)
+{
+    if (found.pid == 0)
+        return true;
+    const bool here = found.host.isEmpty() || found.host == QSysInfo::machineHostName().toUtf8();
+    if (here) {
+        if (system == SystemLock::Taken)
+            return true;
+        if (::kill(static_cast<pid_t>(found.pid), 0) != 0 && errno == ESRCH)
+            return true;
+        const QByteArray running = ProgramName(found.pid);
+        if (!running.isEmpty() && !found.program.isEmpty() && running != found.program)
+            return true;
+    }
+    if (staleAfter.count() <= 0)
+        return false;
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const qint64 ageMs = (static_cast<qint64>(now.tv_sec) - found.info.st_mtim.tv_sec) * 1000 +
+                         (now.tv_nsec - found.info.st_mtim.tv_nsec) / 1000000;
+    return std::abs(ageMs) > staleAfter.count();
+}
+
+// One try at the lock: Taken, Held, or what stops it. Each lock file is made new by the
+// program that holds it, never written over: a stale one is removed, under the system's
+// lock on it and while it is still the file at the path, so that two programs taking
+// over one stale lock never both remove it, nor one of them the other's new lock.
+Taking TryOnce(const QString& path, std::chrono::milliseconds staleAfter, int* held)
+{
+    using Outcome = Taking::Outcome;
+    const QByteArray name = QFile::encodeName(path);
+    // A lock that goes, or changes, as it is looked at is looked at again, a few times.
+    for (int look = 0; look < 8; ++look) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
+        if (fd >= 0) {
+            // Another program may take the new, empty file for a killed program's before
+            // this one holds it: then it is that program's to remove.
+            if (LockSystemWide(fd) == SystemLock::Held || !StillAt(fd, name)) {
+                ::close(fd);
+                continue;
+            }
+            const QByteArray contents = OwnContents();
+            qint64 written = 0;
+            while (written < contents.size()) {
+                const ssize_t count = ::write(fd, contents.constData() + written, contents.size() - written);
+                if (count < 0 && errno == EINTR)
+                    continue;
+                if (count <= 0) {
+                    const int error = count < 0 ? errno : EIO;
+                    ::unlink(name.constData());
+                    ::close(fd);
+                    return {Outcome::Failed,
+                            QStringLiteral("The lock file %1 cannot be made: %2.").arg(Native(path), SystemReason(error))};
+                }
+                written += count;
+            }
+            *held = fd;
+            return {Outcome::Taken, QString()};
+        }
+        const int error = errno;
+        if (error == EINTR)
+            continue;
+        if (error != EEXIST) {
+            if (FolderCannotBeWritten(path))
+                return {Outcome::FolderCannotBeWritten, QString()};
+            return {Outcome::Failed,
+                    QStringLiteral("The lock file %1 cannot be made: %2.").arg(Native(path), SystemReason(error))};
+        }
+
+        Found found;
+        LookAt(path, found);
+        if (found.kind == Found::Kind::Refused)
+            return {Outcome::Failed, found.refusal};
+        if (found.kind == Found::Kind::Changed)
+            continue;
+        const SystemLock system = LockSystemWide(found.fd);
+        if (system == SystemLock::Held)
+            return {Outcome::Held, QString()};
+        if (!StillAt(found.fd, name))
+            continue;
+        if (!HoldsNothing(found, system, staleAfter))
+            return {Outcome::Held, QString()};
+        if (::unlink(name.constData()) != 0) {
+            const int unlinkError = errno;
+            if (unlinkError == ENOENT)
+                continue;
+            if (FolderCannotBeWritten(path))
+                return {Outcome::FolderCannotBeWritten, QString()};
+            return {Outcome::Failed, QStringLiteral("The stale lock file %1 cannot be removed: %2.")
+                                         .arg(Native(path), SystemReason(unlinkError))};
         }
     }
-
-    // Removes a lock left by a program killed as it made the file, and takes it.
-    bool TakeOver()
-    {
-        if (refusal_ = NotALockFile(lock_.fileName()); !refusal_.isEmpty())
-            return false;
-        lock_.removeStaleLockFile();
-        return TryOnce();
-    }
-
-    Taking Outcome() const
-    {
-        using Outcome = Taking::Outcome;
-        if (!refusal_.isEmpty())
-            return {Outcome::Failed, refusal_};
-        const bool folderReadOnly = FolderCannotBeWritten(lock_.fileName());
-        if (lock_.error() == QLockFile::LockFailedError)
-            return {folderReadOnly && HoldsNothing(lock_) ? Outcome::FolderCannotBeWritten : Outcome::Held, QString()};
-        if (folderReadOnly)
-            return {Outcome::FolderCannotBeWritten, QString()};
-        const QString why = error_ != 0 && error_ != EEXIST ? QString::fromLocal8Bit(std::strerror(error_))
-                                                            : QStringLiteral("it cannot be written");
-        return {Outcome::Failed, QStringLiteral("The lock file %1 cannot be made: %2.").arg(Native(lock_.fileName()), why)};
-    }
-
-private:
-    bool TryOnce()
-    {
-        if (refusal_ = NotALockFile(lock_.fileName()); !refusal_.isEmpty())
-            return false;
-        // QLockFile keeps only its own kind of error: the system's is taken at once.
-        errno = 0;
-        const bool taken = lock_.tryLock(0ms);
-        error_ = errno;
-        return taken;
-    }
-
-    QLockFile& lock_;
-    QString refusal_;
-    int error_ = 0;
-};
+    return {Outcome::Held, QString()};
+}
 
 } // namespace
 
-Taking Take(QLockFile& lock, std::chrono::milliseconds wait)
+LockFile::LockFile(const QString& path, std::chrono::milliseconds staleAfter) : path_(path), staleAfter_(staleAfter) {}
+
+void LockFile::Release()
 {
-    Attempt attempt(lock);
-    if (attempt.TryUntil(QDeadlineTimer(wait)))
+    if (fd_ < 0)
+        return;
+    const QByteArray name = QFile::encodeName(path_);
+    if (StillAt(fd_, name))
+        ::unlink(name.constData());
+    ::close(fd_);
+    fd_ = -1;
+}
+
+Taking Take(LockFile& lock, std::chrono::milliseconds wait)
+{
+    if (lock.IsHeld())
         return {Taking::Outcome::Taken, QString()};
-    const Taking failed = attempt.Outcome();
-    if (failed.outcome != Taking::Outcome::Held || NamesAProgram(lock.fileName()))
-        return failed;
-    // A program writes who it is into the lock file right after making it: give one that is
-    // doing so now the moment it needs before taking its file for a killed program's.
-    constexpr std::chrono::milliseconds kMakingTime(500);
-    if (attempt.TryUntil(QDeadlineTimer(kMakingTime)))
-        return {Taking::Outcome::Taken, QString()};
-    if (const Taking again = attempt.Outcome();
-        again.outcome != Taking::Outcome::Held || NamesAProgram(lock.fileName()))
-        return again;
-    if (attempt.TakeOver())
-        return {Taking::Outcome::Taken, QString()};
-    return attempt.Outcome();
+    const QDeadlineTimer deadline(wait);
+    for (;;) {
+        const Taking taking = TryOnce(lock.path_, lock.staleAfter_, &lock.fd_);
+        if (taking.outcome != Taking::Outcome::Held || deadline.hasExpired())
+            return taking;
+        QThread::msleep(static_cast<unsigned long>(std::clamp<qint64>(deadline.remainingTime(), 0, 100)));
+    }
 }
 
 } // namespace LockFiles

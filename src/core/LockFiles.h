@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QLockFile>
 #include <QString>
 
 #include <chrono>
@@ -24,14 +23,43 @@ struct Taking {
     QString reason;
 };
 
-// Takes `lock`, waiting up to `wait` while another program holds it. A lock file that still
-// names no program after a moment more was left by a program killed as it made the file,
-// and is taken over; one that names a program is taken over only as QLockFile judges it
-// stale (its program gone from this computer, or older than its stale lock time). Anything
-// at the lock's path that is not a plain file of a lock's size (a folder, a link, a fifo, a
-// device) is never read: the lock then fails with that reason. A stale lock in a folder
-// that cannot be written cannot be taken over, and holds nothing: the outcome says that
-// the folder cannot be written.
-Taking Take(QLockFile& lock, std::chrono::milliseconds wait);
+// A lock file that every running copy of the program respects. The program that holds it
+// made it (no two programs can make one file) and wrote into it the lines of a Qt lock
+// file: its process number, its name and its computer's. It keeps it open with the
+// system's lock on it, which ends with the program however it ends, and removes the file
+// when it lets the lock go.
+class LockFile {
+public:
+    // staleAfter: how old another computer's lock must be to hold nothing any more; zero:
+    // no age makes a lock stale.
+    LockFile(const QString& path, std::chrono::milliseconds staleAfter);
+    ~LockFile() { Release(); }
+    LockFile(const LockFile&) = delete;
+    LockFile& operator=(const LockFile&) = delete;
+
+    const QString& Path() const { return path_; }
+    bool IsHeld() const { return fd_ >= 0; }
+    // Removes the lock file, when this holds it.
+    void Release();
+
+private:
+    friend Taking Take(LockFile& lock, std::chrono::milliseconds wait);
+
+    QString path_;
+    std::chrono::milliseconds staleAfter_;
+    int fd_ = -1;
+};
+
+// Takes `lock`, waiting up to `wait` while another program holds it. A lock that names no
+// program (its program was killed as it made the file), or one whose program is gone from
+// this computer, is taken over at once, as is another computer's once it is older than the
+// lock's stale time; none that a running program holds with the system's lock. Anything at
+// the lock's path that is not a plain file (a folder, a link, a fifo, a device) is neither
+// opened nor read, and a plain file larger than a lock file or holding other text is not
+// removed: the lock then fails at once saying what is there. A stale lock in a folder that
+// cannot be written cannot be taken over and holds nothing: the outcome says that the
+// folder cannot be written. Nothing else beside the lock's path is looked at (the
+// "<lock>.rmlock" that a QLockFile makes included).
+Taking Take(LockFile& lock, std::chrono::milliseconds wait);
 
 } // namespace LockFiles

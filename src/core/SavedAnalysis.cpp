@@ -7,7 +7,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QLockFile>
 
 #include <algorithm>
 #include <memory>
@@ -16,7 +15,7 @@
 namespace Analysis {
 
 struct AnalysisLockFiles {
-    std::vector<std::unique_ptr<QLockFile>> held;
+    std::vector<std::unique_ptr<LockFiles::LockFile>> held;
 };
 
 using namespace Internal;
@@ -73,10 +72,9 @@ AnalysisLock LockAnalysis(const QString& path, const QString& companion, QString
     constexpr std::chrono::milliseconds kWait(2000);
     auto locks = std::make_shared<AnalysisLockFiles>();
     for (const QString& locked : {path, companion}) {
-        auto lock = std::make_unique<QLockFile>(locked + QStringLiteral(".lock"));
         // A lock whose program is gone from this computer, or that names no program, is taken
         // over at once; another computer's once it is far older than an open or a save takes.
-        lock->setStaleLockTime(std::chrono::minutes(5));
+        auto lock = std::make_unique<LockFiles::LockFile>(locked + QStringLiteral(".lock"), std::chrono::minutes(5));
         const LockFiles::Taking taking = LockFiles::Take(*lock, kWait);
         switch (taking.outcome) {
         case LockFiles::Taking::Outcome::Taken:
@@ -86,7 +84,7 @@ AnalysisLock LockAnalysis(const QString& path, const QString& companion, QString
             break;
         case LockFiles::Taking::Outcome::Held:
             *refusal = QStringLiteral("Another program is using the analysis (it holds %1).")
-                           .arg(QDir::toNativeSeparators(lock->fileName()));
+                           .arg(QDir::toNativeSeparators(lock->Path()));
             return {};
         case LockFiles::Taking::Outcome::Failed:
             *refusal = taking.reason;

@@ -151,6 +151,9 @@ public:
     // Why the companion cannot be read at all (it cannot be attached, or holds schema
     // objects that no save writes); none when it can.
     ReadFailure Refusal() const;
+    // Why its pages are not those of a whole database, by SQLite's own check (a page that
+    // two tables claim, one of them read as the other's rows); none when they are.
+    ReadFailure StructureFailure() const;
     // Why a statement that reads the companion failed: for now when it may pass by itself
     // (another program holds it, the device, memory or the time ran out), else the
     // companion's for good.

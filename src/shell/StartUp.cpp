@@ -10,7 +10,6 @@
 #include "shell/frmMain.h"
 
 #include <QDir>
-#include <QLockFile>
 #include <QScreen>
 
 #include <memory>
@@ -21,13 +20,12 @@ namespace {
 // one must not touch them while the first works there.
 bool ClaimProgramFolder()
 {
-    static std::unique_ptr<QLockFile> held;
+    static std::unique_ptr<LockFiles::LockFile> held;
     const QString path = ProgramFolder::File(QStringLiteral("zelk.lock"));
-    if (held && held->fileName() == path)
+    if (held && held->Path() == path)
         return true;
-    auto lock = std::make_unique<QLockFile>(path);
     // Only a lock whose program has ended is stale, however long the first one has run.
-    lock->setStaleLockTime(0);
+    auto lock = std::make_unique<LockFiles::LockFile>(path, std::chrono::milliseconds(0));
     const LockFiles::Taking taking = LockFiles::Take(*lock, std::chrono::milliseconds(0));
     switch (taking.outcome) {
     case LockFiles::Taking::Outcome::Taken:

@@ -4,13 +4,17 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/SavedAnalysis.h"
+#include "support/HangGuard.h"
+#include "support/LockFileCases.h"
 #include "support/TestProgramFolder.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QElapsedTimer>
 #include <QSysInfo>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -248,14 +252,23 @@ TEST_F(SaveKill, ASaveExpectingTheSaveItReadReplacesNoLaterSaveOfAnotherProgram)
 }
 
 // A lock file that names no program (its program killed as it made the file) is taken over
-// by the next open; one that names a program of another computer holds the analysis until it
-// is older than any open or save takes.
+// by the next open, as is one that names a program of this computer that holds no system
+// lock on it (its number taken by a running program since); one that names a program of
+// another computer holds the analysis until it is older than any open or save takes.
 TEST_F(SaveKill, ALockFileOfNoProgramHereIsTakenOver)
 {
     AnalysisState state;
     ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
     QFile lock(Target() + ".lock");
     ASSERT_TRUE(lock.open(QIODevice::WriteOnly));
+    lock.close();
+    EXPECT_EQ(Analysis::ReadSavedFile(Target()).problem, Analysis::OpenProblem::None);
+    EXPECT_FALSE(QFile::exists(Target() + ".lock"));
+
+    const QByteArray running = QByteArray::number(QCoreApplication::applicationPid()) + "\n" +
+                               QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + "\n" +
+                               QSysInfo::machineHostName().toUtf8() + "\n";
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly) && lock.write(running) == running.size());
     lock.close();
     EXPECT_EQ(Analysis::ReadSavedFile(Target()).problem, Analysis::OpenProblem::None);
     EXPECT_FALSE(QFile::exists(Target() + ".lock"));
@@ -339,7 +352,14 @@ TEST_F(SaveKill, ALockPathThatIsNoLockFileIsRefusedWithItsReason)
         {"a folder", targetLock, "a folder", [](const QByteArray& path) { return ::mkdir(path, 0700) == 0; }},
         {"a folder at the companion's lock", companionLock, "a folder",
          [](const QByteArray& path) { return ::mkdir(path, 0700) == 0; }},
+        // Some other program's file, which taking the lock over would delete.
+        {"a file of other text", targetLock, "a file that names no program",
+         [](const QByteArray& path) {
+             QFile file(QFile::decodeName(path));
+             return file.open(QIODevice::WriteOnly) && file.write("notes\n") == 6;
+         }},
     };
+    const HangGuard guard(std::chrono::seconds(60), "Opening and saving beside what is no lock file");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         ASSERT_TRUE(c.make(QFile::encodeName(c.path)));
@@ -365,6 +385,34 @@ TEST_F(SaveKill, ALockPathThatIsNoLockFileIsRefusedWithItsReason)
         EXPECT_LT(timer.elapsed(), 5000);
         EXPECT_TRUE(pairFiles() == files);
         ASSERT_TRUE(QFile::remove(c.path) || QDir().rmdir(c.path));
+    }
+}
+
+// Nothing at "<lock>.rmlock" (where a QLockFile marks the removal of a stale lock) is looked
+// at: beside a lock left by a program that has ended, the open and the save take the lock
+// over at once, whatever a fifo there would wait for or a link to a device would read.
+TEST_F(SaveKill, WhatLiesBesideADeadProgramsLockHoldsNoOpenOrSave)
+{
+    AnalysisState state;
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+    const QString lock = Target() + ".lock";
+    const QString rmlock = lock + ".rmlock";
+    const HangGuard guard(std::chrono::seconds(60), "Opening and saving beside a dead program's lock");
+    for (const NoPlainFile& c : kNoPlainFiles) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(c.make(QFile::encodeName(rmlock).constData()), 0);
+        QElapsedTimer timer;
+        timer.start();
+        ASSERT_FALSE(LeaveDeadProgramsLock(lock).isEmpty());
+        Analysis::SavedFile opened = Analysis::ReadSavedFile(Target());
+        EXPECT_EQ(opened.problem, Analysis::OpenProblem::None) << opened.reason.toStdString();
+        opened.lock.reset();
+        ASSERT_FALSE(LeaveDeadProgramsLock(lock).isEmpty());
+        const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Target(), state, {});
+        EXPECT_TRUE(saved.saved) << saved.reason.toStdString();
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_FALSE(QFile::exists(lock));
+        ASSERT_TRUE(QFile::remove(rmlock) || QDir().rmdir(rmlock)) << "what lay there is left as it was";
     }
 }
 
@@ -427,15 +475,8 @@ TEST_F(SaveKill, ADeadProgramsLockInAFolderThatCannotBeWrittenHoldsNoOpen)
     AnalysisState state;
     state.climateCenterName = QStringLiteral("read-only");
     ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
-    QProcess ended;
-    ended.start(QStringLiteral("true"), {});
-    ASSERT_TRUE(ended.waitForStarted());
-    const qint64 pid = ended.processId();
-    ASSERT_TRUE(ended.waitForFinished());
-    QFile lock(Target() + ".lock");
-    const QByteArray names = QByteArray::number(pid) + "\nzelk\n" + QSysInfo::machineHostName().toUtf8() + "\n";
-    ASSERT_TRUE(lock.open(QIODevice::WriteOnly) && lock.write(names) == names.size());
-    lock.close();
+    const QByteArray names = LeaveDeadProgramsLock(Target() + ".lock");
+    ASSERT_FALSE(names.isEmpty());
 
     // Root writes anywhere: it reads as another user instead.
     const QByteArray folder = QFile::encodeName(folder_->Path());

@@ -12,13 +12,16 @@
 #include "support/UnreadableRows.h"
 #include "tier2_runs/RunList.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSqlDatabase>
+#include <QTimer>
 
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -929,6 +932,7 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
         NotADatabase,
         Malformed,
         LastTableDropped,
+        RootPageShared,
         Folder,
         Fifo,
         HotJournal,
@@ -979,9 +983,13 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
          refused(previous, "database disk image is malformed.")},
         {"its last table missing", Damage::LastTableDropped, false, false, companion,
          refused(companion, "its table Snapshot of LocDChems is missing.")},
+        // One byte of its schema changed: LocChems would read as the rows of Snapshot of LocChems.
+        {"a table's root page that is another table's", Damage::RootPageShared, false, false, companion,
+         refused(companion, "its structure is damaged: 2nd reference to page %1.")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
+        int sharedPage = 0;
         MessageBox::Testing::Clear();
         if (c.killedSave)
             LeaveSaveKilledBetweenRenames(c.newTextLeft, true);
@@ -1023,6 +1031,25 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
         case Damage::LastTableDropped:
             CompanionSql(c.damaged, {"DELETE FROM [LocChems]", "DROP TABLE [Snapshot of LocDChems]"});
             break;
+        case Damage::RootPageShared: {
+            int from = 0;
+            {
+                const QSqlDatabase db = Db::OpenFile(c.damaged, "root_pages");
+                const QString root = "SELECT [rootpage] FROM sqlite_master WHERE [name] = ?";
+                from = Db::Scalar(db, root, {"LocChems"}).toInt();
+                sharedPage = Db::Scalar(db, root, {"Snapshot of LocChems"}).toInt();
+            }
+            Db::CloseFile("root_pages");
+            // The table's entry on the first page: its type, name, table name, then its root page in one byte.
+            QByteArray bytes = Bytes(c.damaged);
+            const QByteArray entry = QByteArray("tableLocChemsLocChems") + char(from);
+            ASSERT_EQ(bytes.count(entry), 1);
+            ASSERT_LT(sharedPage, 128);
+            bytes[bytes.indexOf(entry) + entry.size() - 1] = char(sharedPage);
+            QFile file(c.damaged);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+            break;
+        }
         }
         if (HasFatalFailure())
             return;
@@ -1045,8 +1072,16 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
                 ASSERT_TRUE(Db::Exec(holder, "BEGIN") && Db::Exec(holder, "SELECT count(*) FROM [Facility]"));
             }
             MessageBox::Testing::QueueAnswer(Answer::Ok);
+            // An open that goes on asks for the tier: answered, so that the case fails instead of waiting.
+            QTimer::singleShot(0, [] {
+                if (ChildForm* dialog = Forms::Find("frmOpen")) {
+                    ADD_FAILURE() << "the open went on to ask for the tier";
+                    dialog->findChild<QPushButton*>("btnOpen")->click();
+                }
+            });
             EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
-            ExpectBox(0, "Cannot Open File", c.text);
+            QCoreApplication::processEvents();
+            ExpectBox(0, "Cannot Open File", sharedPage ? c.text.arg(sharedPage) : c.text);
         }
         if (c.damage == Damage::Held || c.damage == Damage::ProgramDatabaseHeld || c.damage == Damage::ProgramDatabaseRead)
             Db::CloseFile("holder");

@@ -3,6 +3,8 @@
 
 #include "core/Database.h"
 #include "platform/MessageBox.h"
+#include "support/HangGuard.h"
+#include "support/LockFileCases.h"
 #include "support/TestProgramFolder.h"
 
 #include <QCryptographicHash>
@@ -131,17 +133,8 @@ namespace {
 // program.
 TEST(StartUpLock, AProgramFolderLockThatIsNoFileIsRefusedWithItsReason)
 {
-    const struct {
-        const char* what;
-        const char* kind;
-        int (*make)(const char* path);
-    } cases[] = {
-        {"a fifo", "a fifo", [](const char* path) { return ::mkfifo(path, 0600); }},
-        {"a folder", "a folder", [](const char* path) { return ::mkdir(path, 0700); }},
-        {"a link to a device that reads for ever", "a link",
-         [](const char* path) { return ::symlink("/dev/zero", path); }},
-    };
-    for (const auto& c : cases) {
+    const HangGuard guard(std::chrono::seconds(60), "A start beside what is no lock file");
+    for (const NoPlainFile& c : kNoPlainFiles) {
         SCOPED_TRACE(c.what);
         TestProgramFolder folder;
         CreateAnalysisFixture(folder);
@@ -158,6 +151,30 @@ TEST(StartUpLock, AProgramFolderLockThatIsNoFileIsRefusedWithItsReason)
         EXPECT_EQ(MessageBox::Testing::ShownBoxes().first().text,
                   "ZELK cannot start: " + lock + " is " + c.kind + ", not a lock file.");
         EXPECT_FALSE(Db::IsOpen());
+    }
+}
+
+// Nothing at zelk.lock.rmlock (where a QLockFile marks the removal of a stale lock) is looked
+// at: beside the lock of a program that has ended, the start takes the folder at once,
+// whatever a fifo there would wait for or a link to a device would read.
+TEST(StartUpLock, AStartBesideADeadProgramsLockLooksAtNothingElse)
+{
+    const HangGuard guard(std::chrono::seconds(60), "A start beside a dead program's lock");
+    for (const NoPlainFile& c : kNoPlainFiles) {
+        SCOPED_TRACE(c.what);
+        TestProgramFolder folder;
+        CreateAnalysisFixture(folder);
+        Db::Close();
+        const QString lock = folder.File(QStringLiteral("zelk.lock"));
+        ASSERT_FALSE(LeaveDeadProgramsLock(lock).isEmpty());
+        ASSERT_EQ(c.make(QFile::encodeName(lock + ".rmlock").constData()), 0);
+        MessageBox::Testing::Clear();
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(OpenProgramFolder());
+        EXPECT_LT(timer.elapsed(), 5000);
+        EXPECT_TRUE(MessageBox::Testing::ShownBoxes().isEmpty());
+        Db::Close();
     }
 }
 
