@@ -23,7 +23,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QLockFile>
 #include <QSet>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -320,8 +319,7 @@ int main(int argc, char** argv)
     // Taken as a program's start takes it: a program starting meanwhile stops, saying that
     // ZELK is running there, and while a program runs this changes nothing.
     QDir().mkpath(folder);
-    QLockFile lock(folder + QStringLiteral("/zelk.lock"));
-    lock.setStaleLockTime(0);
+    LockFiles::LockFile lock(folder + QStringLiteral("/zelk.lock"), std::chrono::milliseconds(0));
     const LockFiles::Taking taking = LockFiles::Take(lock, std::chrono::milliseconds(0));
     switch (taking.outcome) {
     case LockFiles::Taking::Outcome::Taken:
