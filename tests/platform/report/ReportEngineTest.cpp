@@ -541,12 +541,14 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
         db.setDatabaseName(generated);
         ASSERT_TRUE(db.open());
         QSqlQuery query(db);
-        // One GLOB call over these never returns to the progress handler.
-        ASSERT_TRUE(query.exec("CREATE TABLE [matches] ([s] TEXT, [p] TEXT, [g] AS ([s] GLOB [p]))"));
+        // One GLOB call over these never returns to the progress handler. The column comes
+        // after the row, which SQLite would otherwise compute as it writes it.
+        ASSERT_TRUE(query.exec("CREATE TABLE [matches] ([s] TEXT, [p] TEXT)"));
         query.prepare("INSERT INTO [matches] ([s], [p]) VALUES (?, ?)");
         query.addBindValue(QString(390000, QChar('a')));
         query.addBindValue("*" + QString(47998, QChar('a')) + "b");
         ASSERT_TRUE(query.exec());
+        ASSERT_TRUE(query.exec("ALTER TABLE [matches] ADD COLUMN [g] AS ([s] GLOB [p])"));
         db.close();
         // Three partial indexes whose conditions are over a MiB in all, which SQLite parses
         // with the first statement.
@@ -582,10 +584,14 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
         QByteArray text;
         QString dataFile;
         QByteArray reason;
+        QByteArray orReason = {};   // the other bound's, where two may trip first
     };
     const Case cases[] = {
+        // What a statement may take in time and in memory both bound its preparation: which
+        // trips first depends on the machine.
         {"twenty expressions, each joining the one before with itself", table(expressions), {},
-         "The table of the main report (line 2) takes longer than 1 s to read."},
+         "The table of the main report (line 2) takes longer than 1 s to read.",
+         "The table of the main report (line 2) needs more memory than a statement may take."},
         {"a generated column of GLOB over 390,000 and 48,000 characters", table("SELECT [g] FROM [matches]"), generated,
          "The data file " + QDir::toNativeSeparators(generated).toUtf8()
              + " cannot be read by a report: its table matches has a column computed from the file's own expression "
@@ -607,8 +613,10 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
         {"a statement and a change", table("SELECT 1; DELETE FROM [items]"), {}, twoStatements},
     };
     for (const Case& c : cases) {
-        const QString reason = Refusal(c.name, c.text, 4000, {}, c.dataFile);
-        EXPECT_EQ(reason, QString::fromUtf8(c.reason)) << c.name;
+        const std::string reason = Refusal(c.name, c.text, 4000, {}, c.dataFile).toStdString();
+        if (c.orReason.isEmpty() || reason != c.orReason.toStdString()) {
+            EXPECT_EQ(reason, c.reason.toStdString()) << c.name;
+        }
     }
 }
 
