@@ -21,6 +21,7 @@
 #include <QTextLayout>
 #include <QTextTable>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -564,6 +565,9 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
                                        .arg(values.join(','))));
     }
     QSqlDatabase::removeDatabase("report-engine-uninterruptible");
+    // A file larger than a report copies into memory.
+    const QString large = dir_.filePath("large.db");
+    Execute(large, {"CREATE TABLE [large] ([b] BLOB)", "INSERT INTO [large] VALUES (zeroblob(65 * 1024 * 1024))"});
     // A fifo: opening it to read would wait for a writer that never comes.
     const QString fifo = dir_.filePath("fifo.db");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -607,6 +611,8 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
         {"a printf over 400 KB", table("SELECT printf('%s', '" + repeated("x", 400001) + "')"), {}, tooLong},
         {"a sum deeper than SQLite parses", table("SELECT 1" + repeated(" + 1", 2000)), {},
          "The table of the main report (line 2) cannot be read: Expression tree is too large (maximum depth 1000)."},
+        {"a data file of 65 MiB", table("SELECT 1"), large,
+         "The data file " + QDir::toNativeSeparators(large).toUtf8() + " cannot be read by a report: it is larger than 64 MiB."},
         {"a fifo for a data file", table("SELECT 1"), fifo,
          "The data file " + QDir::toNativeSeparators(fifo).toUtf8() + " cannot be opened."},
         {"two statements", table("SELECT 1; SELECT 2"), {}, twoStatements},
@@ -635,6 +641,95 @@ TEST_F(ReportEngineTest, ADataFileRefusedOnceIsRefusedAgain)
         EXPECT_FALSE(files.Get(path, &db, &second)) << "asked again";
         EXPECT_EQ(second, first);
     }
+}
+
+// A report reads its data file as it was when its first statement read it: a file written
+// over in place while the report runs, with a table whose column the file computes, is never
+// read, and so escapes no check made at the first read.
+TEST_F(ReportEngineTest, ADataFileIsReadAsItWasAtItsFirstRead)
+{
+    const QString other = dir_.filePath("other.db");
+    Execute(other, {"CREATE TABLE [items] ([name] TEXT)", "INSERT INTO [items] VALUES ('Other')",
+                    "CREATE TABLE [matches] ([a] INTEGER, [g] AS ([a] + 1))"});
+    Report::DataFiles files(std::chrono::seconds(1), 400000);
+    const auto read = [&](const QString& statement) {
+        files.Start(QDeadlineTimer(5000));
+        QSqlDatabase db;
+        QString error;
+        QStringList values;
+        if (!files.Get(DataFile(), &db, &error))
+            values << error;
+        QSqlQuery query(db);
+        if (!query.exec(statement))
+            values << query.lastError().text();
+        while (query.next())
+            values << query.value(0).toString();
+        files.Stop();
+        return values;
+    };
+    EXPECT_EQ(read("SELECT [name] FROM [items] ORDER BY rowid"),
+              QStringList({"Harbour's Edge & <North> Works", "Second"}));
+    QFile file(DataFile());
+    QFile written(other);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(file.resize(bytes.size()));
+    file.close();
+
+    EXPECT_EQ(read("SELECT [name] FROM [items] ORDER BY rowid"),
+              QStringList({"Harbour's Edge & <North> Works", "Second"}));
+    const QString computed = read("SELECT [g] FROM [matches]").join(' ');
+    EXPECT_TRUE(computed.contains("no such table: matches")) << computed.toStdString();
+}
+
+// A log beside a data file holds changes that are the file's too: a file with one that holds
+// any is refused, and one whose log is empty or missing is read as its bytes show. Reading
+// makes no file beside it (SQLite would make the log's index, and a log).
+TEST_F(ReportEngineTest, ADataFileWithALogBesideItIsRefusedAndOneWithoutIsReadWithoutAFileMade)
+{
+    QDir folder(dir_.filePath("logs"));
+    ASSERT_TRUE(folder.mkpath("."));
+    const QString logged = folder.filePath("logged.db");
+    const QString asking = folder.filePath("asking.db");
+    const QString empty = folder.filePath("empty.db");
+    // The log of 1,001 tables, copied while its writer still has it open.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-log");
+        db.setDatabaseName(dir_.filePath("writer.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("PRAGMA journal_mode = WAL") && query.exec("PRAGMA wal_autocheckpoint = 0"));
+        ASSERT_TRUE(query.exec("CREATE TABLE [items] ([name] TEXT)"));
+        query.exec("BEGIN");
+        for (int i = 0; i < 1001; ++i)
+            ASSERT_TRUE(query.exec(QString("CREATE TABLE [t%1] ([a])").arg(i)));
+        query.exec("COMMIT");
+        ASSERT_TRUE(QFile::copy(dir_.filePath("writer.db"), logged));
+        ASSERT_TRUE(QFile::copy(dir_.filePath("writer.db-wal"), logged + "-wal"));
+    }
+    QSqlDatabase::removeDatabase("report-engine-log");
+    // Files that ask for a log, all of them in themselves.
+    for (const QString& path : {asking, empty})
+        Execute(path, {"PRAGMA journal_mode = WAL", "CREATE TABLE [items] ([name] TEXT)",
+                       "INSERT INTO [items] VALUES ('Lead')"});
+    QFile(empty + "-wal").open(QIODevice::WriteOnly);
+    const QStringList before = folder.entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(before, QStringList({"asking.db", "empty.db", "empty.db-wal", "logged.db", "logged.db-wal"}));
+
+    const QByteArray count = "report\ntable\nquery SELECT count(*) FROM [items]\ncolumn 50 N\nend\nend\n";
+    EXPECT_EQ(Refusal("a log of 1,001 tables", count, 4000, {}, logged).toStdString(),
+              "The data file " + QDir::toNativeSeparators(logged).toStdString()
+                  + " cannot be read by a report: the log logged.db-wal of changes not yet in it lies beside it.");
+    for (const QString& path : {asking, empty}) {
+        Write("count.rpt", count);
+        ReportEngine engine;
+        engine.SetDataFile(0, path);
+        engine.SetReportFile(dir_.filePath("count.rpt"));
+        EXPECT_TRUE(engine.Build()) << engine.LastError().toStdString();
+        EXPECT_EQ(engine.PlainText().split('\n').value(1).toStdString(), "1");
+    }
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name), before);
 }
 
 // A table is laid out a page of rows at a time, and the layout looks at the clock between
