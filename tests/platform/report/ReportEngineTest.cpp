@@ -732,6 +732,47 @@ TEST_F(ReportEngineTest, ADataFileWithALogBesideItIsRefusedAndOneWithoutIsReadWi
     EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name), before);
 }
 
+// A control character other than a tab or a line break prints as nothing, as Qt draws it, but
+// is not handed to Qt, which would look for it in every font of the machine first: five cells of
+// 99,990 vertical tabs or form feeds end well within the report's time whatever fonts the
+// machine has, and count as printed.
+TEST_F(ReportEngineTest, ControlCharactersPrintAsNothingWithoutAFontSearched)
+{
+    Store("controls", QString("Lead\vArsenic\fBenzene") + QChar(0x01) + "Zinc" + QChar(0x7F) + "Iron" + QChar(0x85) + "Tin");
+    Store("tabs", QString(99990, QChar('\v')));
+    Store("feeds", QString(99990, QChar('\f')));
+    const auto rows = [](int count, const char* table) {
+        return "report\ntable\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT "
+               + QByteArray::number(count) + ") SELECT 'cell ' || n || (SELECT [value] FROM [" + table
+               + "]) FROM r\ncolumn 50 V\nend\nend\n";
+    };
+    const struct {
+        const char* name;
+        QByteArray text;
+        QString plain;
+    } cases[] = {
+        {"controls among words", rows(1, "controls"), "V\ncell 1LeadArsenicBenzeneZincIronTin"},
+        {"five cells of 99,990 vertical tabs", rows(5, "tabs"), "V\ncell 1\ncell 2\ncell 3\ncell 4\ncell 5"},
+        {"five cells of 99,990 form feeds", rows(5, "feeds"), "V\ncell 1\ncell 2\ncell 3\ncell 4\ncell 5"},
+    };
+    for (const auto& c : cases) {
+        Write("controls.rpt", c.text);
+        ReportEngine engine;
+        engine.SetDataFile(0, DataFile());
+        engine.SetReportFile(dir_.filePath("controls.rpt"));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(engine.Build()) << c.name << ": " << engine.LastError().toStdString();
+        // The report's 5 s, which the cells stay far within on any machine.
+        EXPECT_LT(timer.elapsed(), 5000) << c.name;
+        EXPECT_TRUE(engine.PlainText().startsWith(c.plain)) << c.name << ": " << engine.PlainText().left(200).toStdString();
+    }
+    // Counted as printed: six such cells are more than a report prints.
+    EXPECT_EQ(Refusal("six cells of 99,990 vertical tabs", rows(6, "tabs"), 5000).toStdString(),
+              "The report prints more than 2000000 characters (a tab, a control character or one its font lacks "
+              "counting as 4).");
+}
+
 // A table is laid out a page of rows at a time, and the layout looks at the clock between
 // them: one table of 99,950 cells, or of 19 values of text whose direction changes every few
 // letters, is produced or refused for its time within the report's time, not seconds after it
