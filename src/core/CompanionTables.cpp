@@ -118,9 +118,7 @@ bool LogModeWithoutLog(const QString& path)
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    const std::optional<SqliteSchema::FileHeader> header =
-        SqliteSchema::ReadHeader(file.read(SqliteSchema::FileHeader::kSize));
-    return header && header->logMode;
+    return SqliteSchema::AsksForLog(file.read(SqliteSchema::FileHeader::kSize));
 }
 
 } // namespace

@@ -333,6 +333,14 @@ std::optional<FileHeader> ReadHeader(const QByteArray& bytes)
     return header;
 }
 
+bool AsksForLog(QByteArray first)
+{
+    if (first.size() < FileHeader::kSize)
+        first.append(QByteArray(FileHeader::kSize - first.size(), '\0'));
+    const std::optional<FileHeader> header = ReadHeader(first);
+    return header && header->logMode;
+}
+
 Measure Measured(const QString& path)
 {
     // A fifo or a device is never opened: reading it would wait for a writer, or never end.

@@ -35,6 +35,9 @@ struct FileHeader {
 
 // The header at the start of bytes; none when they do not start with a whole SQLite header.
 std::optional<FileHeader> ReadHeader(const QByteArray& bytes);
+// Whether SQLite reads the file that starts with these bytes through a write-ahead log, as its
+// header asks, in a file shorter than a header too: SQLite reads what is missing as zeros.
+bool AsksForLog(QByteArray first);
 
 struct Measure {
     enum class Outcome { Within, TooLarge, Damaged, Unreadable };
@@ -47,7 +50,8 @@ struct Measure {
 // its pages are not those of an SQLite schema, Unreadable when the file could not be read
 // (for now: another program) or is no plain file (a fifo, a device), which is never opened.
 // An empty file is an empty database, and a file that is no SQLite database at all is left to
-// SQLite, which refuses it before reading a schema. It reads a few thousand pages at the most.
+// SQLite, which refuses it before reading a schema. It reads about twice as many b-tree pages
+// as the bound's entries and 4 MiB of overflow pages at the most.
 Measure Measured(const QString& path);
 // The same of a database's bytes in memory.
 Measure MeasuredBytes(const QByteArray& bytes);

@@ -263,7 +263,8 @@ struct DataFiles::Private {
         int result = sqlite3_open_v2(name.constData(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
         if (result == SQLITE_OK)
             result = sqlite3_open_v2("copy", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "memdb");
-        // The copy is journalled nowhere, and grows no larger than a data file may be.
+        // The copy is journalled nowhere, and grows no larger than a data file may be, should the
+        // file grow while it is copied.
         sqlite3_int64 limit = kMaxDataFileBytes;
         if (result == SQLITE_OK)
             result = sqlite3_exec(copy, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
@@ -289,9 +290,7 @@ struct DataFiles::Private {
         if (deadline.hasExpired())
             *error = TakesTooLong(path);
         else if (result == SQLITE_FULL)
-            *error = QStringLiteral("The data file %1 cannot be read by a report: it is larger than %2 MiB.")
-                         .arg(QDir::toNativeSeparators(path))
-                         .arg(kMaxDataFileBytes / (1024 * 1024));
+            *error = TooLarge(path);
         else
             *error = CannotBeRead(path, result);
         return nullptr;
@@ -310,13 +309,15 @@ struct DataFiles::Private {
                          .arg(QDir::toNativeSeparators(path), log.fileName());
             return false;
         }
+        if (QFileInfo(path).size() > kMaxDataFileBytes) {
+            *error = TooLarge(path);
+            return false;
+        }
         QFile file(path);
-        std::optional<SqliteSchema::FileHeader> header;
-        if (file.open(QIODevice::ReadOnly))
-            header = SqliteSchema::ReadHeader(file.read(SqliteSchema::FileHeader::kSize));
+        const bool logMode =
+            file.open(QIODevice::ReadOnly) && SqliteSchema::AsksForLog(file.read(SqliteSchema::FileHeader::kSize));
         file.close();
         // A file that asks for a log it does not have, or has an empty one, holds all of itself.
-        const bool logMode = header && header->logMode;
         sqlite3* const copy = Snapshot(path, logMode || log.exists(), error);
         if (!copy)
             return false;
@@ -339,14 +340,22 @@ struct DataFiles::Private {
             *error = deadline.hasExpired() ? TakesTooLong(path) : CannotBeRead(path, SQLITE_NOMEM);
             return false;
         }
-        // The copy has no log: it is read as a file that asks for none.
-        if (logMode && size >= SqliteSchema::FileHeader::kSize)
-            owned[18] = owned[19] = 1;
+        // The copy has no log: it is read as a file that asks for none (versions 2 are a log's).
+        for (const qint64 version : {18, 19})
+            if (size > version && owned[version] == 2)
+                owned[version] = 1;
         const int result = sqlite3_deserialize(handle, "main", owned, size, size,
                                                SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
         if (result != SQLITE_OK)
             *error = CannotBeRead(path, result);
         return result == SQLITE_OK;
+    }
+
+    static QString TooLarge(const QString& path)
+    {
+        return QStringLiteral("The data file %1 cannot be read by a report: it is larger than %2 MiB.")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(kMaxDataFileBytes / (1024 * 1024));
     }
 
     static QString CannotBeRead(const QString& path, int result)
