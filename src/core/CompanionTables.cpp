@@ -112,17 +112,13 @@ namespace {
 // it to read it, even read-only, and leave them there.
 bool LogModeWithoutLog(const QString& path)
 {
-    constexpr qint64 kHeaderSize = 100;
     const QFileInfo log(path + QStringLiteral("-wal"));
     if (log.exists() && !(log.isFile() && log.size() == 0))
         return false;
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray header = file.read(kHeaderSize);
-    // The versions that write and read it: 2 for a write-ahead log.
-    return header.size() == kHeaderSize && header.startsWith(QByteArrayLiteral("SQLite format 3\0")) &&
-           (header.at(18) == 2 || header.at(19) == 2);
+    return SqliteSchema::AsksForLog(file.read(SqliteSchema::FileHeader::kSize));
 }
 
 } // namespace

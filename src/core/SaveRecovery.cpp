@@ -25,7 +25,6 @@
 #include "core/DurableFile.h"
 
 #include <QFile>
-#include <QtEndian>
 
 namespace Analysis::Internal {
 
@@ -51,26 +50,20 @@ QStringList TemporariesBeside(const QString& finalPath, const QStringList& folde
 // A file that cannot be read shows nothing: the identity read then says why.
 bool ShowsNoWholeDatabase(const QString& path)
 {
-    constexpr qint64 kHeaderSize = 100;
     if (!QFileInfo(path).isFile())
         return true;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    const QByteArray header = file.read(kHeaderSize);
+    const std::optional<SqliteSchema::FileHeader> header =
+        SqliteSchema::ReadHeader(file.read(SqliteSchema::FileHeader::kSize));
     if (file.error() != QFileDevice::NoError)
         return false;
-    if (header.size() < kHeaderSize || !header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+    if (!header)
         return true;
-    const auto number = [&header](int offset) { return qFromBigEndian<quint32>(header.constData() + offset); };
-    const quint32 pageSize = qFromBigEndian<quint16>(header.constData() + 16) == 1
-                                 ? 65536
-                                 : qFromBigEndian<quint16>(header.constData() + 16);
-    // The page count is valid while the change counter matches the version it was written at.
-    const quint32 pages = number(28);
-    if (pages == 0 || number(24) != number(92))
+    if (!header->PageCountValid())
         return false;
-    return file.size() < qint64(pages) * pageSize;
+    return file.size() < qint64(header->pageCount) * header->pageSize;
 }
 
 // Whether a complete pair that can be read stands at target: its lines 1 to 12 read, and

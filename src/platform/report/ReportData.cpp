@@ -6,13 +6,17 @@
 #include "core/StatementDeadline.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QThread>
+#include <QUrl>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace Report {
@@ -73,6 +77,11 @@ constexpr int kMaxPrintfWidth = 100;
 // What SQLite may hold in memory for the statement that runs, beyond what it held before: far
 // more than a report's statements need, far less than the machine has.
 constexpr sqlite3_int64 kStatementMemory = 256 * 1024 * 1024;
+// The largest data file a report reads, a copy of it in memory: the program's database is a few
+// hundred KB.
+constexpr sqlite3_int64 kMaxDataFileBytes = 64 * 1024 * 1024;
+// The pages of a data file copied between two looks at the clock.
+constexpr int kPagesPerCopyStep = 1024;
 
 struct Bounded {
     enum class Check { Comparisons, Format };
@@ -266,6 +275,128 @@ struct DataFiles::Private {
         return found;
     }
 
+    // The data file at path as SQLite reads it now, copied into a database in memory of a
+    // connection of its own; null with the reason when it cannot be. The file is opened
+    // read-only, and as one that does not change where SQLite would otherwise make a log and
+    // its index beside it.
+    sqlite3* Snapshot(const QString& path, bool unchanging, QString* error) const
+    {
+        const QByteArray name = (QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
+                                 + QStringLiteral("?mode=ro") + (unchanging ? QStringLiteral("&immutable=1") : QString()))
+                                    .toUtf8();
+        sqlite3* source = nullptr;
+        sqlite3* copy = nullptr;
+        int result = sqlite3_open_v2(name.constData(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+        if (result == SQLITE_OK)
+            result = sqlite3_open_v2("copy", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "memdb");
+        // The copy is journalled nowhere, and grows no larger than a data file may be, should the
+        // file grow while it is copied.
+        sqlite3_int64 limit = kMaxDataFileBytes;
+        if (result == SQLITE_OK)
+            result = sqlite3_exec(copy, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
+        if (result == SQLITE_OK)
+            result = sqlite3_file_control(copy, "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
+        sqlite3_backup* backup = result == SQLITE_OK ? sqlite3_backup_init(copy, "main", source, "main") : nullptr;
+        if (result == SQLITE_OK && !backup)
+            result = sqlite3_errcode(copy);
+        // Between its steps another program may write the file: the copy then starts again.
+        while (backup && !deadline.hasExpired()) {
+            result = sqlite3_backup_step(backup, kPagesPerCopyStep);
+            if (result == SQLITE_BUSY || result == SQLITE_LOCKED)
+                QThread::msleep(5);
+            else if (result != SQLITE_OK)
+                break;
+        }
+        if (backup && sqlite3_backup_finish(backup) != SQLITE_OK && result == SQLITE_DONE)
+            result = sqlite3_errcode(copy);
+        sqlite3_close(source);
+        if (result == SQLITE_DONE)
+            return copy;
+        sqlite3_close(copy);
+        if (deadline.hasExpired())
+            *error = TakesTooLong(path);
+        else if (result == SQLITE_FULL)
+            *error = TooLarge(path);
+        else
+            *error = CannotBeRead(path, result);
+        return nullptr;
+    }
+
+    // Puts a copy of the data file at path, as SQLite reads it now, into the memory of the
+    // connection, read-only: the report reads that copy, whatever becomes of the file while it
+    // runs, and SQLite parses the copy's schema only once it is measured. False with the reason.
+    bool Copy(sqlite3* handle, const QString& path, QString* error) const
+    {
+        // A log's changes are the file's too, and reading them makes an index beside it.
+        const QFileInfo log(path + QStringLiteral("-wal"));
+        if (log.exists() && (!log.isFile() || log.size() > 0)) {
+            *error = QStringLiteral("The data file %1 cannot be read by a report: the log %2 of changes not yet in it "
+                                    "lies beside it.")
+                         .arg(QDir::toNativeSeparators(path), log.fileName());
+            return false;
+        }
+        if (QFileInfo(path).size() > kMaxDataFileBytes) {
+            *error = TooLarge(path);
+            return false;
+        }
+        QFile file(path);
+        const bool logMode =
+            file.open(QIODevice::ReadOnly) && SqliteSchema::AsksForLog(file.read(SqliteSchema::FileHeader::kSize));
+        file.close();
+        // A file that asks for a log it does not have, or has an empty one, holds all of itself.
+        sqlite3* const copy = Snapshot(path, logMode || log.exists(), error);
+        if (!copy)
+            return false;
+        sqlite3_int64 size = 0;
+        const unsigned char* bytes = sqlite3_serialize(copy, "main", &size, SQLITE_SERIALIZE_NOCOPY);
+        const SqliteSchema::Measure schema =
+            SqliteSchema::MeasuredBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), bytes ? size : 0));
+        auto* owned = schema.outcome == SqliteSchema::Measure::Outcome::Within
+                          ? static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(std::max<sqlite3_int64>(size, 1))))
+                          : nullptr;
+        if (owned && size > 0)
+            std::memcpy(owned, bytes, size_t(size));
+        sqlite3_close(copy);
+        // Its schema is parsed with its first statement, where nothing stops SQLite.
+        if (schema.outcome != SqliteSchema::Measure::Outcome::Within) {
+            *error = QStringLiteral("The data file %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), schema.clause);
+            return false;
+        }
+        if (!owned) {
+            *error = deadline.hasExpired() ? TakesTooLong(path) : CannotBeRead(path, SQLITE_NOMEM);
+            return false;
+        }
+        // The copy has no log: it is read as a file that asks for none (versions 2 are a log's).
+        for (const qint64 version : {18, 19})
+            if (size > version && owned[version] == 2)
+                owned[version] = 1;
+        const int result = sqlite3_deserialize(handle, "main", owned, size, size,
+                                               SQLITE_DESERIALIZE_FREEONCLOSE | SQLITE_DESERIALIZE_READONLY);
+        if (result != SQLITE_OK)
+            *error = CannotBeRead(path, result);
+        return result == SQLITE_OK;
+    }
+
+    static QString TooLarge(const QString& path)
+    {
+        return QStringLiteral("The data file %1 cannot be read by a report: it is larger than %2 MiB.")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(kMaxDataFileBytes / (1024 * 1024));
+    }
+
+    static QString CannotBeRead(const QString& path, int result)
+    {
+        return QStringLiteral("The data file %1 cannot be read: %2.")
+            .arg(QDir::toNativeSeparators(path), QString::fromUtf8(sqlite3_errstr(result)));
+    }
+
+    QString TakesTooLong(const QString& path) const
+    {
+        return QStringLiteral("The data file %1 takes longer than %2 s to open.")
+            .arg(QDir::toNativeSeparators(path))
+            .arg(std::chrono::duration<double>(statementTime).count());
+    }
+
     // Turns off, on the connection, what a report never needs, and bounds what it may ask.
     bool Restrict(sqlite3* handle)
     {
@@ -351,13 +482,6 @@ bool DataFiles::Get(const QString& path, QSqlDatabase* db, QString* error)
         *db = QSqlDatabase::database(*found, false);
         return true;
     }
-    // Its schema is parsed with its first statement, where nothing stops SQLite.
-    const SqliteSchema::Measure schema = SqliteSchema::Measured(path);
-    if (schema.outcome == SqliteSchema::Measure::Outcome::TooLarge
-        || schema.outcome == SqliteSchema::Measure::Outcome::Damaged) {
-        *error = QStringLiteral("The data file %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), schema.clause);
-        return false;
-    }
     static int serial = 0;
     const QString connection = QStringLiteral("report-data-%1").arg(++serial);
     QSqlDatabase opened = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -368,22 +492,26 @@ bool DataFiles::Get(const QString& path, QSqlDatabase* db, QString* error)
         *error = reason;
         return false;
     };
-    opened.setDatabaseName(path);
+    // The connection's database is a copy of the file in its own memory.
+    opened.setDatabaseName(QStringLiteral(":memory:"));
     opened.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+    // A fifo or a device is never opened: reading it would wait for a writer, or never end.
     if (!QFileInfo(path).isFile() || !opened.open())
         return refuse(QStringLiteral("The data file %1 cannot be opened.").arg(QDir::toNativeSeparators(path)));
     sqlite3* const handle = Db::SqliteHandle(opened);
-    if (handle) {
-        StopStatementsAt(handle, &d_->deadline);
-        if (const QString generated = d_->GeneratedColumn(handle); !generated.isEmpty()) {
-            return refuse(TimedOut() ? QStringLiteral("The data file %1 takes longer than %2 s to open.")
-                                           .arg(QDir::toNativeSeparators(path))
-                                           .arg(std::chrono::duration<double>(d_->statementTime).count())
-                                     : QStringLiteral("The data file %1 cannot be read by a report: %2.")
-                                           .arg(QDir::toNativeSeparators(path), generated));
-        }
+    if (!handle)
+        return refuse(QStringLiteral("The data file %1 cannot be read within the bounds of a report.")
+                          .arg(QDir::toNativeSeparators(path)));
+    StopStatementsAt(handle, &d_->deadline);
+    QString copyFailure;
+    if (!d_->Copy(handle, path, &copyFailure))
+        return refuse(copyFailure);
+    if (const QString generated = d_->GeneratedColumn(handle); !generated.isEmpty()) {
+        return refuse(TimedOut() ? d_->TakesTooLong(path)
+                                 : QStringLiteral("The data file %1 cannot be read by a report: %2.")
+                                       .arg(QDir::toNativeSeparators(path), generated));
     }
-    if (!handle || !d_->Restrict(handle))
+    if (!d_->Restrict(handle))
         return refuse(QStringLiteral("The data file %1 cannot be read within the bounds of a report.")
                           .arg(QDir::toNativeSeparators(path)));
     d_->connections.insert(path, connection);

@@ -7,8 +7,10 @@
 #include <chrono>
 #include <memory>
 
-// The data files one report reads: each opened once, read-only, under a connection of its
-// own on which a statement may only read tables and call the functions reports need, with
+// The data files one report reads: each copied once, at its first use, into the memory of a
+// connection of its own, so that every statement of the report reads the file as it was then
+// and passed its checks, whatever becomes of the file. On that connection a statement may only
+// read tables and call the functions reports need, with
 // arguments that let each call end at once, and which turns off what reports never use
 // (extensions, custom full-text tokenizers, functions of the data file's schema that are not
 // known to be harmless). Every statement runs against the deadline that Start sets.
@@ -23,7 +25,8 @@ public:
     DataFiles(const DataFiles&) = delete;
     DataFiles& operator=(const DataFiles&) = delete;
 
-    // The data file at path, opened on first use; false with the reason when it cannot be.
+    // The data file at path, copied on first use within the time Start gave; false with the
+    // reason when it cannot be.
     bool Get(const QString& path, QSqlDatabase* db, QString* error);
 
     // Gives the statement about to run its time, within what is left of the report's, from

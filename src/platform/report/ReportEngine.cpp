@@ -17,6 +17,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace {
 
 // What one report may take: a statement that runs longer is stopped (a recursive query
@@ -96,6 +98,22 @@ LayoutCost CostOf(const QString& text)
     return cost;
 }
 
+// Nothing draws a control character but a tab or a line break, and Qt looks each one up in
+// every font of the machine before it draws nothing, a search that grows with the fonts
+// installed: they print as nothing, and are counted as printed.
+QString WithoutControls(const QString& text)
+{
+    const auto control = [](QChar c) {
+        return c.category() == QChar::Other_Control && c != QLatin1Char('\t') && c != QLatin1Char('\n')
+            && c != QLatin1Char('\r');
+    };
+    if (std::none_of(text.begin(), text.end(), control))
+        return text;
+    QString shown = text;
+    shown.removeIf(control);
+    return shown;
+}
+
 // Numbers print in the program's own display forms, so that the report reads as the screens.
 QString CellText(const QVariant& value, bool computed)
 {
@@ -158,7 +176,7 @@ private:
     bool Print(Report::Block block, const QString& where, QString* error)
     {
         pieces_ += std::max<qsizetype>(1, block.cells.size());
-        for (const QString& cell : std::as_const(block.cells)) {
+        for (QString& cell : block.cells) {
             if (cell.size() > kMaxValueCharacters) {
                 *error = where + QStringLiteral(" holds a value longer than %1 characters.").arg(kMaxValueCharacters);
                 return false;
@@ -166,6 +184,7 @@ private:
             const LayoutCost cost = CostOf(cell);
             pieces_ += cost.paragraphs;
             characters_ += cost.characters;
+            cell = WithoutControls(cell);
         }
         if (pieces_ > kMaxPieces) {
             *error = QStringLiteral("The report prints more than %1 paragraphs and table cells.").arg(kMaxPieces);

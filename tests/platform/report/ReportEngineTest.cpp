@@ -22,6 +22,7 @@
 #include <QTextLayout>
 #include <QTextTable>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -542,12 +543,14 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
         db.setDatabaseName(generated);
         ASSERT_TRUE(db.open());
         QSqlQuery query(db);
-        // One GLOB call over these never returns to the progress handler.
-        ASSERT_TRUE(query.exec("CREATE TABLE [matches] ([s] TEXT, [p] TEXT, [g] AS ([s] GLOB [p]))"));
+        // One GLOB call over these never returns to the progress handler. The column comes
+        // after the row, which SQLite would otherwise compute as it writes it.
+        ASSERT_TRUE(query.exec("CREATE TABLE [matches] ([s] TEXT, [p] TEXT)"));
         query.prepare("INSERT INTO [matches] ([s], [p]) VALUES (?, ?)");
         query.addBindValue(QString(390000, QChar('a')));
         query.addBindValue("*" + QString(47998, QChar('a')) + "b");
         ASSERT_TRUE(query.exec());
+        ASSERT_TRUE(query.exec("ALTER TABLE [matches] ADD COLUMN [g] AS ([s] GLOB [p])"));
         db.close();
         // Three partial indexes whose conditions are over a MiB in all, which SQLite parses
         // with the first statement.
@@ -563,6 +566,9 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
                                        .arg(values.join(','))));
     }
     QSqlDatabase::removeDatabase("report-engine-uninterruptible");
+    // A file larger than a report copies into memory.
+    const QString large = dir_.filePath("large.db");
+    Execute(large, {"CREATE TABLE [large] ([b] BLOB)", "INSERT INTO [large] VALUES (zeroblob(65 * 1024 * 1024))"});
     // A fifo: opening it to read would wait for a writer that never comes.
     const QString fifo = dir_.filePath("fifo.db");
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
@@ -583,10 +589,14 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
         QByteArray text;
         QString dataFile;
         QByteArray reason;
+        QByteArray orReason = {};   // the other bound's, where two may trip first
     };
     const Case cases[] = {
+        // What a statement may take in time and in memory both bound its preparation: which
+        // trips first depends on the machine.
         {"twenty expressions, each joining the one before with itself", table(expressions), {},
-         "The table of the main report (line 2) takes longer than 1 s to read."},
+         "The table of the main report (line 2) takes longer than 1 s to read.",
+         "The table of the main report (line 2) needs more memory than a statement may take."},
         {"a generated column of GLOB over 390,000 and 48,000 characters", table("SELECT [g] FROM [matches]"), generated,
          "The data file " + QDir::toNativeSeparators(generated).toUtf8()
              + " cannot be read by a report: its table matches has a column computed from the file's own expression "
@@ -602,14 +612,18 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
         {"a printf over 400 KB", table("SELECT printf('%s', '" + repeated("x", 400001) + "')"), {}, tooLong},
         {"a sum deeper than SQLite parses", table("SELECT 1" + repeated(" + 1", 2000)), {},
          "The table of the main report (line 2) cannot be read: Expression tree is too large (maximum depth 1000)."},
+        {"a data file of 65 MiB", table("SELECT 1"), large,
+         "The data file " + QDir::toNativeSeparators(large).toUtf8() + " cannot be read by a report: it is larger than 64 MiB."},
         {"a fifo for a data file", table("SELECT 1"), fifo,
          "The data file " + QDir::toNativeSeparators(fifo).toUtf8() + " cannot be opened."},
         {"two statements", table("SELECT 1; SELECT 2"), {}, twoStatements},
         {"a statement and a change", table("SELECT 1; DELETE FROM [items]"), {}, twoStatements},
     };
     for (const Case& c : cases) {
-        const QString reason = Refusal(c.name, c.text, 4000, {}, c.dataFile);
-        EXPECT_EQ(reason, QString::fromUtf8(c.reason)) << c.name;
+        const std::string reason = Refusal(c.name, c.text, 4000, {}, c.dataFile).toStdString();
+        if (c.orReason.isEmpty() || reason != c.orReason.toStdString()) {
+            EXPECT_EQ(reason, c.reason.toStdString()) << c.name;
+        }
     }
 }
 
@@ -628,6 +642,136 @@ TEST_F(ReportEngineTest, ADataFileRefusedOnceIsRefusedAgain)
         EXPECT_FALSE(files.Get(path, &db, &second)) << "asked again";
         EXPECT_EQ(second, first);
     }
+}
+
+// A report reads its data file as it was when its first statement read it: a file written
+// over in place while the report runs, with a table whose column the file computes, is never
+// read, and so escapes no check made at the first read.
+TEST_F(ReportEngineTest, ADataFileIsReadAsItWasAtItsFirstRead)
+{
+    const QString other = dir_.filePath("other.db");
+    Execute(other, {"CREATE TABLE [items] ([name] TEXT)", "INSERT INTO [items] VALUES ('Other')",
+                    "CREATE TABLE [matches] ([a] INTEGER, [g] AS ([a] + 1))"});
+    Report::DataFiles files(std::chrono::seconds(1), 400000);
+    const auto read = [&](const QString& statement) {
+        files.Start(QDeadlineTimer(5000));
+        QSqlDatabase db;
+        QString error;
+        QStringList values;
+        if (!files.Get(DataFile(), &db, &error))
+            values << error;
+        QSqlQuery query(db);
+        if (!query.exec(statement))
+            values << query.lastError().text();
+        while (query.next())
+            values << query.value(0).toString();
+        files.Stop();
+        return values;
+    };
+    EXPECT_EQ(read("SELECT [name] FROM [items] ORDER BY rowid"),
+              QStringList({"Harbour's Edge & <North> Works", "Second"}));
+    QFile file(DataFile());
+    QFile written(other);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(file.resize(bytes.size()));
+    file.close();
+
+    EXPECT_EQ(read("SELECT [name] FROM [items] ORDER BY rowid"),
+              QStringList({"Harbour's Edge & <North> Works", "Second"}));
+    const QString computed = read("SELECT [g] FROM [matches]").join(' ');
+    EXPECT_TRUE(computed.contains("no such table: matches")) << computed.toStdString();
+}
+
+// A log beside a data file holds changes that are the file's too: a file with one that holds
+// any is refused, and one whose log is empty or missing is read as its bytes show. Reading
+// makes no file beside it (SQLite would make the log's index, and a log).
+TEST_F(ReportEngineTest, ADataFileWithALogBesideItIsRefusedAndOneWithoutIsReadWithoutAFileMade)
+{
+    QDir folder(dir_.filePath("logs"));
+    ASSERT_TRUE(folder.mkpath("."));
+    const QString logged = folder.filePath("logged.db");
+    const QString asking = folder.filePath("asking.db");
+    const QString empty = folder.filePath("empty.db");
+    // The log of 1,001 tables, copied while its writer still has it open.
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "report-engine-log");
+        db.setDatabaseName(dir_.filePath("writer.db"));
+        ASSERT_TRUE(db.open());
+        QSqlQuery query(db);
+        ASSERT_TRUE(query.exec("PRAGMA journal_mode = WAL") && query.exec("PRAGMA wal_autocheckpoint = 0"));
+        ASSERT_TRUE(query.exec("CREATE TABLE [items] ([name] TEXT)"));
+        query.exec("BEGIN");
+        for (int i = 0; i < 1001; ++i)
+            ASSERT_TRUE(query.exec(QString("CREATE TABLE [t%1] ([a])").arg(i)));
+        query.exec("COMMIT");
+        ASSERT_TRUE(QFile::copy(dir_.filePath("writer.db"), logged));
+        ASSERT_TRUE(QFile::copy(dir_.filePath("writer.db-wal"), logged + "-wal"));
+    }
+    QSqlDatabase::removeDatabase("report-engine-log");
+    // Files that ask for a log, all of them in themselves.
+    for (const QString& path : {asking, empty})
+        Execute(path, {"PRAGMA journal_mode = WAL", "CREATE TABLE [items] ([name] TEXT)",
+                       "INSERT INTO [items] VALUES ('Lead')"});
+    QFile(empty + "-wal").open(QIODevice::WriteOnly);
+    const QStringList before = folder.entryList(QDir::Files, QDir::Name);
+    ASSERT_EQ(before, QStringList({"asking.db", "empty.db", "empty.db-wal", "logged.db", "logged.db-wal"}));
+
+    const QByteArray count = "report\ntable\nquery SELECT count(*) FROM [items]\ncolumn 50 N\nend\nend\n";
+    EXPECT_EQ(Refusal("a log of 1,001 tables", count, 4000, {}, logged).toStdString(),
+              "The data file " + QDir::toNativeSeparators(logged).toStdString()
+                  + " cannot be read by a report: the log logged.db-wal of changes not yet in it lies beside it.");
+    for (const QString& path : {asking, empty}) {
+        Write("count.rpt", count);
+        ReportEngine engine;
+        engine.SetDataFile(0, path);
+        engine.SetReportFile(dir_.filePath("count.rpt"));
+        EXPECT_TRUE(engine.Build()) << engine.LastError().toStdString();
+        EXPECT_EQ(engine.PlainText().split('\n').value(1).toStdString(), "1");
+    }
+    EXPECT_EQ(folder.entryList(QDir::Files, QDir::Name), before);
+}
+
+// A control character other than a tab or a line break prints as nothing, as Qt draws it, but
+// is not handed to Qt, which would look for it in every font of the machine first: five cells of
+// 99,990 vertical tabs or form feeds end well within the report's time whatever fonts the
+// machine has, and count as printed.
+TEST_F(ReportEngineTest, ControlCharactersPrintAsNothingWithoutAFontSearched)
+{
+    Store("controls", QString("Lead\vArsenic\fBenzene") + QChar(0x01) + "Zinc" + QChar(0x7F) + "Iron" + QChar(0x85) + "Tin");
+    Store("tabs", QString(99990, QChar('\v')));
+    Store("feeds", QString(99990, QChar('\f')));
+    const auto rows = [](int count, const char* table) {
+        return "report\ntable\nquery WITH RECURSIVE r(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM r LIMIT "
+               + QByteArray::number(count) + ") SELECT 'cell ' || n || (SELECT [value] FROM [" + table
+               + "]) FROM r\ncolumn 50 V\nend\nend\n";
+    };
+    const struct {
+        const char* name;
+        QByteArray text;
+        QString plain;
+    } cases[] = {
+        {"controls among words", rows(1, "controls"), "V\ncell 1LeadArsenicBenzeneZincIronTin"},
+        {"five cells of 99,990 vertical tabs", rows(5, "tabs"), "V\ncell 1\ncell 2\ncell 3\ncell 4\ncell 5"},
+        {"five cells of 99,990 form feeds", rows(5, "feeds"), "V\ncell 1\ncell 2\ncell 3\ncell 4\ncell 5"},
+    };
+    for (const auto& c : cases) {
+        Write("controls.rpt", c.text);
+        ReportEngine engine;
+        engine.SetDataFile(0, DataFile());
+        engine.SetReportFile(dir_.filePath("controls.rpt"));
+        QElapsedTimer timer;
+        timer.start();
+        EXPECT_TRUE(engine.Build()) << c.name << ": " << engine.LastError().toStdString();
+        // The report's 5 s, which the cells stay far within on any machine.
+        EXPECT_LT(timer.elapsed(), 5000) << c.name;
+        EXPECT_TRUE(engine.PlainText().startsWith(c.plain)) << c.name << ": " << engine.PlainText().left(200).toStdString();
+    }
+    // Counted as printed: six such cells are more than a report prints.
+    EXPECT_EQ(Refusal("six cells of 99,990 vertical tabs", rows(6, "tabs"), 5000).toStdString(),
+              "The report prints more than 2000000 characters (a tab, a control character or one its font lacks "
+              "counting as 4).");
 }
 
 // A table is laid out a page of rows at a time, and the layout looks at the clock between
