@@ -10,12 +10,13 @@
 #include <array>
 #include <optional>
 
-// One save of a ".zlk" with its companion: the identity of the ".zlk"'s bytes, when it was
-// written, and a hash of the companion's bytes (empty when none was there), so that a save by
-// another program is known even when it wrote the same ".zlk" bytes within one step of the file
-// system's clock, or saved only the companion through another name that shares it.
+// One save of a ".zlk" with its companion, as this program read or wrote it: fingerprints of
+// the ".zlk"'s bytes and of the companion's (empty for a file not there) and when the ".zlk"
+// was written, so that a save by another program is known even when it wrote the same ".zlk"
+// bytes within one step of the file system's clock, or saved only the companion through
+// another name that shares it.
 struct SavedVersion {
-    QString identity;
+    QString text;
     QDateTime written;
     QString companion;
     // Other files sharing the companion ("site.ZLK" for "site.zlk") that it goes with too, which

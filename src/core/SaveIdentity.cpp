@@ -7,6 +7,7 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QHash>
 #include <QSqlQuery>
 
 #include <cerrno>
@@ -70,6 +71,11 @@ IdentityRead CompanionIdentity(const QString& companion)
     return {QString(), {}};
 }
 
+QString Fingerprint(QByteArrayView bytes, size_t seed)
+{
+    return QString::number(qHashBits(bytes.data(), size_t(bytes.size()), seed), 16);
+}
+
 std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailure* failure)
 {
     const auto failed = [&](const QString& clause) {
@@ -92,23 +98,23 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
         return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
     if (!S_ISREG(status.st_mode))
         return kNotAFile;
-    // The fastest of the hashes at hand: the whole file is read at every open and save.
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     const QDeadlineTimer deadline = OpenReadTime::Current() ? *OpenReadTime::Current() : OpenReadTime::Start();
-    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+    char chunk[64 * 1024];
+    // Each piece's hash seeds the next one's.
+    size_t hash = 0;
     for (;;) {
         if (deadline.hasExpired())
             return failed(QStringLiteral("it cannot be read within the time an open may take."));
-        const ssize_t read = ::read(descriptor, chunk.data(), size_t(chunk.size()));
+        const ssize_t read = ::read(descriptor, chunk, sizeof chunk);
         if (read < 0 && errno == EINTR)
             continue;
         if (read < 0)
             return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
         if (read == 0)
             break;
-        hash.addData(QByteArrayView(chunk.constData(), read));
+        hash = qHashBits(chunk, size_t(read), hash);
     }
-    return QString::fromLatin1(hash.result().toHex());
+    return QString::number(hash, 16);
 }
 
 QStringList NamesSharingCompanion(const QString& path, const QStringList& folderEntries)

@@ -33,23 +33,42 @@
 #include "core/DurableFile.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QtEndian>
 
 namespace Analysis::Internal {
 
 namespace {
 
-const QString kJournalSuffix = QStringLiteral("(-journal|-wal|-shm)");
-
-// The names a save gives its temporaries beside finalName: the kind, then six letters or
-// digits; journal: a journal's suffix follows.
-QRegularExpression TemporaryName(const QString& finalName, const QString& kind, bool journal)
+// Whether name is one a save gives a temporary beside finalName's file: the mark, the kind
+// (either when kind is empty), "-" and six letters or digits, as the file itself (journal
+// empty) or with the suffix of a journal SQLite keeps beside it (journal that suffix).
+bool IsTemporaryName(const QString& name, const QString& finalName, const QString& kind, QString* journal)
 {
-    const QString kinds = kind.isEmpty() ? QStringLiteral("(%1|%2)").arg(kNewMark, kPreviousMark) : kind;
-    return QRegularExpression(QRegularExpression::anchoredPattern(
-        QRegularExpression::escape(finalName + kTemporaryMark) + kinds + QStringLiteral("-[A-Za-z0-9]{6}") +
-        (journal ? kJournalSuffix : QString())));
+    if (!name.startsWith(finalName) || !QStringView(name).mid(finalName.size()).startsWith(kTemporaryMark))
+        return false;
+    QStringView rest = QStringView(name).mid(finalName.size() + kTemporaryMark.size());
+    const auto takeKind = [&rest](const QString& marked) {
+        if (!rest.startsWith(marked) || !rest.mid(marked.size()).startsWith(QLatin1Char('-')))
+            return false;
+        rest = rest.mid(marked.size() + 1);
+        return true;
+    };
+    if (!(kind.isEmpty() ? takeKind(kNewMark) || takeKind(kPreviousMark) : takeKind(kind)))
+        return false;
+    constexpr int kRandomLetters = 6;
+    if (rest.size() < kRandomLetters)
+        return false;
+    for (const QChar letter : rest.first(kRandomLetters))
+        if (letter.unicode() > 127 || !letter.isLetterOrNumber())
+            return false;
+    rest = rest.mid(kRandomLetters);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        if (rest == QLatin1String(suffix)) {
+            *journal = QString::fromLatin1(suffix);
+            return true;
+        }
+    }
+    return false;
 }
 
 // Journals left under a save's temporary name beside the companion whose file is no longer
@@ -57,13 +76,12 @@ QRegularExpression TemporaryName(const QString& finalName, const QString& kind, 
 QStringList JournalsWithoutTheirFile(const QString& companion, const QStringList& folderEntries)
 {
     const QFileInfo info(companion);
-    const QRegularExpression name = TemporaryName(info.fileName(), QString(), true);
     QStringList journals;
-    for (const QString& entry : folderEntries) {
-        const QRegularExpressionMatch match = name.match(entry);
-        if (match.hasMatch() && !folderEntries.contains(entry.chopped(match.capturedLength(2))))
+    QString suffix;
+    for (const QString& entry : folderEntries)
+        if (IsTemporaryName(entry, info.fileName(), QString(), &suffix) && !suffix.isEmpty() &&
+            !folderEntries.contains(entry.chopped(suffix.size())))
             journals << info.absoluteDir().filePath(entry);
-    }
     return journals;
 }
 
@@ -197,9 +215,10 @@ bool JournalsReturned(const QString& companion, const QStringList& folderEntries
         for (const QString& journal : journals)
             moved = returned(journal, journal.mid(previous.size())) || moved;
     }
-    static const QRegularExpression kSuffix(kJournalSuffix + QLatin1Char('$'));
+    QString suffix;
     for (const QString& journal : JournalsWithoutTheirFile(companion, folderEntries))
-        moved = returned(journal, kSuffix.match(journal).captured(1)) || moved;
+        if (IsTemporaryName(QFileInfo(journal).fileName(), QFileInfo(companion).fileName(), QString(), &suffix))
+            moved = returned(journal, suffix) || moved;
     return moved;
 }
 
@@ -213,10 +232,10 @@ QStringList FolderEntries(const QString& folder)
 QStringList TemporariesBeside(const QString& finalPath, const QStringList& folderEntries, const QString& kind)
 {
     const QFileInfo info(finalPath);
-    const QRegularExpression name = TemporaryName(info.fileName(), kind, false);
     QStringList paths;
+    QString journal;
     for (const QString& entry : folderEntries)
-        if (name.match(entry).hasMatch())
+        if (IsTemporaryName(entry, info.fileName(), kind, &journal) && journal.isEmpty())
             paths << info.absoluteDir().filePath(entry);
     return paths;
 }

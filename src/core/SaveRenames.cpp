@@ -180,8 +180,6 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
     if (bytes.size() > kMaxSavedFileBytes)
         return SaveFailed(QStringLiteral("Its result lines would make the file larger than %1 MiB, more than an open reads.")
                               .arg(kMaxSavedFileBytes / (1024 * 1024)));
-    // A pair that cannot be read now keeps what killed saves left; this save replaces it.
-    TidyBeforeUse(target, companion);
     TemporaryFiles temporary;
     QString error;
     const QString textFile = temporary.Beside(target, kNewMark, &error);
@@ -302,6 +300,7 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
     // this pair stands.
     TidyBeforeUse(target, companion);
     SaveResult saved;
+    saved.version.text = Fingerprint(bytes);
     saved.version.companion = *fingerprint;
     return saved;
 }

@@ -96,18 +96,15 @@ AnalysisLock LockAnalysis(const QString& path, const QString& companion, QString
     return locks;
 }
 
-// Which save is at path, its ".zlk"'s bytes just read (none when there is no ".zlk"); read
-// under the analysis's lock, so that no other save comes between the bytes, the time and the
-// companion. None, with the failure, when the companion cannot be read.
-std::optional<SavedVersion> VersionOf(const QString& path, const std::optional<QByteArray>& bytes,
-                                      ReadFailure* failure)
+// Which save is at path, the fingerprint of its ".zlk"'s bytes just read (empty when there is
+// no ".zlk"); read under the analysis's lock, so that no other save comes between the bytes,
+// the time and the companion. None, with the failure, when the companion cannot be read.
+std::optional<SavedVersion> VersionOf(const QString& path, const QString& text, ReadFailure* failure)
 {
     const std::optional<QString> companion = CompanionFingerprint(CompanionPath(path), failure);
     if (!companion)
         return std::nullopt;
-    if (!bytes)
-        return SavedVersion{QString(), QDateTime(), *companion, {}};
-    return SavedVersion{IdentityOf(*bytes), QFileInfo(path).lastModified(), *companion, {}};
+    return SavedVersion{text, text.isEmpty() ? QDateTime() : QFileInfo(path).lastModified(), *companion, {}};
 }
 
 // Which save is at path now, whatever its ".zlk" holds (one that cannot be read for good is
@@ -115,21 +112,14 @@ std::optional<SavedVersion> VersionOf(const QString& path, const std::optional<Q
 std::optional<SavedVersion> CurrentVersion(const QString& path, ReadFailure* failure)
 {
     if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
-        return VersionOf(path, std::nullopt, failure);
+        return VersionOf(path, QString(), failure);
     ReadFailure unread;
     const std::optional<QByteArray> bytes = FileBytes(path, &unread);
-    if (bytes)
-        return VersionOf(path, bytes, failure);
-    if (unread.kind == ReadFailure::Kind::ForNow) {
+    if (!bytes && unread.kind == ReadFailure::Kind::ForNow) {
         *failure = unread;
         return std::nullopt;
     }
-    std::optional<SavedVersion> found = VersionOf(path, std::nullopt, failure);
-    if (found) {
-        found->identity = QStringLiteral("unreadable: ") + unread.clause;
-        found->written = QFileInfo(path).lastModified();
-    }
-    return found;
+    return VersionOf(path, bytes ? Fingerprint(*bytes) : QStringLiteral("unreadable: ") + unread.clause, failure);
 }
 
 SaveResult CannotTell(const ReadFailure& failure)
@@ -174,8 +164,8 @@ SaveResult CheckExpectedSaveLocked(const QString& path, const std::optional<Save
     // replaced as it is, and so is a ".zlk" gone since (none of its saves is there).
     bool changed = false;
     if (expected) {
-        const bool gone = found->identity.isEmpty() && !expected->identity.isEmpty();
-        changed = !gone && (found->identity != expected->identity || found->written != expected->written ||
+        const bool gone = found->text.isEmpty() && !expected->text.isEmpty();
+        changed = !gone && (found->text != expected->text || found->written != expected->written ||
                             found->companion != expected->companion);
     }
     if (!changed && unasked.isEmpty())
@@ -260,7 +250,7 @@ SavedFile ReadSavedFile(const QString& path)
         file.problem = OpenProblem::CompanionMismatch;
         return file;
     }
-    const std::optional<SavedVersion> version = VersionOf(path, bytes, &failure);
+    const std::optional<SavedVersion> version = VersionOf(path, Fingerprint(*bytes), &failure);
     if (!version) {
         Refuse(file, failure);
         return file;
@@ -328,8 +318,6 @@ SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, c
         return {false, QStringLiteral("The results of the runs could not be listed: ") + reading.Error()};
     SaveResult result = WriteSave(path, CompanionPath(path), lines);
     if (result.saved) {
-        const QByteArray bytes = TextFile::Encode(lines);
-        result.version.identity = IdentityOf(bytes);
         result.version.written = QFileInfo(path).lastModified();
         result.resultLines = results;
     }

@@ -224,11 +224,15 @@ bool WriteIdentity(const QString& identity, QString* error);
 // The identity a companion was saved with.
 IdentityRead CompanionIdentity(const QString& companion);
 
+// A fingerprint of bytes for SavedVersion, which tells whether a file changed while this
+// process holds its version: a fast 64-bit hash (Qt's own, which stays the same within a
+// process), as it never leaves the process and guards against no forger.
+QString Fingerprint(QByteArrayView bytes, size_t seed = 0);
 // The fingerprint of anything at a companion's path that is not a plain file, which is never read.
 inline const QString kNotAFile = QStringLiteral("not a file");
-// A hash of a companion's bytes (SavedVersion::companion), read within the time of the open
-// under way or a time of its own: empty when nothing is there, kNotAFile for anything that is
-// not a plain file. None, with the failure, when its bytes cannot be read.
+// The fingerprint of a companion's bytes (SavedVersion::companion), read within the time of the
+// open under way or a time of its own: empty when nothing is there, kNotAFile for anything that
+// is not a plain file. None, with the failure, when its bytes cannot be read.
 std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailure* failure);
 // The other names among a folder's entries whose companion is path's ("site" and "site.ZLK"
 // for "site.zlk"), as paths.
@@ -272,8 +276,10 @@ QStringList TemporariesBeside(const QString& finalPath, const QStringList& folde
                               const QString& kind = QString());
 
 // Writes the ".zlk" lines and the companion so that they replace a previous save only
-// together. The journals of unfinished changes beside the companion it replaces go with
-// that companion.
+// together, under the analysis's lock once what killed saves left there is tidied (a pair that
+// could not be read then keeps it; this save replaces it). The journals of unfinished changes
+// beside the companion it replaces go with that companion. Saved: the version's identity and
+// companion fingerprints are this save's.
 SaveResult WriteSave(const QString& target, const QString& companion, const QStringList& lines);
 // Brings the pair at target back to one complete save and removes what killed saves left
 // beside it; see SaveRecovery.cpp.

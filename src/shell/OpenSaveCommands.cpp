@@ -219,9 +219,9 @@ bool SaveAnalysis(const QString& path)
         return false;
     }
 
-    // Asked before anything changes, and checked again as the save writes: what another
-    // program saved meanwhile is asked about, and nothing of this analysis changes before
-    // the write goes ahead.
+    // What another program saved is asked about as the save writes, under its lock, and
+    // nothing of this analysis changes before the write goes ahead; with a question about the
+    // inputs to come, it is asked before that one too.
     std::optional<SavedVersion> expected = ExpectedSave(path, state.analysisFile);
     enum class Next { Write, SaveAs, Stop };
     const auto askAbout = [&](const SaveResult& found) {
@@ -240,18 +240,17 @@ bool SaveAnalysis(const QString& path)
         }
         return Next::Stop;
     };
-    for (SaveResult current = CheckExpectedSave(path, expected); !current.saved;
-         current = CheckExpectedSave(path, expected)) {
-        switch (askAbout(current)) {
-        case Next::Write: continue;
-        case Next::SaveAs: return SaveAnalysisAs();
-        case Next::Stop: return false;
-        }
-    }
-
     // The inputs go back to the last run only under the save's lock, once nothing stops it.
     std::function<SaveResult()> returnInputs;
     if (const int status = GetRunChangeStatus(); status > NothingChanged) {
+        for (SaveResult current = CheckExpectedSave(path, expected); !current.saved;
+             current = CheckExpectedSave(path, expected)) {
+            switch (askAbout(current)) {
+            case Next::Write: continue;
+            case Next::SaveAs: return SaveAnalysisAs();
+            case Next::Stop: return false;
+            }
+        }
         if (!AskToSaveWithLastRunInputs())
             return false;
         returnInputs = [status] { return ReturnInputsToLastRun(status); };
