@@ -121,9 +121,12 @@ QStringList NamesSharingCompanion(const QString& path, const QStringList& folder
 {
     const QFileInfo info(path);
     const QString companion = CompanionPath(info.absoluteFilePath());
+    // The companion's own journals ("site.mdb-wal") end in a name the rule maps to it too.
+    const QString journalStart = QFileInfo(companion).fileName() + QLatin1Char('-');
     QStringList names;
     for (const QString& name : folderEntries)
-        if (name != info.fileName() && CompanionPath(info.absoluteDir().filePath(name)) == companion)
+        if (name != info.fileName() && !name.startsWith(journalStart) &&
+            CompanionPath(info.absoluteDir().filePath(name)) == companion)
             names << info.absoluteDir().filePath(name);
     return names;
 }
