@@ -10,11 +10,18 @@
 #include <array>
 #include <optional>
 
-// One save of a ".zlk": the identity of its bytes and when it was written, so that a save by
-// another program is known even when it wrote the same bytes.
+// One save of a ".zlk" with its companion, as this program read or wrote it: fingerprints of
+// the ".zlk"'s bytes and of the companion's (empty for a file not there) and when the ".zlk"
+// was written, so that a save by another program is known even when it wrote the same ".zlk"
+// bytes within one step of the file system's clock, or saved only the companion through
+// another name that shares it.
 struct SavedVersion {
-    QString identity;
+    QString text;
     QDateTime written;
+    QString companion;
+    // Other files sharing the companion ("site.ZLK" for "site.zlk") that it goes with too, which
+    // a save may break unasked: those the user chose to save over; none as opened or saved.
+    QStringList sharedWith;
     bool operator==(const SavedVersion&) const = default;
 };
 

@@ -26,6 +26,12 @@ std::function<bool(const QString&)>& RenameFault()
     return fault;
 }
 
+std::function<int(const QString&)>& LinkFault()
+{
+    static std::function<int(const QString&)> fault;
+    return fault;
+}
+
 QString ErrorText(int number)
 {
     return QString::fromLocal8Bit(std::strerror(number));
@@ -131,6 +137,16 @@ bool Replace(const QString& from, const QString& to, QString* error)
     return true;
 }
 
+bool Link(const QString& from, const QString& to, QString* error)
+{
+    const int fault = LinkFault() ? LinkFault()(to) : 0;
+    if (fault == 0 && ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
+        return true;
+    if (error)
+        *error = ErrorText(fault != 0 ? fault : errno);
+    return false;
+}
+
 namespace Testing {
 
 void SetWriteFault(std::function<bool(const QString&)> fault)
@@ -141,6 +157,11 @@ void SetWriteFault(std::function<bool(const QString&)> fault)
 void SetRenameFault(std::function<bool(const QString&)> fault)
 {
     RenameFault() = std::move(fault);
+}
+
+void SetLinkFault(std::function<int(const QString&)> fault)
+{
+    LinkFault() = std::move(fault);
 }
 
 } // namespace Testing

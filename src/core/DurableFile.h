@@ -20,6 +20,9 @@ bool SyncFolder(const QString& folder);
 // Renames from over to (an atomic replacement on one file system) and syncs the folder;
 // on failure error holds the system's reason.
 bool Replace(const QString& from, const QString& to, QString* error = nullptr);
+// Gives the file at from a second name, to (where nothing may be); on failure error holds the
+// system's reason.
+bool Link(const QString& from, const QString& to, QString* error = nullptr);
 
 namespace Testing {
 // While set, a write to a path for which fault returns true fails as on a full
@@ -28,6 +31,9 @@ void SetWriteFault(std::function<bool(const QString& path)> fault);
 // While set, a rename to a path for which fault returns true fails as on an I/O error
 // (null restores normal renaming).
 void SetRenameFault(std::function<bool(const QString& to)> fault);
+// While set, a link to a path for which fault returns the error number fails with it (0 lets
+// it be made; null restores normal linking).
+void SetLinkFault(std::function<int(const QString& to)> fault);
 } // namespace Testing
 
 } // namespace DurableFile

@@ -6,7 +6,16 @@
 #include "core/Database.h"
 
 #include <QCryptographicHash>
+#include <QDir>
+#include <QHash>
 #include <QSqlQuery>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Analysis::Internal {
 
@@ -60,6 +69,99 @@ IdentityRead CompanionIdentity(const QString& companion)
         return {std::nullopt, read.Failure(value.lastError())};
     }
     return {QString(), {}};
+}
+
+QString Fingerprint(QByteArrayView bytes, size_t seed)
+{
+    return QString::number(qHashBits(bytes.data(), size_t(bytes.size()), seed), 16);
+}
+
+std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailure* failure)
+{
+    const auto failed = [&](const QString& clause) {
+        *failure = FailureReading(companion, ReadFailure::Kind::DamagedCompanion, clause, true);
+        return std::nullopt;
+    };
+    // Not blocking: a fifo put there would wait for a writer.
+    const int descriptor = ::open(QFile::encodeName(companion).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor < 0) {
+        if (errno == ENOENT)
+            return QString();
+        return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
+    }
+    struct Closer {
+        int descriptor;
+        ~Closer() { ::close(descriptor); }
+    } closer{descriptor};
+    struct stat status {};
+    if (::fstat(descriptor, &status) != 0)
+        return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
+    if (!S_ISREG(status.st_mode))
+        return kNotAFile;
+    const QDeadlineTimer deadline = OpenReadTime::Current() ? *OpenReadTime::Current() : OpenReadTime::Start();
+    char chunk[64 * 1024];
+    // Each piece's hash seeds the next one's.
+    size_t hash = 0;
+    for (;;) {
+        if (deadline.hasExpired())
+            return failed(QStringLiteral("it cannot be read within the time an open may take."));
+        const ssize_t read = ::read(descriptor, chunk, sizeof chunk);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
+        if (read == 0)
+            break;
+        hash = qHashBits(chunk, size_t(read), hash);
+    }
+    return QString::number(hash, 16);
+}
+
+QStringList NamesSharingCompanion(const QString& path, const QStringList& folderEntries)
+{
+    const QFileInfo info(path);
+    const QString companion = CompanionPath(info.absoluteFilePath());
+    // The companion's own journals ("site.mdb-wal") end in a name the rule maps to it too.
+    const QString journalStart = QFileInfo(companion).fileName() + QLatin1Char('-');
+    QStringList names;
+    for (const QString& name : folderEntries)
+        if (name != info.fileName() && !name.startsWith(journalStart) &&
+            CompanionPath(info.absoluteDir().filePath(name)) == companion)
+            names << info.absoluteDir().filePath(name);
+    return names;
+}
+
+QStringList OtherFilesOfCompanion(const QString& path, ReadFailure* failure)
+{
+    // Names that are links to path's own file (a folder that ignores letter case) are path.
+    QStringList others;
+    for (const QString& other : NamesSharingCompanion(path, FolderEntries(FolderOf(path))))
+        if (!OneFile(other, path))
+            others << other;
+    const QString companion = CompanionPath(path);
+    if (others.isEmpty() || !QFileInfo(companion).isFile())
+        return {};
+    const IdentityRead read = CompanionIdentity(companion);
+    if (read.Failed()) {
+        // A damaged companion opens with no file: it is nobody's to keep.
+        if (read.failure.kind == ReadFailure::Kind::ForNow)
+            *failure = read.failure;
+        return {};
+    }
+    if (!read.identity || read.identity->isEmpty())
+        return {};
+    QStringList savedWith;
+    for (const QString& other : std::as_const(others)) {
+        ReadFailure unread;
+        const std::optional<QByteArray> bytes = FileBytes(other, &unread);
+        if (!bytes && unread.kind == ReadFailure::Kind::ForNow) {
+            *failure = unread;
+            return {};
+        }
+        if (bytes && IdentityOf(*bytes) == *read.identity)
+            savedWith << other;
+    }
+    return savedWith;
 }
 
 } // namespace Analysis::Internal

@@ -17,7 +17,15 @@
 // A leftover is deleted only once a complete pair that can be read stands without it:
 // a ".zlk" whose lines 1 to 12 read and a companion saved with it (or before identities).
 // Journals of unfinished changes beside the companion that a save replaces move with the
-// previous companion ("<companion>.zelk-old-…-journal"), and go as leftovers with it.
+// previous companion ("<companion>.zelk-old-…-wal"), and go with it as one: they return
+// beside the companion while the previous companion is still that very file, come back
+// with it when it goes back (the file first, then its journals, so journals whose file is
+// gone are those of the companion in place), and are deleted before it, never alone. A
+// journal that cannot go back, as one of its suffix lies beside the companion already, is
+// kept with its file.
+// Only names of the form a save gives its temporaries are leftovers: "<name>.zelk-new-" or
+// "<name>.zelk-old-" and six letters or digits, with a journal's suffix after a previous
+// companion's; anything else beside the pair is not this program's to delete.
 // The analysis's locks (SavedAnalysis.cpp) are held throughout, so no other program moves
 // these files meanwhile; their files ("<name>.lock", "<companion>.lock") are not leftovers.
 #include "core/SavedAnalysisInternal.h"
@@ -30,18 +38,50 @@ namespace Analysis::Internal {
 
 namespace {
 
-// The temporary files of one kind ("new", "old", or any kind when empty) that saves left
-// beside a saved file, among the names of its folder's entries.
-QStringList TemporariesBeside(const QString& finalPath, const QStringList& folderEntries,
-                              const QString& kind = QString())
+// Whether name is one a save gives a temporary beside finalName's file: the mark, the kind
+// (either when kind is empty), "-" and six letters or digits, as the file itself (journal
+// empty) or with the suffix of a journal SQLite keeps beside it (journal that suffix).
+bool IsTemporaryName(const QString& name, const QString& finalName, const QString& kind, QString* journal)
 {
-    const QFileInfo info(finalPath);
-    const QString prefix = info.fileName() + kTemporaryMark + kind;
-    QStringList paths;
-    for (const QString& name : folderEntries)
-        if (name.startsWith(prefix) && name.size() > prefix.size())
-            paths << info.absoluteDir().filePath(name);
-    return paths;
+    if (!name.startsWith(finalName) || !QStringView(name).mid(finalName.size()).startsWith(kTemporaryMark))
+        return false;
+    QStringView rest = QStringView(name).mid(finalName.size() + kTemporaryMark.size());
+    const auto takeKind = [&rest](const QString& marked) {
+        if (!rest.startsWith(marked) || !rest.mid(marked.size()).startsWith(QLatin1Char('-')))
+            return false;
+        rest = rest.mid(marked.size() + 1);
+        return true;
+    };
+    if (!(kind.isEmpty() ? takeKind(kNewMark) || takeKind(kPreviousMark) : takeKind(kind)))
+        return false;
+    constexpr int kRandomLetters = 6;
+    if (rest.size() < kRandomLetters)
+        return false;
+    for (const QChar letter : rest.first(kRandomLetters))
+        if (letter.unicode() > 127 || !letter.isLetterOrNumber())
+            return false;
+    rest = rest.mid(kRandomLetters);
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        if (rest == QLatin1String(suffix)) {
+            *journal = QString::fromLatin1(suffix);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Journals left under a save's temporary name beside the companion whose file is no longer
+// there: the previous companion went back into place before them.
+QStringList JournalsWithoutTheirFile(const QString& companion, const QStringList& folderEntries)
+{
+    const QFileInfo info(companion);
+    QStringList journals;
+    QString suffix;
+    for (const QString& entry : folderEntries)
+        if (IsTemporaryName(entry, info.fileName(), QString(), &suffix) && !suffix.isEmpty() &&
+            !folderEntries.contains(entry.chopped(suffix.size())))
+            journals << info.absoluteDir().filePath(entry);
+    return journals;
 }
 
 // Whether the bytes of a file show that it is no whole database: no SQLite header, or fewer
@@ -88,12 +128,19 @@ bool CompletePairStands(const QString& target, const QString& companion)
 // returned. None when the pair is complete or nothing could complete it.
 ReadFailure RecoverInterruptedSave(const QString& target, const QString& companion, const QStringList& folderEntries)
 {
+    // A companion takes its journals along, after it: any left behind by a kill are then
+    // known for the companion's (JournalsReturned).
     const auto replace = [](const QString& from, const QString& to) {
         QString why;
-        if (DurableFile::Replace(from, to, &why))
-            return ReadFailure();
-        return ReadFailure{ReadFailure::Kind::ForNow, to,
-                           QStringLiteral("it cannot be replaced by %1: %2.").arg(QDir::toNativeSeparators(from), why)};
+        if (!DurableFile::Replace(from, to, &why))
+            return ReadFailure{ReadFailure::Kind::ForNow, to,
+                               QStringLiteral("it cannot be replaced by %1: %2.").arg(QDir::toNativeSeparators(from), why)};
+        for (const QString& journal : JournalsBeside(from)) {
+            const QString beside = to + journal.mid(from.size());
+            if (!QFileInfo::exists(beside) && !QFileInfo(beside).isSymLink())
+                DurableFile::Replace(journal, beside);
+        }
+        return ReadFailure();
     };
     const bool hasText = QFileInfo::exists(target);
     const bool hasCompanion = QFileInfo::exists(companion);
@@ -140,24 +187,51 @@ ReadFailure RecoverInterruptedSave(const QString& target, const QString& compani
     return {};
 }
 
-// A save killed after it moved the journals of unfinished changes beside the companion to
-// the previous companion's name, but before the new companion took its place, leaves them
-// beside another link to the very companion that is still in place: they go back beside it,
-// as the save found them. True when they did.
+// Puts back beside the companion the journals of unfinished changes that a save moved away
+// from it and that belong to it still: those beside another link to the very file in place
+// (the save stopped before its companion was replaced, possibly between two journals), and
+// those whose file went back into place before them. A journal whose suffix lies beside the
+// companion already stays where it is. True when one moved.
 bool JournalsReturned(const QString& companion, const QStringList& folderEntries)
 {
-    if (!JournalsBeside(companion).isEmpty())
+    if (!QFileInfo::exists(companion))
         return false;
+    const auto returned = [&](const QString& journal, const QString& suffix) {
+        const QString beside = companion + suffix;
+        return !QFileInfo::exists(beside) && !QFileInfo(beside).isSymLink() && DurableFile::Replace(journal, beside);
+    };
+    bool moved = false;
     for (const QString& previous : TemporariesBeside(companion, folderEntries, kPreviousMark)) {
-        if (JournalsBeside(previous).isEmpty())
+        const QStringList journals = JournalsBeside(previous);
+        if (journals.isEmpty() || !OneFile(previous, companion))
             continue;
-        if (OneFile(previous, companion))
-            return MoveJournals(previous, companion);
+        for (const QString& journal : journals)
+            moved = returned(journal, journal.mid(previous.size())) || moved;
     }
-    return false;
+    QString suffix;
+    for (const QString& journal : JournalsWithoutTheirFile(companion, folderEntries))
+        if (IsTemporaryName(QFileInfo(journal).fileName(), QFileInfo(companion).fileName(), QString(), &suffix))
+            moved = returned(journal, suffix) || moved;
+    return moved;
 }
 
 } // namespace
+
+QStringList FolderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+QStringList TemporariesBeside(const QString& finalPath, const QStringList& folderEntries, const QString& kind)
+{
+    const QFileInfo info(finalPath);
+    QStringList paths;
+    QString journal;
+    for (const QString& entry : folderEntries)
+        if (IsTemporaryName(entry, info.fileName(), kind, &journal) && journal.isEmpty())
+            paths << info.absoluteDir().filePath(entry);
+    return paths;
+}
 
 // Brings the pair at target back to one complete save and removes what killed saves left
 // beside it, once a complete pair stands without it. Without such files there is nothing
@@ -166,19 +240,32 @@ bool JournalsReturned(const QString& companion, const QStringList& folderEntries
 ReadFailure TidyBeforeUse(const QString& target, const QString& companion)
 {
     // The companion lies in the target's folder.
-    QStringList entries = QDir(FolderOf(target)).entryList(QDir::Files | QDir::Hidden | QDir::System);
-    const QStringList leftBehind = TemporariesBeside(target, entries) + TemporariesBeside(companion, entries);
-    if (leftBehind.isEmpty())
+    QStringList entries = FolderEntries(FolderOf(target));
+    const auto leftovers = [&] {
+        return TemporariesBeside(target, entries) + TemporariesBeside(companion, entries) +
+               JournalsWithoutTheirFile(companion, entries);
+    };
+    if (leftovers().isEmpty())
         return {};
     if (JournalsReturned(companion, entries))
-        entries = QDir(FolderOf(target)).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        entries = FolderEntries(FolderOf(target));
     if (ReadFailure failure = RecoverInterruptedSave(target, companion, entries))
         return failure;
     if (!CompletePairStands(target, companion))
         return {};
+    entries = FolderEntries(FolderOf(target));
     bool removed = false;
-    for (const QString& path : leftBehind)
-        removed = QFile::remove(path) || removed;
+    for (const QString& path : TemporariesBeside(target, entries) + TemporariesBeside(companion, entries)) {
+        const QStringList journals = JournalsBeside(path);
+        // The companion's own journals, which could not go back beside it.
+        if (!journals.isEmpty() && OneFile(path, companion))
+            continue;
+        // Its journals first: any left without their file would be taken for the companion's.
+        bool whole = true;
+        for (const QString& journal : journals)
+            whole = QFile::remove(journal) && whole;
+        removed = (whole && QFile::remove(path)) || removed;
+    }
     if (removed)
         DurableFile::SyncFolder(FolderOf(target));
     return {};

@@ -13,7 +13,9 @@
 #include <cstring>
 #include <filesystem>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace Analysis {
 
@@ -41,12 +43,16 @@ public:
         for (const QString& path : std::as_const(paths_))
             QFile::remove(path);
     }
-    QString Beside(const QString& finalPath, const QString& kind)
+    // Empty, with why (a sentence), when the folder takes no new file.
+    QString Beside(const QString& finalPath, const QString& kind, QString* why)
     {
         QTemporaryFile file(finalPath + kTemporaryMark + kind + QStringLiteral("-XXXXXX"));
         file.setAutoRemove(false);
-        if (!file.open())
+        if (!file.open()) {
+            *why = QStringLiteral("The folder %1 cannot be written: %2.")
+                       .arg(QDir::toNativeSeparators(FolderOf(finalPath)), file.errorString());
             return QString();
+        }
         paths_.append(file.fileName());
         // The saved file keeps the permissions of the one it replaces; a new one gets
         // the usual ones rather than a temporary file's owner-only access.
@@ -62,18 +68,16 @@ private:
     QStringList paths_;
 };
 
-// Keeps the previous companion under a second name until the new save is in place.
-bool KeepCopy(const QString& from, const QString& to, QString* why)
+// Keeps the previous companion under a second name until the new save is in place: another
+// link to it where the folder makes one, else a copy. linkRefused: why no link was made.
+bool KeepCopy(const QString& from, const QString& to, QString* why, QString* linkRefused)
 {
-    const std::filesystem::path source(QFile::encodeName(from).toStdString());
-    const std::filesystem::path target(QFile::encodeName(to).toStdString());
-    std::error_code error;
-    std::filesystem::remove(target, error);
-    std::filesystem::create_hard_link(source, target, error);
-    if (!error)
+    QFile::remove(to);
+    if (DurableFile::Link(from, to, linkRefused))
         return true;
-    error.clear();
-    std::filesystem::copy_file(source, target, std::filesystem::copy_options::overwrite_existing, error);
+    std::error_code error;
+    std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
+                               std::filesystem::copy_options::overwrite_existing, error);
     if (error) {
         *why = QString::fromLocal8Bit(error.message().c_str());
         return false;
@@ -95,18 +99,29 @@ bool Exists(const QString& path)
 // Moves the journals of the companion that the save replaces to lie beside the name it is
 // kept under: beside the new companion, SQLite would roll them into it. They can go only
 // with the very file (another link to it), not with a copy that the new companion outlives.
-bool KeepJournalsWith(const QString& companion, const QString& kept, QString* error)
+bool KeepJournalsWith(const QString& companion, const QString& kept, const QString& linkRefused, QString* error)
 {
     const QStringList journals = JournalsBeside(companion);
     if (journals.isEmpty())
         return true;
     if (!OneFile(companion, kept)) {
-        *error = QStringLiteral("The journal %1 of unfinished changes lies beside the database file %2, and the folder "
-                                "cannot keep it with that file.")
-                     .arg(QDir::toNativeSeparators(journals.first()), QDir::toNativeSeparators(companion));
+        *error = QStringLiteral("The journal %1 of unfinished changes lies beside the database file %2, which cannot "
+                                "be given a second name to keep the journal with it: %3.")
+                     .arg(QDir::toNativeSeparators(journals.first()), QDir::toNativeSeparators(companion), linkRefused);
         return false;
     }
     return MoveJournals(companion, kept, error);
+}
+
+// A file there that this user may not write is not replaced: whoever made it read-only meant
+// to keep it.
+bool MayReplace(const QString& path, const QString& what, QString* error)
+{
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0 || errno == ENOENT)
+        return true;
+    *error = QStringLiteral("%1 %2 may not be written: %3.")
+                 .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
+    return false;
 }
 
 } // namespace
@@ -137,14 +152,17 @@ bool MoveJournals(const QString& from, const QString& to, QString* error)
     };
     for (const QString& journal : JournalsBeside(from)) {
         const QString suffix = journal.mid(from.size());
-        if (Exists(to + suffix) || !DurableFile::Replace(journal, to + suffix)) {
+        QString why = QStringLiteral("a file of that name is there");
+        if (Exists(to + suffix) || !DurableFile::Replace(journal, to + suffix, &why)) {
             undo();
             if (error)
-                *error = QStringLiteral("The journal %1 cannot be moved to %2.")
-                             .arg(QDir::toNativeSeparators(journal), QDir::toNativeSeparators(to + suffix));
+                *error = QStringLiteral("The journal %1 cannot be moved to %2: %3.")
+                             .arg(QDir::toNativeSeparators(journal), QDir::toNativeSeparators(to + suffix), why);
             return false;
         }
         moved << suffix;
+        if (!JournalsBeside(from).isEmpty())
+            ReachSaveStep(Testing::SaveStep::BetweenJournals);
     }
     return true;
 }
@@ -162,16 +180,24 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
     if (bytes.size() > kMaxSavedFileBytes)
         return SaveFailed(QStringLiteral("Its result lines would make the file larger than %1 MiB, more than an open reads.")
                               .arg(kMaxSavedFileBytes / (1024 * 1024)));
-    // A pair that cannot be read now keeps what killed saves left; this save replaces it.
-    TidyBeforeUse(target, companion);
     TemporaryFiles temporary;
-    const QString textFile = temporary.Beside(target, kNewMark);
-    const QString databaseFile = temporary.Beside(companion, kNewMark);
-    if (textFile.isEmpty() || databaseFile.isEmpty())
-        return SaveFailed(QStringLiteral("The folder cannot be written."));
     QString error;
+    const QString textFile = temporary.Beside(target, kNewMark, &error);
+    if (textFile.isEmpty())
+        return SaveFailed(error);
+    const QString databaseFile = temporary.Beside(companion, kNewMark, &error);
+    if (databaseFile.isEmpty())
+        return SaveFailed(error);
+    if (!MayReplace(target, QStringLiteral("The file"), &error) ||
+        !MayReplace(companion, QStringLiteral("The database file"), &error))
+        return SaveFailed(error);
     if (!DurableFile::WriteAll(textFile, bytes, &error) || !WriteCompanion(databaseFile, IdentityOf(bytes), &error))
         return SaveFailed(error);
+    // Read back before it goes in place, for the version of this save.
+    ReadFailure unread;
+    const std::optional<QString> fingerprint = CompanionFingerprint(databaseFile, &unread);
+    if (!fingerprint)
+        return SaveFailed(QStringLiteral("The new database file cannot be read back: ") + unread.clause);
 
     // Each refusal gives the system's reason for the rename that failed.
     QString why;
@@ -183,14 +209,15 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
     const bool hadCompanion = QFileInfo::exists(companion);
     QString previousCompanion;
     if (hadCompanion) {
-        previousCompanion = temporary.Beside(companion, kPreviousMark);
+        previousCompanion = temporary.Beside(companion, kPreviousMark, &error);
         if (previousCompanion.isEmpty())
-            return SaveFailed(QStringLiteral("The folder cannot be written."));
-        if (!KeepCopy(companion, previousCompanion, &why))
+            return SaveFailed(error);
+        QString linkRefused;
+        if (!KeepCopy(companion, previousCompanion, &why, &linkRefused))
             return SaveFailed(companionRefused());
         // Journals of unfinished changes that another program left go with the previous
         // companion (and come back with it): the new one must not lie beside them.
-        if (!KeepJournalsWith(companion, previousCompanion, &error))
+        if (!KeepJournalsWith(companion, previousCompanion, linkRefused, &error))
             return SaveFailed(error);
     }
     // Until the previous companion is replaced, its journals lie beside it again on failure.
@@ -261,15 +288,21 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
     }
     ReachSaveStep(Testing::SaveStep::AfterRenames);
     if (hadCompanion) {
+        // Its journals first: any left without their file would be taken for the companion's.
+        bool whole = true;
         for (const QString& journal : JournalsBeside(previousCompanion))
-            QFile::remove(journal);
-        QFile::remove(previousCompanion);
+            whole = QFile::remove(journal) && whole;
+        if (whole)
+            QFile::remove(previousCompanion);
         temporary.Forget(previousCompanion);
     }
     // What earlier saves left, and the tidy before could not yet delete, goes now that
     // this pair stands.
     TidyBeforeUse(target, companion);
-    return {};
+    SaveResult saved;
+    saved.version.text = Fingerprint(bytes);
+    saved.version.companion = *fingerprint;
+    return saved;
 }
 
 } // namespace Internal

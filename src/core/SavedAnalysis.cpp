@@ -94,43 +94,87 @@ AnalysisLock LockAnalysis(const QString& path, const QString& companion, QString
     return locks;
 }
 
-// Which save the bytes just read from path are; read under the analysis's lock, so that no
-// other save comes between the bytes and the time.
-SavedVersion VersionOf(const QString& path, const QByteArray& bytes)
+// Which save is at path, the fingerprint of its ".zlk"'s bytes just read (empty when there is
+// no ".zlk"); read under the analysis's lock, so that no other save comes between the bytes,
+// the time and the companion. None, with the failure, when the companion cannot be read.
+std::optional<SavedVersion> VersionOf(const QString& path, const QString& text, ReadFailure* failure)
 {
-    return {IdentityOf(bytes), QFileInfo(path).lastModified()};
+    const std::optional<QString> companion = CompanionFingerprint(CompanionPath(path), failure);
+    if (!companion)
+        return std::nullopt;
+    return SavedVersion{text, text.isEmpty() ? QDateTime() : QFileInfo(path).lastModified(), *companion, {}};
 }
 
-// CheckExpectedSave under a lock the caller holds.
-SaveResult CheckExpectedSaveLocked(const QString& path, const std::optional<SavedVersion>& expected)
+// Which save is at path now, whatever its ".zlk" holds (one that cannot be read for good is
+// known by why); none, with the failure, when a file cannot be read for now.
+std::optional<SavedVersion> CurrentVersion(const QString& path, ReadFailure* failure)
 {
-    if (!expected)
-        return {};
-    // A save killed half-way is either save, whichever recovery makes of it.
-    TidyBeforeUse(path, CompanionPath(path));
     if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
-        return {};
-    ReadFailure failure;
-    const std::optional<QByteArray> bytes = FileBytes(path, &failure);
-    if (!bytes)
-        return {false, QStringLiteral("It cannot be read to see whether another program saved it since: ") +
-                           failure.clause};
-    const SavedVersion found = VersionOf(path, *bytes);
-    if (found == *expected)
-        return {};
-    SaveResult changed{false, QStringLiteral("Another program saved it after it was opened or last saved here.")};
+        return VersionOf(path, QString(), failure);
+    ReadFailure unread;
+    const std::optional<QByteArray> bytes = FileBytes(path, &unread);
+    if (!bytes && unread.kind == ReadFailure::Kind::ForNow) {
+        *failure = unread;
+        return std::nullopt;
+    }
+    return VersionOf(path, bytes ? Fingerprint(*bytes) : QStringLiteral("unreadable: ") + unread.clause, failure);
+}
+
+SaveResult CannotTell(const ReadFailure& failure)
+{
+    return {false, QStringLiteral("It cannot be read to see whether another program saved it since: ") +
+                       (failure.path.isEmpty() ? failure.clause : failure.Text())};
+}
+
+// What is there is not what a save may replace unasked: nothing was written.
+SaveResult AskFirst(const SavedVersion& found, const QString& companionOf)
+{
+    SaveResult changed{false, companionOf.isEmpty()
+                                  ? QStringLiteral("Another program saved it after it was opened or last saved here.")
+                                  : QStringLiteral("Its database file goes with %1 too.")
+                                        .arg(QDir::toNativeSeparators(companionOf))};
     changed.changedOnDisk = true;
     changed.version = found;
+    changed.companionOf = companionOf;
     return changed;
+}
+
+// CheckExpectedSave under a lock the caller holds. A companion that another name's file goes
+// with is never replaced unasked, whether the save at path was expected or not.
+SaveResult CheckExpectedSaveLocked(const QString& path, const std::optional<SavedVersion>& expected)
+{
+    // The reads of one check share one time.
+    const OpenReadTime time;
+    // A save killed half-way is either save, whichever recovery makes of it.
+    TidyBeforeUse(path, CompanionPath(path));
+    ReadFailure failure;
+    std::optional<SavedVersion> found = CurrentVersion(path, &failure);
+    if (!found)
+        return CannotTell(failure);
+    found->sharedWith = OtherFilesOfCompanion(path, &failure);
+    if (failure)
+        return CannotTell(failure);
+    QStringList unasked = found->sharedWith;
+    if (expected)
+        for (const QString& accepted : expected->sharedWith)
+            unasked.removeAll(accepted);
+    // Only the save expected is this analysis's to replace; another file that the user chose is
+    // replaced as it is, and so is a ".zlk" gone since (none of its saves is there).
+    bool changed = false;
+    if (expected) {
+        const bool gone = found->text.isEmpty() && !expected->text.isEmpty();
+        changed = !gone && (found->text != expected->text || found->written != expected->written ||
+                            found->companion != expected->companion);
+    }
+    if (!changed && unasked.isEmpty())
+        return {};
+    return AskFirst(*found, unasked.isEmpty() ? found->sharedWith.value(0) : unasked.first());
 }
 
 // Whether a save left a companion under a temporary name beside where the companion goes.
 bool CompanionKeptBeside(const QString& companion)
 {
-    const QFileInfo info(companion);
-    const QString prefix = info.fileName() + kTemporaryMark;
-    const QStringList names = info.absoluteDir().entryList(QDir::Files | QDir::Hidden | QDir::System);
-    return std::any_of(names.begin(), names.end(), [&](const QString& name) { return name.startsWith(prefix); });
+    return !TemporariesBeside(companion, FolderEntries(FolderOf(companion))).isEmpty();
 }
 
 } // namespace
@@ -204,9 +248,14 @@ SavedFile ReadSavedFile(const QString& path)
         file.problem = OpenProblem::CompanionMismatch;
         return file;
     }
+    const std::optional<SavedVersion> version = VersionOf(path, Fingerprint(*bytes), &failure);
+    if (!version) {
+        Refuse(file, failure);
+        return file;
+    }
     file.fields = *fields;
     file.resultLines = SavedResultLinesOf(TextFile::Decode(*bytes));
-    file.version = VersionOf(path, *bytes);
+    file.version = *version;
     return file;
 }
 
@@ -247,23 +296,27 @@ SaveResult CheckExpectedSave(const QString& path, const std::optional<SavedVersi
 }
 
 SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver,
-                              const std::optional<SavedVersion>& expected)
+                              const std::optional<SavedVersion>& expected, const std::function<SaveResult()>& beforeWrite)
 {
-    // Constituents that could not be read would leave their result lines out of the file.
-    const Db::FailureWatch reading;
-    const QStringList results = ResultLines(carriedOver);
-    const QStringList lines = HeaderLines(state) + results;
-    if (reading.Failed())
-        return {false, QStringLiteral("The results of the runs could not be listed: ") + reading.Error()};
     QString refusal;
     const AnalysisLock lock = LockAnalysis(path, CompanionPath(path), &refusal);
     if (!refusal.isEmpty())
         return {false, refusal};
     if (SaveResult current = CheckExpectedSaveLocked(path, expected); !current.saved)
         return current;
+    if (beforeWrite) {
+        if (SaveResult prepared = beforeWrite(); !prepared.saved)
+            return prepared;
+    }
+    // Constituents that could not be read would leave their result lines out of the file.
+    const Db::FailureWatch reading;
+    const QStringList results = ResultLines(carriedOver);
+    const QStringList lines = HeaderLines(state) + results;
+    if (reading.Failed())
+        return {false, QStringLiteral("The results of the runs could not be listed: ") + reading.Error()};
     SaveResult result = WriteSave(path, CompanionPath(path), lines);
     if (result.saved) {
-        result.version = VersionOf(path, TextFile::Encode(lines));
+        result.version.written = QFileInfo(path).lastModified();
         result.resultLines = results;
     }
     return result;

@@ -128,9 +128,13 @@ struct SaveResult {
     // False when a failed save could neither finish nor undo its renames: the files that
     // can are kept beside the target, and the next open or save there completes the pair.
     bool previousUnchanged = true;
-    // Another program saved the file after the save this one expected there: nothing was
-    // written, and version is the save found (expect it to save over it).
+    // What is there may not be replaced unasked: another program saved the file after the
+    // save this one expected there, or the companion was last saved with companionOf. Nothing
+    // was written, and version is the save found (expect it to save over it).
     bool changedOnDisk = false;
+    // The other file that shares the companion ("site.ZLK" for "site.zlk") and that the
+    // companion was last saved with; empty when it is this file's or nobody's.
+    QString companionOf;
     // A save written: which save it is, and the result lines it holds.
     SavedVersion version;
     QStringList resultLines;
@@ -139,13 +143,16 @@ struct SaveResult {
 // Refuses a path whose files would lie over the program's own database.
 SaveResult CheckSaveTarget(const QString& path);
 // The save that a save at path may replace unasked: the one this program opened or wrote
-// there last when path is the open analysis's own file; none (anything may be replaced, as
-// the user chose that file) for another file or an untitled analysis.
+// there last, ".zlk" and companion, when path is the open analysis's own file; none
+// (the ".zlk" may be replaced, as the user chose that file) for another file or an untitled
+// analysis.
 std::optional<SavedVersion> ExpectedSave(const QString& path, const AnalysisFile& open);
-// Whether the file at path is still the expected save (or no file is there), under the
-// analysis's lock, after what killed saves left there is brought back to one complete save.
-// Not saved, with changedOnDisk, when another program saved it since; not saved with the
-// reason when it cannot be read or the lock cannot be had.
+// Whether the pair at path is still the expected save (or no ".zlk" is there), under the
+// analysis's lock, after what killed saves left there is brought back to one complete save,
+// and whether its companion is another file's: one that shares it and that it was last saved
+// with. Not saved, with changedOnDisk, when another program saved either file since, or when
+// the companion is another file's that the save expected does not cover (companionOf names
+// it); not saved with the reason when they cannot be read or the lock cannot be had.
 SaveResult CheckExpectedSave(const QString& path, const std::optional<SavedVersion>& expected);
 // Writes the ".zlk" lines (from state, then the result lines of the run folder's
 // result files or those carried over) and the companion database beside them; both
@@ -154,16 +161,19 @@ SaveResult CheckExpectedSave(const QString& path, const std::optional<SavedVersi
 // completes one of them from. A first save's ".zlk" goes in place first: a kill between
 // the renames leaves it, and its next open puts its companion beside it. All of it happens
 // under the analysis's lock; while another program holds it, the save waits briefly and
-// then fails, changing nothing. With an expected save, it first checks under the same lock
-// that the file is still that save (CheckExpectedSave), writing nothing when it is not.
+// then fails, changing nothing. It first checks under the same lock what CheckExpectedSave
+// checks, writing nothing when the pair may not be replaced unasked. beforeWrite runs under
+// the lock once the save goes ahead, before the lines are made: its failure stops the save.
 SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver,
-                              const std::optional<SavedVersion>& expected = std::nullopt);
+                              const std::optional<SavedVersion>& expected = std::nullopt,
+                              const std::function<SaveResult()>& beforeWrite = {});
 
 namespace Testing {
 // The moments of a save at which the kill test stops it: both new files written and
 // synced, the first of them renamed into place (the companion; a first save's ".zlk"),
-// both renamed into place.
-enum class SaveStep { BeforeRenames, BetweenRenames, AfterRenames };
+// both renamed into place; and, over a companion with more than one journal beside it, one
+// journal moved and another not yet.
+enum class SaveStep { BeforeRenames, BetweenRenames, AfterRenames, BetweenJournals };
 // Called at each of those moments while set (null removes it).
 void SetSaveStepHook(std::function<void(SaveStep)> hook);
 // The time a companion's read may take (10 s unless set).

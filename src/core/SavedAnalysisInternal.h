@@ -227,6 +227,25 @@ bool WriteIdentity(const QString& identity, QString* error);
 // The identity a companion was saved with.
 IdentityRead CompanionIdentity(const QString& companion);
 
+// A fingerprint of bytes for SavedVersion, which tells whether a file changed while this
+// process holds its version: a fast 64-bit hash (Qt's own, which stays the same within a
+// process), as it never leaves the process and guards against no forger.
+QString Fingerprint(QByteArrayView bytes, size_t seed = 0);
+// The fingerprint of anything at a companion's path that is not a plain file, which is never read.
+inline const QString kNotAFile = QStringLiteral("not a file");
+// The fingerprint of a companion's bytes (SavedVersion::companion), read within the time of the
+// open under way or a time of its own: empty when nothing is there, kNotAFile for anything that
+// is not a plain file. None, with the failure, when its bytes cannot be read.
+std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailure* failure);
+// The other names among a folder's entries whose companion is path's ("site" and "site.ZLK"
+// for "site.zlk"), as paths.
+QStringList NamesSharingCompanion(const QString& path, const QStringList& folderEntries);
+// The files other than path that path's companion goes with: names sharing it whose bytes
+// carry its identity (another file than path's own, for a folder that ignores letter case).
+// None for no companion, or one that cannot tell (damaged, saved before identities).
+// failure: the companion or such a file cannot be read now.
+QStringList OtherFilesOfCompanion(const QString& path, ReadFailure* failure);
+
 // ---------------------------------------------------------------------------------------
 // A save's files (SaveRenames.cpp, SaveRecovery.cpp)
 
@@ -247,12 +266,23 @@ bool OneFile(const QString& a, const QString& b);
 // "-wal" and the log's index "-shm"), those that are there, whatever they are.
 QStringList JournalsBeside(const QString& database);
 // Moves the journals beside database `from` to lie beside `to` under the same suffixes;
-// when one cannot be moved (or one of `to` is in the way) those moved go back, and false.
+// when one cannot be moved (or one of `to` is in the way) those moved go back, and false
+// with the reason.
 bool MoveJournals(const QString& from, const QString& to, QString* error = nullptr);
 
+// The names of a folder's entries, as the leftovers of saves are looked for among them.
+QStringList FolderEntries(const QString& folder);
+// The temporary files of one kind (kNewMark, kPreviousMark, or either when empty) that saves
+// left beside a saved file, among its folder's entries: only names of the form a save makes,
+// "<name>.zelk-<kind>-" and six letters or digits, never a journal beside one.
+QStringList TemporariesBeside(const QString& finalPath, const QStringList& folderEntries,
+                              const QString& kind = QString());
+
 // Writes the ".zlk" lines and the companion so that they replace a previous save only
-// together. The journals of unfinished changes beside the companion it replaces go with
-// that companion.
+// together, under the analysis's lock once what killed saves left there is tidied (a pair that
+// could not be read then keeps it; this save replaces it). The journals of unfinished changes
+// beside the companion it replaces go with that companion. Saved: the version's identity and
+// companion fingerprints are this save's.
 SaveResult WriteSave(const QString& target, const QString& companion, const QStringList& lines);
 // Brings the pair at target back to one complete save and removes what killed saves left
 // beside it; see SaveRecovery.cpp.

@@ -13,7 +13,11 @@ namespace {
 struct TestHooks {
     bool enabled = false;
     std::function<void(const Testing::Shown&)> onUnexpected;
-    QQueue<Answer> answers;
+    struct Queued {
+        Answer answer;
+        std::function<void()> meanwhile;
+    };
+    QQueue<Queued> answers;
     QList<Testing::Shown> shown;
 };
 
@@ -59,7 +63,10 @@ Answer ShowBox(const QString& text, Buttons buttons, const QString& title, Icon 
                 hooks.onUnexpected(shown);
             return SafeDefault(buttons);
         }
-        return hooks.answers.dequeue();
+        const TestHooks::Queued queued = hooks.answers.dequeue();
+        if (queued.meanwhile)
+            queued.meanwhile();
+        return queued.answer;
     }
 
     QMessageBox box(parent ? parent : QApplication::activeWindow());
@@ -134,9 +141,9 @@ bool IsEnabled()
     return Hooks().enabled;
 }
 
-void QueueAnswer(Answer answer)
+void QueueAnswer(Answer answer, std::function<void()> meanwhile)
 {
-    Hooks().answers.enqueue(answer);
+    Hooks().answers.enqueue({answer, std::move(meanwhile)});
 }
 
 int PendingAnswers()

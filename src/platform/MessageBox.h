@@ -57,7 +57,9 @@ struct Shown {
 void Enable(std::function<void(const Shown&)> onUnexpected);
 void Disable();
 bool IsEnabled();
-void QueueAnswer(Answer answer);
+// meanwhile runs while the box is open, before the answer is given: as another program may
+// act while the user reads the question.
+void QueueAnswer(Answer answer, std::function<void()> meanwhile = {});
 int PendingAnswers();
 const QList<Shown>& ShownBoxes();
 void Clear();

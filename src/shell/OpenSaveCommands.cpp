@@ -89,19 +89,29 @@ bool AskToSaveWithLastRunInputs()
 
 enum class ChangedFileAnswer { SaveOver, SaveAs, Cancel };
 
-// Another program saved the file since this one opened or last saved it: as an editor asks
-// about a file changed on disk, nothing of that save is replaced unasked.
-ChangedFileAnswer AskToSaveOverChangedFile(const QString& path)
+// Another program saved the file since this one opened or last saved it, or the companion
+// that the save would replace was last saved with another file that shares it: as an editor
+// asks about a file changed on disk, nothing of another save is replaced unasked.
+ChangedFileAnswer AskToSaveOverChangedFile(const QString& path, const SaveResult& found)
 {
+    const QString choices = QStringLiteral("You can save this analysis over it, save it under another name, or "
+                                           "cancel the save.");
     const QString text =
-        QStringLiteral("%1 was changed by another program since you opened or last saved it.\r\n\r\n"
-                       "If you save over it, the changes made by the other program will be lost. "
-                       "You can save this analysis over it, save it under another name, or cancel the save.")
-            .arg(QFileInfo(path).fileName());
+        found.companionOf.isEmpty()
+            ? QStringLiteral("%1 was changed by another program since you opened or last saved it.\r\n\r\n"
+                             "If you save over it, the changes made by the other program will be lost. ")
+                      .arg(QFileInfo(path).fileName()) +
+                  choices
+            : QStringLiteral("%1, the database file of %2, also belongs to %3.\r\n\r\n"
+                             "If you save over it, %3 will no longer open. ")
+                      .arg(QFileInfo(CompanionPath(path)).fileName(), QFileInfo(path).fileName(),
+                           QFileInfo(found.companionOf).fileName()) +
+                  choices;
     const MessageBox::ButtonTexts buttons{QStringLiteral("&Save Over"), QStringLiteral("Save &As..."),
                                           QStringLiteral("Cancel")};
-    switch (MessageBox::Show(text, MessageBox::Buttons::YesNoCancel, QStringLiteral("File Changed"),
-                             MessageBox::Icon::Warning, buttons)) {
+    const QString title =
+        found.companionOf.isEmpty() ? QStringLiteral("File Changed") : QStringLiteral("Shared Database File");
+    switch (MessageBox::Show(text, MessageBox::Buttons::YesNoCancel, title, MessageBox::Icon::Warning, buttons)) {
     case MessageBox::Answer::Yes: return ChangedFileAnswer::SaveOver;
     case MessageBox::Answer::No: return ChangedFileAnswer::SaveAs;
     default: return ChangedFileAnswer::Cancel;
@@ -209,53 +219,64 @@ bool SaveAnalysis(const QString& path)
         return false;
     }
 
-    // Asked before anything changes, and checked again as the save writes.
+    // What another program saved is asked about as the save writes, under its lock, and
+    // nothing of this analysis changes before the write goes ahead; with a question about the
+    // inputs to come, it is asked before that one too.
     std::optional<SavedVersion> expected = ExpectedSave(path, state.analysisFile);
-    for (;;) {
-        const SaveResult current = CheckExpectedSave(path, expected);
-        if (current.saved)
-            break;
-        if (!current.changedOnDisk) {
-            ShowSaveFailed(path, current.reason);
-            return false;
+    enum class Next { Write, SaveAs, Stop };
+    const auto askAbout = [&](const SaveResult& found) {
+        if (!found.changedOnDisk) {
+            ShowSaveFailed(path, found.reason);
+            return Next::Stop;
         }
-        switch (AskToSaveOverChangedFile(path)) {
+        switch (AskToSaveOverChangedFile(path, found)) {
         case ChangedFileAnswer::SaveOver:
-            expected = current.version;
-            continue;
+            expected = found.version;
+            return Next::Write;
         case ChangedFileAnswer::SaveAs:
-            return SaveAnalysisAs();
+            return Next::SaveAs;
         case ChangedFileAnswer::Cancel:
-            return false;
+            break;
         }
-    }
-
-    const int status = GetRunChangeStatus();
-    if (status > NothingChanged) {
+        return Next::Stop;
+    };
+    // The inputs go back to the last run only under the save's lock, once nothing stops it.
+    std::function<SaveResult()> returnInputs;
+    if (const int status = GetRunChangeStatus(); status > NothingChanged) {
+        for (SaveResult current = CheckExpectedSave(path, expected); !current.saved;
+             current = CheckExpectedSave(path, expected)) {
+            switch (askAbout(current)) {
+            case Next::Write: continue;
+            case Next::SaveAs: return SaveAnalysisAs();
+            case Next::Stop: return false;
+            }
+        }
         if (!AskToSaveWithLastRunInputs())
             return false;
-        if (const SaveResult restored = ReturnInputsToLastRun(status); !restored.saved) {
-            ShowSaveFailed(path, restored.reason);
-            return false;
-        }
+        returnInputs = [status] { return ReturnInputsToLastRun(status); };
     }
 
-    {
+    for (;;) {
         BusyPointer busy;
         // The results of the analysis opened or last saved, never those of a later save by another program.
-        const SaveResult result = WriteSavedAnalysis(path, state, state.analysisFile.savedResults, expected);
-        if (result.changedOnDisk) {
-            // Saved by another program since the question: asked again, nothing written.
-            busy.Release();
-            return SaveAnalysis(path);
+        const SaveResult result =
+            WriteSavedAnalysis(path, state, state.analysisFile.savedResults, expected, returnInputs);
+        if (result.saved) {
+            state.analysisFile.savedResults = result.resultLines;
+            state.analysisFile.version = result.version;
+            break;
         }
-        if (!result.saved) {
-            busy.Release();
+        busy.Release();
+        if (!result.changedOnDisk) {
             ShowSaveFailed(path, result.reason, result.previousUnchanged);
             return false;
         }
-        state.analysisFile.savedResults = result.resultLines;
-        state.analysisFile.version = result.version;
+        // Saved by another program since the question: asked again, nothing written.
+        switch (askAbout(result)) {
+        case Next::Write: continue;
+        case Next::SaveAs: return SaveAnalysisAs();
+        case Next::Stop: return false;
+        }
     }
 
     state.analysisFile.path = path;

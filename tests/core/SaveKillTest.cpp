@@ -284,16 +284,24 @@ TEST_F(SaveKill, ALockFileOfNoProgramHereIsTakenOver)
     EXPECT_FALSE(QFile::exists(Target() + ".lock"));
 }
 
-// A save over a companion with a journal of unfinished changes beside it (left by another
-// SQLite program) moves the journal to the previous companion's name. Killed before its
-// companion goes in place, the journal comes back beside the companion it belongs to, as
-// the save found it; killed after, the new pair is completed and the journal goes with the
-// previous companion.
+// A save over a companion with journals of unfinished changes beside it (left by another
+// SQLite program) moves them, one by one, to the previous companion's name. Killed before its
+// companion goes in place, also between two journals (a log and its index), the journals come
+// back beside the companion they belong to, together, as the save found them; killed after,
+// the new pair is completed and the journals go with the previous companion.
 TEST_F(SaveKill, ASaveKilledOverACompanionWithAJournalLeavesTheJournalWithItsCompanion)
 {
     const QByteArray journal("unfinished changes of another program");
-    for (const char* step : {"before", "between"}) {
-        SCOPED_TRACE(step);
+    const struct {
+        const char* step;
+        QStringList suffixes;
+    } cases[] = {
+        {"before", {"-journal"}},
+        {"journals", {"-wal", "-shm"}},
+        {"between", {"-journal"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.step);
         for (const QString& name : SaveFiles())
             QFile::remove(Path(name));
         AnalysisState state;
@@ -301,23 +309,26 @@ TEST_F(SaveKill, ASaveKilledOverACompanionWithAJournalLeavesTheJournalWithItsCom
         Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'save 0' WHERE [Facility_Info] = 'Facility Name'"));
         ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
         const QByteArray companion = Bytes(Path("site.mdb"));
-        QFile file(Path("site.mdb-journal"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(journal) == journal.size());
-        file.close();
+        for (const QString& suffix : c.suffixes) {
+            QFile file(Path("site.mdb") + suffix);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly) && file.write(journal + suffix.toLatin1()) > 0);
+        }
 
         QProcess helper;
-        helper.start(QStringLiteral(ZELK_SAVE_LOOP), {Target(), QString::fromLatin1(step), QStringLiteral("1")});
-        ASSERT_TRUE(KillTrials::WaitFor(helper, QByteArray("at ") + step)) << helper.readAllStandardError().toStdString();
+        helper.start(QStringLiteral(ZELK_SAVE_LOOP), {Target(), QString::fromLatin1(c.step), QStringLiteral("1")});
+        ASSERT_TRUE(KillTrials::WaitFor(helper, QByteArray("at ") + c.step))
+            << helper.readAllStandardError().toStdString();
         helper.kill();
         helper.waitForFinished(10000);
 
         Analysis::SavedFile opened = Analysis::ReadSavedFile(Target());
-        if (std::string(step) == "before") {
+        if (std::string(c.step) != "between") {
             EXPECT_EQ(opened.problem, Analysis::OpenProblem::CompanionUnreadable);
-            EXPECT_EQ(Bytes(Path("site.mdb-journal")), journal);
+            for (const QString& suffix : c.suffixes)
+                EXPECT_EQ(Bytes(Path("site.mdb") + suffix), journal + suffix.toLatin1()) << suffix.toStdString();
             EXPECT_EQ(Bytes(Path("site.mdb")), companion);
             opened.lock.reset();
-            // A save there then replaces the companion and its journal.
+            // A save there then replaces the companion and its journals.
             state.climateCenterName = QStringLiteral("save 2");
             Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'save 2' WHERE [Facility_Info] = 'Facility Name'"));
             ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);

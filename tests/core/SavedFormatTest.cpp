@@ -10,14 +10,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QHash>
 #include <QSqlRecord>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 
 #include <memory>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -127,7 +132,7 @@ TEST_F(SavedFormatTest, AFailedSaveGivesTheReasonAndKeepsThePreviousSave)
 
     const Analysis::SaveResult missing = Analysis::WriteSavedAnalysis(Path("no/site.zlk"), AnalysisState{}, {});
     EXPECT_FALSE(missing.saved);
-    EXPECT_EQ(missing.reason, "The folder cannot be written.");
+    EXPECT_EQ(missing.reason, "The folder " + Path("no") + " cannot be written: No such file or directory.");
 
     ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
     const QByteArray previous = [&] {
@@ -146,6 +151,71 @@ TEST_F(SavedFormatTest, AFailedSaveGivesTheReasonAndKeepsThePreviousSave)
     QFile file(Path("site.zlk"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), previous);
+}
+
+// What a save may not write is named with the system's reason, and no file changes: a folder
+// that takes no new file, and a file there that this user may not write (whoever made it
+// read-only meant to keep it; the new companion would otherwise be made with its rights and
+// fail as a read-only database).
+TEST_F(SavedFormatTest, ASaveThatMayNotWriteNamesTheFolderOrFileAndWhy)
+{
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    const struct {
+        const char* what;
+        mode_t folder, text, companion;
+        QString reason;
+    } cases[] = {
+        {"a read-only folder", 0555, 0666, 0666,
+         "The folder " + folder_->Path() + " cannot be written: " + denied + "."},
+        {"a read-only companion", 0777, 0666, 0444,
+         "The database file " + Path("site.mdb") + " may not be written: " + denied + "."},
+        {"a read-only file", 0777, 0444, 0666, "The file " + Path("site.zlk") + " may not be written: " + denied + "."},
+    };
+    const auto pair = [&] {
+        return QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files | QDir::Hidden, QDir::Name);
+    };
+    const QStringList before = pair();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("site.zlk")).constData(), c.text), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(Path("site.mdb")).constData(), c.companion), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(folder_->Path()).constData(), c.folder), 0);
+        // Root writes anything: it saves as another user instead.
+        const bool root = ::geteuid() == 0;
+        ASSERT_TRUE(!root || ::seteuid(65534) == 0);
+        const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {});
+        ASSERT_TRUE(!root || ::seteuid(0) == 0);
+        ::chmod(QFile::encodeName(folder_->Path()).constData(), 0700);
+        EXPECT_FALSE(saved.saved);
+        EXPECT_EQ(saved.reason, c.reason);
+        EXPECT_EQ(pair(), before);
+    }
+}
+
+// A journal of unfinished changes goes with the companion it lies beside, under a second name
+// of that very file; when the folder does not make one, the save stops with the system's reason.
+TEST_F(SavedFormatTest, AJournalThatCannotBeKeptWithItsCompanionStopsTheSaveWithTheSystemsReason)
+{
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
+    folder_->WriteFile(QStringLiteral("site.mdb-journal"), QByteArray("unfinished changes"));
+    const auto files = [&] {
+        QHash<QString, QByteArray> bytes;
+        for (const QString& name : QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files)) {
+            QFile file(Path(name));
+            bytes.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+        return bytes;
+    };
+    const QHash<QString, QByteArray> before = files();
+    DurableFile::Testing::SetLinkFault([](const QString&) { return EIO; });
+    const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {});
+    DurableFile::Testing::SetLinkFault({});
+    EXPECT_FALSE(saved.saved);
+    EXPECT_EQ(saved.reason, "The journal " + Path("site.mdb-journal") + " of unfinished changes lies beside the "
+                            "database file " + Path("site.mdb") + ", which cannot be given a second name to keep the "
+                            "journal with it: " + QString::fromLocal8Bit(std::strerror(EIO)) + ".");
+    EXPECT_TRUE(files() == before);
 }
 
 // The ".zlk" cannot be put in place, nor the previous companion put back: the new ".zlk"

@@ -26,6 +26,7 @@
 #include <sqlite3.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <csignal>
 
@@ -616,20 +617,32 @@ TEST_F(SavedAnalysisTest, ASaveOverAnotherProgramsLaterSaveAsksFirstAndKeepsItsO
     EXPECT_EQ(MessageBox::Testing::ShownBoxes().size(), 3);
 }
 
-// Two saves of the same bytes are two saves all the same: the companion of the other may differ.
+// Two saves of the same bytes are two saves all the same: the companion of the other may
+// differ, also where the file system's clock gives both ".zlk"s one time (it steps by 2 s on some).
 TEST_F(SavedAnalysisTest, AnotherProgramsSaveOfTheSameBytesIsAskedAboutToo)
 {
     FillAnalysis();
-    Save(Path("site.zlk"));
-    const QByteArray ours = Bytes(Path("site.zlk"));
-    Sql("UPDATE [Facility] SET [Value] = 'Other plant' WHERE [Facility_Info] = 'Facility Name'");
-    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState::Get(), {}).saved);
-    ASSERT_EQ(Bytes(Path("site.zlk")), ours);
-    const QByteArray theirCompanion = Bytes(Path("site.mdb"));
-    MessageBox::Testing::QueueAnswer(Answer::Cancel);
-    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
-    ExpectBox(0, "File Changed");
-    EXPECT_EQ(Bytes(Path("site.mdb")), theirCompanion);
+    for (const bool oneTime : {false, true}) {
+        SCOPED_TRACE(oneTime ? "one time" : "two times");
+        const QString path = Path(oneTime ? "same.zlk" : "site.zlk");
+        MessageBox::Testing::Clear();
+        Sql("UPDATE [Facility] SET [Value] = 'Our plant' WHERE [Facility_Info] = 'Facility Name'");
+        Save(path);
+        const QByteArray ours = Bytes(path);
+        const QDateTime written = QFileInfo(path).lastModified();
+        Sql("UPDATE [Facility] SET [Value] = 'Other plant' WHERE [Facility_Info] = 'Facility Name'");
+        ASSERT_TRUE(Analysis::WriteSavedAnalysis(path, AnalysisState::Get(), {}).saved);
+        ASSERT_EQ(Bytes(path), ours);
+        if (oneTime) {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.setFileTime(written, QFileDevice::FileModificationTime));
+        }
+        const QByteArray theirCompanion = Bytes(Analysis::CompanionPath(path));
+        MessageBox::Testing::QueueAnswer(Answer::Cancel);
+        EXPECT_FALSE(Analysis::SaveAnalysis(path));
+        ExpectBox(0, "File Changed");
+        EXPECT_EQ(Bytes(Analysis::CompanionPath(path)), theirCompanion);
+    }
 }
 
 TEST_F(SavedAnalysisTest, AnOldCompanionIsReplacedNotMerged)
@@ -1292,8 +1305,12 @@ TEST_F(SavedAnalysisTest, TemporaryFilesOfKilledSavesAreRemovedAtTheNextSaveOrOp
 {
     FillAnalysis();
     Save(Path("site.zlk"));
-    const QStringList stale = {"site.zlk.zelk-new-Ab12Cd", "site.mdb.zelk-new-Ef34Gh", "site.mdb.zelk-old-Ij56Kl"};
-    const QStringList others = {"site.zlk.bak", "site.zlk.zelk-", "other.zlk.zelk-new-Mn78Op"};
+    const QStringList stale = {"site.zlk.zelk-new-Ab12Cd", "site.mdb.zelk-new-Ef34Gh", "site.mdb.zelk-old-Ij56Kl",
+                               "site.mdb.zelk-old-Ij56Kl-journal"};
+    // Only names of the form a save gives its temporaries are the program's own.
+    const QStringList others = {"site.zlk.bak", "site.zlk.zelk-", "other.zlk.zelk-new-Mn78Op",
+                                "site.zlk.zelk-copy.zlk", "site.mdb.zelk-notes.txt", "site.mdb.zelk-new-Ab12Cd.txt",
+                                "site.mdb.zelk-old-Ab12-wal"};
     for (const bool byOpen : {false, true}) {
         SCOPED_TRACE(byOpen ? "open" : "save");
         for (const QString& name : stale + others)
@@ -1546,7 +1563,12 @@ TEST_F(SavedAnalysisTest, ASaveOverACompanionWithUnfinishedChangesLeavesAPairTha
         EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
         DurableFile::Testing::SetRenameFault({});
         const QString shown = MessageBox::Testing::ShownBoxes().value(0).text;
-        EXPECT_TRUE(shown.contains("The journal " + journal + " cannot be moved")) << shown.toStdString();
+        const QRegularExpression moved(QRegularExpression::escape("The journal " + journal + " cannot be moved to " +
+                                                                  Path("site.mdb.zelk-old-")) +
+                                       "[A-Za-z]{6}" +
+                                       QRegularExpression::escape((wal ? "-wal" : "-journal") +
+                                                                  QString(": Input/output error.")));
+        EXPECT_TRUE(moved.match(shown).hasMatch()) << shown.toStdString();
         EXPECT_TRUE(FilesBytes(folder_->Path(), "site.") == before);
 
         Save(Path("site.zlk"));
@@ -1566,6 +1588,129 @@ TEST_F(SavedAnalysisTest, ASaveOverACompanionWithUnfinishedChangesLeavesAPairTha
         EXPECT_EQ(AnalysisState::Get().aquiferIndex, 3);
         EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), QStringList({"site.mdb", "site.zlk"}));
     }
+}
+
+// A save moves a companion's journals away one by one, and a companion going back into place
+// takes its journals after it: a kill in between leaves them apart. The next open puts them
+// beside the companion again, deleting none of another program's changes, and so refuses the
+// companion as it would have before the save.
+TEST_F(SavedAnalysisTest, JournalsThatAKillLeftApartFromTheirCompanionGoBackBesideIt)
+{
+    FillAnalysis();
+    const struct {
+        const char* what;
+        bool linkLeft;
+        QStringList movedAway;
+    } cases[] = {
+        {"killed between the log and its index", true, {"-wal"}},
+        {"killed after the companion went back, before its journals", false, {"-wal", "-shm"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageBox::Testing::Clear();
+        SaveSiteThenNew();
+        LeaveUnfinishedChanges(Path("site.mdb"), true);
+        folder_->WriteFile("site.mdb-shm", QByteArray(32768, '\0'));
+        const QByteArray log = Bytes(Path("site.mdb-wal"));
+        const QString kept = Path("site.mdb.zelk-old-Ab12Cd");
+        if (c.linkLeft)
+            ASSERT_EQ(::link(QFile::encodeName(Path("site.mdb")).constData(), QFile::encodeName(kept).constData()), 0);
+        for (const QString& suffix : c.movedAway)
+            ASSERT_TRUE(QFile::rename(Path("site.mdb") + suffix, kept + suffix));
+
+        Analysis::SavedFile opened = Analysis::ReadSavedFile(Path("site.zlk"));
+        opened.lock.reset();
+        EXPECT_EQ(opened.problem, Analysis::OpenProblem::CompanionUnreadable);
+        EXPECT_EQ(opened.unreadable, Path("site.mdb"));
+        EXPECT_EQ(opened.reason, "the journal site.mdb-wal of changes not finished lies beside it; reading it would "
+                                 "change it.");
+        EXPECT_EQ(Bytes(Path("site.mdb-wal")), log);
+        EXPECT_EQ(Bytes(Path("site.mdb-shm")), QByteArray(32768, '\0'));
+    }
+}
+
+// "site.zlk" and "site.ZLK" share site.mdb. Two programs opened them while both went with it
+// (one a copy of the other). A save through either name asks before it replaces a companion
+// that the other name goes with, naming that file; Cancel changes nothing. A save as onto a
+// third name that shares it ("site") asks too.
+TEST_F(SavedAnalysisTest, NoSaveReplacesUnaskedACompanionThatAnotherNameGoesWith)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    ASSERT_TRUE(QFile::copy(Path("site.zlk"), Path("site.ZLK")));
+    Open(Path("site.zlk"));
+    const AnalysisFile first = AnalysisState::Get().analysisFile;
+    Open(Path("site.ZLK"));
+    const auto question = [](const QString& saved, const QString& other) {
+        return "site.mdb, the database file of " + saved + ", also belongs to " + other +
+               ".\r\n\r\nIf you save over it, " + other +
+               " will no longer open. You can save this analysis over it, save it under another name, or cancel the "
+               "save.";
+    };
+    const auto opens = [](const QString& path) { return Analysis::ReadSavedFile(path).problem; };
+
+    // The second program saves its site.ZLK.
+    const QHash<QString, QByteArray> before = FilesBytes(folder_->Path(), "site.");
+    AnalysisState::Get().climateCenterName = "Saved through site.ZLK";
+    AnalysisState::Get().analysisFile.modified = true;
+    MessageBox::Testing::QueueAnswer(Answer::Cancel);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.ZLK")));
+    ExpectBox(0, "Shared Database File", question("site.ZLK", "site.zlk"));
+    EXPECT_TRUE(FilesBytes(folder_->Path(), "site.") == before);
+    MessageBox::Testing::QueueAnswer(Answer::Yes);
+    EXPECT_TRUE(Analysis::SaveAnalysis(Path("site.ZLK")));
+    EXPECT_EQ(MessageBox::Testing::ShownBoxes().size(), 2);
+    EXPECT_EQ(opens(Path("site.ZLK")), Analysis::OpenProblem::None);
+    EXPECT_EQ(opens(Path("site.zlk")), Analysis::OpenProblem::CompanionMismatch);
+    const QHash<QString, QByteArray> saved = FilesBytes(folder_->Path(), "site.");
+
+    // The first program, which opened site.zlk before, saves it.
+    AnalysisState::Get().analysisFile = first;
+    AnalysisState::Get().analysisFile.modified = true;
+    MessageBox::Testing::QueueAnswer(Answer::Cancel);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    ExpectBox(2, "Shared Database File", question("site.zlk", "site.ZLK"));
+    EXPECT_TRUE(FilesBytes(folder_->Path(), "site.") == saved);
+    EXPECT_EQ(opens(Path("site.ZLK")), Analysis::OpenProblem::None);
+
+    MessageBox::Testing::QueueAnswer(Answer::Cancel);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site")));
+    ExpectBox(3, "Shared Database File", question("site", "site.ZLK"));
+    EXPECT_FALSE(QFile::exists(Path("site")));
+    EXPECT_TRUE(FilesBytes(folder_->Path(), "site.") == saved);
+}
+
+// The inputs go back to the last run only once the save goes ahead: another program's save
+// while "Changes Will Not Be Saved" is open is asked about, and Cancel leaves this analysis
+// as it was; Save Over then returns the inputs and saves.
+TEST_F(SavedAnalysisTest, ASaveReturnsTheInputsToTheLastRunOnlyOnceItGoesAhead)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    Sql("UPDATE [Subsurface Parameters] SET [ent_value] = 99 WHERE [ID] = 15");
+    AnalysisState::Get().analysisFile.modified = true;
+    const QList<QList<QVariantList>> changed = AllAnalysisRows();
+    AnalysisState other = AnalysisState::Get();
+    other.climateCenterName = "Other centre";
+
+    MessageBox::Testing::QueueAnswer(Answer::Yes, [&] {
+        EXPECT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), other, {}).saved);
+    });
+    MessageBox::Testing::QueueAnswer(Answer::Cancel);
+    EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    ExpectBox(0, "Changes Will Not Be Saved");
+    ExpectBox(1, "File Changed");
+    EXPECT_EQ(AllAnalysisRows(), changed) << "no input went back";
+    EXPECT_EQ(FileLines(Path("site.zlk")).value(9), "Other centre");
+    EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
+
+    MessageBox::Testing::QueueAnswer(Answer::Yes);
+    MessageBox::Testing::QueueAnswer(Answer::Yes);
+    EXPECT_TRUE(Analysis::SaveAnalysis(Path("site.zlk")));
+    ExpectBox(2, "File Changed");
+    ExpectBox(3, "Changes Will Not Be Saved");
+    EXPECT_EQ(Db::Scalar("SELECT [ent_value] FROM [Subsurface Parameters] WHERE [ID] = 15").toDouble(), 7.5);
+    EXPECT_EQ(FileLines(Path("site.zlk")).value(9), "Mérida");
 }
 
 // A companion in write-ahead log mode whose log was checkpointed and removed is read as it

@@ -5,7 +5,8 @@
 // ZELK_HOME names a program folder with the analysis database. Save number n writes
 // "save n" both into the ".zlk" (the climate centre's name) and into the companion
 // (the facility name), so the test can tell whether a pair belongs together. With
-// STEP ("before", "between" or "after" the renames) save number COUNT announces
+// STEP ("before", "between" or "after" the renames, or "journals", between two journals moved
+// away from the companion) save number COUNT announces
 // "at STEP" on standard output at that moment and waits there to be killed; a line on
 // standard input lets it go on instead, and the program ends once that save is done.
 #include "core/AnalysisState.h"
@@ -24,7 +25,7 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 2) {
-        std::fprintf(stderr, "usage: zelk_save_loop TARGET [before|between|after COUNT]\n");
+        std::fprintf(stderr, "usage: zelk_save_loop TARGET [before|between|after|journals COUNT]\n");
         return 2;
     }
     const QString target = args.at(1);
@@ -40,9 +41,10 @@ int main(int argc, char** argv)
     int saveNumber = 0;
     bool resumed = false;
     Analysis::Testing::SetSaveStepHook([&](SaveStep step) {
-        const QString name = step == SaveStep::BeforeRenames    ? QStringLiteral("before")
-                             : step == SaveStep::BetweenRenames ? QStringLiteral("between")
-                                                                : QStringLiteral("after");
+        const QString name = step == SaveStep::BeforeRenames     ? QStringLiteral("before")
+                             : step == SaveStep::BetweenRenames  ? QStringLiteral("between")
+                             : step == SaveStep::BetweenJournals ? QStringLiteral("journals")
+                                                                 : QStringLiteral("after");
         if (saveNumber != stopAt || name != stopStep)
             return;
         std::printf("at %s\n", qPrintable(name));
