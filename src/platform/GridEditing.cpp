@@ -85,7 +85,7 @@ bool GridEditing::FilterKey(QObject* watched, QKeyEvent* key)
         if (!onEnter_ || row < 0 || col < 0)
             return false;
         if (watched == editor_)
-            return !onEnter_(row, col, editor_->text());
+            return !onEnter_(row, col, static_cast<QLineEdit*>(editor_.data())->text());
         // The editor lets an accepted Enter through to the grid and the view stores the
         // text only later: the text was checked in the editor, the cell still holds the
         // old one.

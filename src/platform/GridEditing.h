@@ -51,7 +51,9 @@ private:
     QWidget* viewport_;
     CharRule accepts_;
     EnterHandler onEnter_;
-    QPointer<QLineEdit> editor_;
+    // Held as a widget: the view's closeEditor and the editor's last events come while it is
+    // being destroyed, when it is no longer a line edit.
+    QPointer<QWidget> editor_;
 };
 
 // The number behind a value cell at full precision, whatever the cell shows.
