@@ -16,7 +16,6 @@
 #include <condition_variable>
 #include <limits>
 #include <mutex>
-#include <numeric>
 #include <thread>
 
 namespace Analysis {
@@ -44,6 +43,22 @@ QDeadlineTimer ReadDeadline()
 {
     const QDeadlineTimer* open = CurrentOpenDeadline();
     return open ? *open : QDeadlineTimer(CompanionReadTime());
+}
+
+// Whether a name is one of these as SQLite compares names: letter case aside, in ASCII only.
+bool NamedAmong(const QString& name, const QStringList& names)
+{
+    const auto lower = [](QChar c) { return c >= QLatin1Char('A') && c <= QLatin1Char('Z') ? QChar(c.unicode() + 32) : c; };
+    for (const QString& candidate : names) {
+        if (candidate.size() != name.size())
+            continue;
+        qsizetype i = 0;
+        while (i < name.size() && lower(name.at(i)) == lower(candidate.at(i)))
+            ++i;
+        if (i == name.size())
+            return true;
+    }
+    return false;
 }
 
 // The journal of unfinished changes that SQLite would roll into a database it opens: a
@@ -94,18 +109,19 @@ CompanionRead::CompanionRead(const QString& path)
     StopAllocationsAt(nullptr);
 }
 
-CompanionRead::~CompanionRead()
-{
-    // Detaching must not be interrupted: the schema name would stay taken.
-    deadline_.Remove();
-}
-
 ReadFailure CompanionRead::Damaged(const QString& clause) const
 {
     return FailureReading(path_, ReadFailure::Kind::DamagedCompanion, clause, false);
 }
 
 ReadFailure CompanionRead::Refusal() const
+{
+    if (!refusal_)
+        refusal_ = FindRefusal();
+    return *refusal_;
+}
+
+ReadFailure CompanionRead::FindRefusal() const
 {
     if (journalBeside_) {
         return Damaged(QStringLiteral("the journal %1 of changes not finished lies beside it; reading it would change it.")
@@ -129,53 +145,115 @@ ReadFailure CompanionRead::Refusal() const
     if (!deadline_.IsSet())
         return FailureReading(path_, ReadFailure::Kind::DamagedCompanion,
                               QStringLiteral("it cannot be read under a time limit."), true);
+    QList<SchemaRow> rows;
+    if (const ReadFailure failure = Schema(&rows))
+        return failure;
     // Anything else in its schema runs or is read whenever the file is: a save writes
     // only the analysis tables, their indexes and the identity.
-    QVariantList params;
-    const QString marks = Placeholders(AnalysisTables() + QStringList{kIdentityTable}, &params);
-    QSqlQuery other = Db::Run(QStringLiteral("SELECT [type], [name] FROM %1.sqlite_master WHERE [tbl_name] COLLATE "
-                                             "NOCASE NOT IN (%2) ORDER BY rowid LIMIT 1")
-                                  .arg(Db::Quoted(kCompanionSchema), marks),
-                              params);
-    if (other.next())
-        return Damaged(QStringLiteral("its %1 %2 is not part of a saved analysis.")
-                           .arg(other.value(0).toString(), other.value(1).toString()));
-    if (!other.isActive() || other.lastError().isValid())
-        return Failure(other.lastError());
+    const QStringList saved = AnalysisTables() + QStringList{kIdentityTable};
+    for (const SchemaRow& row : std::as_const(rows)) {
+        if (!NamedAmong(row.table, saved))
+            return Damaged(QStringLiteral("its %1 %2 is not part of a saved analysis.").arg(row.type, row.name));
+    }
     return {};
+}
+
+ReadFailure CompanionRead::Schema(QList<SchemaRow>* rows) const
+{
+    if (!schemaRows_) {
+        QSqlQuery query = Db::Run(QStringLiteral("SELECT [type], [name], [tbl_name], [sql] FROM %1.sqlite_master ORDER BY rowid")
+                                      .arg(Db::Quoted(kCompanionSchema)));
+        QList<SchemaRow> read;
+        while (query.next())
+            read.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
+                         query.value(3).toString()});
+        if (!query.isActive() || query.lastError().isValid())
+            return Failure(query.lastError());
+        schemaRows_ = read;
+    }
+    *rows = *schemaRows_;
+    return {};
+}
+
+CompanionRead::~CompanionRead()
+{
+    // Detaching must not be interrupted: the schema name would stay taken.
+    deadline_.Remove();
 }
 
 namespace {
 
 // SQLite walks a file's pages for its check in one step of its machine, which the progress
 // handler never sees: only sqlite3_interrupt, from another thread, stops it at a deadline.
-class InterruptAt {
+// That thread is started once and waits for the checks of every read.
+class Interrupter {
 public:
-    InterruptAt(sqlite3* handle, const QDeadlineTimer& deadline)
-        : watch_([this, handle, when = deadline.deadline<std::chrono::steady_clock>()] {
-              std::unique_lock<std::mutex> lock(mutex_);
-              if (!ended_.wait_until(lock, when, [this] { return done_; }))
-                  sqlite3_interrupt(handle);
-          })
+    static Interrupter& Get()
     {
+        static Interrupter interrupter;
+        return interrupter;
     }
-    ~InterruptAt()
+
+    // Interrupts handle's statement once the deadline has passed, while this lives.
+    class Watch {
+    public:
+        Watch(sqlite3* handle, const QDeadlineTimer& deadline) : owner_(Get())
+        {
+            const std::lock_guard<std::mutex> lock(owner_.mutex_);
+            owner_.handle_ = handle;
+            owner_.when_ = deadline.deadline<std::chrono::steady_clock>();
+            owner_.changed_.notify_all();
+        }
+        // No interrupt comes once it has ended.
+        ~Watch()
+        {
+            const std::lock_guard<std::mutex> lock(owner_.mutex_);
+            owner_.handle_ = nullptr;
+            owner_.changed_.notify_all();
+        }
+        Watch(const Watch&) = delete;
+        Watch& operator=(const Watch&) = delete;
+
+    private:
+        Interrupter& owner_;
+    };
+
+private:
+    Interrupter() : thread_([this] { Run(); }) {}
+    ~Interrupter()
     {
         {
             const std::lock_guard<std::mutex> lock(mutex_);
-            done_ = true;
+            quit_ = true;
         }
-        ended_.notify_all();
-        watch_.join();
+        changed_.notify_all();
+        thread_.join();
     }
-    InterruptAt(const InterruptAt&) = delete;
-    InterruptAt& operator=(const InterruptAt&) = delete;
 
-private:
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        while (!quit_) {
+            if (!handle_) {
+                changed_.wait(lock);
+                continue;
+            }
+            sqlite3* const watched = handle_;
+            const auto when = when_;
+            // Until the deadline, or until that watch ends or another begins.
+            if (!changed_.wait_until(lock, when, [&] { return quit_ || handle_ != watched || when_ != when; })) {
+                sqlite3_interrupt(watched);
+                handle_ = nullptr;
+            }
+        }
+    }
+
     std::mutex mutex_;
-    std::condition_variable ended_;
-    bool done_ = false;
-    std::thread watch_;   // last: it starts once the rest is made
+    std::condition_variable changed_;
+    sqlite3* handle_ = nullptr;
+    std::chrono::steady_clock::time_point when_;
+    bool quit_ = false;
+    std::thread thread_;   // last: it starts once the rest is made
 };
 
 } // namespace
@@ -188,7 +266,7 @@ ReadFailure CompanionRead::StructureFailure() const
     QString finding;
     QSqlError error;
     {
-        const InterruptAt interrupt(handle, deadline_.Deadline());
+        const Interrupter::Watch interrupt(handle, deadline_.Deadline());
         // Its first finding is enough to refuse the file.
         QSqlQuery check = Db::Run(QStringLiteral("PRAGMA %1.quick_check(1)").arg(Db::Quoted(kCompanionSchema)));
         if (check.next())
@@ -225,46 +303,50 @@ ReadFailure CompanionRead::ProgramDatabaseFailure(const QString& text) const
     return {ReadFailure::Kind::ForNow, Db::Connection().databaseName(), Clause(text)};
 }
 
-ReadFailure PlainTablesFailure(const CompanionRead& read, const QStringList& names)
+ReadFailure PlainTablesFailure(const CompanionRead& read, const QStringList& names, TableDefinitions* definitions)
 {
-    QVariantList params;
-    const QString list = Placeholders(names, &params);
-    QSqlQuery query = Db::Run(QStringLiteral("SELECT [name], [tbl_name], [sql] FROM %1.sqlite_master "
-                                             "WHERE [name] COLLATE NOCASE IN (%2) OR [tbl_name] COLLATE NOCASE IN (%2)")
-                                  .arg(Db::Quoted(kCompanionSchema), list),
-                              params + params);
+    QList<SchemaRow> rows;
+    if (const ReadFailure failure = read.Schema(&rows))
+        return failure;
     static const QRegularExpression kIndex(QStringLiteral("^CREATE (UNIQUE )?INDEX "),
                                            QRegularExpression::CaseInsensitiveOption);
-    while (query.next()) {
-        const QString name = query.value(0).toString();
+    QList<SchemaEntry> tables;
+    for (const SchemaRow& row : std::as_const(rows)) {
+        if (!NamedAmong(row.name, names) && !NamedAmong(row.table, names))
+            continue;
+        const QString& name = row.name;
         // SQLite writes each entry's statement itself, from "CREATE" on.
-        const QString statement = query.value(2).toString();
+        const QString& statement = row.statement;
         const auto creates = [&statement](const char* what) {
             return statement.startsWith(QLatin1String(what), Qt::CaseInsensitive);
         };
+        if (creates("CREATE TABLE ")) {
+            tables.append({name, statement, true});
+            continue;
+        }
         // An index SQLite makes for a key has no statement.
-        if (statement.isEmpty() || creates("CREATE TABLE ") || kIndex.match(statement).hasMatch())
+        if (statement.isEmpty() || kIndex.match(statement).hasMatch())
             continue;
         if (creates("CREATE VIEW "))
             return read.Damaged(QStringLiteral("its %1 is a view, not a table.").arg(name));
         if (creates("CREATE TRIGGER "))
-            return read.Damaged(QStringLiteral("its table %1 has a trigger.").arg(query.value(1).toString()));
+            return read.Damaged(QStringLiteral("its table %1 has a trigger.").arg(row.table));
         return read.Damaged(QStringLiteral("its %1 is not a plain table.").arg(name));
     }
-    if (!query.isActive() || query.lastError().isValid())
-        return read.Failure(query.lastError());
+    bool ok = false;
+    QSqlError failure;
+    const TableDefinitions columns = ColumnsOf(kCompanionSchema, tables, &ok, &failure);
+    if (!ok)
+        return read.Failure(failure);
     // A column SQLite computes as it reads the table, which no save writes.
-    QSqlQuery generated =
-        Db::Run(QStringLiteral("SELECT m.[name], x.[name] FROM %1.sqlite_master m JOIN pragma_table_xinfo(m.[name], ?) x "
-                               "WHERE m.[type] = 'table' AND m.[name] COLLATE NOCASE IN (%2) AND x.[hidden] IN (2, 3) "
-                               "LIMIT 1")
-                    .arg(Db::Quoted(kCompanionSchema), list),
-                QVariantList{kCompanionSchema} + params);
-    if (generated.next())
-        return read.Damaged(QStringLiteral("its table %1 has the generated column %2, which no save writes.")
-                                .arg(generated.value(0).toString(), generated.value(1).toString()));
-    if (!generated.isActive() || generated.lastError().isValid())
-        return read.Failure(generated.lastError());
+    for (const SchemaEntry& table : std::as_const(tables)) {
+        for (const ColumnDefinition& column : columns.value(table.name.toLower()))
+            if (column.generated)
+                return read.Damaged(QStringLiteral("its table %1 has the generated column %2, which no save writes.")
+                                        .arg(table.name, column.name));
+    }
+    if (definitions)
+        *definitions = columns;
     return {};
 }
 
@@ -327,19 +409,18 @@ bool CompanionColumns(const QList<ColumnDefinition>& live, const QList<ColumnDef
     return sameColumns && savedNames.isEmpty();
 }
 
-// The condition, with its bound values, that a number column's value plainly holds a
-// number; a null compares with nothing, so the condition is neither true nor false for it.
-// A value compares without affinity ("+"): in a number column it lies between the finite
-// bounds (texts and blobs order after every number); in a whole-number column it equals
-// its 64-bit integer part, which a fraction, a real beyond the integers and a blob do not
-// (a text does when it reads as a whole number, and is stored as one).
-QString PlainNumber(const ColumnDefinition& column, QVariantList* params)
+// The number columns of a table, and the blob of their kinds that Db's plain_numbers and
+// plain_rows take.
+QStringList NumberColumns(const QList<ColumnDefinition>& live, QByteArray* kinds)
 {
-    const QString name = Db::Quoted(column.name);
-    if (column.whole)
-        return QStringLiteral("(+%1 = CAST(+%1 AS INTEGER))").arg(name);
-    *params << -std::numeric_limits<double>::max() << std::numeric_limits<double>::max();
-    return QStringLiteral("(+%1 BETWEEN ? AND ?)").arg(name);
+    QStringList names;
+    for (const ColumnDefinition& column : live) {
+        if (!column.number)
+            continue;
+        names << column.name;
+        *kinds += column.whole ? 'w' : 'f';
+    }
+    return names;
 }
 
 // Whether the attached companion's table holds in its number columns only what
@@ -350,20 +431,17 @@ QString PlainNumber(const ColumnDefinition& column, QVariantList* params)
 ReadFailure NumbersFailure(const CompanionRead& read, const QString& table, const QList<ColumnDefinition>& live)
 {
     QList<ColumnDefinition> numberColumns;
-    QStringList names, doubtful;
-    QVariantList params;
     for (const ColumnDefinition& column : live) {
-        if (!column.number)
-            continue;
-        numberColumns << column;
-        names << column.name;
-        doubtful << PlainNumber(column, &params) + QStringLiteral(" IS FALSE");
+        if (column.number)
+            numberColumns << column;
     }
-    if (numberColumns.isEmpty())
+    QByteArray kinds;
+    const QStringList names = NumberColumns(live, &kinds);
+    if (names.isEmpty())
         return {};
-    QSqlQuery query = Db::Run(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
-                                  .arg(ColumnList(names), InCompanion(table), doubtful.join(QStringLiteral(" OR "))),
-                              params);
+    QSqlQuery query = Db::Run(QStringLiteral("SELECT %1 FROM %2 WHERE NOT plain_numbers(?, %1)")
+                                  .arg(ColumnList(names), InCompanion(table)),
+                              {kinds});
     while (query.next()) {
         for (int i = 0; i < numberColumns.size(); ++i) {
             const ColumnDefinition& column = numberColumns.at(i);
@@ -377,34 +455,6 @@ ReadFailure NumbersFailure(const CompanionRead& read, const QString& table, cons
     if (!query.isActive() || query.lastError().isValid())
         return read.Failure(query.lastError());
     return {};
-}
-
-// The number of rows of each analysis table in the attached companion, in table order;
-// nothing, with the reason, when they cannot be counted or are more than a companion
-// may hold. (SQLite counts a plain table's rows from its pages, faster than any bound on
-// the count would.)
-std::optional<QList<qint64>> CompanionRowCounts(const CompanionRead& read, ReadFailure* failure)
-{
-    QStringList counts;
-    QVariantList params;
-    for (qsizetype i = 0; i < AnalysisTables().size(); ++i) {
-        counts << QStringLiteral("SELECT ?, count(*) FROM %1").arg(InCompanion(AnalysisTables().at(i)));
-        params << i;
-    }
-    QSqlQuery query = Db::Run(counts.join(QStringLiteral(" UNION ALL ")), params);
-    QList<qint64> rows(AnalysisTables().size(), -1);
-    while (query.next())
-        rows[query.value(0).toInt()] = query.value(1).toLongLong();
-    if (!query.isActive() || query.lastError().isValid() || rows.contains(-1)) {
-        *failure = read.Failure(query.lastError());
-        return std::nullopt;
-    }
-    if (std::accumulate(rows.cbegin(), rows.cend(), qint64(0)) > kCompanionMaxRows) {
-        *failure = read.Damaged(
-            QStringLiteral("it holds more than %1 rows.").arg(QLocale(QLocale::English).toString(kCompanionMaxRows)));
-        return std::nullopt;
-    }
-    return rows;
 }
 
 // Whose a failed copy is: a statement that could not be made, or rows that the program's
@@ -430,29 +480,34 @@ QString TransactionFailure(const Db::Transaction& transaction)
     return transaction.Failure().isValid() ? FailureText(transaction.Failure()) : transaction.Error();
 }
 
-// Runs the copy with its bound values; the failure when it fails.
-ReadFailure RunCopy(const CompanionRead& read, const QString& sql, const QVariantList& params, int* rows = nullptr)
+// Runs the copy with its bound values; the failure when it fails, and SQLite's own text of
+// it in error.
+ReadFailure RunCopy(const CompanionRead& read, const QString& sql, const QVariantList& params, int* rows = nullptr,
+                    QString* error = nullptr)
 {
     QSqlQuery copy(Db::Connection());
     if (!copy.prepare(sql))
         return CopyFailure(read, copy, false);
     for (qsizetype i = 0; i < params.size(); ++i)
         copy.bindValue(static_cast<int>(i), params.at(i));
-    if (!copy.exec())
+    if (!copy.exec()) {
+        if (error)
+            *error = copy.lastError().databaseText();
         return CopyFailure(read, copy, true);
+    }
     if (rows)
         *rows = copy.numRowsAffected();
     return {};
 }
 
 // Copies the companion's rows of a table into the emptied analysis table, in the
-// companion's order. The number columns are checked in the same pass: the copy leaves
-// behind a row whose number columns do not all plainly hold numbers, and then the
-// table's values are judged as the program reads them (NumbersFailure) and, when they
-// pass, copied again whole. inOrder: the companion's columns stand in the analysis
-// table's order; savedRows: the companion table's row count.
+// companion's order, and takes them from rowsLeft, the rows the companion may still hold.
+// The number columns are checked in the same pass: the copy stops at a row whose number
+// columns do not all plainly hold numbers, and then the table's values are judged as the
+// program reads them (NumbersFailure) and, when they pass, copied whole. inOrder: the
+// companion's columns stand in the analysis table's order.
 ReadFailure CopySavedTable(const CompanionRead& read, const QString& table, const QList<ColumnDefinition>& live,
-                           bool inOrder, qint64 savedRows)
+                           bool inOrder, qint64* rowsLeft)
 {
     QString copy;
     if (inOrder) {
@@ -464,50 +519,39 @@ ReadFailure CopySavedTable(const CompanionRead& read, const QString& table, cons
         copy = QStringLiteral("INSERT INTO %1 (%2) SELECT %2 FROM %3")
                    .arg(InMain(table), ColumnList(names), InCompanion(table));
     }
-    const QString order = QStringLiteral(" ORDER BY rowid");
-    QStringList plain;
-    QVariantList params;
-    for (const ColumnDefinition& column : live)
-        if (column.number)
-            plain << PlainNumber(column, &params) + QStringLiteral(" IS NOT FALSE");
-    const QString where = plain.isEmpty() ? QString() : QStringLiteral(" WHERE ") + plain.join(QStringLiteral(" AND "));
-    int copied = 0;
-    if (const ReadFailure failure = RunCopy(read, copy + where + order, params, &copied))
+    const auto copyRows = [&](const QStringList& numbers, const QByteArray& kinds, QString* error) {
+        const QString checked = numbers.isEmpty() ? QString() : QStringLiteral(", ") + ColumnList(numbers);
+        int copied = 0;
+        const ReadFailure failure =
+            RunCopy(read, copy + QStringLiteral(" WHERE plain_rows(?, ?%1) ORDER BY rowid").arg(checked),
+                    {kinds, *rowsLeft}, &copied, error);
+        if (!failure)
+            *rowsLeft -= copied;
         return failure;
-    if (copied == savedRows)
-        return {};
-    if (const ReadFailure failure = NumbersFailure(read, table, live))
-        return failure;
-    if (const ReadFailure failure = RunCopy(read, QStringLiteral("DELETE FROM %1").arg(InMain(table)), {}))
-        return failure;
-    return RunCopy(read, copy + order, {});
+    };
+    QByteArray kinds;
+    const QStringList numbers = NumberColumns(live, &kinds);
+    QString error;
+    ReadFailure failure = copyRows(numbers, kinds, &error);
+    if (failure && error == QLatin1String(Db::kNotPlainNumbers)) {
+        failure = NumbersFailure(read, table, live);
+        if (!failure)
+            failure = copyRows({}, {}, &error);
+    }
+    if (failure && error == QLatin1String(Db::kTooManyRows))
+        return read.Damaged(
+            QStringLiteral("it holds more than %1 rows.").arg(QLocale(QLocale::English).toString(kCompanionMaxRows)));
+    return failure;
 }
 
-// Replaces the analysis tables' rows by the attached companion's, all or nothing; the
-// failure when a table is missing, unreadable or not a plain table, its columns are not
-// those of the analysis table, a number column holds anything but a finite number (a
-// whole number in a whole-number column), the companion is beyond the bounds of a read,
-// or the program's own database cannot take the rows.
-ReadFailure LoadTablesFromCompanion(const CompanionRead& read)
+// Replaces the analysis tables' rows by those of the attached companion's plain tables, whose
+// columns saved gives; the failure when it cannot.
+ReadFailure CopyCompanionTables(const CompanionRead& read, const TableDefinitions& saved)
 {
-    if (const ReadFailure refusal = read.Refusal())
-        return refusal;
-    if (const ReadFailure failure = PlainTablesFailure(read, AnalysisTables()))
-        return failure;
-    // The checks read in the same transaction as the copy, so both see one state of the file.
-    Db::Transaction transaction;
-    if (!transaction.IsActive())
-        return read.ProgramDatabaseFailure(TransactionFailure(transaction));
-    if (const ReadFailure failure = read.StructureFailure())
-        return failure;
-    bool liveOk = false, savedOk = false;
+    bool liveOk = false;
     const TableDefinitions live = AnalysisTableDefinitions(QStringLiteral("main"), &liveOk);
-    QSqlError savedFailure;
-    const TableDefinitions saved = AnalysisTableDefinitions(kCompanionSchema, &savedOk, &savedFailure);
     if (!liveOk)
         return read.ProgramDatabaseFailure(QStringLiteral("the program's own analysis tables cannot be read."));
-    if (!savedOk)
-        return read.Failure(savedFailure);
     QList<bool> inOrder;
     for (const QString& table : AnalysisTables()) {
         bool ordered = false;
@@ -518,30 +562,45 @@ ReadFailure LoadTablesFromCompanion(const CompanionRead& read)
             return read.Damaged(QStringLiteral("the columns of its table %1 are not those of the program's.").arg(table));
         inOrder.append(ordered);
     }
-    ReadFailure countFailure;
-    const std::optional<QList<qint64>> savedRows = CompanionRowCounts(read, &countFailure);
-    if (!savedRows)
-        return countFailure;
     for (const QString& table : AnalysisTables()) {
         if (const ReadFailure failure = RunCopy(read, QStringLiteral("DELETE FROM %1").arg(InMain(table)), {}))
             return failure;
     }
+    qint64 rowsLeft = kCompanionMaxRows;
     for (qsizetype i = 0; i < AnalysisTables().size(); ++i) {
         const QString& table = AnalysisTables().at(i);
-        if (const ReadFailure failure =
-                CopySavedTable(read, table, live.value(table.toLower()), inOrder.at(i), savedRows->at(i)))
+        if (const ReadFailure failure = CopySavedTable(read, table, live.value(table.toLower()), inOrder.at(i), &rowsLeft))
             return failure;
     }
-    if (!transaction.Commit())
-        return read.ProgramDatabaseFailure(TransactionFailure(transaction));
     return {};
 }
 
 } // namespace
 
-} // namespace Internal
-
-namespace Internal {
+// Replaces the analysis tables' rows by the attached companion's, all or nothing; the
+// failure when a table is missing, unreadable or not a plain table, its columns are not
+// those of the analysis table, a number column holds anything but a finite number (a
+// whole number in a whole-number column), the companion is beyond the bounds of a read,
+// or the program's own database cannot take the rows.
+ReadFailure LoadCompanionTables(const CompanionRead& read)
+{
+    if (const ReadFailure refusal = read.Refusal())
+        return refusal;
+    // The checks read in the same transaction as the copy, so both see one state of the file.
+    Db::Transaction transaction;
+    if (!transaction.IsActive())
+        return read.ProgramDatabaseFailure(TransactionFailure(transaction));
+    TableDefinitions saved;
+    if (const ReadFailure failure = PlainTablesFailure(read, AnalysisTables(), &saved))
+        return failure;
+    if (const ReadFailure failure = read.StructureFailure())
+        return failure;
+    if (const ReadFailure failure = CopyCompanionTables(read, saved))
+        return failure;
+    if (!transaction.Commit())
+        return read.ProgramDatabaseFailure(TransactionFailure(transaction));
+    return {};
+}
 
 ReadFailure LoadCompanionTables(const QString& companion)
 {
@@ -549,7 +608,7 @@ ReadFailure LoadCompanionTables(const QString& companion)
     if (!QFileInfo(companion).isFile())
         return FailureReading(companion, ReadFailure::Kind::DamagedCompanion, QStringLiteral("it is not a file."), false);
     const CompanionRead read(companion);
-    return LoadTablesFromCompanion(read);
+    return LoadCompanionTables(read);
 }
 
 } // namespace Internal

@@ -5,6 +5,8 @@
 #include "core/Database.h"
 
 #include <QFile>
+#include <QPointer>
+#include <QSqlDriver>
 #include <QSqlQuery>
 #include <QUrl>
 
@@ -29,13 +31,14 @@ bool IsNumberType(const QString& declaredType)
     return true;
 }
 
-// A table's columns as the database defines them; empty when the table is missing.
-// schema: "main", or the name of an attached database.
+// A table's columns as the database defines them, those SQLite computes included; empty when
+// the table is missing. schema: "main", or the name of an attached database.
 QList<ColumnDefinition> TableDefinition(const QString& schema, const QString& table, QSqlError* error)
 {
     QSqlQuery query(Db::Connection());
     query.setForwardOnly(true);
-    query.prepare(QStringLiteral("SELECT [name], [type], [notnull] FROM pragma_table_info(?, ?) ORDER BY [cid]"));
+    query.prepare(
+        QStringLiteral("SELECT [name], [type], [notnull], [hidden] FROM pragma_table_xinfo(?, ?) ORDER BY [cid]"));
     query.addBindValue(table);
     query.addBindValue(schema);
     QList<ColumnDefinition> columns;
@@ -45,8 +48,9 @@ QList<ColumnDefinition> TableDefinition(const QString& schema, const QString& ta
     }
     while (query.next()) {
         const QString type = query.value(1).toString();
+        const int hidden = query.value(3).toInt();
         columns.append({query.value(0).toString(), type, query.value(2).toInt() != 0, IsNumberType(type),
-                        type.contains(QLatin1String("INT"), Qt::CaseInsensitive)});
+                        type.contains(QLatin1String("INT"), Qt::CaseInsensitive), hidden == 2 || hidden == 3});
     }
     if (query.lastError().isValid())
         *error = query.lastError();
@@ -157,34 +161,68 @@ bool AttachedCompanion::Detach(QString* error)
     return !attached_;
 }
 
-TableDefinitions AnalysisTableDefinitions(const QString& schema, bool* ok, QSqlError* error)
-{
-    // A table's columns follow from the statement that created it, as SQLite keeps it,
-    // and SQLite reads them with a statement of its own per table: each statement's
-    // columns are read once. (A view's follow from the tables it reads, too.)
-    static QHash<QString, QList<ColumnDefinition>> columnsByStatement;
-    constexpr qsizetype kStatementsKept = 256;
-    const QString table = QStringLiteral("table");
-    QSqlError failure;
+namespace {
 
+TableDefinitions ReadAnalysisTableDefinitions(const QString& schema, bool* ok, QSqlError* error)
+{
+    const QString table = QStringLiteral("table");
     QVariantList params = {table, QStringLiteral("view")};
     const QString marks = Placeholders(AnalysisTables(), &params);
     QSqlQuery query = Db::Run(QStringLiteral("SELECT [name], [sql], [type] FROM %1.sqlite_master WHERE [type] IN (?, ?) "
                                              "AND [name] COLLATE NOCASE IN (%2)")
                                   .arg(Db::Quoted(schema), marks),
                               params);
-    struct Entry {
-        QString name, statement;
-        bool isTable = false;
-    };
-    QList<Entry> entries;
+    QList<SchemaEntry> entries;
     while (query.next())
         entries.append({query.value(0).toString(), query.value(1).toString(), query.value(2).toString() == table});
-    *ok = query.isActive() && !query.lastError().isValid();
-    if (!*ok && error)
-        *error = query.lastError();
+    if (!query.isActive() || query.lastError().isValid()) {
+        *ok = false;
+        if (error)
+            *error = query.lastError();
+        return {};
+    }
+    return ColumnsOf(schema, entries, ok, error);
+}
+
+} // namespace
+
+TableDefinitions AnalysisTableDefinitions(const QString& schema, bool* ok, QSqlError* error)
+{
+    if (schema != QLatin1String("main"))
+        return ReadAnalysisTableDefinitions(schema, ok, error);
+    // The program's own tables change only with its schema, which SQLite numbers anew with
+    // each change: they are read again for another schema or another connection.
+    struct Kept {
+        QPointer<QSqlDriver> connection;
+        qint64 schemaVersion = -1;
+        TableDefinitions tables;
+    };
+    static Kept kept;
+    const QSqlDatabase db = Db::Connection();
+    const Db::Value version = Db::Scalar(QStringLiteral("PRAGMA main.schema_version"));
+    if (!version.Failed() && version.isValid() && kept.connection && kept.connection == db.driver() &&
+        kept.schemaVersion == version.toLongLong()) {
+        *ok = true;
+        return kept.tables;
+    }
+    const TableDefinitions tables = ReadAnalysisTableDefinitions(schema, ok, error);
+    kept = {};
+    if (*ok && !version.Failed() && version.isValid())
+        kept = {db.driver(), version.toLongLong(), tables};
+    return tables;
+}
+
+TableDefinitions ColumnsOf(const QString& schema, const QList<SchemaEntry>& entries, bool* ok, QSqlError* error)
+{
+    // A table's columns follow from the statement that created it, as SQLite keeps it,
+    // and SQLite reads them with a statement of its own per table: each statement's
+    // columns are read once. (A view's follow from the tables it reads, too.)
+    static QHash<QString, QList<ColumnDefinition>> columnsByStatement;
+    constexpr qsizetype kStatementsKept = 256;
+    QSqlError failure;
+    *ok = true;
     TableDefinitions tables;
-    for (const Entry& entry : std::as_const(entries)) {
+    for (const SchemaEntry& entry : entries) {
         auto known = columnsByStatement.constFind(entry.statement);
         if (!entry.isTable || known == columnsByStatement.constEnd()) {
             const QList<ColumnDefinition> columns = TableDefinition(schema, entry.name, &failure);

@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include <cmath>
+
 namespace Db {
 
 namespace {
@@ -78,10 +80,105 @@ private:
 
 namespace {
 
+// Whether each of the values is a null or plainly a number as stored, of the kind its
+// letter names (plain_numbers in Database.h).
+bool PlainValues(sqlite3_value** values, int count, const char* kinds)
+{
+    constexpr double kWholeLimit = 9223372036854775808.0;   // 2^63
+    for (int i = 0; i < count; ++i) {
+        switch (sqlite3_value_type(values[i])) {
+        case SQLITE_NULL:
+        case SQLITE_INTEGER:
+            break;
+        case SQLITE_FLOAT: {
+            const double number = sqlite3_value_double(values[i]);
+            if (!std::isfinite(number) ||
+                (kinds[i] == 'w' && (number != std::trunc(number) || number < -kWholeLimit || number >= kWholeLimit)))
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+// The kinds of count values, a blob of a letter each, which SQLite passes as it is (a text
+// would be converted for each row); null when it is not that.
+const char* Kinds(sqlite3_value* kinds, int count)
+{
+    if (count == 0)
+        return "";
+    if (sqlite3_value_type(kinds) != SQLITE_BLOB || sqlite3_value_bytes(kinds) != count)
+        return nullptr;
+    return static_cast<const char*>(sqlite3_value_blob(kinds));
+}
+
+// plain_numbers(kinds, value, ...): one call per row instead of an expression per value.
+void PlainNumbers(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const char* kinds = count > 0 ? Kinds(values[0], count - 1) : nullptr;
+    if (!kinds) {
+        sqlite3_result_error(context, "plain_numbers takes a blob of one kind for each value", -1);
+        return;
+    }
+    sqlite3_result_int(context, PlainValues(values + 1, count - 1, kinds) ? 1 : 0);
+}
+
+// plain_rows(kinds, rows, value, ...): the rows are counted as they pass, so that no count
+// need be made before.
+void PlainRows(sqlite3_context* context, int count, sqlite3_value** values)
+{
+    const char* kinds = count > 1 ? Kinds(values[0], count - 2) : nullptr;
+    if (!kinds || sqlite3_value_type(values[1]) != SQLITE_INTEGER) {
+        sqlite3_result_error(context, "plain_rows takes a blob of one kind for each value and a count of rows", -1);
+        return;
+    }
+    // Kept with the count, a constant, for the statement's life.
+    auto* passed = static_cast<sqlite3_int64*>(sqlite3_get_auxdata(context, 1));
+    if (!passed) {
+        auto* first = static_cast<sqlite3_int64*>(sqlite3_malloc64(sizeof(sqlite3_int64)));
+        if (!first) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+        *first = 0;
+        sqlite3_set_auxdata(context, 1, first, &sqlite3_free);
+        // SQLite may let it go at once, and then no row could be counted.
+        passed = static_cast<sqlite3_int64*>(sqlite3_get_auxdata(context, 1));
+        if (!passed) {
+            sqlite3_result_error(context, "plain_rows cannot count the rows", -1);
+            return;
+        }
+    }
+    if (++*passed > sqlite3_value_int64(values[1])) {
+        sqlite3_result_error(context, kTooManyRows, -1);
+        return;
+    }
+    if (!PlainValues(values + 2, count - 2, kinds)) {
+        sqlite3_result_error(context, kNotPlainNumbers, -1);
+        return;
+    }
+    sqlite3_result_int(context, 1);
+}
+
 void Configure(QSqlDatabase& db)
 {
     QSqlQuery pragma(db);
     pragma.exec(QStringLiteral("PRAGMA foreign_keys = OFF"));
+    // The journal that a statement which may stop part-way keeps of the pages it changes (a
+    // copy into the analysis tables, say) stays in memory: the program's databases are
+    // small, and a file for it would be written for each such statement.
+    pragma.exec(QStringLiteral("PRAGMA temp_store = MEMORY"));
+    // Only statements of the program call them, never a file's schema.
+    if (sqlite3* handle = SqliteHandle(db)) {
+        sqlite3_create_function_v2(handle, "plain_numbers", -1, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_DIRECTONLY,
+                                   nullptr, &PlainNumbers, nullptr, nullptr, nullptr);
+        // Not deterministic: it counts what it is called for.
+        sqlite3_create_function_v2(handle, "plain_rows", -1, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr, &PlainRows,
+                                   nullptr, nullptr, nullptr);
+    }
     // A new handle gets hooks of its own, even where SQLite reused a closed one's address.
     TransactionGuard::Forget(db.connectionName());
     TransactionGuard::Of(db);

@@ -33,6 +33,17 @@ QSqlDatabase Connection();
 // limits, hooks); null when the connection is not SQLite's or is closed.
 sqlite3* SqliteHandle(const QSqlDatabase& db);
 
+// Every connection has two SQL functions for statements that read rows from outside.
+// plain_numbers(kinds, value, ...): 1 when each value is a null or plainly a number as
+// stored, 0 otherwise. kinds, a blob, holds a letter per value: 'w' for a whole number (an
+// integer, or a real without fraction within the 64-bit integers), any other for a finite
+// number. A text or a blob is no plain number, whatever it reads as.
+// plain_rows(kinds, rows, value, ...), a statement's filter: 1 when the values are plain
+// numbers as plain_numbers takes them; the statement fails with kNotPlainNumbers at the
+// first row where they are not, and with kTooManyRows at the first row beyond rows.
+inline constexpr char kNotPlainNumbers[] = "a value is not plainly a number";
+inline constexpr char kTooManyRows[] = "more rows than may be read";
+
 // Opens a further database file under its own connection name (companion files, tests).
 QSqlDatabase OpenFile(const QString& path, const QString& connectionName, QString* error = nullptr);
 void CloseFile(const QString& connectionName);

@@ -23,6 +23,26 @@ namespace {
 
 const QString kIdentityColumn = QStringLiteral("ProjectFileHash");
 
+// The identity in a companion attached for reading.
+IdentityRead IdentityIn(const CompanionRead& read)
+{
+    if (const ReadFailure refusal = read.Refusal())
+        return {std::nullopt, refusal};
+    TableDefinitions identityTable;
+    if (const ReadFailure failure = PlainTablesFailure(read, {kIdentityTable}, &identityTable))
+        return {std::nullopt, failure};
+    if (!identityTable.contains(kIdentityTable.toLower()))
+        return {};
+    QSqlQuery value =
+        Db::Run(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(Db::Quoted(kIdentityColumn), InCompanion(kIdentityTable)));
+    if (value.next())
+        return {value.value(0).toString(), {}};
+    if (!value.isActive() || value.lastError().isValid()) {
+        return {std::nullopt, read.Failure(value.lastError())};
+    }
+    return {QString(), {}};
+}
+
 } // namespace
 
 QString IdentityOf(const QByteArray& savedFileBytes)
@@ -40,35 +60,16 @@ bool WriteIdentity(const QString& identity, QString* error)
                     {identity}, error);
 }
 
-// The identity a companion was saved with.
-IdentityRead CompanionIdentity(const QString& companion)
+IdentityRead CompanionIdentity(const QString& companion, std::optional<CompanionRead>* attached)
 {
     // Attaching a path that names no file would make one.
     if (!QFileInfo(companion).isFile())
         return {std::nullopt, FailureReading(companion, ReadFailure::Kind::DamagedCompanion,
                                              QStringLiteral("it is not a file."), false)};
-    const CompanionRead read(companion);
-    if (const ReadFailure refusal = read.Refusal())
-        return {std::nullopt, refusal};
-    if (const ReadFailure failure = PlainTablesFailure(read, {kIdentityTable}))
-        return {std::nullopt, failure};
-    QSqlQuery table = Db::Run(QStringLiteral("SELECT 1 FROM %1.sqlite_master WHERE [type] = ? AND [name] = ? COLLATE NOCASE")
-                                  .arg(Db::Quoted(kCompanionSchema)),
-                              {QStringLiteral("table"), kIdentityTable});
-    if (!table.next()) {
-        if (!table.isActive() || table.lastError().isValid()) {
-            return {std::nullopt, read.Failure(table.lastError())};
-        }
-        return {};
-    }
-    QSqlQuery value =
-        Db::Run(QStringLiteral("SELECT %1 FROM %2 LIMIT 1").arg(Db::Quoted(kIdentityColumn), InCompanion(kIdentityTable)));
-    if (value.next())
-        return {value.value(0).toString(), {}};
-    if (!value.isActive() || value.lastError().isValid()) {
-        return {std::nullopt, read.Failure(value.lastError())};
-    }
-    return {QString(), {}};
+    std::optional<CompanionRead> own;
+    std::optional<CompanionRead>& read = attached ? *attached : own;
+    read.emplace(companion);
+    return IdentityIn(*read);
 }
 
 QString Fingerprint(QByteArrayView bytes, size_t seed)

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -190,7 +191,11 @@ QString CompanionPath(const QString& path)
     return path.left(folderEnd) + stem + QStringLiteral(".mdb");
 }
 
-SavedFile ReadSavedFile(const QString& path)
+namespace {
+
+// ReadSavedFile; attached: where the companion, attached to read its identity, stays attached
+// for the load that follows (none detaches it).
+SavedFile ReadSaved(const QString& path, std::optional<CompanionRead>* attached)
 {
     SavedFile file;
     const OpenReadTime time;
@@ -238,36 +243,69 @@ SavedFile ReadSavedFile(const QString& path)
         file.problem = OpenProblem::UnrecognizedFormat;
         return file;
     }
-    const IdentityRead identity = CompanionIdentity(file.companion);
+    // The file's identity and the version of both files are worked out from their bytes,
+    // each on a thread of its own, beside the companion's attach and reads, which take
+    // about as long. Where no thread can be started, the work is done here, when asked for.
+    constexpr auto kBeside = std::launch::async | std::launch::deferred;
+    std::future<QString> ownIdentity = std::async(kBeside, [bytes = *bytes] { return IdentityOf(bytes); });
+    ReadFailure versionFailure;
+    std::future<std::optional<SavedVersion>> version =
+        std::async(kBeside, [&path, &versionFailure, text = Fingerprint(*bytes)] {
+            return VersionOf(path, text, &versionFailure);
+        });
+    const IdentityRead identity = CompanionIdentity(file.companion, attached);
+    const QString identityOfFile = ownIdentity.get();
+    const std::optional<SavedVersion> versionAtOpen = version.get();
     if (identity.Failed()) {
         Refuse(file, identity.failure);
         return file;
     }
     // A companion without an identity (an earlier save) goes with any file.
-    if (identity.identity && *identity.identity != IdentityOf(*bytes)) {
+    if (identity.identity && *identity.identity != identityOfFile) {
         file.problem = OpenProblem::CompanionMismatch;
         return file;
     }
-    const std::optional<SavedVersion> version = VersionOf(path, Fingerprint(*bytes), &failure);
-    if (!version) {
-        Refuse(file, failure);
+    if (!versionAtOpen) {
+        Refuse(file, versionFailure);
         return file;
     }
     file.fields = *fields;
     file.resultLines = SavedResultLinesOf(TextFile::Decode(*bytes));
-    file.version = *version;
+    file.version = *versionAtOpen;
     return file;
 }
 
-bool LoadCompanion(SavedFile& file)
+// LoadCompanion, from the companion as ReadSaved left it attached, or attached anew.
+bool LoadSaved(SavedFile& file, const std::optional<CompanionRead>& attached)
 {
     const OpenReadTime time(file.readDeadline);
     if (!QFileInfo::exists(file.companion)) {
         file.problem = OpenProblem::CompanionMissing;
         return false;
     }
-    Refuse(file, LoadCompanionTables(file.companion));
+    Refuse(file, attached ? LoadCompanionTables(*attached) : LoadCompanionTables(file.companion));
     return file.problem == OpenProblem::None;
+}
+
+} // namespace
+
+SavedFile ReadSavedFile(const QString& path)
+{
+    return ReadSaved(path, nullptr);
+}
+
+bool LoadCompanion(SavedFile& file)
+{
+    return LoadSaved(file, std::nullopt);
+}
+
+SavedFile OpenSavedFile(const QString& path)
+{
+    std::optional<CompanionRead> attached;
+    SavedFile file = ReadSaved(path, &attached);
+    if (file.problem == OpenProblem::None)
+        LoadSaved(file, attached);
+    return file;
 }
 
 SaveResult CheckSaveTarget(const QString& path)

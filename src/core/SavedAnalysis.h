@@ -112,6 +112,9 @@ bool LoadCompanion(const QString& companion, QString* reason = nullptr);
 // false with file.problem and file.reason set as ReadSavedFile sets them (the file held
 // for now, the program's own database among them, or the companion damaged or gone).
 bool LoadCompanion(SavedFile& file);
+// ReadSavedFile and, when it found nothing wrong, LoadCompanion(file), the companion attached
+// once for both.
+SavedFile OpenSavedFile(const QString& path);
 // Puts the saved fields into the analysis record.
 void ApplySavedFields(const SavedFields& fields, AnalysisState& state);
 

@@ -116,6 +116,7 @@ struct ColumnDefinition {
     bool required = false;
     bool number = false;   // of number affinity
     bool whole = false;    // a number column of integer affinity: whole numbers only
+    bool generated = false;   // computed by SQLite from the row as it is read
 };
 
 // The columns of the analysis tables in a schema of the analysis database's connection
@@ -123,6 +124,15 @@ struct ColumnDefinition {
 // names; a missing table is not among them. error: why they could not be read.
 using TableDefinitions = QHash<QString, QList<ColumnDefinition>>;
 TableDefinitions AnalysisTableDefinitions(const QString& schema, bool* ok, QSqlError* error = nullptr);
+// A table or view of a schema, as its sqlite_master entry names it.
+struct SchemaEntry {
+    QString name;
+    QString statement;   // the entry's sql
+    bool isTable = false;
+};
+// The columns of these entries' tables and views, as AnalysisTableDefinitions gives them.
+TableDefinitions ColumnsOf(const QString& schema, const QList<SchemaEntry>& entries, bool* ok,
+                           QSqlError* error = nullptr);
 
 // ---------------------------------------------------------------------------------------
 // Writing the companion (CompanionWrite.cpp)
@@ -132,6 +142,14 @@ bool WriteCompanion(const QString& path, const QString& identity, QString* error
 
 // ---------------------------------------------------------------------------------------
 // Reading the companion (CompanionRead.cpp)
+
+// An entry of a companion's schema as sqlite_master holds it.
+struct SchemaRow {
+    QString type;
+    QString name;
+    QString table;       // tbl_name: the table it belongs to
+    QString statement;   // sql
+};
 
 // A companion attached for reading: every statement on the connection stops once the
 // read has taken its time.
@@ -149,8 +167,11 @@ public:
     CompanionRead& operator=(const CompanionRead&) = delete;
 
     // Why the companion cannot be read at all (it cannot be attached, or holds schema
-    // objects that no save writes); none when it can.
+    // objects that no save writes); none when it can. Found once for the read's life.
     ReadFailure Refusal() const;
+    // The entries of its schema in the file's order, read once for the read's life; the
+    // failure when they cannot be read.
+    ReadFailure Schema(QList<SchemaRow>* rows) const;
     // Why its pages are not those of a whole database, by SQLite's own check (a page that
     // two tables claim, one of them read as the other's rows); none when they are.
     ReadFailure StructureFailure() const;
@@ -171,6 +192,10 @@ private:
     SqliteSchema::Measure schema_;
     QString attachFailure_;
     std::optional<AttachedCompanion> attached_;
+    mutable std::optional<ReadFailure> refusal_;
+    mutable std::optional<QList<SchemaRow>> schemaRows_;
+
+    ReadFailure FindRefusal() const;
 };
 
 // While this lives, every companion read shares one time, counted from here, instead of
@@ -196,12 +221,16 @@ private:
 // Replaces the analysis tables' rows by the companion's (LoadCompanion); the failure when
 // it cannot.
 ReadFailure LoadCompanionTables(const QString& companion);
+// The same from a companion attached for reading.
+ReadFailure LoadCompanionTables(const CompanionRead& read);
 
 // Whether the companion's objects of these names are plain tables: a view, a virtual
 // table, a trigger or a generated column would run what the file itself says whenever it
 // is read. Each is judged by the statement that SQLite makes it from, whatever its entry
-// calls it. A name the companion lacks passes. The failure otherwise.
-ReadFailure PlainTablesFailure(const CompanionRead& read, const QStringList& names);
+// calls it. A name the companion lacks passes. The failure otherwise. definitions: the
+// columns of the tables, as the check read them.
+ReadFailure PlainTablesFailure(const CompanionRead& read, const QStringList& names,
+                               TableDefinitions* definitions = nullptr);
 
 // ---------------------------------------------------------------------------------------
 // The save identity (SaveIdentity.cpp)
@@ -224,8 +253,9 @@ inline const QString kIdentityTable = QStringLiteral("SaveIdentity");
 QString IdentityOf(const QByteArray& savedFileBytes);
 // Writes the identity into the attached companion.
 bool WriteIdentity(const QString& identity, QString* error);
-// The identity a companion was saved with.
-IdentityRead CompanionIdentity(const QString& companion);
+// The identity a companion was saved with. attached: where the companion stays attached for
+// the caller's further reads, so that they need not attach it again; none detaches it.
+IdentityRead CompanionIdentity(const QString& companion, std::optional<CompanionRead>* attached = nullptr);
 
 // A fingerprint of bytes for SavedVersion, which tells whether a file changed while this
 // process holds its version: a fast 64-bit hash (Qt's own, which stays the same within a

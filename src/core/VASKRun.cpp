@@ -143,6 +143,10 @@ SatResults Parse(QByteArrayView bytes)
         const std::optional<QByteArrayView> line = lines.Next();
         if (!line)
             return results;
+        // Only a line that holds the label can name them (the code page keeps ASCII as it is),
+        // so the others are neither decoded nor matched.
+        if (!line->contains("Realizations:"))
+            continue;
         if (const std::optional<HeaderNames> names = NamedInHeader(Text(*line))) {
             if (named)
                 return results;

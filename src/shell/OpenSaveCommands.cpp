@@ -152,11 +152,10 @@ void AddToRecentFiles(const QString& path)
 bool OpenAnalysis(const QString& path)
 {
     CloseWindowsForOpen();
-
-    SavedFile file = ReadSavedFile(path);
-    if (file.problem == OpenProblem::None) {
+    SavedFile file;
+    {
         BusyPointer busy;
-        LoadCompanion(file);
+        file = OpenSavedFile(path);
     }
     switch (file.problem) {
     case OpenProblem::None:
@@ -183,7 +182,6 @@ bool OpenAnalysis(const QString& path)
 
     // The analysis is loaded: another program may save over it from now on.
     file.lock.reset();
-
     AnalysisState& state = AnalysisState::Get();
     ApplySavedFields(file.fields, state);
     // The Tier 2 constituents just opened decide it, not those of the analysis before.
