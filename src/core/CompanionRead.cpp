@@ -534,7 +534,10 @@ ReadFailure CopySavedTable(const CompanionRead& read, const QString& table, cons
     QString error;
     ReadFailure failure = copyRows(numbers, kinds, &error);
     if (failure && error == QLatin1String(Db::kNotPlainNumbers)) {
+        // Emptied again, whatever SQLite kept of the rows copied before the one that stopped it.
         failure = NumbersFailure(read, table, live);
+        if (!failure)
+            failure = RunCopy(read, QStringLiteral("DELETE FROM %1").arg(InMain(table)), {});
         if (!failure)
             failure = copyRows({}, {}, &error);
     }

@@ -1428,6 +1428,21 @@ TEST_F(SavedAnalysisTest, ACompanionLoadsOnlyFromPlainTablesWithItsColumnsAndNum
     EXPECT_EQ(Db::Scalar("SELECT typeof([Leachateconc]) FROM [SelChems] WHERE [CASNumber] = 50000").toString(),
               "real");
 
+    // Also where only the last row keeps one as a text: every row loads once.
+    QFile::remove(Path("site.mdb"));
+    QFile::copy(Path("pristine.mdb"), Path("site.mdb"));
+    CompanionSql(Path("site.mdb"),
+                 {"CREATE TABLE [Mixed] ([CASNumber] INTEGER, [CAS_Str] TEXT, [ChemicalName] TEXT, [Leachateconc])",
+                  "INSERT INTO [Mixed] SELECT * FROM [SelChems] ORDER BY rowid", "DROP TABLE [SelChems]",
+                  "ALTER TABLE [Mixed] RENAME TO [SelChems]",
+                  "UPDATE [SelChems] SET [Leachateconc] = '2.5' WHERE rowid = (SELECT max(rowid) FROM [SelChems])"});
+    QList<QVariantList> lastAsText = selected;
+    ASSERT_GE(lastAsText.size(), 2);
+    lastAsText.last()[3] = 2.5;
+    Sql("DELETE FROM [SelChems]");
+    Open(Path("site.zlk"));
+    EXPECT_EQ(Rows("SelChems"), lastAsText);
+
     // So are whole numbers kept as reals, in a whole-number column.
     QFile::remove(Path("site.mdb"));
     QFile::copy(Path("pristine.mdb"), Path("site.mdb"));
