@@ -589,7 +589,8 @@ ReadFailure LoadCompanionTables(const CompanionRead& read)
 {
     if (const ReadFailure refusal = read.Refusal())
         return refusal;
-    // The checks read in the same transaction as the copy, so both see one state of the file.
+    // The structure check reads in the same transaction as the copy, so both see one state
+    // of the file.
     Db::Transaction transaction;
     if (!transaction.IsActive())
         return read.ProgramDatabaseFailure(TransactionFailure(transaction));
