@@ -25,7 +25,8 @@ namespace Internal {
 namespace {
 
 // What reading one companion may take: its save identity, its checks and the copy of its
-// rows end within this time, and its tables hold no more rows than this in all.
+// rows end within this much work of the thread (CPU time, which a busy machine does not
+// stretch), and its tables hold no more rows than this in all.
 std::chrono::milliseconds& CompanionReadTime()
 {
     static std::chrono::milliseconds time = std::chrono::seconds(10);
@@ -33,16 +34,16 @@ std::chrono::milliseconds& CompanionReadTime()
 }
 constexpr qint64 kCompanionMaxRows = 100000;
 
-const QDeadlineTimer*& CurrentOpenDeadline()
+const WorkDeadline*& CurrentOpenDeadline()
 {
-    static const QDeadlineTimer* current = nullptr;
+    static const WorkDeadline* current = nullptr;
     return current;
 }
 
-QDeadlineTimer ReadDeadline()
+WorkDeadline ReadDeadline()
 {
-    const QDeadlineTimer* open = CurrentOpenDeadline();
-    return open ? *open : QDeadlineTimer(CompanionReadTime());
+    const WorkDeadline* open = CurrentOpenDeadline();
+    return open ? *open : WorkDeadline(CompanionReadTime());
 }
 
 // Whether a name is one of these as SQLite compares names: letter case aside, in ASCII only.
@@ -75,7 +76,7 @@ QString JournalBeside(const QString& path)
 
 } // namespace
 
-OpenReadTime::OpenReadTime(QDeadlineTimer deadline) : deadline_(deadline), outer_(CurrentOpenDeadline())
+OpenReadTime::OpenReadTime(WorkDeadline deadline) : deadline_(deadline), outer_(CurrentOpenDeadline())
 {
     // An open within an open keeps the outer one's time.
     if (!outer_)
@@ -88,14 +89,14 @@ OpenReadTime::~OpenReadTime()
         CurrentOpenDeadline() = nullptr;
 }
 
-const QDeadlineTimer* OpenReadTime::Current()
+const WorkDeadline* OpenReadTime::Current()
 {
     return CurrentOpenDeadline();
 }
 
-QDeadlineTimer OpenReadTime::Start()
+WorkDeadline OpenReadTime::Start()
 {
-    return QDeadlineTimer(CompanionReadTime());
+    return WorkDeadline(CompanionReadTime());
 }
 
 // The deadline is set before the attach, which reads the file's whole schema.
@@ -185,7 +186,8 @@ namespace {
 
 // SQLite walks a file's pages for its check in one step of its machine, which the progress
 // handler never sees: only sqlite3_interrupt, from another thread, stops it at a deadline.
-// That thread is started once and waits for the checks of every read.
+// That thread is started once and waits for the checks of every read, looking at the work
+// of the thread it watches every few milliseconds.
 class Interrupter {
 public:
     static Interrupter& Get()
@@ -197,11 +199,12 @@ public:
     // Interrupts handle's statement once the deadline has passed, while this lives.
     class Watch {
     public:
-        Watch(sqlite3* handle, const QDeadlineTimer& deadline) : owner_(Get())
+        Watch(sqlite3* handle, const WorkDeadline& deadline) : owner_(Get())
         {
             const std::lock_guard<std::mutex> lock(owner_.mutex_);
             owner_.handle_ = handle;
-            owner_.when_ = deadline.deadline<std::chrono::steady_clock>();
+            owner_.when_ = deadline;
+            ++owner_.watch_;
             owner_.changed_.notify_all();
         }
         // No interrupt comes once it has ended.
@@ -238,20 +241,24 @@ private:
                 changed_.wait(lock);
                 continue;
             }
-            sqlite3* const watched = handle_;
-            const auto when = when_;
-            // Until the deadline, or until that watch ends or another begins.
-            if (!changed_.wait_until(lock, when, [&] { return quit_ || handle_ != watched || when_ != when; })) {
-                sqlite3_interrupt(watched);
+            const unsigned watch = watch_;
+            if (when_.hasExpired()) {
+                sqlite3_interrupt(handle_);
                 handle_ = nullptr;
+                continue;
             }
+            // Until the next look at the work done, or until that watch ends or another begins.
+            const auto look = std::min<std::chrono::nanoseconds>(when_.Remaining(), kLookEvery);
+            changed_.wait_for(lock, look, [&] { return quit_ || !handle_ || watch_ != watch; });
         }
     }
 
     std::mutex mutex_;
     std::condition_variable changed_;
+    static constexpr std::chrono::milliseconds kLookEvery{10};
     sqlite3* handle_ = nullptr;
-    std::chrono::steady_clock::time_point when_;
+    WorkDeadline when_;
+    unsigned watch_ = 0;
     bool quit_ = false;
     std::thread thread_;   // last: it starts once the rest is made
 };

@@ -99,7 +99,7 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
         return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
     if (!S_ISREG(status.st_mode))
         return kNotAFile;
-    const QDeadlineTimer deadline = OpenReadTime::Current() ? *OpenReadTime::Current() : OpenReadTime::Start();
+    const WorkDeadline deadline = OpenReadTime::Current() ? *OpenReadTime::Current() : OpenReadTime::Start();
     char chunk[64 * 1024];
     // Each piece's hash seeds the next one's.
     size_t hash = 0;

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/AnalysisState.h"
+#include "core/WorkDeadline.h"
 
-#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -91,7 +91,7 @@ struct SavedFile {
     QString reason;
     QString unreadable;  // FileUnreadable, CompanionUnreadable: the file's path
     // When the reads of this open must have ended: its companion's load shares the time.
-    QDeadlineTimer readDeadline;
+    WorkDeadline readDeadline;
 };
 
 // Checks a saved analysis before anything is loaded, under its lock: its companion exists

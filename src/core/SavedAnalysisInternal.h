@@ -11,7 +11,6 @@
 #include "core/StatementDeadline.h"
 
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
@@ -204,18 +203,18 @@ private:
 class OpenReadTime {
 public:
     // deadline: when the open's reads must have ended (Start() for an open that starts now).
-    explicit OpenReadTime(QDeadlineTimer deadline = Start());
-    static QDeadlineTimer Start();
+    explicit OpenReadTime(WorkDeadline deadline = Start());
+    static WorkDeadline Start();
     ~OpenReadTime();
     OpenReadTime(const OpenReadTime&) = delete;
     OpenReadTime& operator=(const OpenReadTime&) = delete;
 
     // The deadline of the open under way; null when none is.
-    static const QDeadlineTimer* Current();
+    static const WorkDeadline* Current();
 
 private:
-    QDeadlineTimer deadline_;
-    const QDeadlineTimer* outer_;
+    WorkDeadline deadline_;
+    const WorkDeadline* outer_;
 };
 
 // Replaces the analysis tables' rows by the companion's (LoadCompanion); the failure when

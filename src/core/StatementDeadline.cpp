@@ -13,15 +13,27 @@ constexpr int kStepsPerCheck = 1000;
 int Interrupt(void* deadline)
 {
     // A non-zero answer makes SQLite stop the statement.
-    return static_cast<const QDeadlineTimer*>(deadline)->hasExpired() ? 1 : 0;
+    return static_cast<const WorkDeadline*>(deadline)->hasExpired() ? 1 : 0;
 }
 
-thread_local const QDeadlineTimer* allocationDeadline = nullptr;
+// A look at the thread's clock costs a call into the kernel, far more than an allocation: one
+// look every so many allocations, a few microseconds of SQLite's work.
+constexpr unsigned kAllocationsPerCheck = 32;
+
+thread_local const WorkDeadline* allocationDeadline = nullptr;
+thread_local unsigned allocationsSinceCheck = 0;
+thread_local bool allocationDeadlinePassed = false;
 sqlite3_mem_methods sqliteAllocator{};
 
 bool AllocationsStopped()
 {
-    return allocationDeadline && allocationDeadline->hasExpired();
+    if (!allocationDeadline)
+        return false;
+    if (!allocationDeadlinePassed && ++allocationsSinceCheck >= kAllocationsPerCheck) {
+        allocationsSinceCheck = 0;
+        allocationDeadlinePassed = allocationDeadline->hasExpired();
+    }
+    return allocationDeadlinePassed;
 }
 
 void* Allocate(int bytes)
@@ -46,26 +58,28 @@ const bool allocatorWrapped = [] {
 
 } // namespace
 
-bool StopAllocationsAt(const QDeadlineTimer* deadline)
+bool StopAllocationsAt(const WorkDeadline* deadline)
 {
     allocationDeadline = deadline;
+    allocationsSinceCheck = 0;
+    allocationDeadlinePassed = deadline && deadline->hasExpired();
     return allocatorWrapped;
 }
 
-void StopStatementsAt(sqlite3* handle, const QDeadlineTimer* deadline)
+void StopStatementsAt(sqlite3* handle, const WorkDeadline* deadline)
 {
     if (deadline)
-        sqlite3_progress_handler(handle, kStepsPerCheck, &Interrupt, const_cast<QDeadlineTimer*>(deadline));
+        sqlite3_progress_handler(handle, kStepsPerCheck, &Interrupt, const_cast<WorkDeadline*>(deadline));
     else
         sqlite3_progress_handler(handle, 0, nullptr, nullptr);
 }
 
 StatementDeadline::StatementDeadline(const QSqlDatabase& db, std::chrono::milliseconds limit)
-    : StatementDeadline(db, QDeadlineTimer(limit))
+    : StatementDeadline(db, WorkDeadline(limit))
 {
 }
 
-StatementDeadline::StatementDeadline(const QSqlDatabase& db, QDeadlineTimer deadline) : deadline_(deadline)
+StatementDeadline::StatementDeadline(const QSqlDatabase& db, WorkDeadline deadline) : deadline_(deadline)
 {
     handle_ = Db::SqliteHandle(db);
     if (handle_)

@@ -10,14 +10,19 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
-#include <QThread>
 #include <QUrl>
 
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+#include <functional>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Report {
 
@@ -80,8 +85,125 @@ constexpr sqlite3_int64 kStatementMemory = 256 * 1024 * 1024;
 // The largest data file a report reads, a copy of it in memory: the program's database is a few
 // hundred KB.
 constexpr sqlite3_int64 kMaxDataFileBytes = 64 * 1024 * 1024;
-// The pages of a data file copied between two looks at the clock.
-constexpr int kPagesPerCopyStep = 1024;
+// The bytes of a data file read between two looks at the work done.
+constexpr qint64 kBytesPerRead = 1024 * 1024;
+
+std::function<void()>& CopyHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
+QString Clause(int error)
+{
+    QString text = QString::fromLocal8Bit(std::strerror(error));
+    if (!text.isEmpty())
+        text[0] = text[0].toLower();
+    return text + QLatin1Char('.');
+}
+
+// A file of a report's, opened to be read as it is now: without waiting (a fifo put in its
+// place would wait for a writer, a device might never end), never through a link, and read
+// only when what was opened is a plain file, no further than the size it had then.
+class FileReader {
+public:
+    explicit FileReader(const QString& path)
+        : descriptor_(::open(QFile::encodeName(path).constData(),
+                             O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY))
+    {
+        if (descriptor_ < 0) {
+            missing_ = errno == ENOENT;
+            refusal_ = missing_ ? QStringLiteral("there is no such file.")
+                       : errno == ELOOP ? QStringLiteral("it is a link, which a report does not follow; give the file "
+                                                         "it leads to.")
+                                        : Clause(errno);
+        } else if (::fstat(descriptor_, &opened_) != 0) {
+            refusal_ = Clause(errno);
+        } else if (!S_ISREG(opened_.st_mode)) {
+            refusal_ = QStringLiteral("it is not a plain file.");
+        }
+    }
+    ~FileReader()
+    {
+        if (descriptor_ >= 0)
+            ::close(descriptor_);
+    }
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+
+    bool Missing() const { return missing_; }
+    // Why the file cannot be read (a clause ending in a period); empty when it can.
+    const QString& Refusal() const { return refusal_; }
+    qint64 Size() const { return opened_.st_size; }
+
+    enum class Read { Same, Changed, TooLong, Failed };
+    // Reads the file's Size() bytes into bytes, and then once more, compared with the first
+    // read: the same bytes twice, of a file that kept its size and its time of last writing,
+    // are one version of it, where a program that writes it in place without SQLite's locks
+    // would give a copy of two. Failed sets Refusal().
+    Read ReadTwice(char* bytes, const WorkDeadline& deadline)
+    {
+        const qint64 size = Size();
+        QByteArray again(int(std::min(kBytesPerRead, std::max<qint64>(size, 1))), Qt::Uninitialized);
+        for (const bool first : {true, false}) {
+            for (qint64 at = 0; at < size;) {
+                if (deadline.hasExpired())
+                    return Read::TooLong;
+                char* const into = first ? bytes + at : again.data();
+                const ssize_t read = ::pread(descriptor_, into, size_t(std::min(kBytesPerRead, size - at)), off_t(at));
+                if (read < 0 && errno == EINTR)
+                    continue;
+                if (read < 0) {
+                    refusal_ = Clause(errno);
+                    return Read::Failed;
+                }
+                if (read == 0 || (!first && std::memcmp(bytes + at, into, size_t(read)) != 0))
+                    return Read::Changed;
+                if (first && at == 0 && CopyHook())
+                    CopyHook()();
+                at += read;
+            }
+            char beyond = 0;
+            if (::pread(descriptor_, &beyond, 1, off_t(size)) != 0)
+                return Read::Changed;
+        }
+        struct stat now {};
+        if (::fstat(descriptor_, &now) != 0) {
+            refusal_ = Clause(errno);
+            return Read::Failed;
+        }
+        const auto same = [](const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; };
+        return now.st_size == size && same(now.st_mtim, opened_.st_mtim) ? Read::Same : Read::Changed;
+    }
+
+    // Whether the file holds anything, and its first byte is not zero.
+    bool StartsWithData()
+    {
+        char first = 0;
+        return refusal_.isEmpty() && Size() > 0 && ::pread(descriptor_, &first, 1, 0) == 1 && first != 0;
+    }
+
+private:
+    int descriptor_ = -1;
+    struct stat opened_ {};
+    bool missing_ = false;
+    QString refusal_;
+};
+
+enum class Journal { Log, Rollback };
+
+// The name of the journal at path when one lies there that holds changes of the data file: a
+// log that is not empty, or a rollback journal that SQLite would roll back (its first byte is
+// not zero); what cannot be read or is no plain file may be either. Empty when none does.
+QString JournalBeside(const QString& path, Journal kind)
+{
+    FileReader journal(path);
+    if (journal.Missing())
+        return QString();
+    const bool holdsChanges = !journal.Refusal().isEmpty()
+                              || (kind == Journal::Log ? journal.Size() > 0 : journal.StartsWithData());
+    return holdsChanges ? QFileInfo(path).fileName() : QString();
+}
 
 struct Bounded {
     enum class Check { Comparisons, Format };
@@ -138,7 +260,7 @@ struct DataFiles::Private {
     int maxValueBytes = 0;
     QHash<QString, QString> connections;   // connection names by path, of files opened whole
     QStringList refused;                    // connections of files that could not be, closed
-    QDeadlineTimer deadline{QDeadlineTimer::Forever};
+    WorkDeadline deadline;
     QString refusal;
     bool running = false;
     sqlite3_int64 heapLimitBefore = 0;
@@ -275,98 +397,68 @@ struct DataFiles::Private {
         return found;
     }
 
-    // The data file at path as SQLite reads it now, copied into a database in memory of a
-    // connection of its own; null with the reason when it cannot be. The file is opened
-    // read-only, and as one that does not change where SQLite would otherwise make a log and
-    // its index beside it.
-    sqlite3* Snapshot(const QString& path, bool unchanging, QString* error) const
-    {
-        const QByteArray name = (QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded)
-                                 + QStringLiteral("?mode=ro") + (unchanging ? QStringLiteral("&immutable=1") : QString()))
-                                    .toUtf8();
-        sqlite3* source = nullptr;
-        sqlite3* copy = nullptr;
-        int result = sqlite3_open_v2(name.constData(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-        if (result == SQLITE_OK)
-            result = sqlite3_open_v2("copy", &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, "memdb");
-        // The copy is journalled nowhere, and grows no larger than a data file may be, should the
-        // file grow while it is copied.
-        sqlite3_int64 limit = kMaxDataFileBytes;
-        if (result == SQLITE_OK)
-            result = sqlite3_exec(copy, "PRAGMA journal_mode = OFF", nullptr, nullptr, nullptr);
-        if (result == SQLITE_OK)
-            result = sqlite3_file_control(copy, "main", SQLITE_FCNTL_SIZE_LIMIT, &limit);
-        sqlite3_backup* backup = result == SQLITE_OK ? sqlite3_backup_init(copy, "main", source, "main") : nullptr;
-        if (result == SQLITE_OK && !backup)
-            result = sqlite3_errcode(copy);
-        // Between its steps another program may write the file: the copy then starts again.
-        while (backup && !deadline.hasExpired()) {
-            result = sqlite3_backup_step(backup, kPagesPerCopyStep);
-            if (result == SQLITE_BUSY || result == SQLITE_LOCKED)
-                QThread::msleep(5);
-            else if (result != SQLITE_OK)
-                break;
-        }
-        if (backup && sqlite3_backup_finish(backup) != SQLITE_OK && result == SQLITE_DONE)
-            result = sqlite3_errcode(copy);
-        sqlite3_close(source);
-        if (result == SQLITE_DONE)
-            return copy;
-        sqlite3_close(copy);
-        if (deadline.hasExpired())
-            *error = TakesTooLong(path);
-        else if (result == SQLITE_FULL)
-            *error = TooLarge(path);
-        else
-            *error = CannotBeRead(path, result);
-        return nullptr;
-    }
-
-    // Puts a copy of the data file at path, as SQLite reads it now, into the memory of the
-    // connection, read-only: the report reads that copy, whatever becomes of the file while it
-    // runs, and SQLite parses the copy's schema only once it is measured. False with the reason.
+    // Puts a copy of the data file at path, as it is now, into the memory of the connection,
+    // read-only: the report reads that copy, whatever becomes of the file while it runs, and
+    // SQLite parses the copy's schema only once it is measured. False with the reason.
     bool Copy(sqlite3* handle, const QString& path, QString* error) const
     {
-        // A log's changes are the file's too, and reading them makes an index beside it.
-        const QFileInfo log(path + QStringLiteral("-wal"));
-        if (log.exists() && (!log.isFile() || log.size() > 0)) {
+        const QString shown = QDir::toNativeSeparators(path);
+        // A log's changes are the file's too, and a rollback journal's undo a change that was
+        // not finished: the file alone is then no version of itself.
+        if (const QString log = JournalBeside(path + QStringLiteral("-wal"), Journal::Log); !log.isEmpty()) {
             *error = QStringLiteral("The data file %1 cannot be read by a report: the log %2 of changes not yet in it "
                                     "lies beside it.")
-                         .arg(QDir::toNativeSeparators(path), log.fileName());
+                         .arg(shown, log);
             return false;
         }
-        if (QFileInfo(path).size() > kMaxDataFileBytes) {
+        if (const QString journal = JournalBeside(path + QStringLiteral("-journal"), Journal::Rollback);
+            !journal.isEmpty()) {
+            *error = QStringLiteral("The data file %1 cannot be read by a report: the journal %2 of a change not "
+                                    "finished lies beside it; once the program that writes the file has finished or "
+                                    "undone that change, it can be read.")
+                         .arg(shown, journal);
+            return false;
+        }
+        FileReader file(path);
+        if (!file.Refusal().isEmpty()) {
+            *error = QStringLiteral("The data file %1 cannot be opened: %2").arg(shown, file.Refusal());
+            return false;
+        }
+        if (file.Size() > kMaxDataFileBytes) {
             *error = TooLarge(path);
             return false;
         }
-        QFile file(path);
-        const bool logMode =
-            file.open(QIODevice::ReadOnly) && SqliteSchema::AsksForLog(file.read(SqliteSchema::FileHeader::kSize));
-        file.close();
-        // A file that asks for a log it does not have, or has an empty one, holds all of itself.
-        sqlite3* const copy = Snapshot(path, logMode || log.exists(), error);
-        if (!copy)
-            return false;
-        sqlite3_int64 size = 0;
-        const unsigned char* bytes = sqlite3_serialize(copy, "main", &size, SQLITE_SERIALIZE_NOCOPY);
-        const SqliteSchema::Measure schema =
-            SqliteSchema::MeasuredBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(bytes), bytes ? size : 0));
-        auto* owned = schema.outcome == SqliteSchema::Measure::Outcome::Within
-                          ? static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(std::max<sqlite3_int64>(size, 1))))
-                          : nullptr;
-        if (owned && size > 0)
-            std::memcpy(owned, bytes, size_t(size));
-        sqlite3_close(copy);
-        // Its schema is parsed with its first statement, where nothing stops SQLite.
-        if (schema.outcome != SqliteSchema::Measure::Outcome::Within) {
-            *error = QStringLiteral("The data file %1 cannot be read: %2").arg(QDir::toNativeSeparators(path), schema.clause);
-            return false;
-        }
+        const qint64 size = file.Size();
+        auto* owned = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(std::max<qint64>(size, 1))));
         if (!owned) {
             *error = deadline.hasExpired() ? TakesTooLong(path) : CannotBeRead(path, SQLITE_NOMEM);
             return false;
         }
-        // The copy has no log: it is read as a file that asks for none (versions 2 are a log's).
+        const auto refuse = [&](const QString& reason) {
+            sqlite3_free(owned);
+            *error = reason;
+            return false;
+        };
+        const FileReader::Read read = file.ReadTwice(reinterpret_cast<char*>(owned), deadline);
+        switch (read) {
+        case FileReader::Read::Same:
+            break;
+        case FileReader::Read::TooLong:
+            return refuse(TakesTooLong(path));
+        case FileReader::Read::Changed:
+            return refuse(QStringLiteral("The data file %1 cannot be read by a report: it changed while it was read "
+                                         "(another program writes it); once it no longer changes, it can be read.")
+                              .arg(shown));
+        case FileReader::Read::Failed:
+            return refuse(QStringLiteral("The data file %1 cannot be read: %2").arg(shown, file.Refusal()));
+        }
+        // Its schema is parsed with its first statement, where nothing stops SQLite.
+        const SqliteSchema::Measure schema =
+            SqliteSchema::MeasuredBytes(QByteArray::fromRawData(reinterpret_cast<const char*>(owned), size));
+        if (schema.outcome != SqliteSchema::Measure::Outcome::Within)
+            return refuse(QStringLiteral("The data file %1 cannot be read: %2").arg(shown, schema.clause));
+        // The copy has no log: it is read as a file that asks for none (versions 2 are a log's),
+        // and a file that asks for a log it does not have holds all of itself.
         for (const qint64 version : {18, 19})
             if (size > version && owned[version] == 2)
                 owned[version] = 1;
@@ -442,10 +534,9 @@ DataFiles::~DataFiles()
     }
 }
 
-void DataFiles::Start(const QDeadlineTimer& report)
+void DataFiles::Start(const WorkDeadline& report)
 {
-    const QDeadlineTimer statement{d_->statementTime};
-    d_->deadline = report < statement ? report : statement;
+    d_->deadline = WorkDeadline::Earlier(report, WorkDeadline(d_->statementTime));
     d_->refusal.clear();
     StopAllocationsAt(&d_->deadline);
     if (!d_->running)
@@ -495,9 +586,10 @@ bool DataFiles::Get(const QString& path, QSqlDatabase* db, QString* error)
     // The connection's database is a copy of the file in its own memory.
     opened.setDatabaseName(QStringLiteral(":memory:"));
     opened.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-    // A fifo or a device is never opened: reading it would wait for a writer, or never end.
-    if (!QFileInfo(path).isFile() || !opened.open())
-        return refuse(QStringLiteral("The data file %1 cannot be opened.").arg(QDir::toNativeSeparators(path)));
+    // Its memory, too, is the statement's to take within its time.
+    if (!opened.open())
+        return refuse(TimedOut() ? d_->TakesTooLong(path)
+                                 : QStringLiteral("The data file %1 cannot be opened.").arg(QDir::toNativeSeparators(path)));
     sqlite3* const handle = Db::SqliteHandle(opened);
     if (!handle)
         return refuse(QStringLiteral("The data file %1 cannot be read within the bounds of a report.")
@@ -518,5 +610,14 @@ bool DataFiles::Get(const QString& path, QSqlDatabase* db, QString* error)
     *db = opened;
     return true;
 }
+
+namespace Testing {
+
+void SetCopyHook(std::function<void()> hook)
+{
+    CopyHook() = std::move(hook);
+}
+
+} // namespace Testing
 
 } // namespace Report

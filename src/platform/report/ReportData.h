@@ -1,10 +1,12 @@
 #pragma once
 
-#include <QDeadlineTimer>
+#include "core/WorkDeadline.h"
+
 #include <QSqlDatabase>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 // The data files one report reads: each copied once, at its first use, into the memory of a
@@ -32,7 +34,7 @@ public:
     // Gives the statement about to run its time, within what is left of the report's, from
     // its first byte: its preparation and the first read of a data file's schema stop with it
     // too, and SQLite may hold no more than a bounded amount of memory for it. Until Stop.
-    void Start(const QDeadlineTimer& report);
+    void Start(const WorkDeadline& report);
     void Stop();
     bool TimedOut() const;
     // Why the connection refused the statement started last ("calls the function X, which a
@@ -43,5 +45,13 @@ private:
     struct Private;
     std::unique_ptr<Private> d_;
 };
+
+namespace Testing {
+
+// Runs hook once a copy has read the first piece of its data file, before it reads the rest
+// (a test's writer that rewrites the file in place); none when empty.
+void SetCopyHook(std::function<void()> hook);
+
+} // namespace Testing
 
 } // namespace Report

@@ -1,7 +1,6 @@
 #include "platform/report/ReportDocument.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFontMetricsF>
@@ -61,7 +60,7 @@ constexpr std::chrono::milliseconds kMeasuringPerLayout{40};
 // a Qt table, and lets Qt lay out what went in once enough has.
 class Builder : public PlanSink {
 public:
-    Builder(QTextDocument* document, const QDeadlineTimer& deadline) : cursor_(document), deadline_(deadline)
+    Builder(QTextDocument* document, const WorkDeadline& deadline) : cursor_(document), deadline_(deadline)
     {
         // Inside one edit block the document is laid out once, after the last insertion.
         cursor_.beginEditBlock();
@@ -240,7 +239,7 @@ private:
     }
 
     QTextCursor cursor_;
-    QDeadlineTimer deadline_;
+    WorkDeadline deadline_;
     int pageAtLayout_ = 0;         // where the text had come to at the last layout
     qsizetype characters_ = 0;     // gone in since then
     QElapsedTimer sinceLayout_;
@@ -249,7 +248,7 @@ private:
 
 } // namespace
 
-Document::Document(const QString& title, const std::vector<Block>& blocks, const QDeadlineTimer& deadline,
+Document::Document(const QString& title, const std::vector<Block>& blocks, const WorkDeadline& deadline,
                    int maxPages)
     : title_(title), text_(std::make_unique<QTextDocument>())
 {
@@ -372,7 +371,7 @@ void Document::DrawPage(QPainter* painter, int page) const
     painter->restore();
 }
 
-std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks, const QDeadlineTimer& deadline,
+std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks, const WorkDeadline& deadline,
                                  int maxPages, bool* overPages)
 {
     auto document = std::make_unique<Document>(title, blocks, deadline, maxPages);
@@ -427,7 +426,7 @@ PageSpan PagesToPrint(const Document& document, const QPrinter& printer)
 
 // Paints the pages [span.first, span.end) on the device (a printer or a PDF writer), and no
 // page more once the deadline has passed.
-Drawn Paint(const Document& document, QPagedPaintDevice* device, const QDeadlineTimer& deadline, QString* error,
+Drawn Paint(const Document& document, QPagedPaintDevice* device, const WorkDeadline& deadline, QString* error,
             PageSpan span)
 {
     QPainter painter;
@@ -478,7 +477,7 @@ protected:
 
 bool WritePdf(const Document& document, const QString& path, QString* error)
 {
-    const QDeadlineTimer deadline(DrawingTime());
+    const WorkDeadline deadline(DrawingTime());
     const QString unwritable = QStringLiteral("The file %1 cannot be written.").arg(QDir::toNativeSeparators(path));
     // Written beside the file and put in its place only whole.
     QSaveFile file(path);
@@ -516,10 +515,10 @@ bool Print(const Document& document, QPrinter* printer, QString* error)
     {
         QPdfWriter writer(&trial);
         SetUpPdf(&writer, document.Title());
-        if (Paint(document, &writer, QDeadlineTimer(DrawingTime()), error, span) != Drawn::Whole)
+        if (Paint(document, &writer, WorkDeadline(DrawingTime()), error, span) != Drawn::Whole)
             return false;
     }
-    return Paint(document, printer, QDeadlineTimer(QDeadlineTimer::Forever), error, span) == Drawn::Whole;
+    return Paint(document, printer, WorkDeadline(), error, span) == Drawn::Whole;
 }
 
 namespace Testing {

@@ -3,7 +3,6 @@
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportPlan.h"
 
-#include <QDeadlineTimer>
 #include <QRectF>
 #include <QString>
 #include <QStringList>
@@ -27,7 +26,7 @@ public:
     // The text stops at the first block once the deadline has passed, or once it would run
     // over maxPages pages.
     Document(const QString& title, const std::vector<Block>& blocks,
-             const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+             const WorkDeadline& deadline = WorkDeadline(),
              int maxPages = std::numeric_limits<int>::max());
     ~Document();
     Document(const Document&) = delete;
@@ -83,7 +82,7 @@ private:
 // next, and only a row taller than a page runs over pages. The layout looks at the clock
 // after each few dozen pages or some hundred thousand characters.
 std::unique_ptr<Document> Layout(const QString& title, const std::vector<Block>& blocks,
-                                 const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever),
+                                 const WorkDeadline& deadline = WorkDeadline(),
                                  int maxPages = std::numeric_limits<int>::max(), bool* overPages = nullptr);
 
 // Paints page `page` (from 0) with the painter's origin at the paper's top-left corner, in

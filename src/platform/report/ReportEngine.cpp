@@ -6,7 +6,6 @@
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportTemplate.h"
 
-#include <QDeadlineTimer>
 #include <QHash>
 #include <QRawFont>
 #include <QSqlDatabase>
@@ -132,7 +131,7 @@ QString CellText(const QVariant& value, bool computed)
 // until the report's deadline.
 class Evaluator {
 public:
-    Evaluator(const Report::Template& report, const QDeadlineTimer& deadline, std::vector<Report::Block>* blocks)
+    Evaluator(const Report::Template& report, const WorkDeadline& deadline, std::vector<Report::Block>* blocks)
         : template_(report), deadline_(deadline), blocks_(blocks)
     {
     }
@@ -338,7 +337,7 @@ private:
     }
 
     const Report::Template& template_;
-    const QDeadlineTimer deadline_;
+    const WorkDeadline deadline_;
     std::vector<Report::Block>* blocks_;
     const Report::Section* section_ = nullptr;
     const Values* values_ = nullptr;
@@ -463,7 +462,7 @@ bool ReportEngine::ParseFormula(const QString& text, QString* name, QString* val
 
 bool ReportEngine::Build()
 {
-    const QDeadlineTimer deadline{std::chrono::seconds(kReportSeconds)};
+    const WorkDeadline deadline{std::chrono::seconds(kReportSeconds)};
     std::vector<Report::Block> blocks;
     if (!Read(&blocks, deadline))
         return false;
@@ -483,10 +482,10 @@ bool ReportEngine::Build()
 
 bool ReportEngine::Read(std::vector<Report::Block>* blocks)
 {
-    return Read(blocks, QDeadlineTimer{std::chrono::seconds(kReportSeconds)});
+    return Read(blocks, WorkDeadline(std::chrono::seconds(kReportSeconds)));
 }
 
-bool ReportEngine::Read(std::vector<Report::Block>* blocks, const QDeadlineTimer& deadline)
+bool ReportEngine::Read(std::vector<Report::Block>* blocks, const WorkDeadline& deadline)
 {
     document_.reset();
     lastError_.clear();

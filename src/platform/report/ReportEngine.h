@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDeadlineTimer>
+#include "core/WorkDeadline.h"
+
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -80,7 +81,7 @@ public:
 
 private:
     Section& Current();
-    bool Read(std::vector<Report::Block>* blocks, const QDeadlineTimer& deadline);
+    bool Read(std::vector<Report::Block>* blocks, const WorkDeadline& deadline);
 
     Qt::WindowState windowState_ = Qt::WindowNoState;
     QString windowTitle_;

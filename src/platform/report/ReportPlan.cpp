@@ -37,7 +37,7 @@ struct Flow {
 // titles, or a paragraph (which goes into a table of one column under it).
 class Planner {
 public:
-    Planner(PlanSink& sink, const QDeadlineTimer& deadline, int maxPages)
+    Planner(PlanSink& sink, const WorkDeadline& deadline, int maxPages)
         : sink_(sink), deadline_(deadline), maxPages_(maxPages)
     {
     }
@@ -661,7 +661,7 @@ private:
     }
 
     PlanSink& sink_;
-    QDeadlineTimer deadline_;
+    WorkDeadline deadline_;
     int maxPages_;
     Flow flow_;
     bool overPages_ = false;
@@ -672,7 +672,7 @@ private:
 
 } // namespace
 
-bool PlanPages(const std::vector<Block>& blocks, PlanSink& sink, const QDeadlineTimer& deadline, int maxPages,
+bool PlanPages(const std::vector<Block>& blocks, PlanSink& sink, const WorkDeadline& deadline, int maxPages,
                bool* overPages)
 {
     Planner planner(sink, deadline, maxPages);

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "core/WorkDeadline.h"
 #include "platform/report/ReportMeasure.h"
 #include "platform/report/ReportPage.h"
 #include "platform/report/ReportTemplate.h"
 
-#include <QDeadlineTimer>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -77,7 +77,7 @@ public:
 // rows are the headings just before the table and its column titles. False when the deadline
 // passes, the sink stops it, or the text would run over maxPages pages (which *overPages then
 // says): the rest is left out.
-bool PlanPages(const std::vector<Block>& blocks, PlanSink& sink, const QDeadlineTimer& deadline, int maxPages,
+bool PlanPages(const std::vector<Block>& blocks, PlanSink& sink, const WorkDeadline& deadline, int maxPages,
                bool* overPages);
 
 } // namespace Report

@@ -2,7 +2,6 @@
 
 #include "core/TextFile.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -86,7 +85,7 @@ bool ReadFileText(const QString& path, const QString& folder, qint64* budget, QS
 }
 
 bool ReadLines(const QString& text, const QString& fileName, const QString& folder, int depth, qint64* budget,
-               const QDeadlineTimer& deadline, QList<SourceLine>* lines, QString* error)
+               const WorkDeadline& deadline, QList<SourceLine>* lines, QString* error)
 {
     const QStringList raw = text.split(QLatin1Char('\n'));
     for (int i = 0; i < raw.size(); ++i) {
@@ -416,13 +415,13 @@ bool ParseTemplate(const QString& text, const QString& folder, Template* result,
         *error = QStringLiteral("the template is larger than %1 bytes").arg(kMaxBytes);
         return false;
     }
-    if (!ReadLines(text, QStringLiteral("template"), folder, 0, &budget, QDeadlineTimer(QDeadlineTimer::Forever), &lines,
+    if (!ReadLines(text, QStringLiteral("template"), folder, 0, &budget, WorkDeadline(), &lines,
                    error))
         return false;
     return Parser(lines, result, error).Run();
 }
 
-bool LoadTemplate(const QString& path, Template* result, QString* error, const QDeadlineTimer& deadline)
+bool LoadTemplate(const QString& path, Template* result, QString* error, const WorkDeadline& deadline)
 {
     QString text, problem;
     qint64 budget = kMaxBytes;

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QDeadlineTimer>
+#include "core/WorkDeadline.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -72,7 +73,7 @@ struct Template {
 // together (each include counting besides its file), includes only from the template's own
 // folder, "when" blocks nested only so deep, and nothing read once the deadline has passed.
 bool LoadTemplate(const QString& path, Template* result, QString* error,
-                  const QDeadlineTimer& deadline = QDeadlineTimer(QDeadlineTimer::Forever));
+                  const WorkDeadline& deadline = WorkDeadline());
 
 // Reads template text; includes are looked up in folder (none when folder is empty). Shows
 // nothing and needs no window, so it can be driven by any text.

@@ -1,15 +1,16 @@
+#include "core/WorkDeadline.h"
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportTemplate.h"
+#include "support/HangGuard.h"
 #include "support/ReportLines.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGraphicsView>
 #include <QLabel>
@@ -28,11 +29,14 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <random>
+#include <thread>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,8 +133,8 @@ protected:
     }
 
     // Builds the template text over the data file with the main report's formulas: the build
-    // must be refused within the time (which only tells an end from a freeze on a busy
-    // machine). Gives the reason.
+    // must be refused within so much work of this thread, which the bounds count (a busy
+    // machine stretches the time that passes, not the work). Gives the reason.
     QString Refusal(const char* name, const QByteArray& text, qint64 withinMs, const QStringList& formulas = {},
                     const QString& dataFile = {})
     {
@@ -140,10 +144,9 @@ protected:
         engine.SetReportFile(dir_.filePath("bound.rpt"));
         for (int slot = 0; slot < formulas.size(); ++slot)
             engine.SetFormula(slot, formulas.at(slot));
-        QElapsedTimer timer;
-        timer.start();
+        const auto before = ThreadWorkTime();
         EXPECT_FALSE(engine.Build()) << name;
-        EXPECT_LT(timer.elapsed(), withinMs) << name;
+        EXPECT_LT(ThreadWorkTime() - before, std::chrono::milliseconds(withinMs)) << name;
         return engine.LastError();
     }
 
@@ -615,7 +618,7 @@ TEST_F(ReportEngineTest, WorkSQLiteCannotInterruptEndsSoonWithItsReason)
         {"a data file of 65 MiB", table("SELECT 1"), large,
          "The data file " + QDir::toNativeSeparators(large).toUtf8() + " cannot be read by a report: it is larger than 64 MiB."},
         {"a fifo for a data file", table("SELECT 1"), fifo,
-         "The data file " + QDir::toNativeSeparators(fifo).toUtf8() + " cannot be opened."},
+         "The data file " + QDir::toNativeSeparators(fifo).toUtf8() + " cannot be opened: it is not a plain file."},
         {"two statements", table("SELECT 1; SELECT 2"), {}, twoStatements},
         {"a statement and a change", table("SELECT 1; DELETE FROM [items]"), {}, twoStatements},
     };
@@ -654,7 +657,7 @@ TEST_F(ReportEngineTest, ADataFileIsReadAsItWasAtItsFirstRead)
                     "CREATE TABLE [matches] ([a] INTEGER, [g] AS ([a] + 1))"});
     Report::DataFiles files(std::chrono::seconds(1), 400000);
     const auto read = [&](const QString& statement) {
-        files.Start(QDeadlineTimer(5000));
+        files.Start(WorkDeadline(std::chrono::seconds(5)));
         QSqlDatabase db;
         QString error;
         QStringList values;
@@ -682,6 +685,184 @@ TEST_F(ReportEngineTest, ADataFileIsReadAsItWasAtItsFirstRead)
               QStringList({"Harbour's Edge & <North> Works", "Second"}));
     const QString computed = read("SELECT [g] FROM [matches]").join(' ');
     EXPECT_TRUE(computed.contains("no such table: matches")) << computed.toStdString();
+}
+
+// A data file is copied whole as one version of it: a program that writes it in place while it
+// is copied, ignoring SQLite's locks (a copy or sync tool), gives no report that mixes two
+// versions; the report says why it stopped, and reads the file once it no longer changes.
+TEST_F(ReportEngineTest, ADataFileWrittenInPlaceWhileItIsCopiedIsRefused)
+{
+    // Two versions of 1,500 rows, some 1.6 MB each.
+    const QString other = dir_.filePath("other.db");
+    for (const auto& [path, version] : {std::pair{DataFile(), "A"}, std::pair{other, "B"}})
+        Execute(path, {"CREATE TABLE [rows] ([version] TEXT, [filler] TEXT)",
+                       QString("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n LIMIT 1500) "
+                               "INSERT INTO [rows] SELECT '%1', printf('%.1000c', 'x') FROM n")
+                           .arg(version)});
+    QFile written(other);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray versionB = written.readAll();
+    ASSERT_GT(versionB.size(), 1500000);
+    const QByteArray count = "report\ntable\nquery SELECT [version], count(*) FROM [rows] GROUP BY [version]\n"
+                             "column 50 Version\ncolumn 50 Rows\nend\nend\n";
+    // The other version written over the file, in place, once the copy has read its first piece.
+    Report::Testing::SetCopyHook([&] {
+        QFile file(DataFile());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly));
+        ASSERT_EQ(file.write(versionB), versionB.size());
+        Report::Testing::SetCopyHook({});
+    });
+    EXPECT_EQ(Refusal("written in place", count, 4000).toStdString(),
+              "The data file " + QDir::toNativeSeparators(DataFile()).toStdString()
+                  + " cannot be read by a report: it changed while it was read (another program writes it); once it "
+                    "no longer changes, it can be read.");
+    Report::Testing::SetCopyHook({});
+    Write("count.rpt", count);
+    ReportEngine engine;
+    engine.SetDataFile(0, DataFile());
+    engine.SetReportFile(dir_.filePath("count.rpt"));
+    ASSERT_TRUE(engine.Build()) << engine.LastError().toStdString();
+    EXPECT_TRUE(engine.PlainText().contains("B\t1500") || engine.PlainText().contains("B\n1500"))
+        << engine.PlainText().toStdString();
+    EXPECT_FALSE(engine.PlainText().contains("A\t") || engine.PlainText().contains("A\n1"));
+}
+
+// Each data file a report cannot read is refused for its own cause, in words that say what
+// to do: never as a fault of SQLite's that the file's state only brought about.
+TEST_F(ReportEngineTest, EachDataFileThatCannotBeReadIsRefusedForItsCause)
+{
+    const HangGuard guard(std::chrono::seconds(60), "reading data files that are no plain files");
+    const auto shown = [](const QString& path) { return QDir::toNativeSeparators(path).toStdString(); };
+    const QString link = dir_.filePath("link.db");
+    ASSERT_TRUE(QFile::link(DataFile(), link));
+    const QString folder = dir_.filePath("folder.db");
+    ASSERT_TRUE(QDir(dir_.path()).mkdir("folder.db"));
+    // A change that a program stopped in the middle of: its rollback journal is hot.
+    const QString interrupted = dir_.filePath("interrupted.db");
+    ASSERT_TRUE(QFile::copy(DataFile(), interrupted));
+    {
+        QFile journal(interrupted + "-journal");
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray::fromHex("d9d505f920a163d7") + QByteArray(504, '\1'));
+    }
+    // Journals that are no plain files: what they hold cannot be told.
+    const QString fifoJournal = dir_.filePath("fifojournal.db");
+    const QString fifoLog = dir_.filePath("fifolog.db");
+    for (const QString& path : {fifoJournal, fifoLog})
+        ASSERT_TRUE(QFile::copy(DataFile(), path));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoJournal + "-journal").constData(), 0600), 0);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifoLog + "-wal").constData(), 0600), 0);
+    // A journal that SQLite keeps after its changes, its head zeroed, changes nothing.
+    const QString persisted = dir_.filePath("persisted.db");
+    ASSERT_TRUE(QFile::copy(DataFile(), persisted));
+    {
+        QFile journal(persisted + "-journal");
+        ASSERT_TRUE(journal.open(QIODevice::WriteOnly));
+        journal.write(QByteArray(512, '\0'));
+    }
+
+    const std::string journalNotFinished = " of a change not finished lies beside it; once the program that writes "
+                                           "the file has finished or undone that change, it can be read.";
+    const struct {
+        const char* name;
+        QString path;
+        std::string reason;   // empty: read
+    } cases[] = {
+        {"no file", dir_.filePath("missing.db"),
+         "The data file " + shown(dir_.filePath("missing.db")) + " cannot be opened: there is no such file."},
+        {"a link", link,
+         "The data file " + shown(link)
+             + " cannot be opened: it is a link, which a report does not follow; give the file it leads to."},
+        {"a folder", folder, "The data file " + shown(folder) + " cannot be opened: it is not a plain file."},
+        {"a hot rollback journal", interrupted,
+         "The data file " + shown(interrupted) + " cannot be read by a report: the journal interrupted.db-journal"
+             + journalNotFinished},
+        {"a fifo for the journal", fifoJournal,
+         "The data file " + shown(fifoJournal) + " cannot be read by a report: the journal fifojournal.db-journal"
+             + journalNotFinished},
+        {"a fifo for the log", fifoLog,
+         "The data file " + shown(fifoLog)
+             + " cannot be read by a report: the log fifolog.db-wal of changes not yet in it lies beside it."},
+        {"a journal kept with its head zeroed", persisted, ""},
+    };
+    const QByteArray count = "report\ntable\nquery SELECT count(*) FROM [items]\ncolumn 50 N\nend\nend\n";
+    for (const auto& c : cases) {
+        if (c.reason.empty()) {
+            Write("count.rpt", count);
+            ReportEngine engine;
+            engine.SetDataFile(0, c.path);
+            engine.SetReportFile(dir_.filePath("count.rpt"));
+            EXPECT_TRUE(engine.Build()) << c.name << ": " << engine.LastError().toStdString();
+        } else {
+            EXPECT_EQ(Refusal(c.name, count, 4000, {}, c.path).toStdString(), c.reason) << c.name;
+        }
+    }
+
+    // A copy that runs out of its time says so, never that memory ran out.
+    Report::DataFiles files(std::chrono::milliseconds(0), 400000);
+    files.Start(WorkDeadline(std::chrono::seconds(5)));
+    QSqlDatabase db;
+    QString error;
+    EXPECT_FALSE(files.Get(DataFile(), &db, &error));
+    files.Stop();
+    EXPECT_EQ(error.toStdString(), "The data file " + shown(DataFile()) + " takes longer than 0 s to open.");
+}
+
+// A data file's name that is swapped for a fifo while a report opens it never holds the
+// report up: what is opened is judged by what it is, never by what the name was a moment before.
+TEST_F(ReportEngineTest, ADataFileSwappedForAFifoNeverHoldsTheReportUp)
+{
+    const HangGuard guard(std::chrono::seconds(60), "reports of a data file swapped for a fifo");
+    const QByteArray plain = QFile::encodeName(DataFile() + ".plain");
+    const QByteArray swapped = QFile::encodeName(dir_.filePath("swap"));
+    const QByteArray path = QFile::encodeName(DataFile());
+    ASSERT_EQ(::link(path.constData(), plain.constData()), 0);
+    Write("count.rpt", "report\ntable\nquery SELECT count(*) FROM [items]\ncolumn 50 N\nend\nend\n");
+    std::atomic<bool> done = false;
+    std::thread swapper([&] {
+        for (bool fifo = true; !done; fifo = !fifo) {
+            const int made = fifo ? ::mkfifo(swapped.constData(), 0600) : ::link(plain.constData(), swapped.constData());
+            if (made == 0)
+                ::rename(swapped.constData(), path.constData());
+        }
+    });
+    const std::string notPlain = "The data file " + QDir::toNativeSeparators(DataFile()).toStdString()
+                                 + " cannot be opened: it is not a plain file.";
+    int built = 0;
+    int refused = 0;
+    for (int i = 0; i < 300; ++i) {
+        ReportEngine engine;
+        engine.SetDataFile(0, DataFile());
+        engine.SetReportFile(dir_.filePath("count.rpt"));
+        if (engine.Build()) {
+            ++built;
+        } else {
+            ++refused;
+            EXPECT_EQ(engine.LastError().toStdString(), notPlain);
+        }
+    }
+    done = true;
+    swapper.join();
+    EXPECT_EQ(built + refused, 300);
+}
+
+// What the report's bounds count is the work of its thread: time it spends waiting for the
+// processor on a busy machine (here, asleep while its data file is copied) is not counted,
+// so a real report is built however busy the machine is.
+TEST_F(ReportEngineTest, TimeSpentWaitingIsNotCountedAgainstAReport)
+{
+    Report::Testing::SetCopyHook([] { std::this_thread::sleep_for(std::chrono::milliseconds(1300)); });
+    Report::DataFiles files(std::chrono::seconds(1), 400000);
+    files.Start(WorkDeadline(std::chrono::seconds(1)));
+    QSqlDatabase db;
+    QString error;
+    const bool copied = files.Get(DataFile(), &db, &error);
+    Report::Testing::SetCopyHook({});
+    ASSERT_TRUE(copied) << error.toStdString();
+    QSqlQuery query(db);
+    EXPECT_TRUE(query.exec("SELECT count(*) FROM [items]") && query.next()) << query.lastError().text().toStdString();
+    EXPECT_EQ(query.value(0).toInt(), 2);
+    files.Stop();
 }
 
 // A log beside a data file holds changes that are the file's too: a file with one that holds
@@ -761,11 +942,7 @@ TEST_F(ReportEngineTest, ControlCharactersPrintAsNothingWithoutAFontSearched)
         ReportEngine engine;
         engine.SetDataFile(0, DataFile());
         engine.SetReportFile(dir_.filePath("controls.rpt"));
-        QElapsedTimer timer;
-        timer.start();
         EXPECT_TRUE(engine.Build()) << c.name << ": " << engine.LastError().toStdString();
-        // The report's 5 s, which the cells stay far within on any machine.
-        EXPECT_LT(timer.elapsed(), 5000) << c.name;
         EXPECT_TRUE(engine.PlainText().startsWith(c.plain)) << c.name << ": " << engine.PlainText().left(200).toStdString();
     }
     // Counted as printed: six such cells are more than a report prints.
@@ -794,13 +971,12 @@ TEST_F(ReportEngineTest, ALargeTableEndsWithinTheReportsTime)
         ReportEngine engine;
         engine.SetDataFile(0, DataFile());
         engine.SetReportFile(dir_.filePath("large.rpt"));
-        QElapsedTimer timer;
-        timer.start();
+        const auto before = ThreadWorkTime();
         if (!engine.Build()) {
             EXPECT_EQ(engine.LastError().toStdString(), "The report takes longer than 5 s to produce.") << name;
         }
-        // The report's 5 s, and a page of rows or one value more on a busy machine.
-        EXPECT_LT(timer.elapsed(), 7000) << name;
+        // The report's 5 s of work, and a page of rows or one value more.
+        EXPECT_LT(ThreadWorkTime() - before, std::chrono::seconds(7)) << name;
     }
 }
 
@@ -808,9 +984,9 @@ TEST_F(ReportEngineTest, TheTemplateIsReadOnlyWithinItsTime)
 {
     Report::Template read;
     QString error;
-    EXPECT_FALSE(Report::LoadTemplate(dir_.filePath("test.rpt"), &read, &error, QDeadlineTimer(0)));
+    EXPECT_FALSE(Report::LoadTemplate(dir_.filePath("test.rpt"), &read, &error, WorkDeadline(std::chrono::seconds(0))));
     EXPECT_EQ(error.toStdString(), "The report template test.rpt is not read in time.");
-    EXPECT_TRUE(Report::LoadTemplate(dir_.filePath("test.rpt"), &read, &error, QDeadlineTimer(10000)))
+    EXPECT_TRUE(Report::LoadTemplate(dir_.filePath("test.rpt"), &read, &error, WorkDeadline(std::chrono::seconds(10))))
         << error.toStdString();
 }
 
@@ -1051,20 +1227,20 @@ TEST(ReportLayout, StopsSoonOnceItsTimeIsOver)
         blocks.push_back({Report::Block::Kind::TableHead, {"Text"}, {{100, "Text"}}});
         blocks.push_back({Report::Block::Kind::TableRow, {cjk}, {}});
     }
-    QElapsedTimer timer;
-    timer.start();
-    EXPECT_EQ(Report::Layout("Title", blocks, QDeadlineTimer(100)), nullptr);
-    EXPECT_LT(timer.elapsed(), 1500) << "a look at the clock every few hundredths of a second, on a busy machine";
+    // In the layout's own measure, the work of this thread, which a busy machine does not stretch.
+    auto before = ThreadWorkTime();
+    EXPECT_EQ(Report::Layout("Title", blocks, WorkDeadline(std::chrono::milliseconds(100))), nullptr);
+    EXPECT_LT(ThreadWorkTime() - before, std::chrono::milliseconds(1500)) << "a look at the work done every few hundredths of a second";
     blocks.resize(2);
-    EXPECT_NE(Report::Layout("Title", blocks, QDeadlineTimer(30000)), nullptr);
+    EXPECT_NE(Report::Layout("Title", blocks, WorkDeadline(std::chrono::seconds(30))), nullptr);
 
     // One table of 99,950 cells, which Qt would lay out in one go for seconds.
     std::vector<Report::Block> table = {{Report::Block::Kind::TableHead, {"N", "Cell"}, {{50, "N"}, {50, "Cell"}}}};
     for (int n = 1; n <= 49975; ++n)
         table.push_back({Report::Block::Kind::TableRow, {QString::number(n), QString("cell %1").arg(n)}, {}});
-    timer.restart();
-    EXPECT_EQ(Report::Layout("Title", table, QDeadlineTimer(100)), nullptr);
-    EXPECT_LT(timer.elapsed(), 1500) << "a look at the clock between the pages of a table";
+    before = ThreadWorkTime();
+    EXPECT_EQ(Report::Layout("Title", table, WorkDeadline(std::chrono::milliseconds(100))), nullptr);
+    EXPECT_LT(ThreadWorkTime() - before, std::chrono::milliseconds(1500)) << "a look at the work done between the pages of a table";
 }
 
 // Each line belongs to one page: wherever a page break cuts a paragraph or a table cell, the
