@@ -5,6 +5,7 @@
 #include "core/DurableFile.h"
 #include "core/SavedAnalysis.h"
 #include "core/TextFile.h"
+#include "support/SqliteWriteFault.h"
 #include "support/TestProgramFolder.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -190,6 +192,61 @@ TEST_F(SavedFormatTest, ASaveThatMayNotWriteNamesTheFolderOrFileAndWhy)
         EXPECT_FALSE(saved.saved);
         EXPECT_EQ(saved.reason, c.reason);
         EXPECT_EQ(pair(), before);
+    }
+}
+
+// A write that fails as a save writes its files names the file the user saves and the
+// system's reason, in place of SQLite's "database or disk is full" or "disk I/O error" and the
+// driver's words: a full disk or a failed device as the ".zlk" or the companion is written.
+// The previous save stays, and no temporary file is left.
+TEST_F(SavedFormatTest, AWriteThatFailsNamesTheFileAndTheSystemsReason)
+{
+    AnalysisState first;
+    first.climateCenterName = QStringLiteral("first");
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), first, {}).saved);
+    const auto files = [&] {
+        QHash<QString, QByteArray> bytes;
+        for (const QString& name : QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files)) {
+            QFile file(Path(name));
+            bytes.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+        return bytes;
+    };
+    const QHash<QString, QByteArray> before = files();
+    const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const QString failed = QString::fromLocal8Bit(std::strerror(EIO));
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<SqliteWriteFault>()> fail;
+        QString reason;
+    } cases[] = {
+        {"a full disk as the file is written",
+         [] {
+             DurableFile::Testing::SetWriteFault([](const QString& path) { return path.contains(".zlk.zelk-"); });
+             return nullptr;
+         },
+         "The file " + Path("site.zlk") + " cannot be written: " + full + "."},
+        {"a full disk as the companion is written",
+         [] { return std::make_unique<SqliteWriteFault>(".mdb.zelk-new-", SQLITE_FULL); },
+         "The database file " + Path("site.mdb") + " cannot be written: " + full + "."},
+        {"a failed device as the companion is written",
+         [] { return std::make_unique<SqliteWriteFault>(".mdb.zelk-new-", SQLITE_IOERR_WRITE); },
+         "The database file " + Path("site.mdb") + " cannot be written: " + failed + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnalysisState second;
+        second.climateCenterName = QStringLiteral("second");
+        Analysis::SaveResult saved;
+        {
+            const std::unique_ptr<SqliteWriteFault> fault = c.fail();
+            saved = Analysis::WriteSavedAnalysis(Path("site.zlk"), second, {});
+            DurableFile::Testing::SetWriteFault({});
+        }
+        EXPECT_FALSE(saved.saved);
+        EXPECT_TRUE(saved.previousUnchanged);
+        EXPECT_EQ(saved.reason.toStdString(), c.reason.toStdString());
+        EXPECT_TRUE(files() == before);
     }
 }
 
