@@ -76,6 +76,41 @@ protected:
         return mark;
     }
 
+    // Removes every file of the target's pair and saves it anew as "save 0" from state.
+    void SaveAnew(AnalysisState& state) const
+    {
+        for (const QString& name : SaveFiles())
+            QFile::remove(Path(name));
+        state.climateCenterName = QStringLiteral("save 0");
+        Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'save 0' WHERE [Facility_Info] = 'Facility Name'"));
+        ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+    }
+
+    // Starts zelk_save_loop saving target and kills it: at step of save number `save`, or with
+    // no step at a random moment within twice the time until it printed `after`.
+    static void KillSaveLoop(const QString& target, const char* step, int save, const QByteArray& after,
+                             QRandomGenerator& random)
+    {
+        QProcess helper;
+        QStringList arguments = {target};
+        if (*step)
+            arguments << QString::fromLatin1(step) << QString::number(save);
+        helper.start(QStringLiteral(ZELK_SAVE_LOOP), arguments);
+        // It says "ready" once it has opened its database, before its first save.
+        if (after != "ready") {
+            ASSERT_TRUE(KillTrials::WaitFor(helper, "ready")) << helper.readAllStandardError().toStdString();
+        }
+        if (*step) {
+            ASSERT_TRUE(KillTrials::WaitFor(helper, QByteArray("at ") + step))
+                << helper.readAllStandardError().toStdString();
+        } else {
+            ASSERT_TRUE(KillTrials::WaitIntoALaterOperation(helper, after, random))
+                << helper.readAllStandardError().toStdString();
+        }
+        helper.kill();
+        helper.waitForFinished(10000);
+    }
+
 };
 
 TEST_F(SaveKill, EveryKilledSaveLeavesOneCompleteSave)
@@ -89,22 +124,9 @@ TEST_F(SaveKill, EveryKilledSaveLeavesOneCompleteSave)
     for (int trial = 0; trial < trials; ++trial) {
         const char* step = steps[trial % 4];
         SCOPED_TRACE("trial " + std::to_string(trial) + (*step ? std::string(" at ") + step : " at random"));
-        QProcess helper;
-        QStringList arguments = {Target()};
-        if (*step)
-            arguments << QString::fromLatin1(step) << QString::number(1 + random.bounded(3));
-        helper.start(QStringLiteral(ZELK_SAVE_LOOP), arguments);
-        ASSERT_TRUE(KillTrials::WaitFor(helper, "ready")) << helper.readAllStandardError().toStdString();
-        if (*step) {
-            ASSERT_TRUE(KillTrials::WaitFor(helper, QByteArray("at ") + step))
-                << helper.readAllStandardError().toStdString();
-        } else {
-            // After the first operation, a kill anywhere within the next two operations' time.
-            ASSERT_TRUE(KillTrials::WaitIntoALaterOperation(helper, "saved 1", random))
-                << helper.readAllStandardError().toStdString();
-        }
-        helper.kill();
-        helper.waitForFinished(10000);
+        // After the first operation, a random kill comes anywhere within the next two operations' time.
+        KillSaveLoop(Target(), step, 1 + random.bounded(3), "saved 1", random);
+        ASSERT_FALSE(HasFatalFailure());
 
         if (trial % 2 == 0) {
             // Open: one complete save, the ".zlk" and its companion written together.
@@ -303,12 +325,9 @@ TEST_F(SaveKill, ASaveKilledOverACompanionWithAJournalLeavesTheJournalWithItsCom
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
-        for (const QString& name : SaveFiles())
-            QFile::remove(Path(name));
         AnalysisState state;
-        state.climateCenterName = QStringLiteral("save 0");
-        Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'save 0' WHERE [Facility_Info] = 'Facility Name'"));
-        ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+        SaveAnew(state);
+        ASSERT_FALSE(HasFatalFailure());
         const QByteArray companion = Bytes(Path("site.mdb"));
         for (const QString& suffix : c.suffixes) {
             QFile file(Path("site.mdb") + suffix);
@@ -521,28 +540,13 @@ TEST_F(SaveKill, AnOpenOfAnotherNameNeverUndoesAFinishedSaveThatSharedItsCompani
     const char* const steps[] = {"before", "between", "after", "", "", "", "", ""};
     for (const char* step : steps) {
         SCOPED_TRACE(*step ? std::string("at ") + step : std::string("at random"));
-        for (const QString& name : SaveFiles())
-            QFile::remove(Path(name));
         AnalysisState state;
-        state.climateCenterName = QStringLiteral("save 0");
-        Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'save 0' WHERE [Facility_Info] = 'Facility Name'"));
-        ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+        SaveAnew(state);
+        ASSERT_FALSE(HasFatalFailure());
         ASSERT_TRUE(QFile::copy(Target(), copy));
 
-        QProcess helper;
-        QStringList arguments = {Target()};
-        if (*step)
-            arguments << QString::fromLatin1(step) << QStringLiteral("1");
-        helper.start(QStringLiteral(ZELK_SAVE_LOOP), arguments);
-        if (*step) {
-            ASSERT_TRUE(KillTrials::WaitFor(helper, QByteArray("at ") + step))
-                << helper.readAllStandardError().toStdString();
-        } else {
-            ASSERT_TRUE(KillTrials::WaitIntoALaterOperation(helper, "ready", random))
-                << helper.readAllStandardError().toStdString();
-        }
-        helper.kill();
-        helper.waitForFinished(10000);
+        KillSaveLoop(Target(), step, 1, "ready", random);
+        ASSERT_FALSE(HasFatalFailure());
 
         Analysis::SavedFile other = Analysis::ReadSavedFile(copy);
         other.lock.reset();

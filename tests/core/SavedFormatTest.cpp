@@ -33,6 +33,17 @@ using Analysis::OpenProblem;
 // The saved-analysis format on its own: no window, no message box.
 class SavedFormatTest : public AnalysisFolderTest {
 protected:
+    // The bytes of every file of the folder named "site.*", by name.
+    QHash<QString, QByteArray> SiteFiles() const
+    {
+        QHash<QString, QByteArray> bytes;
+        for (const QString& name : QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files)) {
+            QFile file(Path(name));
+            bytes.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+        return bytes;
+    }
+
     static QVariant FacilityName()
     {
         return Db::Rows(QStringLiteral("SELECT [Value] FROM [Facility] ORDER BY rowid")).first().value(0);
@@ -204,15 +215,7 @@ TEST_F(SavedFormatTest, AWriteThatFailsNamesTheFileAndTheSystemsReason)
     AnalysisState first;
     first.climateCenterName = QStringLiteral("first");
     ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), first, {}).saved);
-    const auto files = [&] {
-        QHash<QString, QByteArray> bytes;
-        for (const QString& name : QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files)) {
-            QFile file(Path(name));
-            bytes.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-        }
-        return bytes;
-    };
-    const QHash<QString, QByteArray> before = files();
+    const QHash<QString, QByteArray> before = SiteFiles();
     const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
     const QString failed = QString::fromLocal8Bit(std::strerror(EIO));
     const struct {
@@ -246,7 +249,7 @@ TEST_F(SavedFormatTest, AWriteThatFailsNamesTheFileAndTheSystemsReason)
         EXPECT_FALSE(saved.saved);
         EXPECT_TRUE(saved.previousUnchanged);
         EXPECT_EQ(saved.reason.toStdString(), c.reason.toStdString());
-        EXPECT_TRUE(files() == before);
+        EXPECT_TRUE(SiteFiles() == before);
     }
 }
 
@@ -256,15 +259,7 @@ TEST_F(SavedFormatTest, AJournalThatCannotBeKeptWithItsCompanionStopsTheSaveWith
 {
     ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
     folder_->WriteFile(QStringLiteral("site.mdb-journal"), QByteArray("unfinished changes"));
-    const auto files = [&] {
-        QHash<QString, QByteArray> bytes;
-        for (const QString& name : QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files)) {
-            QFile file(Path(name));
-            bytes.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-        }
-        return bytes;
-    };
-    const QHash<QString, QByteArray> before = files();
+    const QHash<QString, QByteArray> before = SiteFiles();
     DurableFile::Testing::SetLinkFault([](const QString&) { return EIO; });
     const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {});
     DurableFile::Testing::SetLinkFault({});
@@ -272,7 +267,7 @@ TEST_F(SavedFormatTest, AJournalThatCannotBeKeptWithItsCompanionStopsTheSaveWith
     EXPECT_EQ(saved.reason, "The journal " + Path("site.mdb-journal") + " of unfinished changes lies beside the "
                             "database file " + Path("site.mdb") + ", which cannot be given a second name to keep the "
                             "journal with it: " + QString::fromLocal8Bit(std::strerror(EIO)) + ".");
-    EXPECT_TRUE(files() == before);
+    EXPECT_TRUE(SiteFiles() == before);
 }
 
 // The ".zlk" cannot be put in place, nor the previous companion put back: the new ".zlk"
