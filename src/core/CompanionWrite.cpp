@@ -5,10 +5,12 @@
 #include "core/Database.h"
 #include "core/DurableFile.h"
 
+#include <QDir>
 #include <QRegularExpression>
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace Analysis::Internal {
@@ -30,8 +32,9 @@ QString CompanionColumnDefinitions(const QList<ColumnDefinition>& columns)
 }
 
 // Creates the 18 tables in the attached companion with the analysis tables' columns and
-// copies their rows in table order, in one transaction.
-bool CopyTablesIntoCompanion(QString* error)
+// copies their rows in table order, in one transaction. analysisTableRead: false when the
+// failure is a table of the analysis database that cannot be read (error is then a sentence).
+bool CopyTablesIntoCompanion(QString* error, bool* analysisTableRead)
 {
     Db::Transaction transaction;
     if (!transaction.IsActive()) {
@@ -44,6 +47,7 @@ bool CopyTablesIntoCompanion(QString* error)
         const QList<ColumnDefinition> columns = definitions.value(table.toLower());
         if (!ok || columns.isEmpty()) {
             *error = QStringLiteral("The table %1 of the analysis database cannot be read.").arg(table);
+            *analysisTableRead = false;
             return false;
         }
         // The new table has the analysis table's columns in their order, and SQLite reads
@@ -61,32 +65,51 @@ bool CopyTablesIntoCompanion(QString* error)
     return true;
 }
 
+// Why SQLite could not write: for a failed write it says only "disk I/O error" or "database
+// or disk is full", and the driver adds its own words; the system's reason (a full disk, a
+// file larger than the process may write, a failed device) is the one the user can act on.
+QString WriteReason(const QString& text)
+{
+    if (text.startsWith(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL))))
+        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+    if (!text.startsWith(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR))))
+        return text.trimmed();
+    // SQLite keeps the system's error number of a failed read or write (not of a full disk).
+    sqlite3* handle = Db::SqliteHandle(Db::Connection());
+    const int system = handle ? sqlite3_system_errno(handle) : 0;
+    return QString::fromLocal8Bit(std::strerror(system != 0 ? system : EIO));
+}
+
 } // namespace
 
-bool WriteCompanion(const QString& path, const QString& identity, QString* error)
+bool WriteCompanion(const QString& path, const QString& named, const QString& identity, QString* error)
 {
     bool written = false;
+    QString reason;
+    bool analysisTableRead = true;
     {
-        AttachedCompanion companion(path, error);
+        AttachedCompanion companion(path, &reason);
         // The file is new and takes the companion's place only once complete and synced
         // below, so a rollback journal or a sync at each commit would only cost time.
         written = companion.IsAttached() &&
                   Db::Exec(QStringLiteral("PRAGMA %1.journal_mode = OFF").arg(Db::Quoted(kCompanionSchema)), {},
-                           error) &&
+                           &reason) &&
                   Db::Exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(Db::Quoted(kCompanionSchema)), {},
-                           error) &&
-                  CopyTablesIntoCompanion(error) && WriteIdentity(identity, error);
-        // SQLite says "disk I/O error" for every failed write: the system's own reason (a
-        // file larger than the process may write, say) goes with it.
-        if (!written && error && Db::SqliteHandle(Db::Connection())) {
-            if (const int code = sqlite3_system_errno(Db::SqliteHandle(Db::Connection())); code != 0)
-                *error += QStringLiteral(" (%1)").arg(QString::fromLocal8Bit(std::strerror(code)));
-        }
-        written = companion.Detach(written ? error : nullptr) && written;
+                           &reason) &&
+                  CopyTablesIntoCompanion(&reason, &analysisTableRead) && WriteIdentity(identity, &reason);
+        if (!written && analysisTableRead)
+            reason = WriteReason(reason);
+        written = companion.Detach(written ? &reason : nullptr) && written;
     }
     // Synced before it takes the companion's place, so that a power loss cannot leave
     // an empty file there.
-    return written && DurableFile::Sync(path, error);
+    if (written && DurableFile::Sync(path, &reason))
+        return true;
+    if (error)
+        *error = analysisTableRead ? QStringLiteral("The database file %1 cannot be written: %2")
+                                         .arg(QDir::toNativeSeparators(named), Clause(reason))
+                                   : reason;
+    return false;
 }
 
 } // namespace Analysis::Internal

@@ -353,6 +353,91 @@ SaveResult ReturnInputsToLastRun(int status)
 
 namespace {
 
+// Every table that ReturnInputsToLastRun changes, and the name its kept copy has.
+QStringList ReturnedTables()
+{
+    return {kSnapLocChems,
+            QStringLiteral("Snapshot of Parent Results"),
+            kSnapLocDChems,
+            QStringLiteral("Snapshot of Daughter Results"),
+            kLocationParameters,
+            kInfiltrationControls,
+            kSubsurface,
+            kSiteSpecific,
+            kLocChems,
+            kLocDChems};
+}
+
+QString KeptCopy(int index)
+{
+    return QStringLiteral("temp.[zelk kept inputs %1]").arg(index);
+}
+
+const QString kKeptRowid = QStringLiteral("zelk_rowid");
+
+} // namespace
+
+KeptInputs::~KeptInputs()
+{
+    for (int i = 0; i < made_; ++i)
+        Db::Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(KeptCopy(i)));
+}
+
+bool KeptInputs::Keep(QString* error)
+{
+    const QStringList tables = ReturnedTables();
+    for (int i = 0; i < tables.size(); ++i) {
+        QString reason;
+        // The rowids go along: rows are read back in their order.
+        if (!Db::Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(KeptCopy(i)), {}, &reason) ||
+            !Db::Exec(QStringLiteral("CREATE TABLE %1 AS SELECT rowid AS %2, * FROM main.%3")
+                          .arg(KeptCopy(i), kKeptRowid, Db::Quoted(tables.at(i))),
+                      {}, &reason))
+            return CopyFailed(error, tables.at(i), reason);
+        made_ = i + 1;
+    }
+    kept_ = true;
+    return true;
+}
+
+bool KeptInputs::PutBack(QString* error)
+{
+    if (!kept_)
+        return true;
+    Db::Transaction transaction;
+    const QStringList tables = ReturnedTables();
+    for (int i = 0; i < tables.size(); ++i) {
+        const QString& table = tables.at(i);
+        QStringList columns;
+        for (const QSqlRecord& column :
+             Db::Rows(QStringLiteral("SELECT name FROM pragma_table_info(?, 'temp')"),
+                      {QStringLiteral("zelk kept inputs %1").arg(i)}))
+            if (column.value(0).toString() != kKeptRowid)
+                columns << Db::Quoted(column.value(0).toString());
+        if (columns.isEmpty())
+            return CopyFailed(error, table, QStringLiteral("its kept rows cannot be read."));
+        QString reason;
+        if (!Db::Exec(QStringLiteral("DELETE FROM main.%1").arg(Db::Quoted(table)), {}, &reason) ||
+            !Db::Exec(QStringLiteral("INSERT INTO main.%1 (rowid, %2) SELECT %3, %2 FROM %4 ORDER BY %3")
+                          .arg(Db::Quoted(table), columns.join(QLatin1Char(',')), kKeptRowid, KeptCopy(i)),
+                      {}, &reason))
+            return CopyFailed(error, table, reason);
+        // A row that the database passed over without an error is a failure too.
+        const Db::Value live = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM main.%1").arg(Db::Quoted(table)));
+        const Db::Value kept = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(KeptCopy(i)));
+        if (live.Failed() || kept.Failed() || live.toLongLong() != kept.toLongLong())
+            return CopyFailed(error, table, QStringLiteral("the database did not write a row."));
+    }
+    if (!transaction.Commit()) {
+        if (error)
+            *error = transaction.Error();
+        return false;
+    }
+    return true;
+}
+
+namespace {
+
 int CompareWithSnapshot()
 {
     const QList<QSqlRecord> snapshotParents = TableRows(kSnapLocChems);

@@ -28,6 +28,26 @@ struct SaveResult;
 // table.
 SaveResult ReturnInputsToLastRun(int status);
 
+// The run inputs as they stand, kept while a save returns them to the last run, so that a save
+// that fails afterwards puts back what the user typed. The copy goes when this does.
+class KeptInputs {
+public:
+    KeptInputs() = default;
+    ~KeptInputs();
+    KeptInputs(const KeptInputs&) = delete;
+    KeptInputs& operator=(const KeptInputs&) = delete;
+
+    // Copies every table that ReturnInputsToLastRun changes; false, with the reason, when it cannot.
+    bool Keep(QString* error);
+    // Puts the kept rows back into those tables, all or nothing; false, with the reason, when
+    // the database refuses. Nothing to do when nothing was kept.
+    bool PutBack(QString* error);
+
+private:
+    int made_ = 0;   // copies made, which go with this
+    bool kept_ = false;
+};
+
 // Compares the live run inputs with the snapshot. Unless the result is 0 or 3 it
 // rebuilds the change lists of AnalysisState: each list has one slot per row of its
 // table (index 0 is the first position), entries first and 0 in the slots after them.

@@ -10,12 +10,16 @@
 // - a previous companion: the save stopped before its ".zlk" went into place; it goes back
 //   when the companion there does not go with the ".zlk" there and it does (or it was
 //   saved before identities), and when a first save took it away for its ".zlk" and
-//   neither file is there.
+//   neither file is there. Never while the companion there goes with another name there that
+//   shares it ("site.zlk" for "site.ZLK"): that is the other name's finished save, and the
+//   previous companion what it left.
 // A leftover companion whose bytes are not a whole database (empty, cut, anything else)
 // is of unknown content: it replaces nothing. At most one leftover moves, and every
 // identity the choice rests on is read first: when one cannot be read, nothing moves.
 // A leftover is deleted only once a complete pair that can be read stands without it:
 // a ".zlk" whose lines 1 to 12 read and a companion saved with it (or before identities).
+// The tidy of one name looks at every name that shares its companion: a name's leftovers go
+// once its own pair stands, the companion's once any of these pairs stands.
 // Journals of unfinished changes beside the companion that a save replaces move with the
 // previous companion ("<companion>.zelk-old-…-wal"), and go with it as one: they return
 // beside the companion while the previous companion is still that very file, come back
@@ -119,6 +123,27 @@ bool CompletePairStands(const QString& target, const QString& companion)
     return !read.Failed() && (!read.identity || *read.identity == IdentityOf(*bytes));
 }
 
+// Whether the companion, of this identity, is the save of another name that shares it: a file
+// there other than target's own whose bytes carry the identity. failure: such a file cannot be
+// read for now.
+bool AnotherNameGoesWith(const QString& target, const QString& identity, const QStringList& folderEntries,
+                         ReadFailure* failure)
+{
+    for (const QString& other : NamesSharingCompanion(target, folderEntries)) {
+        if (OneFile(other, target) || !QFileInfo(other).isFile())
+            continue;
+        ReadFailure unread;
+        const std::optional<QByteArray> bytes = FileBytes(other, &unread);
+        if (!bytes && unread.kind == ReadFailure::Kind::ForNow) {
+            *failure = unread;
+            return false;
+        }
+        if (bytes && IdentityOf(*bytes) == identity)
+            return true;
+    }
+    return false;
+}
+
 // A save killed between its two renames leaves one half of the new pair in place beside
 // the other half of the previous one (or beside nothing, for a first save), and both
 // halves of each pair still there under temporary names. Completes the new pair when its
@@ -171,6 +196,14 @@ ReadFailure RecoverInterruptedSave(const QString& target, const QString& compani
     }
     if (!hasText && hasCompanion)
         return {};
+    // A companion that another name there goes with is that name's finished save, and a
+    // previous companion beside it is what that save left: it never goes back over it.
+    if (hasCompanion && companionIdentity.identity && !companionIdentity.identity->isEmpty()) {
+        if (AnotherNameGoesWith(target, *companionIdentity.identity, folderEntries, &failure))
+            return {};
+        if (failure)
+            return failure;
+    }
     // A first save's ".zlk" is in place: its companion follows. Otherwise the previous
     // companion goes back beside the previous ".zlk", or alone where a first save that
     // could not finish took it away.
@@ -239,11 +272,15 @@ QStringList TemporariesBeside(const QString& finalPath, const QStringList& folde
 // and the failure is returned.
 ReadFailure TidyBeforeUse(const QString& target, const QString& companion)
 {
-    // The companion lies in the target's folder.
+    // The companion lies in the target's folder; so does every other name that shares it,
+    // whose saves leave their temporaries there too.
     QStringList entries = FolderEntries(FolderOf(target));
+    const QStringList names = QStringList{target} + NamesSharingCompanion(target, entries);
     const auto leftovers = [&] {
-        return TemporariesBeside(target, entries) + TemporariesBeside(companion, entries) +
-               JournalsWithoutTheirFile(companion, entries);
+        QStringList found = TemporariesBeside(companion, entries) + JournalsWithoutTheirFile(companion, entries);
+        for (const QString& name : names)
+            found += TemporariesBeside(name, entries);
+        return found;
     };
     if (leftovers().isEmpty())
         return {};
@@ -251,11 +288,20 @@ ReadFailure TidyBeforeUse(const QString& target, const QString& companion)
         entries = FolderEntries(FolderOf(target));
     if (ReadFailure failure = RecoverInterruptedSave(target, companion, entries))
         return failure;
-    if (!CompletePairStands(target, companion))
+    // What a name's saves left goes once its complete pair stands; the companion's, once any
+    // name's does (the companion in place is then that name's save).
+    QStringList standing;
+    for (const QString& name : names)
+        if (CompletePairStands(name, companion))
+            standing << name;
+    if (standing.isEmpty())
         return {};
     entries = FolderEntries(FolderOf(target));
+    QStringList left = TemporariesBeside(companion, entries);
+    for (const QString& name : std::as_const(standing))
+        left += TemporariesBeside(name, entries);
     bool removed = false;
-    for (const QString& path : TemporariesBeside(target, entries) + TemporariesBeside(companion, entries)) {
+    for (const QString& path : std::as_const(left)) {
         const QStringList journals = JournalsBeside(path);
         // The companion's own journals, which could not go back beside it.
         if (!journals.isEmpty() && OneFile(path, companion))

@@ -126,6 +126,19 @@ bool MayReplace(const QString& path, const QString& what, QString* error)
 
 } // namespace
 
+QString SaveRefusal(const QString& target, const QString& companion)
+{
+    const QString folder = FolderOf(target);
+    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+        return QStringLiteral("The folder %1 cannot be written: %2.")
+            .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)));
+    QString error;
+    if (!MayReplace(target, QStringLiteral("The file"), &error) ||
+        !MayReplace(companion, QStringLiteral("The database file"), &error))
+        return error;
+    return QString();
+}
+
 bool OneFile(const QString& a, const QString& b)
 {
     struct stat first {}, second {};
@@ -180,24 +193,28 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
     if (bytes.size() > kMaxSavedFileBytes)
         return SaveFailed(QStringLiteral("Its result lines would make the file larger than %1 MiB, more than an open reads.")
                               .arg(kMaxSavedFileBytes / (1024 * 1024)));
+    QString error = SaveRefusal(target, companion);
+    if (!error.isEmpty())
+        return SaveFailed(error);
     TemporaryFiles temporary;
-    QString error;
     const QString textFile = temporary.Beside(target, kNewMark, &error);
     if (textFile.isEmpty())
         return SaveFailed(error);
     const QString databaseFile = temporary.Beside(companion, kNewMark, &error);
     if (databaseFile.isEmpty())
         return SaveFailed(error);
-    if (!MayReplace(target, QStringLiteral("The file"), &error) ||
-        !MayReplace(companion, QStringLiteral("The database file"), &error))
-        return SaveFailed(error);
-    if (!DurableFile::WriteAll(textFile, bytes, &error) || !WriteCompanion(databaseFile, IdentityOf(bytes), &error))
+    // Each failure names the file the user saves, not the temporary one written beside it.
+    if (!DurableFile::WriteAll(textFile, bytes, &error))
+        return SaveFailed(
+            QStringLiteral("The file %1 cannot be written: %2.").arg(QDir::toNativeSeparators(target), error));
+    if (!WriteCompanion(databaseFile, companion, IdentityOf(bytes), &error))
         return SaveFailed(error);
     // Read back before it goes in place, for the version of this save.
     ReadFailure unread;
     const std::optional<QString> fingerprint = CompanionFingerprint(databaseFile, &unread);
     if (!fingerprint)
-        return SaveFailed(QStringLiteral("The new database file cannot be read back: ") + unread.clause);
+        return SaveFailed(QStringLiteral("The new database file %1 cannot be read back: %2")
+                              .arg(QDir::toNativeSeparators(companion), unread.clause));
 
     // Each refusal gives the system's reason for the rename that failed.
     QString why;

@@ -6,12 +6,17 @@
 #include "core/TextFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <future>
 #include <memory>
 #include <vector>
+
+#include <unistd.h>
 
 namespace Analysis {
 
@@ -29,6 +34,31 @@ bool SameFile(const QString& a, const QString& b)
     if (first.exists() && second.exists())
         return first.canonicalFilePath() == second.canonicalFilePath();
     return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
+}
+
+// The file that a path names: a symbolic link, or a chain of them, is followed to the file at
+// its end, there or not yet, so that a save through a link writes that file and keeps the link,
+// as editors do, and locks that file, as a program on the file itself does. Its companion is
+// the one beside that file. Empty, with why (a sentence), for links that lead round in a loop.
+QString FileNamedBy(const QString& path, QString* why)
+{
+    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+    // As many links as the system follows in one path.
+    constexpr int kMostLinks = 40;
+    for (int followed = 0; followed <= kMostLinks; ++followed) {
+        const QFileInfo info(current);
+        if (!info.isSymLink())
+            return current;
+        char target[4096];
+        const ssize_t length = ::readlink(QFile::encodeName(current).constData(), target, sizeof target - 1);
+        if (length < 0)
+            return current;
+        const QString named = QFile::decodeName(QByteArray(target, int(length)));
+        current = QDir::cleanPath(QDir::isAbsolutePath(named) ? named : info.absolutePath() + QLatin1Char('/') + named);
+    }
+    *why = QStringLiteral("The file %1 is a link that leads to no file: %2.")
+               .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ELOOP)));
+    return QString();
 }
 
 // A saved analysis must never lay its files over the program's own database.
@@ -195,11 +225,20 @@ namespace {
 
 // ReadSavedFile; attached: where the companion, attached to read its identity, stays attached
 // for the load that follows (none detaches it).
-SavedFile ReadSaved(const QString& path, std::optional<CompanionRead>* attached)
+SavedFile ReadSaved(const QString& named, std::optional<CompanionRead>* attached)
 {
     SavedFile file;
     const OpenReadTime time;
     file.readDeadline = *OpenReadTime::Current();
+    QString loop;
+    const QString path = FileNamedBy(named, &loop);
+    if (path.isEmpty()) {
+        file.problem = OpenProblem::FileUnreadable;
+        file.unreadable = named;
+        file.reason = QStringLiteral("it is a link that leads to no file: %1.")
+                          .arg(QString::fromLocal8Bit(std::strerror(ELOOP)));
+        return file;
+    }
     file.companion = CompanionPath(path);
     if (TouchesAnalysisDatabase(path, file.companion)) {
         file.problem = OpenProblem::UnrecognizedFormat;
@@ -322,26 +361,35 @@ std::optional<SavedVersion> ExpectedSave(const QString& path, const AnalysisFile
     return open.version;
 }
 
-SaveResult CheckExpectedSave(const QString& path, const std::optional<SavedVersion>& expected)
+SaveResult CheckExpectedSave(const QString& named, const std::optional<SavedVersion>& expected)
 {
     if (!expected)
         return {};
     QString refusal;
+    const QString path = FileNamedBy(named, &refusal);
+    if (path.isEmpty())
+        return {false, refusal};
     const AnalysisLock lock = LockAnalysis(path, CompanionPath(path), &refusal);
     if (!refusal.isEmpty())
         return {false, refusal};
     return CheckExpectedSaveLocked(path, expected);
 }
 
-SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver,
+SaveResult WriteSavedAnalysis(const QString& named, const AnalysisState& state, const QStringList& carriedOver,
                               const std::optional<SavedVersion>& expected, const std::function<SaveResult()>& beforeWrite)
 {
     QString refusal;
+    const QString path = FileNamedBy(named, &refusal);
+    if (path.isEmpty())
+        return {false, refusal};
     const AnalysisLock lock = LockAnalysis(path, CompanionPath(path), &refusal);
     if (!refusal.isEmpty())
         return {false, refusal};
     if (SaveResult current = CheckExpectedSaveLocked(path, expected); !current.saved)
         return current;
+    // What refuses the save before it writes refuses it before anything changes.
+    if (const QString notWritable = SaveRefusal(path, CompanionPath(path)); !notWritable.isEmpty())
+        return {false, notWritable};
     if (beforeWrite) {
         if (SaveResult prepared = beforeWrite(); !prepared.saved)
             return prepared;
@@ -351,7 +399,9 @@ SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, c
     const QStringList results = ResultLines(carriedOver);
     const QStringList lines = HeaderLines(state) + results;
     if (reading.Failed())
-        return {false, QStringLiteral("The results of the runs could not be listed: ") + reading.Error()};
+        return {false, QStringLiteral("The results of the runs could not be listed: the program's database %1 "
+                                      "cannot be read: %2")
+                           .arg(QDir::toNativeSeparators(Db::Connection().databaseName()), Clause(reading.Error()))};
     SaveResult result = WriteSave(path, CompanionPath(path), lines);
     if (result.saved) {
         result.version.written = QFileInfo(path).lastModified();

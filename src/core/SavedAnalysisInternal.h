@@ -136,8 +136,9 @@ TableDefinitions ColumnsOf(const QString& schema, const QList<SchemaEntry>& entr
 // ---------------------------------------------------------------------------------------
 // Writing the companion (CompanionWrite.cpp)
 
-// Writes the analysis tables and the identity into a new companion file and syncs it.
-bool WriteCompanion(const QString& path, const QString& identity, QString* error);
+// Writes the analysis tables and the identity into a new companion file and syncs it. The
+// failure is a sentence that names the companion it is written for (named), with the reason.
+bool WriteCompanion(const QString& path, const QString& named, const QString& identity, QString* error);
 
 // ---------------------------------------------------------------------------------------
 // Reading the companion (CompanionRead.cpp)
@@ -307,6 +308,10 @@ QStringList FolderEntries(const QString& folder);
 QStringList TemporariesBeside(const QString& finalPath, const QStringList& folderEntries,
                               const QString& kind = QString());
 
+// Why a save at target may not write, known before anything is written: its folder takes no
+// new file, or a file there that this user may not write (whoever made it read-only meant to
+// keep it). Empty when nothing refuses it.
+QString SaveRefusal(const QString& target, const QString& companion);
 // Writes the ".zlk" lines and the companion so that they replace a previous save only
 // together, under the analysis's lock once what killed saves left there is tidied (a pair that
 // could not be read then keeps it; this save replaces it). The journals of unfinished changes

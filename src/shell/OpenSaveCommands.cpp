@@ -238,8 +238,11 @@ bool SaveAnalysis(const QString& path)
         }
         return Next::Stop;
     };
-    // The inputs go back to the last run only under the save's lock, once nothing stops it.
+    // The inputs go back to the last run only under the save's lock, once nothing stops it;
+    // what the user typed is kept until the save is written, and comes back when it fails.
     std::function<SaveResult()> returnInputs;
+    KeptInputs typed;
+    bool returned = false;
     if (const int status = GetRunChangeStatus(); status > NothingChanged) {
         for (SaveResult current = CheckExpectedSave(path, expected); !current.saved;
              current = CheckExpectedSave(path, expected)) {
@@ -251,7 +254,14 @@ bool SaveAnalysis(const QString& path)
         }
         if (!AskToSaveWithLastRunInputs())
             return false;
-        returnInputs = [status] { return ReturnInputsToLastRun(status); };
+        returnInputs = [status, &typed, &returned] {
+            QString error;
+            if (!typed.Keep(&error))
+                return SaveResult{false, QStringLiteral("The inputs as typed could not be set aside: ") + error};
+            SaveResult result = ReturnInputsToLastRun(status);
+            returned = result.saved;
+            return result;
+        };
     }
 
     for (;;) {
@@ -264,9 +274,16 @@ bool SaveAnalysis(const QString& path)
             state.analysisFile.version = result.version;
             break;
         }
+        QString reason = result.reason;
+        if (returned) {
+            QString error;
+            if (!typed.PutBack(&error))
+                reason += QStringLiteral("\r\nThe inputs as typed could not be put back: ") + error;
+            returned = false;
+        }
         busy.Release();
         if (!result.changedOnDisk) {
-            ShowSaveFailed(path, result.reason, result.previousUnchanged);
+            ShowSaveFailed(path, reason, result.previousUnchanged);
             return false;
         }
         // Saved by another program since the question: asked again, nothing written.

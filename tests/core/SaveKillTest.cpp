@@ -20,6 +20,7 @@
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <functional>
@@ -75,6 +76,41 @@ protected:
         return mark;
     }
 
+    // Removes every file of the target's pair and saves it anew as "save 0" from state.
+    void SaveAnew(AnalysisState& state) const
+    {
+        for (const QString& name : SaveFiles())
+            QFile::remove(Path(name));
+        state.climateCenterName = QStringLiteral("save 0");
+        Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'save 0' WHERE [Facility_Info] = 'Facility Name'"));
+        ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+    }
+
+    // Starts zelk_save_loop saving target and kills it: at step of save number `save`, or with
+    // no step at a random moment within twice the time until it printed `after`.
+    static void KillSaveLoop(const QString& target, const char* step, int save, const QByteArray& after,
+                             QRandomGenerator& random)
+    {
+        QProcess helper;
+        QStringList arguments = {target};
+        if (*step)
+            arguments << QString::fromLatin1(step) << QString::number(save);
+        helper.start(QStringLiteral(ZELK_SAVE_LOOP), arguments);
+        // It says "ready" once it has opened its database, before its first save.
+        if (after != "ready") {
+            ASSERT_TRUE(KillTrials::WaitFor(helper, "ready")) << helper.readAllStandardError().toStdString();
+        }
+        if (*step) {
+            ASSERT_TRUE(KillTrials::WaitFor(helper, QByteArray("at ") + step))
+                << helper.readAllStandardError().toStdString();
+        } else {
+            ASSERT_TRUE(KillTrials::WaitIntoALaterOperation(helper, after, random))
+                << helper.readAllStandardError().toStdString();
+        }
+        helper.kill();
+        helper.waitForFinished(10000);
+    }
+
 };
 
 TEST_F(SaveKill, EveryKilledSaveLeavesOneCompleteSave)
@@ -88,22 +124,9 @@ TEST_F(SaveKill, EveryKilledSaveLeavesOneCompleteSave)
     for (int trial = 0; trial < trials; ++trial) {
         const char* step = steps[trial % 4];
         SCOPED_TRACE("trial " + std::to_string(trial) + (*step ? std::string(" at ") + step : " at random"));
-        QProcess helper;
-        QStringList arguments = {Target()};
-        if (*step)
-            arguments << QString::fromLatin1(step) << QString::number(1 + random.bounded(3));
-        helper.start(QStringLiteral(ZELK_SAVE_LOOP), arguments);
-        ASSERT_TRUE(KillTrials::WaitFor(helper, "ready")) << helper.readAllStandardError().toStdString();
-        if (*step) {
-            ASSERT_TRUE(KillTrials::WaitFor(helper, QByteArray("at ") + step))
-                << helper.readAllStandardError().toStdString();
-        } else {
-            // After the first operation, a kill anywhere within the next two operations' time.
-            ASSERT_TRUE(KillTrials::WaitIntoALaterOperation(helper, "saved 1", random))
-                << helper.readAllStandardError().toStdString();
-        }
-        helper.kill();
-        helper.waitForFinished(10000);
+        // After the first operation, a random kill comes anywhere within the next two operations' time.
+        KillSaveLoop(Target(), step, 1 + random.bounded(3), "saved 1", random);
+        ASSERT_FALSE(HasFatalFailure());
 
         if (trial % 2 == 0) {
             // Open: one complete save, the ".zlk" and its companion written together.
@@ -302,12 +325,9 @@ TEST_F(SaveKill, ASaveKilledOverACompanionWithAJournalLeavesTheJournalWithItsCom
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.step);
-        for (const QString& name : SaveFiles())
-            QFile::remove(Path(name));
         AnalysisState state;
-        state.climateCenterName = QStringLiteral("save 0");
-        Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'save 0' WHERE [Facility_Info] = 'Facility Name'"));
-        ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+        SaveAnew(state);
+        ASSERT_FALSE(HasFatalFailure());
         const QByteArray companion = Bytes(Path("site.mdb"));
         for (const QString& suffix : c.suffixes) {
             QFile file(Path("site.mdb") + suffix);
@@ -503,6 +523,128 @@ TEST_F(SaveKill, ADeadProgramsLockInAFolderThatCannotBeWrittenHoldsNoOpen)
     EXPECT_EQ(opened.problem, Analysis::OpenProblem::None) << heldBy.toStdString();
     EXPECT_EQ(opened.fields.climateCenterName, "read-only");
     EXPECT_EQ(Bytes(Target() + ".lock"), names);
+}
+
+// "site.zlk" and its copy "site.ZLK" share site.mdb. A program saves site.zlk over it (as its
+// Save Over answers) and is killed at each moment of that save, or at a random one; another
+// program then opens site.ZLK. That open never undoes a finished save of site.zlk: site.zlk
+// opens afterwards as one complete save, the new one once both renames were done, and what
+// the kill left is gone as soon as a complete pair stands.
+TEST_F(SaveKill, AnOpenOfAnotherNameNeverUndoesAFinishedSaveThatSharedItsCompanion)
+{
+    const quint32 seed = QRandomGenerator::global()->generate();
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    QRandomGenerator random(seed);
+    const QString copy = Path(QStringLiteral("site.ZLK"));
+    const auto temporaries = [&] { return SaveFiles().filter(QStringLiteral(".zelk-")); };
+    const char* const steps[] = {"before", "between", "after", "", "", "", "", ""};
+    for (const char* step : steps) {
+        SCOPED_TRACE(*step ? std::string("at ") + step : std::string("at random"));
+        AnalysisState state;
+        SaveAnew(state);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_TRUE(QFile::copy(Target(), copy));
+
+        KillSaveLoop(Target(), step, 1, "ready", random);
+        ASSERT_FALSE(HasFatalFailure());
+
+        Analysis::SavedFile other = Analysis::ReadSavedFile(copy);
+        other.lock.reset();
+        if (std::string(step) == "after") {
+            EXPECT_EQ(other.problem, Analysis::OpenProblem::CompanionMismatch) << "site.zlk's save was finished";
+        }
+        // A kill at a random moment may stop a later save of site.zlk, which only its own open completes.
+        if (*step) {
+            EXPECT_EQ(temporaries(), QStringList()) << "a complete pair stands: the kill's files are gone";
+        }
+
+        Analysis::SavedFile file = Analysis::ReadSavedFile(Target());
+        ASSERT_EQ(file.problem, Analysis::OpenProblem::None) << SaveFiles().join(' ').toStdString();
+        EXPECT_EQ(CompanionMark(file.companion), file.fields.climateCenterName);
+        if (std::string(step) == "after") {
+            EXPECT_EQ(file.fields.climateCenterName, "save 1");
+        }
+        file.lock.reset();
+        EXPECT_EQ(SaveFiles(), QStringList({"site.ZLK", "site.mdb", "site.zlk"}));
+    }
+}
+
+// A save through a symbolic link writes the file at the link's end and keeps the link, and its
+// companion is the one beside that file; so does an open. A chain of links is followed to its
+// end, a link to a file not there yet saves that file, and a loop of links is refused naming
+// the link. A program saving through the link holds the lock of the file it names: another
+// program's open of that file waits for it.
+TEST_F(SaveKill, ASaveThroughALinkWritesTheFileItNamesKeepsTheLinkAndTakesItsLock)
+{
+    AnalysisState state;
+    state.climateCenterName = QStringLiteral("first");
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+    const auto link = [&](const char* name, const char* to) {
+        return ::symlink(to, QFile::encodeName(Path(QString::fromLatin1(name))).constData()) == 0;
+    };
+    ASSERT_TRUE(link("lnk.zlk", "site.zlk") && link("lnk.mdb", "site.mdb"));
+    ASSERT_TRUE(link("chain.zlk", "lnk.zlk"));
+    ASSERT_TRUE(QDir(folder_->Path()).mkdir(QStringLiteral("sub")));
+    ASSERT_TRUE(link("ahead.zlk", "sub/later.zlk"));
+    ASSERT_TRUE(link("loop.zlk", "round.zlk") && link("round.zlk", "loop.zlk"));
+
+    const struct {
+        const char* link;
+        QString file;         // the file the link names
+        const char* linkTo;   // what the link holds
+    } cases[] = {
+        {"lnk.zlk", Target(), "site.zlk"},
+        {"chain.zlk", Target(), "lnk.zlk"},
+        {"ahead.zlk", Path("sub/later.zlk"), "sub/later.zlk"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.link);
+        const QString through = Path(QString::fromLatin1(c.link));
+        state.climateCenterName = QString::fromLatin1(c.link);
+        Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = ? WHERE [Facility_Info] = 'Facility Name'"),
+                 {state.climateCenterName});
+        const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(through, state, {});
+        ASSERT_TRUE(saved.saved) << saved.reason.toStdString();
+        EXPECT_EQ(QFileInfo(through).isSymLink(), true) << "the link is kept";
+        char held[4096] = {};
+        ASSERT_GT(::readlink(QFile::encodeName(through).constData(), held, sizeof held - 1), 0);
+        EXPECT_EQ(QString::fromLocal8Bit(held), c.linkTo);
+        EXPECT_FALSE(QFileInfo(c.file).isSymLink());
+        for (const QString& opened : {through, c.file}) {
+            Analysis::SavedFile file = Analysis::ReadSavedFile(opened);
+            ASSERT_EQ(file.problem, Analysis::OpenProblem::None) << opened.toStdString();
+            file.lock.reset();
+            EXPECT_EQ(file.fields.climateCenterName, c.link);
+            EXPECT_EQ(file.companion, Analysis::CompanionPath(c.file));
+            EXPECT_EQ(CompanionMark(file.companion), c.link);
+        }
+    }
+    EXPECT_TRUE(QFileInfo(Path("lnk.mdb")).isSymLink());
+    EXPECT_EQ(QDir(folder_->Path()).entryList({"*.zelk-*"}, QDir::Files | QDir::System), QStringList());
+
+    const QString loop = Path("loop.zlk");
+    const Analysis::SaveResult refused = Analysis::WriteSavedAnalysis(loop, state, {});
+    EXPECT_FALSE(refused.saved);
+    EXPECT_EQ(refused.reason, "The file " + loop + " is a link that leads to no file: " +
+                                  QString::fromLocal8Bit(std::strerror(ELOOP)) + ".");
+    const Analysis::SavedFile unopened = Analysis::ReadSavedFile(loop);
+    EXPECT_EQ(unopened.problem, Analysis::OpenProblem::FileUnreadable);
+    EXPECT_EQ(unopened.unreadable, loop);
+
+    QProcess helper;
+    helper.start(QStringLiteral(ZELK_SAVE_LOOP), {Path("lnk.zlk"), QStringLiteral("between"), QStringLiteral("1")});
+    ASSERT_TRUE(KillTrials::WaitFor(helper, "at between")) << helper.readAllStandardError().toStdString();
+    const Analysis::SavedFile held = Analysis::ReadSavedFile(Target());
+    EXPECT_EQ(held.problem, Analysis::OpenProblem::CannotReadNow);
+    EXPECT_EQ(held.reason, "Another program is using the analysis (it holds " + Target() + ".lock).");
+    helper.write("go\n");
+    ASSERT_TRUE(KillTrials::WaitFor(helper, "saved 1")) << helper.readAllStandardError().toStdString();
+    ASSERT_TRUE(helper.waitForFinished(10000));
+    Analysis::SavedFile file = Analysis::ReadSavedFile(Target());
+    ASSERT_EQ(file.problem, Analysis::OpenProblem::None);
+    file.lock.reset();
+    EXPECT_EQ(file.fields.climateCenterName, "save 1");
+    EXPECT_TRUE(QFileInfo(Path("lnk.zlk")).isSymLink());
 }
 
 } // namespace

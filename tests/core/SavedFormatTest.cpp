@@ -5,6 +5,7 @@
 #include "core/DurableFile.h"
 #include "core/SavedAnalysis.h"
 #include "core/TextFile.h"
+#include "support/SqliteWriteFault.h"
 #include "support/TestProgramFolder.h"
 
 #include <QDir>
@@ -19,6 +20,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <functional>
 #include <memory>
 
 #include <sys/stat.h>
@@ -31,6 +33,17 @@ using Analysis::OpenProblem;
 // The saved-analysis format on its own: no window, no message box.
 class SavedFormatTest : public AnalysisFolderTest {
 protected:
+    // The bytes of every file of the folder named "site.*", by name.
+    QHash<QString, QByteArray> SiteFiles() const
+    {
+        QHash<QString, QByteArray> bytes;
+        for (const QString& name : QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files)) {
+            QFile file(Path(name));
+            bytes.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
+        }
+        return bytes;
+    }
+
     static QVariant FacilityName()
     {
         return Db::Rows(QStringLiteral("SELECT [Value] FROM [Facility] ORDER BY rowid")).first().value(0);
@@ -193,21 +206,60 @@ TEST_F(SavedFormatTest, ASaveThatMayNotWriteNamesTheFolderOrFileAndWhy)
     }
 }
 
+// A write that fails as a save writes its files names the file the user saves and the
+// system's reason, in place of SQLite's "database or disk is full" or "disk I/O error" and the
+// driver's words: a full disk or a failed device as the ".zlk" or the companion is written.
+// The previous save stays, and no temporary file is left.
+TEST_F(SavedFormatTest, AWriteThatFailsNamesTheFileAndTheSystemsReason)
+{
+    AnalysisState first;
+    first.climateCenterName = QStringLiteral("first");
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), first, {}).saved);
+    const QHash<QString, QByteArray> before = SiteFiles();
+    const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC));
+    const QString failed = QString::fromLocal8Bit(std::strerror(EIO));
+    const struct {
+        const char* what;
+        std::function<std::unique_ptr<SqliteWriteFault>()> fail;
+        QString reason;
+    } cases[] = {
+        {"a full disk as the file is written",
+         [] {
+             DurableFile::Testing::SetWriteFault([](const QString& path) { return path.contains(".zlk.zelk-"); });
+             return nullptr;
+         },
+         "The file " + Path("site.zlk") + " cannot be written: " + full + "."},
+        {"a full disk as the companion is written",
+         [] { return std::make_unique<SqliteWriteFault>(".mdb.zelk-new-", SQLITE_FULL); },
+         "The database file " + Path("site.mdb") + " cannot be written: " + full + "."},
+        {"a failed device as the companion is written",
+         [] { return std::make_unique<SqliteWriteFault>(".mdb.zelk-new-", SQLITE_IOERR_WRITE); },
+         "The database file " + Path("site.mdb") + " cannot be written: " + failed + "."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        AnalysisState second;
+        second.climateCenterName = QStringLiteral("second");
+        Analysis::SaveResult saved;
+        {
+            const std::unique_ptr<SqliteWriteFault> fault = c.fail();
+            saved = Analysis::WriteSavedAnalysis(Path("site.zlk"), second, {});
+            DurableFile::Testing::SetWriteFault({});
+        }
+        EXPECT_FALSE(saved.saved);
+        EXPECT_TRUE(saved.previousUnchanged);
+        EXPECT_EQ(saved.reason.toStdString(), c.reason.toStdString());
+        EXPECT_TRUE(SiteFiles() == before);
+    }
+}
+
 // A journal of unfinished changes goes with the companion it lies beside, under a second name
 // of that very file; when the folder does not make one, the save stops with the system's reason.
 TEST_F(SavedFormatTest, AJournalThatCannotBeKeptWithItsCompanionStopsTheSaveWithTheSystemsReason)
 {
     ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
     folder_->WriteFile(QStringLiteral("site.mdb-journal"), QByteArray("unfinished changes"));
-    const auto files = [&] {
-        QHash<QString, QByteArray> bytes;
-        for (const QString& name : QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files)) {
-            QFile file(Path(name));
-            bytes.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
-        }
-        return bytes;
-    };
-    const QHash<QString, QByteArray> before = files();
+    const QHash<QString, QByteArray> before = SiteFiles();
     DurableFile::Testing::SetLinkFault([](const QString&) { return EIO; });
     const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {});
     DurableFile::Testing::SetLinkFault({});
@@ -215,7 +267,7 @@ TEST_F(SavedFormatTest, AJournalThatCannotBeKeptWithItsCompanionStopsTheSaveWith
     EXPECT_EQ(saved.reason, "The journal " + Path("site.mdb-journal") + " of unfinished changes lies beside the "
                             "database file " + Path("site.mdb") + ", which cannot be given a second name to keep the "
                             "journal with it: " + QString::fromLocal8Bit(std::strerror(EIO)) + ".");
-    EXPECT_TRUE(files() == before);
+    EXPECT_TRUE(SiteFiles() == before);
 }
 
 // The ".zlk" cannot be put in place, nor the previous companion put back: the new ".zlk"

@@ -28,7 +28,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
 
 namespace {
 
@@ -464,6 +467,104 @@ TEST_F(SavedAnalysisTest, InputsThatCannotBeReturnedToTheLastRunStopTheSaveAndSt
         EXPECT_EQ(AllAnalysisRows(), before) << "the inputs stay as they were";
         EXPECT_FALSE(QFile::exists(Path("site.zlk")));
         Sql("DROP TRIGGER [Refused]");
+    }
+}
+
+// A save whose inputs went back to the last run ("Changes Will Not Be Saved", Yes) and that is
+// then refused or fails leaves the inputs as the user typed them, whatever stops it: the rights
+// of the file, its companion or its folder (known before anything changes), a full disk while
+// the file is written, an I/O error as it takes its place, a companion that cannot be written.
+// Each says its true reason, and the previous save stays.
+TEST_F(SavedAnalysisTest, ARefusedOrFailedSaveLeavesTheInputsAsTyped)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    const QByteArray text = Bytes(Path("site.zlk"));
+    const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+    const QByteArray folder = QFile::encodeName(folder_->Path());
+    const struct Case {
+        const char* what;
+        QString reason;
+        std::function<void()> fail;
+        std::function<void()> mend;
+        bool asAnotherUser = false; // root writes anything: it saves as another user instead
+    } cases[] = {
+        // The other user may write the folder and the other file of the pair.
+        {"a read-only file", "The file " + Path("site.zlk") + " may not be written: " + denied + ".",
+         [&] { ::chmod(QFile::encodeName(Path("site.zlk")), 0444); ::chmod(folder, 0777); },
+         [&] { ::chmod(QFile::encodeName(Path("site.zlk")), 0644); ::chmod(folder, 0700); }, true},
+        {"a read-only companion", "The database file " + Path("site.mdb") + " may not be written: " + denied + ".",
+         [&] {
+             ::chmod(QFile::encodeName(Path("site.zlk")), 0666);
+             ::chmod(QFile::encodeName(Path("site.mdb")), 0444);
+             ::chmod(folder, 0777);
+         },
+         [&] {
+             ::chmod(QFile::encodeName(Path("site.zlk")), 0644);
+             ::chmod(QFile::encodeName(Path("site.mdb")), 0644);
+             ::chmod(folder, 0700);
+         },
+         true},
+        {"a read-only folder", "The folder " + folder_->Path() + " cannot be written: " + denied + ".",
+         [&] { ::chmod(folder, 0555); }, [&] { ::chmod(folder, 0700); }, true},
+        {"a full disk as the file is written",
+         "The file " + Path("site.zlk") + " cannot be written: " + QString::fromLocal8Bit(std::strerror(ENOSPC)) + ".",
+         [] { DurableFile::Testing::SetWriteFault([](const QString& path) { return path.contains(".zlk.zelk-"); }); },
+         [] { DurableFile::Testing::SetWriteFault({}); }},
+        {"an I/O error as the file takes its place",
+         "The file " + Path("site.zlk") + " cannot be replaced: " + QString::fromLocal8Bit(std::strerror(EIO)) + ".",
+         [&] { DurableFile::Testing::SetRenameFault([&](const QString& to) { return to == Path("site.zlk"); }); },
+         [] { DurableFile::Testing::SetRenameFault({}); }},
+        {"a companion that cannot be written", "The table Daughter Results of the analysis database cannot be read.",
+         [&] { Sql("ALTER TABLE [Daughter Results] RENAME TO [Daughter Results Gone]"); },
+         [&] { Sql("ALTER TABLE [Daughter Results Gone] RENAME TO [Daughter Results]"); }},
+    };
+    // A site input typed (3), and a constituent removed with another changed (5), which also
+    // takes rows out of the snapshot.
+    const struct Typing {
+        const char* what;
+        const char* sql;
+    } typings[] = {
+        {"a site input", "UPDATE [Subsurface Parameters] SET [ent_value] = 99 WHERE [ID] = 15"},
+        {"constituents removed and changed",
+         "INSERT INTO [Snapshot of Parent Results] ([CAS]) VALUES (71432);\n"
+         "INSERT INTO [Snapshot of Daughter Results] ([CAS], [Parent_CAS]) VALUES (75014, 71432);\n"
+         "DELETE FROM [LocChems] WHERE [CAS] = 71432;\n"
+         "UPDATE [LocChems] SET [Leachateconc] = 8 WHERE [CAS] = 50000"},
+    };
+    const auto inputs = [] {
+        QList<QList<QVariantList>> all = AllAnalysisRows();
+        all << Rows("Snapshot of Parent Results") << Rows("Snapshot of Daughter Results");
+        return all;
+    };
+    for (const Typing& typing : typings) {
+        SCOPED_TRACE(typing.what);
+        ASSERT_TRUE(Analysis::LoadCompanion(Path("site.mdb")));
+        Sql(typing.sql);
+        AnalysisState::Get().analysisFile.modified = true;
+        const QList<QList<QVariantList>> typed = inputs();
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            ASSERT_GT(Analysis::GetRunChangeStatus(), Analysis::NothingChanged);
+            MessageBox::Testing::Clear();
+            MessageBox::Testing::QueueAnswer(Answer::Yes);
+            MessageBox::Testing::QueueAnswer(Answer::Ok);
+            c.fail();
+            const bool root = ::geteuid() == 0;
+            ASSERT_TRUE(!c.asAnotherUser || !root || ::seteuid(65534) == 0);
+            const bool saved = Analysis::SaveAnalysis(Path("site.zlk"));
+            ASSERT_TRUE(!c.asAnotherUser || !root || ::seteuid(0) == 0);
+            c.mend();
+            EXPECT_FALSE(saved);
+            ExpectBox(0, "Changes Will Not Be Saved");
+            ExpectBox(1, "Cannot Save File");
+            const QString message = MessageBox::Testing::ShownBoxes().value(1).text;
+            EXPECT_TRUE(message.contains("\r\n" + c.reason + "\r\n")) << message.toStdString();
+            EXPECT_TRUE(message.endsWith("Any file saved there before is unchanged.")) << message.toStdString();
+            EXPECT_TRUE(inputs() == typed) << "the inputs stay as typed";
+            EXPECT_EQ(Bytes(Path("site.zlk")), text);
+            EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
+        }
     }
 }
 

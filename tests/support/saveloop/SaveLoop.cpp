@@ -4,7 +4,8 @@
 //
 // ZELK_HOME names a program folder with the analysis database. Save number n writes
 // "save n" both into the ".zlk" (the climate centre's name) and into the companion
-// (the facility name), so the test can tell whether a pair belongs together. With
+// (the facility name), so the test can tell whether a pair belongs together. A companion that
+// another name there was saved with is saved over, as the user's Save Over does. With
 // STEP ("before", "between" or "after" the renames, or "journals", between two journals moved
 // away from the companion) save number COUNT announces
 // "at STEP" on standard output at that moment and waits there to be killed; a line on
@@ -62,7 +63,10 @@ int main(int argc, char** argv)
         const QString mark = QStringLiteral("save %1").arg(saveNumber);
         state.climateCenterName = mark;
         Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = ? WHERE [Facility_Info] = 'Facility Name'"), {mark});
-        const Analysis::SaveResult result = Analysis::WriteSavedAnalysis(target, state, {});
+        Analysis::SaveResult result = Analysis::WriteSavedAnalysis(target, state, {});
+        // A companion that another name there goes with is saved over, as Save Over answers.
+        if (!result.saved && result.changedOnDisk)
+            result = Analysis::WriteSavedAnalysis(target, state, {}, result.version);
         if (!result.saved) {
             std::fprintf(stderr, "save %d failed: %s\n", saveNumber, qPrintable(result.reason));
             return 1;
