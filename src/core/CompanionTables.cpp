@@ -3,6 +3,7 @@
 #include "core/SavedAnalysisInternal.h"
 
 #include "core/Database.h"
+#include "core/TextFile.h"
 
 #include <QFile>
 #include <QPointer>
@@ -119,10 +120,8 @@ bool LogModeWithoutLog(const QString& path)
     const QFileInfo log(path + QStringLiteral("-wal"));
     if (log.exists() && !(log.isFile() && log.size() == 0))
         return false;
-    QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return false;
-    return SqliteSchema::AsksForLog(file.read(SqliteSchema::FileHeader::kSize));
+    const std::unique_ptr<QFile> file = TextFile::OpenToRead(path);
+    return file && SqliteSchema::AsksForLog(file->read(SqliteSchema::FileHeader::kSize));
 }
 
 } // namespace

@@ -11,7 +11,12 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cmath>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace Db {
 
@@ -224,10 +229,42 @@ void NoteFailure(const QSqlQuery& query, const QString& error)
     NoteFailure(connection, query.lastQuery(), error);
 }
 
+// SQLite opens the files it is given (and attaches) itself, after the program has looked at
+// them: what lies at the path may have been swapped since. Its opens never wait (a fifo
+// waits for a writer), and what they opened must be a file or a folder.
+int OpenWithoutWaiting(const char* path, int flags, int mode)
+{
+    const int descriptor = ::open(path, flags | O_NONBLOCK | O_NOCTTY, mode);
+    if (descriptor < 0)
+        return descriptor;
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
+        ::close(descriptor);
+        errno = ENXIO;
+        return -1;
+    }
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return descriptor;
+}
+
+// Before the first database is opened: the system calls of SQLite's file system layer are
+// shared by every connection and set once.
+void OpenFilesWithoutWaiting()
+{
+    static const bool set = [] {
+        sqlite3_vfs* const files = sqlite3_vfs_find(nullptr);
+        return files && files->iVersion >= 3 && files->xSetSystemCall &&
+               files->xSetSystemCall(files, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenWithoutWaiting)) ==
+                   SQLITE_OK;
+    }();
+    (void)set;
+}
+
 } // namespace
 
 QSqlDatabase OpenFile(const QString& path, const QString& connectionName, QString* error)
 {
+    OpenFilesWithoutWaiting();
     CloseFile(connectionName);
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
     db.setDatabaseName(path);

@@ -37,6 +37,13 @@ QString ErrorText(int number)
     return QString::fromLocal8Bit(std::strerror(number));
 }
 
+// Opened without waiting (a fifo waits for the other end), a file's writes then wait as
+// usual for room on its device.
+void ClearNonBlocking(int descriptor)
+{
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+}
+
 bool SyncDescriptor(int descriptor, QString* error)
 {
     if (::fsync(descriptor) == 0)
@@ -52,13 +59,15 @@ bool WriteAll(const QString& path, const QByteArray& bytes, QString* error, bool
 {
     // Written by hand rather than through QFile: after a write cut short part-way (a full
     // device, a file size limit) QFile keeps no reason, and the user should learn why.
-    const int descriptor =
-        ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    // Not waiting for a reader when a fifo lies at the path.
+    const int descriptor = ::open(QFile::encodeName(path).constData(),
+                                  O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
     if (descriptor < 0) {
         if (error)
             *error = ErrorText(errno);
         return false;
     }
+    ClearNonBlocking(descriptor);
     const auto fail = [&](int number) {
         ::close(descriptor);
         if (error)
@@ -97,7 +106,7 @@ bool WriteAll(const QString& path, const QByteArray& bytes, QString* error, bool
 
 bool Sync(const QString& path, QString* error)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
         if (error)
             *error = ErrorText(errno);

@@ -21,6 +21,9 @@ struct Taking {
     };
     Outcome outcome = Outcome::Failed;
     QString reason;
+    // Held: the program that holds it as its lock file names it (its executable's file
+    // name); empty when the lock cannot be read while it is held.
+    QString holder;
 };
 
 // A lock file that every running copy of the program respects. The program that holds it
@@ -53,13 +56,18 @@ private:
 // Takes `lock`, waiting up to `wait` while another program holds it. A lock that names no
 // program (its program was killed as it made the file), or one whose program is gone from
 // this computer, is taken over at once, as is another computer's once it is older than the
-// lock's stale time; none that a running program holds with the system's lock. Anything at
-// the lock's path that is not a plain file (a folder, a link, a fifo, a device) is neither
-// opened nor read, and a plain file larger than a lock file or holding other text is not
-// removed: the lock then fails at once saying what is there. A stale lock in a folder that
-// cannot be written cannot be taken over and holds nothing: the outcome says that the
-// folder cannot be written. Nothing else beside the lock's path is looked at (the
-// "<lock>.rmlock" that a QLockFile makes included).
+// lock's stale time; none that a running program holds with the system's lock. Where the
+// file system has no such locks, a lock file still empty is one being made: it is waited
+// for, a few seconds at most, before it counts as a killed program's. The system's lock is
+// asked before the file is read (where it is enforced, a held lock cannot be read), and a
+// lock this process holds is never opened again (on NFS, closing any descriptor of a file
+// lets go of the process's lock on it). Anything at the lock's path that is not a plain
+// file (a folder, a link, a fifo, a device) is neither opened nor read, and a plain file
+// larger than a lock file or holding other text is not removed: the lock then fails at once
+// saying what is there. A stale lock in a folder that cannot be written cannot be taken
+// over and holds nothing: the outcome says that the folder cannot be written. Nothing else
+// beside the lock's path is looked at (the "<lock>.rmlock" that a QLockFile makes
+// included).
 Taking Take(LockFile& lock, std::chrono::milliseconds wait);
 
 } // namespace LockFiles

@@ -84,7 +84,7 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
         return std::nullopt;
     };
     // Not blocking: a fifo put there would wait for a writer.
-    const int descriptor = ::open(QFile::encodeName(companion).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int descriptor = ::open(QFile::encodeName(companion).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
     if (descriptor < 0) {
         if (errno == ENOENT)
             return QString();
@@ -99,6 +99,9 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
         return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
     if (!S_ISREG(status.st_mode))
         return kNotAFile;
+    // A plain file's reads wait for nothing but a lock the file system enforces, which they
+    // should wait for rather than fail.
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
     const WorkDeadline deadline = OpenReadTime::Current() ? *OpenReadTime::Current() : OpenReadTime::Start();
     char chunk[64 * 1024];
     // Each piece's hash seeds the next one's.

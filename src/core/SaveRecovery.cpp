@@ -35,6 +35,7 @@
 #include "core/SavedAnalysisInternal.h"
 
 #include "core/DurableFile.h"
+#include "core/TextFile.h"
 
 #include <QFile>
 
@@ -94,20 +95,18 @@ QStringList JournalsWithoutTheirFile(const QString& companion, const QStringList
 // A file that cannot be read shows nothing: the identity read then says why.
 bool ShowsNoWholeDatabase(const QString& path)
 {
-    if (!QFileInfo(path).isFile())
-        return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
+    const std::unique_ptr<QFile> file = TextFile::OpenToRead(path);
+    if (!file)
+        return !QFileInfo(path).isFile();
     const std::optional<SqliteSchema::FileHeader> header =
-        SqliteSchema::ReadHeader(file.read(SqliteSchema::FileHeader::kSize));
-    if (file.error() != QFileDevice::NoError)
+        SqliteSchema::ReadHeader(file->read(SqliteSchema::FileHeader::kSize));
+    if (file->error() != QFileDevice::NoError)
         return false;
     if (!header)
         return true;
     if (!header->PageCountValid())
         return false;
-    return file.size() < qint64(header->pageCount) * header->pageSize;
+    return file->size() < qint64(header->pageCount) * header->pageSize;
 }
 
 // Whether a complete pair that can be read stands at target: its lines 1 to 12 read, and

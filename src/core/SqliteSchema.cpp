@@ -1,5 +1,7 @@
 #include "core/SqliteSchema.h"
 
+#include "core/TextFile.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QFileInfo>
@@ -343,13 +345,12 @@ bool AsksForLog(QByteArray first)
 
 Measure Measured(const QString& path)
 {
-    // A fifo or a device is never opened: reading it would wait for a writer, or never end.
-    if (!QFileInfo(path).isFile())
-        return {Measure::Outcome::Unreadable, QStringLiteral("it is not a file.")};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {Measure::Outcome::Unreadable, file.errorString() + QLatin1Char('.')};
-    return MeasuredDevice(file);
+    // A fifo or a device is never read: that would wait for a writer, or never end.
+    QString reason;
+    const std::unique_ptr<QFile> file = TextFile::OpenToRead(path, TextFile::Links::Followed, &reason);
+    if (!file)
+        return {Measure::Outcome::Unreadable, reason};
+    return MeasuredDevice(*file);
 }
 
 Measure MeasuredBytes(const QByteArray& bytes)

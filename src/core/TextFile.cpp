@@ -3,9 +3,14 @@
 #include "core/DurableFile.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace TextFile {
 
@@ -118,41 +123,78 @@ bool WriteLines(const QString& path, const QStringList& lines, QString* error, b
     return DurableFile::WriteAll(path, Encode(lines), error, sync);
 }
 
-std::optional<QByteArray> ReadBytes(const QString& path, qint64 maxBytes, QString* error)
+std::unique_ptr<QFile> OpenToRead(const QString& path, Links links, QString* error)
+{
+    const auto fail = [error](const QString& why) {
+        if (error)
+            *error = why;
+        return nullptr;
+    };
+    const int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (links == Links::NotFollowed ? O_NOFOLLOW : 0);
+    int descriptor;
+    do
+        descriptor = ::open(QFile::encodeName(path).constData(), flags);
+    while (descriptor < 0 && errno == EINTR);
+    if (descriptor < 0) {
+        const int number = errno;
+        if (number == ENOENT)
+            return fail(QStringLiteral("it does not exist."));
+        // O_NOFOLLOW's answer to a link.
+        if (number == ELOOP && links == Links::NotFollowed)
+            return fail(QStringLiteral("it is not a file."));
+        return fail(QString::fromLocal8Bit(std::strerror(number)) + QLatin1Char('.'));
+    }
+    auto file = std::make_unique<QFile>(path);
+    struct stat info {};
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode)) {
+        const int number = errno;
+        const bool plain = S_ISREG(info.st_mode);
+        ::close(descriptor);
+        return fail(plain ? QString::fromLocal8Bit(std::strerror(number)) + QLatin1Char('.')
+                          : QStringLiteral("it is not a file."));
+    }
+    // Reads of a plain file wait for nothing, unless a lock that the file system enforces
+    // holds them: they should then wait as any read does, not fail at once.
+    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    if (!file->open(descriptor, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
+        return fail(file->errorString() + QLatin1Char('.'));
+    }
+    return file;
+}
+
+std::optional<QByteArray> ReadBytes(const QString& path, qint64 maxBytes, QString* error, Links links)
 {
     const auto fail = [error](const QString& why) {
         if (error)
             *error = why.endsWith(QLatin1Char('.')) ? why : why + QLatin1Char('.');
         return std::nullopt;
     };
-    // Opening a pipe would wait for a writer, and a device may never end.
-    const QFileInfo info(path);
-    if (!info.exists())
-        return fail(QStringLiteral("it does not exist"));
-    if (!info.isFile())
-        return fail(QStringLiteral("it is not a file"));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(file.errorString());
-    // Sized by what the file says it holds; one that grows while it is read still ends at
-    // the bound.
-    QByteArray bytes = file.read(std::min(maxBytes, file.size()) + 1);
+    const std::unique_ptr<QFile> file = OpenToRead(path, links, error);
+    if (!file)
+        return std::nullopt;
+    const auto tooLarge = [&] { return fail(QStringLiteral("it is larger than %1").arg(SizeText(maxBytes))); };
+    // Judged by what the file says it holds before a byte is read; one that grows while it
+    // is read still ends at the bound.
+    if (file->size() > maxBytes)
+        return tooLarge();
+    QByteArray bytes = file->read(file->size() + 1);
     while (bytes.size() <= maxBytes) {
-        const QByteArray more = file.read(std::min<qint64>(64 * 1024, maxBytes + 1 - bytes.size()));
+        const QByteArray more = file->read(std::min<qint64>(64 * 1024, maxBytes + 1 - bytes.size()));
         if (more.isEmpty())
             break;
         bytes += more;
     }
     if (bytes.size() > maxBytes)
-        return fail(QStringLiteral("it is larger than %1").arg(SizeText(maxBytes)));
-    if (file.error() != QFileDevice::NoError)
-        return fail(file.errorString());
+        return tooLarge();
+    if (file->error() != QFileDevice::NoError)
+        return fail(file->errorString());
     return bytes;
 }
 
-QStringList ReadLines(const QString& path, qint64 maxBytes, bool* ok, QString* error)
+QStringList ReadLines(const QString& path, qint64 maxBytes, bool* ok, QString* error, Links links)
 {
-    const std::optional<QByteArray> bytes = ReadBytes(path, maxBytes, error);
+    const std::optional<QByteArray> bytes = ReadBytes(path, maxBytes, error, links);
     if (ok)
         *ok = bytes.has_value();
     return bytes ? Decode(*bytes) : QStringList();

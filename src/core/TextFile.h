@@ -4,7 +4,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
+
+class QFile;
 
 // The program's text files: Windows code page 1252 bytes, CR LF line ends.
 namespace TextFile {
@@ -24,13 +27,25 @@ QStringList Decode(const QByteArray& bytes);
 // device holds them.
 bool WriteLines(const QString& path, const QStringList& lines, QString* error = nullptr, bool sync = false);
 
-// The whole of a file read from outside, which may be anything: nothing when it is not a
-// plain file, cannot be read or is larger than maxBytes, with the reason (a clause ending
-// in a period) in error. A file is never read in part.
-std::optional<QByteArray> ReadBytes(const QString& path, qint64 maxBytes, QString* error = nullptr);
+// Whether a file from outside is read through a symbolic link at its path: a link where the
+// program keeps files of its own is nobody's file to read.
+enum class Links { Followed, NotFollowed };
+
+// A file from outside, which may be anything, and may be swapped for anything as it is
+// looked at: opened for reading without waiting (a fifo waits for a writer), and judged by
+// what was opened, which must be a plain file. Nothing otherwise, with the reason (a clause
+// ending in a period) in error.
+std::unique_ptr<QFile> OpenToRead(const QString& path, Links links = Links::Followed, QString* error = nullptr);
+
+// The whole of a file read from outside (opened as OpenToRead opens it): nothing when it is
+// not a plain file, cannot be read or is larger than maxBytes, with the reason (a clause
+// ending in a period) in error. A file is never read in part.
+std::optional<QByteArray> ReadBytes(const QString& path, qint64 maxBytes, QString* error = nullptr,
+                                    Links links = Links::Followed);
 
 // Reads all lines (CR LF or LF ends) of a file of at most maxBytes; ok is false (with the
 // reason in error) when ReadBytes reads nothing.
-QStringList ReadLines(const QString& path, qint64 maxBytes, bool* ok = nullptr, QString* error = nullptr);
+QStringList ReadLines(const QString& path, qint64 maxBytes, bool* ok = nullptr, QString* error = nullptr,
+                      Links links = Links::Followed);
 
 } // namespace TextFile

@@ -198,8 +198,10 @@ double SatResults::For(const QString& standardName) const
 
 SatResults ReadSatResults(const QString& path)
 {
-    // A missing file, an unreadable one and one past the bound give no result alike.
-    const std::optional<QByteArray> bytes = TextFile::ReadBytes(path, kMaxFileBytes);
+    // A missing file, an unreadable one and one past the bound give no result alike. The run
+    // folder holds what the model wrote: a link there is none of its results.
+    const std::optional<QByteArray> bytes =
+        TextFile::ReadBytes(path, kMaxFileBytes, nullptr, TextFile::Links::NotFollowed);
     return bytes ? Parse(*bytes) : SatResults();
 }
 

@@ -32,6 +32,16 @@ bool ClaimProgramFolder()
         held = std::move(lock);
         return true;
     case LockFiles::Taking::Outcome::Held:
+        // The build's step that brings the folder's database up to date holds the folder
+        // while it works, briefly.
+        if (taking.holder == QLatin1String("zelk_update_database")) {
+            MessageBox::Show(QStringLiteral("ZELK cannot start yet: the build is updating the program database in "
+                                            "this folder (%1), with zelk_update_database.\n"
+                                            "Start ZELK again once the build has ended.")
+                                 .arg(QDir::toNativeSeparators(ProgramFolder::Path())),
+                             MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Information);
+            break;
+        }
         MessageBox::Show(QStringLiteral("ZELK is already running from this folder (%1).\n"
                                         "Go on working in that program, or close it before starting ZELK again.")
                              .arg(QDir::toNativeSeparators(ProgramFolder::Path())),

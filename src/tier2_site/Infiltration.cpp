@@ -13,6 +13,10 @@
 
 #include <cmath>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace Analysis {
 
 double CalcSludgeConductivity(double a, double b, double c)
@@ -504,11 +508,22 @@ QString LogPath()
 
 bool AppendToLog(const QStringList& lines, bool mustExist)
 {
-    QFile file(LogPath());
-    if (mustExist && !file.exists())
+    // Not waiting for a reader of a fifo put at its path, nor writing through a link: the
+    // log is the program's own file, and only a plain file is written.
+    const int descriptor = ::open(QFile::encodeName(LogPath()).constData(),
+                                  O_WRONLY | O_APPEND | (mustExist ? 0 : O_CREAT) | O_NONBLOCK | O_NOFOLLOW |
+                                      O_CLOEXEC | O_NOCTTY,
+                                  0666);
+    if (descriptor < 0)
         return false;
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+    struct stat info {};
+    QFile file;
+    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
+        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
+        !file.open(descriptor, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        ::close(descriptor);
         return false;
+    }
     QByteArray bytes;
     for (const QString& line : lines)
         bytes += TextFile::ToCodePage(line) + "\r\n";

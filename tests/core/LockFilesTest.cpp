@@ -1,8 +1,11 @@
 #include "core/LockFiles.h"
 #include "support/HangGuard.h"
+#include "support/LockFileCases.h"
 
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,6 +23,55 @@ namespace {
 
 using namespace std::chrono_literals;
 using LockFiles::Taking;
+
+// The lock rules of the file system the tests run under (tests/support/fsrules): "nfs",
+// "no_flock", "cifs", or empty for this one's own.
+QString FileSystemRules()
+{
+    return qEnvironmentVariable("ZELK_FS_RULES");
+}
+
+// Another program's lock, on every file system: held while the program runs, whether it
+// took it or is still making its file (the lines it writes come just after), with the
+// program named where the lock can be read while it is held (not where the lock keeps out
+// readers, as on CIFS); once the program is killed, the next one takes it over at once.
+TEST(LockFiles, AnotherProgramsLockIsHeldWhileItRunsAndTakenOverOnceItIsKilled)
+{
+    const HangGuard guard(120s, "Taking another program's lock");
+    const QString named = FileSystemRules() == QLatin1String("cifs") ? QString() : QStringLiteral("zelk_lock_holder");
+    for (const char* mode : {"take", "make"}) {
+        SCOPED_TRACE(mode);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("site.zlk.lock"));
+        LockHolder holder;
+        const QByteArrayList started = holder.Start(mode, path);
+        ASSERT_FALSE(started.isEmpty());
+        if (QByteArray(mode) == "take") {
+            // Its own second look at it finds it held by itself, and lets go of nothing.
+            EXPECT_EQ(started, QByteArrayList({"taken", "held", "ready"}));
+        } else {
+            // Taken while its file is still empty; the lines are written as it is looked at.
+            Taking taking;
+            std::thread other([&] {
+                LockFiles::LockFile lock(path, 5min);
+                taking = LockFiles::Take(lock, 0ms);
+            });
+            QThread::msleep(200);
+            const QByteArrayList written = holder.Write();
+            other.join();
+            ASSERT_EQ(written, QByteArrayList({"written", "ready"}));
+            EXPECT_EQ(taking.outcome, Taking::Outcome::Held) << taking.reason.toStdString();
+        }
+        LockFiles::LockFile lock(path, 5min);
+        const Taking held = LockFiles::Take(lock, 0ms);
+        EXPECT_EQ(held.outcome, Taking::Outcome::Held) << held.reason.toStdString();
+        EXPECT_EQ(held.holder, named);
+
+        holder.Kill();
+        const Taking taken = LockFiles::Take(lock, 0ms);
+        EXPECT_EQ(taken.outcome, Taking::Outcome::Taken) << taken.reason.toStdString();
+    }
+}
 
 // What lies at a lock's path may change between a look at it and a read of it: a fifo put
 // there (here: swapped with the lock that another program holds, over and over) is never
@@ -100,9 +152,11 @@ TEST(LockFiles, ProgramsTakingOverOneStaleLockTogetherHoldItOneAtATime)
     }
     const HangGuard guard(60s, "Taking over one stale lock");
     for (int round = 0; round < kRounds; ++round) {
-        // A lock that names no program: its program was killed as it made the file.
+        // A lock that names no program: its program was killed as it made the file, long
+        // enough ago to be no file being made, where the file system has no system lock.
         QFile stale(path);
         EXPECT_TRUE(stale.open(QIODevice::WriteOnly));
+        EXPECT_TRUE(stale.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
         stale.close();
         step.arrive_and_wait();
         step.arrive_and_wait();

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -152,6 +153,34 @@ TEST(StartUpLock, AProgramFolderLockThatIsNoFileIsRefusedWithItsReason)
                   "ZELK cannot start: " + lock + " is " + c.kind + ", not a lock file.");
         EXPECT_FALSE(Db::IsOpen());
     }
+}
+
+// While the build's update of the program database holds the folder, a start names it rather
+// than a running ZELK, where the lock can be read while it is held (not where the lock keeps
+// out readers, as on CIFS).
+TEST(StartUpLock, AStartWhileTheBuildsUpdateHoldsTheFolderNamesTheUpdate)
+{
+    TestProgramFolder folder;
+    CreateAnalysisFixture(folder);
+    Db::Close();
+    // The holder under the update's name, as the lock names a program: by its file's name.
+    QTemporaryDir bin;
+    const QString update = bin.filePath(QStringLiteral("zelk_update_database"));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(ZELK_LOCK_HOLDER), update));
+    LockHolder holder;
+    ASSERT_EQ(holder.Start("take", folder.File(QStringLiteral("zelk.lock")), update),
+              QByteArrayList({"taken", "held", "ready"}));
+    MessageBox::Testing::Clear();
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+    EXPECT_FALSE(OpenProgramFolder());
+    ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+    const bool readable = qEnvironmentVariable("ZELK_FS_RULES") != QLatin1String("cifs");
+    EXPECT_EQ(MessageBox::Testing::ShownBoxes().first().text,
+              readable ? "ZELK cannot start yet: the build is updating the program database in this folder (" +
+                             folder.Path() + "), with zelk_update_database.\nStart ZELK again once the build has ended."
+                       : "ZELK is already running from this folder (" + folder.Path() +
+                             ").\nGo on working in that program, or close it before starting ZELK again.");
+    EXPECT_FALSE(Db::IsOpen());
 }
 
 // Nothing at zelk.lock.rmlock (where a QLockFile marks the removal of a stale lock) is looked

@@ -39,3 +39,53 @@ inline QByteArray LeaveDeadProgramsLock(const QString& path)
         return QByteArray();
     return names;
 }
+
+// Another program holding a lock (tests/support/lockholder), until it is killed: "take" takes
+// it as every program does (and looks at it once more itself), "make" makes its file by hand
+// and stops before writing its lines until Write().
+class LockHolder {
+public:
+    ~LockHolder() { Kill(); }
+
+    // Starts it; the lines it printed up to its "ready" ("made" for make), empty when it
+    // never got there.
+    QByteArrayList Start(const char* mode, const QString& lock, const QString& program = QStringLiteral(ZELK_LOCK_HOLDER))
+    {
+        process_.start(program, {QString::fromLatin1(mode), lock});
+        return ReadUntil(QByteArray(mode) == "make" ? "made" : "ready");
+    }
+
+    // Lets a holder that makes the file write its lines; the lines it printed up to "ready".
+    QByteArrayList Write()
+    {
+        process_.write("go\n");
+        return ReadUntil("ready");
+    }
+
+    void Kill()
+    {
+        if (process_.state() == QProcess::NotRunning)
+            return;
+        process_.kill();
+        process_.waitForFinished(10000);
+    }
+
+private:
+    QByteArrayList ReadUntil(const QByteArray& last)
+    {
+        QByteArrayList lines;
+        for (int wait = 0; wait < 300; ++wait) {
+            while (process_.canReadLine()) {
+                lines.append(process_.readLine().trimmed());
+                if (lines.last() == last)
+                    return lines;
+            }
+            if (process_.state() == QProcess::NotRunning && !process_.canReadLine())
+                break;
+            process_.waitForReadyRead(100);
+        }
+        return {};
+    }
+
+    QProcess process_;
+};
