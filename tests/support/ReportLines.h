@@ -29,29 +29,37 @@ inline int PageOf(const Report::Document& document, qreal y)
     return int(std::floor(y / document.Text().pageSize().height()));
 }
 
+// Calls visit(block, origin, line) for each laid-out line of the report, origin being where its
+// block lies in the text.
+template <typename Visit>
+inline void ForEachLine(const Report::Document& document, Visit visit)
+{
+    const QTextDocument& text = document.Text();
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        const QPointF origin = text.documentLayout()->blockBoundingRect(block).topLeft();
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; i < lines->lineCount(); ++i)
+            visit(block, origin, lines->lineAt(i));
+    }
+}
+
 // The lines whose text reaches beyond the text area, or beyond the room of their cell or
 // paragraph (into the next column), with their page and how far they reach.
 inline QStringList BeyondTheirRoom(const Report::Document& document)
 {
-    const QTextDocument& text = document.Text();
     const qreal area = Report::TextArea().width();
     QStringList beyond;
-    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
-        const QPointF origin = text.documentLayout()->blockBoundingRect(block).topLeft();
-        const QTextLayout* lines = block.layout();
-        for (int i = 0; i < lines->lineCount(); ++i) {
-            const QTextLine line = lines->lineAt(i);
-            const qreal right = origin.x() + line.x() + line.naturalTextWidth();
-            if (right > area + 0.01 || line.naturalTextWidth() > line.width() + 0.01)
-                beyond << QString("page %1: %2 wide in %3, to %4 of %5: \"%6\"")
-                              .arg(PageOf(document, origin.y() + line.y()) + 1)
-                              .arg(line.naturalTextWidth())
-                              .arg(line.width())
-                              .arg(right)
-                              .arg(area)
-                              .arg(Plain(block.text().mid(line.textStart(), line.textLength())));
-        }
-    }
+    ForEachLine(document, [&](const QTextBlock& block, const QPointF& origin, const QTextLine& line) {
+        const qreal right = origin.x() + line.x() + line.naturalTextWidth();
+        if (right > area + 0.01 || line.naturalTextWidth() > line.width() + 0.01)
+            beyond << QString("page %1: %2 wide in %3, to %4 of %5: \"%6\"")
+                          .arg(PageOf(document, origin.y() + line.y()) + 1)
+                          .arg(line.naturalTextWidth())
+                          .arg(line.width())
+                          .arg(right)
+                          .arg(area)
+                          .arg(Plain(block.text().mid(line.textStart(), line.textLength())));
+    });
     return beyond;
 }
 
@@ -60,33 +68,27 @@ inline QStringList BeyondTheirRoom(const Report::Document& document)
 // was laid out in (its cell's or its paragraph's) with a cell's padding on either side.
 inline QStringList GlyphsBeyondTheirRoom(const Report::Document& document, const QStringList& shippedFamilies)
 {
-    const QTextDocument& text = document.Text();
     const qreal area = Report::TextArea().width();
     QStringList beyond;
-    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
-        const QPointF origin = text.documentLayout()->blockBoundingRect(block).topLeft();
-        const QTextLayout* lines = block.layout();
-        for (int i = 0; i < lines->lineCount(); ++i) {
-            const QTextLine line = lines->lineAt(i);
-            const qreal left = origin.x() + line.x();
-            const qreal roomLeft = std::max<qreal>(0, left - Report::kCellPadding);
-            const qreal roomRight = std::min(area, left + line.width() + Report::kCellPadding);
-            for (const QGlyphRun& run : line.glyphRuns()) {
-                const QRectF box = run.boundingRect().translated(origin);
-                const QString family = run.rawFont().familyName();
-                if (box.left() < roomLeft - 0.01 || box.right() > roomRight + 0.01 || !shippedFamilies.contains(family))
-                    beyond << QString("page %1: %2 glyphs in %3 from %4 to %5, room from %6 to %7: \"%8\"")
-                                  .arg(PageOf(document, origin.y() + line.y()) + 1)
-                                  .arg(run.glyphIndexes().size())
-                                  .arg(family)
-                                  .arg(box.left())
-                                  .arg(box.right())
-                                  .arg(roomLeft)
-                                  .arg(roomRight)
-                                  .arg(Plain(block.text().mid(line.textStart(), line.textLength())));
-            }
+    ForEachLine(document, [&](const QTextBlock& block, const QPointF& origin, const QTextLine& line) {
+        const qreal left = origin.x() + line.x();
+        const qreal roomLeft = std::max<qreal>(0, left - Report::kCellPadding);
+        const qreal roomRight = std::min(area, left + line.width() + Report::kCellPadding);
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRectF box = run.boundingRect().translated(origin);
+            const QString family = run.rawFont().familyName();
+            if (box.left() < roomLeft - 0.01 || box.right() > roomRight + 0.01 || !shippedFamilies.contains(family))
+                beyond << QString("page %1: %2 glyphs in %3 from %4 to %5, room from %6 to %7: \"%8\"")
+                              .arg(PageOf(document, origin.y() + line.y()) + 1)
+                              .arg(run.glyphIndexes().size())
+                              .arg(family)
+                              .arg(box.left())
+                              .arg(box.right())
+                              .arg(roomLeft)
+                              .arg(roomRight)
+                              .arg(Plain(block.text().mid(line.textStart(), line.textLength())));
         }
-    }
+    });
     return beyond;
 }
 
@@ -144,28 +146,23 @@ inline QStringList LeadInsApartFromTheirTables(const Report::Document& document,
 // of its lowest, for the same report laid out under other fonts to be compared with.
 inline QStringList PagePrint(const Report::Document& document, const QString& label)
 {
-    const QTextDocument& text = document.Text();
     struct Page {
         QString first;
         QString last;
         qreal foot = 0;
     };
     std::map<int, Page> pages;
-    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
-        const QPointF origin = text.documentLayout()->blockBoundingRect(block).topLeft();
-        for (int i = 0; i < block.layout()->lineCount(); ++i) {
-            const QTextLine line = block.layout()->lineAt(i);
-            if (line.textLength() == 0)
-                continue;
-            const qreal top = origin.y() + line.y();
-            Page& page = pages[int(std::floor(top / text.pageSize().height()))];
-            const QString shown = block.text().mid(line.textStart(), line.textLength());
-            if (page.first.isNull())
-                page.first = shown;
-            page.last = shown;
-            page.foot = std::max(page.foot, top + line.height());
-        }
-    }
+    ForEachLine(document, [&](const QTextBlock& block, const QPointF& origin, const QTextLine& line) {
+        if (line.textLength() == 0)
+            return;
+        const qreal top = origin.y() + line.y();
+        Page& page = pages[PageOf(document, top)];
+        const QString shown = block.text().mid(line.textStart(), line.textLength());
+        if (page.first.isNull())
+            page.first = shown;
+        page.last = shown;
+        page.foot = std::max(page.foot, top + line.height());
+    });
     QStringList print{QString("%1: %2 pages").arg(label).arg(document.PageCount())};
     for (const auto& [number, page] : pages)
         print << QString("%1: page %2 from \"%3\" to \"%4\", foot %5")
