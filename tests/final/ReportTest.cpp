@@ -1310,8 +1310,8 @@ QStringList TablesMovedTooSoon(const Report::Document& document)
     return early;
 }
 
-// The characters of a laid-out report that the font of their text lacks, which Qt would draw
-// from another font, whose lines are taller than those the pages were measured with.
+// The characters of a laid-out report that the font of their text lacks, which print as the
+// font's missing-glyph box.
 QStringList CharactersNotInTheirFont(const Report::Document& document)
 {
     std::map<QString, QRawFont> fonts;
@@ -1328,42 +1328,6 @@ QStringList CharactersNotInTheirFont(const Report::Document& document)
         }
     }
     return missing.values();
-}
-
-// Where each page of a laid-out report begins and ends: its first and last line, and the foot
-// of its lowest, for the same report laid out under other fonts to be compared with.
-QStringList PagePrint(const Report::Document& document, const QString& label)
-{
-    const QTextDocument& text = document.Text();
-    struct Page {
-        QString first;
-        QString last;
-        qreal foot = 0;
-    };
-    std::map<int, Page> pages;
-    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
-        const QPointF origin = text.documentLayout()->blockBoundingRect(block).topLeft();
-        for (int i = 0; i < block.layout()->lineCount(); ++i) {
-            const QTextLine line = block.layout()->lineAt(i);
-            if (line.textLength() == 0)
-                continue;
-            const qreal top = origin.y() + line.y();
-            Page& page = pages[int(std::floor(top / text.pageSize().height()))];
-            const QString shown = block.text().mid(line.textStart(), line.textLength());
-            if (page.first.isNull())
-                page.first = shown;
-            page.last = shown;
-            page.foot = std::max(page.foot, top + line.height());
-        }
-    }
-    QStringList print{QString("%1: %2 pages").arg(label).arg(document.PageCount())};
-    for (const auto& [number, page] : pages)
-        print << QString("%1: page %2 from \"%3\" to \"%4\", foot %5")
-                     .arg(label)
-                     .arg(number + 1)
-                     .arg(page.first, page.last)
-                     .arg(page.foot, 0, 'f', 2);
-    return print;
 }
 
 // Every line and every table row of the real reports of each WMU type and tier (Tier 1 with
@@ -1409,7 +1373,7 @@ TEST(ReportPages, NoLineOrRowOfARealReportCrossesAPageEdge)
             moved = shift;
             const std::unique_ptr<Report::Document> document = Report::Layout(engine.WindowTitle(), blocks);
             pages += document->PageCount();
-            print += PagePrint(*document, QString("%1, moved by %2 lines").arg(name).arg(shift));
+            print += ReportLines::PagePrint(*document, QString("%1, moved by %2 lines").arg(name).arg(shift));
             const QStringList foreign = CharactersNotInTheirFont(*document);
             EXPECT_TRUE(foreign.isEmpty()) << "moved by " << shift << " lines, characters not in their font: "
                                            << foreign.join(", ").toStdString();

@@ -3,6 +3,8 @@
 #include "platform/report/ReportDocument.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QGlyphRun>
+#include <QRawFont>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -11,6 +13,7 @@
 #include <QTextTable>
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 // Checks of a laid-out report's lines that the layout tests and the real-report tests share.
@@ -26,29 +29,66 @@ inline int PageOf(const Report::Document& document, qreal y)
     return int(std::floor(y / document.Text().pageSize().height()));
 }
 
+// Calls visit(block, origin, line) for each laid-out line of the report, origin being where its
+// block lies in the text.
+template <typename Visit>
+inline void ForEachLine(const Report::Document& document, Visit visit)
+{
+    const QTextDocument& text = document.Text();
+    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
+        const QPointF origin = text.documentLayout()->blockBoundingRect(block).topLeft();
+        const QTextLayout* lines = block.layout();
+        for (int i = 0; i < lines->lineCount(); ++i)
+            visit(block, origin, lines->lineAt(i));
+    }
+}
+
 // The lines whose text reaches beyond the text area, or beyond the room of their cell or
 // paragraph (into the next column), with their page and how far they reach.
 inline QStringList BeyondTheirRoom(const Report::Document& document)
 {
-    const QTextDocument& text = document.Text();
     const qreal area = Report::TextArea().width();
     QStringList beyond;
-    for (QTextBlock block = text.begin(); block.isValid(); block = block.next()) {
-        const QPointF origin = text.documentLayout()->blockBoundingRect(block).topLeft();
-        const QTextLayout* lines = block.layout();
-        for (int i = 0; i < lines->lineCount(); ++i) {
-            const QTextLine line = lines->lineAt(i);
-            const qreal right = origin.x() + line.x() + line.naturalTextWidth();
-            if (right > area + 0.01 || line.naturalTextWidth() > line.width() + 0.01)
-                beyond << QString("page %1: %2 wide in %3, to %4 of %5: \"%6\"")
+    ForEachLine(document, [&](const QTextBlock& block, const QPointF& origin, const QTextLine& line) {
+        const qreal right = origin.x() + line.x() + line.naturalTextWidth();
+        if (right > area + 0.01 || line.naturalTextWidth() > line.width() + 0.01)
+            beyond << QString("page %1: %2 wide in %3, to %4 of %5: \"%6\"")
+                          .arg(PageOf(document, origin.y() + line.y()) + 1)
+                          .arg(line.naturalTextWidth())
+                          .arg(line.width())
+                          .arg(right)
+                          .arg(area)
+                          .arg(Plain(block.text().mid(line.textStart(), line.textLength())));
+    });
+    return beyond;
+}
+
+// The glyph runs drawn beyond their room, or beyond the text area, or in a font the program does
+// not ship, with their page, where they reach and what they draw. A line's room is the width it
+// was laid out in (its cell's or its paragraph's) with a cell's padding on either side.
+inline QStringList GlyphsBeyondTheirRoom(const Report::Document& document, const QStringList& shippedFamilies)
+{
+    const qreal area = Report::TextArea().width();
+    QStringList beyond;
+    ForEachLine(document, [&](const QTextBlock& block, const QPointF& origin, const QTextLine& line) {
+        const qreal left = origin.x() + line.x();
+        const qreal roomLeft = std::max<qreal>(0, left - Report::kCellPadding);
+        const qreal roomRight = std::min(area, left + line.width() + Report::kCellPadding);
+        for (const QGlyphRun& run : line.glyphRuns()) {
+            const QRectF box = run.boundingRect().translated(origin);
+            const QString family = run.rawFont().familyName();
+            if (box.left() < roomLeft - 0.01 || box.right() > roomRight + 0.01 || !shippedFamilies.contains(family))
+                beyond << QString("page %1: %2 glyphs in %3 from %4 to %5, room from %6 to %7: \"%8\"")
                               .arg(PageOf(document, origin.y() + line.y()) + 1)
-                              .arg(line.naturalTextWidth())
-                              .arg(line.width())
-                              .arg(right)
-                              .arg(area)
+                              .arg(run.glyphIndexes().size())
+                              .arg(family)
+                              .arg(box.left())
+                              .arg(box.right())
+                              .arg(roomLeft)
+                              .arg(roomRight)
                               .arg(Plain(block.text().mid(line.textStart(), line.textLength())));
         }
-    }
+    });
     return beyond;
 }
 
@@ -100,6 +140,37 @@ inline QStringList LeadInsApartFromTheirTables(const Report::Document& document,
     for (; next < leadIns.size(); ++next)
         apart << QString("\"%1\" is not in the text").arg(leadIns.at(next));
     return apart;
+}
+
+// Where each page of a laid-out report begins and ends: its first and last line, and the foot
+// of its lowest, for the same report laid out under other fonts to be compared with.
+inline QStringList PagePrint(const Report::Document& document, const QString& label)
+{
+    struct Page {
+        QString first;
+        QString last;
+        qreal foot = 0;
+    };
+    std::map<int, Page> pages;
+    ForEachLine(document, [&](const QTextBlock& block, const QPointF& origin, const QTextLine& line) {
+        if (line.textLength() == 0)
+            return;
+        const qreal top = origin.y() + line.y();
+        Page& page = pages[PageOf(document, top)];
+        const QString shown = block.text().mid(line.textStart(), line.textLength());
+        if (page.first.isNull())
+            page.first = shown;
+        page.last = shown;
+        page.foot = std::max(page.foot, top + line.height());
+    });
+    QStringList print{QString("%1: %2 pages").arg(label).arg(document.PageCount())};
+    for (const auto& [number, page] : pages)
+        print << QString("%1: page %2 from \"%3\" to \"%4\", foot %5")
+                     .arg(label)
+                     .arg(number + 1)
+                     .arg(page.first, page.last)
+                     .arg(page.foot, 0, 'f', 2);
+    return print;
 }
 
 } // namespace ReportLines

@@ -87,9 +87,9 @@ const FontLines& LinesOf(int role)
     return all.at(std::size_t(role));
 }
 
-// Whether every font of the report draws the mark: Qt takes a mark that a font lacks from
-// another font, whose taller lines the pages were not measured with. The program's own fonts
-// draw both marks; a desktop's font standing in for them when they cannot be loaded may not.
+// Whether every font of the report has the mark: a font that lacks it draws it as a visible
+// box. The program's own fonts have both marks; a desktop's font standing in for them when they
+// cannot be loaded may not.
 bool EveryFontHas(QChar mark)
 {
     for (int role = 0; role < FontRoleCount; ++role)

@@ -17,7 +17,11 @@ QFont FontFor(int role)
     font.setHintingPreference(QFont::PreferNoHinting);
     // Kerning would need Qt's shaping, which also joins "fi" into one glyph that an exported
     // file's text gives as the single letter "ﬁ", so "Landfill" could not be found there.
-    font.setStyleStrategy(QFont::PreferNoShaping);
+    // A character the font lacks (CJK, emoji, Devanagari...) is drawn as the font's own
+    // missing-glyph box: merged in from the desktop's fonts, it would take another width and
+    // line height on each desktop, in glyphs the pages were not measured for, after a search
+    // through every font of the machine.
+    font.setStyleStrategy(QFont::StyleStrategy(QFont::PreferNoShaping | QFont::NoFontMerging));
     return font;
 }
 

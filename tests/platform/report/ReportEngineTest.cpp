@@ -1,10 +1,12 @@
 #include "core/WorkDeadline.h"
+#include "platform/ShippedFonts.h"
 #include "platform/report/ReportData.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportEngine.h"
 #include "platform/report/ReportPreview.h"
 #include "platform/report/ReportTemplate.h"
 #include "support/HangGuard.h"
+#include "support/LayoutPrint.h"
 #include "support/ReportLines.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -1214,11 +1216,78 @@ TEST(ReportLayout, ATableOfWideWordsStaysInsideTheTextArea)
     }
 }
 
+// Every word stays inside its cell and the text area whatever its script, and the pages are the
+// same whatever fonts the desktop has (SameLayoutUnderOtherFonts runs this under others): a
+// character the program's fonts lack is drawn by them too, never by a desktop's font. Names
+// that mix CJK and Latin letters in one word longer than a line's run, fifty columns of CJK
+// text, and tables of emoji and of scripts the program's fonts do not cover.
+TEST(ReportLayout, EveryGlyphStaysInItsCellWhateverItsScript)
+{
+    const QString cjk = QString::fromUtf8("苯并芘二噁英多氯联苯四氯乙烯三氯甲烷");
+    struct Case {
+        const char* name;
+        QList<Report::Column> columns;
+        std::function<QStringList(int row)> row;
+        int rows;
+    };
+    QList<Report::Column> fifty;
+    for (int c = 0; c < 50; ++c)
+        fifty.push_back({2, cjk.mid(c % 16, 2) + QString::number(c)});
+    const Case cases[] = {
+        {"names of CJK and Latin letters in one word",
+         {{30, "Constituent"}, {10, "MCL"}, {10, "HBN"}, {50, "Note"}},
+         [&](int r) {
+             return QStringList{cjk.mid(r % 5) + QString("%1").arg(r, 3, 10, QChar('0')) + "Trichloromethane" + cjk.left(4),
+                                "MCL", "HBN -", "Not protective"};
+         },
+         300},
+        {"fifty columns of CJK text", fifty,
+         [&](int r) {
+             QStringList cells;
+             for (int c = 0; c < 50; ++c)
+                 cells << cjk.mid((r + c) % 12, 1 + (r + c) % 6);
+             return cells;
+         },
+         60},
+        {"emoji and scripts the fonts lack",
+         {{40, "Constituent"}, {30, "Hazard"}, {30, "Note"}},
+         [&](int r) {
+             return QStringList{QString::fromUtf8("Benzene \U0001F9EA%1 \u0915\u093F\u0930\u0923 \u0E01\u0E32\u0E23").arg(r),
+                                QString::fromUtf8("\u2622\uFE0F\U0001F525\U0001F4A7 toxic \U0001F480 \U0001D400\U0001D401\U0001D56C "
+                                                  "\u2336\u2340"),
+                                QString::fromUtf8("\U0001F600\U0001F600\U0001F600\U0001F600\U0001F600 \u3042\u3044\u3046 "
+                                                  "\uD55C\uAD6D\uC5B4")};
+         },
+         200},
+    };
+    const QStringList shipped = {ShippedFonts::Sans(), ShippedFonts::Mono()};
+    QStringList print;
+    for (const Case& c : cases) {
+        QStringList titles;
+        for (const Report::Column& column : c.columns)
+            titles << column.title;
+        std::vector<Report::Block> blocks = {{Report::Block::Kind::Heading, {"Constituents"}, {}},
+                                             {Report::Block::Kind::Text, {c.row(0).join(' ')}, {}},
+                                             {Report::Block::Kind::TableHead, titles, c.columns}};
+        for (int r = 0; r < c.rows; ++r)
+            blocks.push_back({Report::Block::Kind::TableRow, c.row(r), {}});
+        const std::unique_ptr<Report::Document> document = Report::Layout("Title", blocks);
+        ASSERT_NE(document, nullptr) << c.name;
+        const QStringList beyond = ReportLines::GlyphsBeyondTheirRoom(*document, shipped);
+        EXPECT_TRUE(beyond.isEmpty()) << c.name << ": " << beyond.size() << " glyph runs beyond their room, the first "
+                                      << beyond.mid(0, 10).join("\n").toStdString();
+        const QStringList lines = ReportLines::BeyondTheirRoom(*document);
+        EXPECT_TRUE(lines.isEmpty()) << c.name << ": " << lines.size() << " lines beyond their room, the first "
+                                     << lines.mid(0, 10).join("\n").toStdString();
+        print += ReportLines::PagePrint(*document, c.name);
+    }
+    LayoutPrint::Write(print);
+}
+
 // Laying a report out stops soon after its time is over, also in the middle of the report.
 TEST(ReportLayout, StopsSoonOnceItsTimeIsOver)
 {
-    // Five to ten seconds of layout: 200 tables of 20,000 CJK characters, which Qt looks for in
-    // other fonts than the report's.
+    // Seconds of layout: 200 tables of 20,000 CJK characters, a break mark after each.
     QString cjk;
     for (int i = 0; i < 20000; ++i)
         cjk += QChar(0x4E00 + i % 2000);
