@@ -32,8 +32,8 @@ constexpr int kReportSeconds = 5;
 constexpr qsizetype kMaxPieces = 100000;
 constexpr qsizetype kMaxCharacters = 2000000;
 // Qt lays out some characters several times slower than a letter of the report's font: a
-// tab, a control character, or one the font lacks (CJK text, say), for which it looks
-// through other fonts. Each counts as this many characters.
+// tab, a control character, or one the font lacks (CJK text, say), drawn as the font's box
+// with a break mark after it. Each counts as this many characters.
 constexpr qsizetype kCostlyCharacter = 4;
 constexpr qsizetype kMaxValueCharacters = 100000;
 constexpr int kMaxPages = 1000;
