@@ -44,6 +44,16 @@ protected:
         return texts.join(QStringLiteral(" | ")).toStdString();
     }
 
+    // Every cell's text, row after row.
+    static QStringList Cells(const DataGrid* grid)
+    {
+        QStringList texts;
+        for (int row = 0; row < grid->Rows(); ++row)
+            for (int col = 0; col < grid->Cols(); ++col)
+                texts << grid->CellText(row, col);
+        return texts;
+    }
+
     static QString LastTitle()
     {
         const auto& shown = MessageBox::Testing::ShownBoxes();
@@ -393,10 +403,7 @@ TEST_F(RefusedEntries, EveryNumberGridKeepsARefusedEntryInItsCellAndEscGivesBack
             Press(Qt::Key_Return);
         }
         ASSERT_TRUE(MessageBox::Testing::ShownBoxes().isEmpty()) << MessageBox::Testing::ShownBoxes().first().text.toStdString();
-        QStringList before;
-        for (int row = 0; row < grid->Rows(); ++row)
-            for (int col = 0; col < grid->Cols(); ++col)
-                before << grid->CellText(row, col);
+        const QStringList before = Cells(grid);
 
         grid->setCurrentCell(c.row, c.col);
         Type(QString::fromLatin1(c.typed));
@@ -415,11 +422,7 @@ TEST_F(RefusedEntries, EveryNumberGridKeepsARefusedEntryInItsCellAndEscGivesBack
             << MessageBox::Testing::ShownBoxes().last().text.toStdString();
         const std::string here = "(" + std::to_string(c.row) + ", " + std::to_string(c.col) + ")";
         EXPECT_EQ(KeyboardIn(grid), here + " [" + c.typed + "]");
-        QStringList after;
-        for (int row = 0; row < grid->Rows(); ++row)
-            for (int col = 0; col < grid->Cols(); ++col)
-                after << grid->CellText(row, col);
-        EXPECT_EQ(after.join(" | ").toStdString(), before.join(" | ").toStdString()) << "no cell changes";
+        EXPECT_EQ(Cells(grid).join(" | ").toStdString(), before.join(" | ").toStdString()) << "no cell changes";
 
         Press(Qt::Key_Escape);
         EXPECT_EQ(KeyboardIn(grid), here) << "Esc gives the refused entry up in its cell";
