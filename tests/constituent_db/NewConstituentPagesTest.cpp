@@ -418,7 +418,9 @@ TEST_F(NewConstituent, AnsweringNoStoresOnlyWhatCountsAndLeavesTheGrid)
     ChooseSource(Physical(), 0, kCrc);
     ChooseSource(Physical(), 1, kCrc);
     Enter(Physical(), 2, "52", kCrc);
-    Enter(Physical(), 4, "-", kCrc);
+    // A minus sign alone is refused as its cell is left; set without that check, Add refuses it.
+    Physical()->SetCellText(4, 1, "-");
+    ChooseSource(Physical(), 4, kCrc);
     Enter(Chemical(), 0, "0.1", kMcl);
     Add({Answer::Ok});
     EXPECT_EQ(LastTitle(), "Invalid Data") << "a minus sign alone is no number";
