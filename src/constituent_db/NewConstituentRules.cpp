@@ -205,6 +205,12 @@ std::optional<double> AcceptedValue(const QString& text, bool logKoc)
     return value;
 }
 
+QString InvalidValueMessage()
+{
+    return QStringLiteral("One of the entries in the Value Column is not a valid entry.") + kCrLf +
+           QStringLiteral("Please enter a valid number.");
+}
+
 QString ReferenceConcentrationMessage()
 {
     return QStringList{
@@ -277,8 +283,7 @@ Prepared PrepareConstituent(const std::array<Entry, kPhysicalRows>& physical,
             prepared.chemicalRows.append(row);
     if (!prepared.physicalRows.isEmpty() || !prepared.chemicalRows.isEmpty()) {
         prepared.refusal = Refusal::InvalidValue;
-        prepared.message = QStringLiteral("One of the entries in the Value Column is not a valid entry.") + kCrLf +
-                           QStringLiteral("Please enter a valid number.");
+        prepared.message = InvalidValueMessage();
         return prepared;
     }
 

@@ -74,6 +74,10 @@ struct Entry {
 // signed zero ("-0") are no values either.
 std::optional<double> AcceptedValue(const QString& text, bool logKoc);
 
+// What the data page says of a value that is no accepted value: not one number, below 0
+// (outside Log Koc), or too small for a normal double.
+QString InvalidValueMessage();
+
 enum class Refusal { None, MissingSource, NoReferenceConcentration, MissingFactor, InvalidValue, Unreadable };
 
 struct Prepared {

@@ -30,11 +30,6 @@ constexpr int kValueCol = 1;
 constexpr int kSourceCol = 2;
 constexpr int kJustificationLength = 255;
 
-bool IsDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
 // The property column widens until every label breaks at its blanks, never inside its unit
 // ("Ka (/" over "mol/yr)"), as far as the grid leaves the data source some room.
 void KeepLabelsWhole(DataGrid* grid)
@@ -64,13 +59,13 @@ frmNewChem2::frmNewChem2() : WizardPage(QStringLiteral("frmNewChem2"), Placement
     physical_ = {NewChemGrid_Physical, QStringLiteral("NewChem_PhysicalData"), {}};
     chemical_ = {NewChemGrid_Chemical, QStringLiteral("NewChem_ChemicalData"), {}};
 
+    // Every character of a written number reaches a value cell, the signs of a value and of its
+    // exponent too: dropping one would keep another number than the one typed ("5.55E-03" as
+    // 5.55E03). What is no accepted value is refused as the cell is left.
     new GridEditing(NewChemGrid_Physical, [this](int col, QChar c) {
-        const int row = NewChemGrid_Physical->currentRow();
-        if (col != kValueCol || row <= 1)
-            return false;
-        return IsDigit(c) || c == QLatin1Char('.') || (row == NewConstituentRules::kLogKocRow && c == QLatin1Char('-'));
+        return col == kValueCol && NewChemGrid_Physical->currentRow() > 1 && AcceptsNumberChar(c);
     });
-    new GridEditing(NewChemGrid_Chemical, [](int col, QChar c) { return col == kValueCol && c != QLatin1Char('-'); });
+    new GridEditing(NewChemGrid_Chemical, [](int col, QChar) { return col == kValueCol; });
 
     selSourceDDown = new GridDropDown(this);
     selSourceDDown->setObjectName(QStringLiteral("selSourceDDown"));
@@ -96,10 +91,18 @@ frmNewChem2::frmNewChem2() : WizardPage(QStringLiteral("frmNewChem2"), Placement
                     if (col != kValueCol)
                         return;
                     const QString message = BoundsMessage(grid, row, newText);
-                    if (message.isEmpty())
+                    if (!message.isEmpty()) {
+                        *cancel = true;
+                        RefuseValue(grid, row, message);
                         return;
+                    }
+                    const bool logKoc = grid == NewChemGrid_Physical && row == NewConstituentRules::kLogKocRow;
+                    if (newText.isEmpty() || NewConstituentRules::AcceptedValue(newText, logKoc))
+                        return;
+                    // The cell keeps what it held; the text stays in its editor to be corrected.
                     *cancel = true;
-                    RefuseValue(grid, row, message);
+                    MessageBox::Show(NewConstituentRules::InvalidValueMessage(), MessageBox::Buttons::Ok,
+                                     QStringLiteral("Invalid Data"));
                 });
         connect(grid, &DataGrid::AfterUpdate, this, [this, grid](int row, int col) {
             WriteBack(grid == NewChemGrid_Physical ? physical_ : chemical_, row, col);
@@ -213,6 +216,8 @@ void frmNewChem2::RefuseValue(DataGrid* grid, int row, const QString& message)
     WriteBack(grid == NewChemGrid_Physical ? physical_ : chemical_, row, kValueCol);
     grid->SetCellStyle(row, kValueCol, kMissing);
     MessageBox::Show(message, MessageBox::Buttons::Ok, QStringLiteral("Invalid Input"));
+    // The value is typed again where it was refused, whichever key left the cell.
+    grid->KeepEditingCell(row, kValueCol, QString());
 }
 
 void frmNewChem2::RowLoaded(DataGrid* grid, int row)
@@ -313,8 +318,10 @@ std::array<NewConstituentRules::Entry, N> frmNewChem2::Entries(const DataGrid* g
 void frmNewChem2::cmdAdd_Click()
 {
     using NewConstituentRules::Refusal;
-    NewChemGrid_Physical->CommitPendingEdit();
-    NewChemGrid_Chemical->CommitPendingEdit();
+    // A value refused as it was typed stays in its cell to be corrected.
+    const bool physicalTaken = NewChemGrid_Physical->CommitPendingEdit();
+    if (!physicalTaken || !NewChemGrid_Chemical->CommitPendingEdit())
+        return;
     const NewConstituentRules::Prepared prepared = NewConstituentRules::PrepareConstituent(
         Entries<NewConstituentRules::kPhysicalRows>(NewChemGrid_Physical),
         Entries<NewConstituentRules::kChemicalRows>(NewChemGrid_Chemical));

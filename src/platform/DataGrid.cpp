@@ -359,7 +359,7 @@ void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint h
     // A check of the cell left may have refused it and sent the cursor back.
     if (keptCell_.isValid())
         OpenKeptEdit();
-    else if (currentIndex() == next)
+    else if (currentIndex() == next && !listColumns_.contains(next.column()))
         edit(next);
 }
 
@@ -478,16 +478,20 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
     return QTableWidget::eventFilter(watched, event);
 }
 
-void DataGrid::CommitPendingEdit()
+bool DataGrid::CommitPendingEdit()
 {
+    bool accepted = true;
     // An open editor is a visible line edit on the grid's viewport.
     const auto editors = viewport()->findChildren<QLineEdit*>();
     for (QLineEdit* editor : editors) {
         if (editor->isHidden())
             continue;
+        editRefused_ = false;
         emit itemDelegate()->commitData(editor);
+        accepted = accepted && !editRefused_;
         emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+    return accepted;
 }
 
 void DataGrid::CommitAllPendingEdits()

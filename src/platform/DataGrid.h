@@ -4,6 +4,7 @@
 #include <QHash>
 #include <QPair>
 #include <QPersistentModelIndex>
+#include <QSet>
 #include <QTableWidget>
 
 #include <optional>
@@ -32,6 +33,9 @@ public:
     bool ColumnVisible(int col) const { return !isColumnHidden(col); }
     void SetColumnLocked(int col, bool locked);
     bool ColumnLocked(int col) const;
+    // A column whose cells are chosen from a list: Tab makes such a cell current without
+    // opening its list, which would take the Tab keys that follow.
+    void SetListColumn(int col) { listColumns_.insert(col); }
 
     // Cells made from now on take the column's alignment.
     void SetColumnAlignment(int col, Qt::Alignment alignment);
@@ -74,8 +78,9 @@ public:
     // BeforeUpdate comes back so by itself.
     void KeepEditingCell(int row, int col, const std::optional<QString>& text = std::nullopt);
 
-    // Stores the text of a cell editor that is still open, as leaving the cell would.
-    void CommitPendingEdit();
+    // Stores the text of a cell editor that is still open, as leaving the cell would; false
+    // when a check refused it (the editor then stays open on the cell, holding the text).
+    bool CommitPendingEdit();
     // The same for every data grid of the program, before the analysis is saved or discarded.
     static void CommitAllPendingEdits();
 
@@ -102,6 +107,7 @@ protected:
 private:
     QHash<QString, QPair<QColor, QColor>> styleSets_;
     QList<bool> lockedColumns_;
+    QSet<int> listColumns_;
     QHash<int, Qt::Alignment> columnAlignments_;
     QHash<QPair<int, int>, QString> cellStyles_;
     // Cells restyled since the last turn of the event loop, repainted together then; past a

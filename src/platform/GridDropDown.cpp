@@ -13,10 +13,11 @@
 
 namespace {
 
-// Typed characters choose nothing in the list; the arrows, Enter and Esc still work.
-class NoTyping : public QObject {
+// Typed characters choose nothing in the list; the arrows, Enter and Esc still work. Tab and
+// Shift+Tab leave the open list as they leave any cell, choosing nothing.
+class ListKeys : public QObject {
 public:
-    using QObject::QObject;
+    ListKeys(QComboBox* combo, QAbstractItemDelegate* delegate) : QObject(combo), combo_(combo), delegate_(delegate) {}
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -24,8 +25,20 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         const auto* key = static_cast<QKeyEvent*>(event);
+        const bool tab = key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab;
+        if (tab && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            combo_->hidePopup();
+            emit delegate_->closeEditor(combo_, back ? QAbstractItemDelegate::EditPreviousItem
+                                                     : QAbstractItemDelegate::EditNextItem);
+            return true;
+        }
         return !key->text().isEmpty() && key->text().at(0).unicode() >= 0x20;
     }
+
+private:
+    QComboBox* combo_;
+    QAbstractItemDelegate* delegate_;
 };
 
 // The editor of a drop-down column: the list opens at once; only a chosen row reaches the cell.
@@ -51,8 +64,9 @@ public:
         view->resizeColumnToContents(0);
         view->setColumnWidth(1, 560);
         view->setMinimumWidth(view->horizontalHeader()->length() + 24);
-        combo->installEventFilter(new NoTyping(combo));
-        view->installEventFilter(new NoTyping(view));
+        auto* keys = new ListKeys(combo, const_cast<DropDownDelegate*>(this));
+        combo->installEventFilter(keys);
+        view->installEventFilter(keys);
         const int row = index.row();
         const int col = index.column();
         QPointer<QComboBox> guard(combo);
@@ -133,6 +147,7 @@ QString GridDropDown::CellText(int row, int col) const
 void GridDropDown::AttachTo(DataGrid* grid, int col)
 {
     grid->setItemDelegateForColumn(col, new DropDownDelegate(this, grid));
+    grid->SetListColumn(col);
 }
 
 bool GridDropDown::Choose(DataGrid* grid, int row, int position)

@@ -39,7 +39,7 @@ bool IsShortcut(const QKeyEvent* key)
 bool AcceptsNumberChar(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-') ||
-           c == QLatin1Char('.') || c == QLatin1Char('e') || c == QLatin1Char('E');
+           c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('e') || c == QLatin1Char('E');
 }
 
 bool AcceptsSourceChar(QChar c)

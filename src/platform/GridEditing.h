@@ -20,7 +20,9 @@ bool FocusFirstMarkedCell(DataGrid* grid, int col);
 // A key pressed with Ctrl, Alt or Meta: a command, not a typed character.
 bool IsShortcut(const QKeyEvent* key);
 
-// Characters a number cell accepts: digits, sign, period, exponent.
+// Characters a number cell accepts: those of a written number (digits, signs, point, comma,
+// exponent). Dropping one would change the number without a word ("1,5" to 15, "1.5E-02"
+// to 1.502); the cell's check says what is wrong with the whole text.
 bool AcceptsNumberChar(QChar c);
 // Characters a data-source cell accepts: anything but the two quote marks.
 bool AcceptsSourceChar(QChar c);

@@ -350,13 +350,8 @@ void frmLAEChemProps::UDPropsGrid_BeforeUpdate(int row, int col, const QString&,
     if (const auto refusal = ChemProps::CheckTypedValue(row, newText)) {
         MessageBox::Show(refusal->text, MessageBox::Buttons::Ok, refusal->title,
                          refusal->exclamation ? MessageBox::Icon::Warning : MessageBox::Icon::Information);
-        if (refusal->exclamation) {
-            // Not a number: the typed text stays in the cell, with no number behind it,
-            // and the save refuses it.
-            SetCellValue(UDPropsGrid, row, col, std::nullopt);
-            return;
-        }
-        // Out of bounds: the cell keeps the text it had before the edit.
+        // Not a number or out of bounds: the cell keeps the value it had, and the typed text
+        // stays in its editor, to be corrected there or given up by Esc.
         *cancel = true;
         return;
     }
@@ -369,7 +364,9 @@ void frmLAEChemProps::UDPropsGrid_BeforeUpdate(int row, int col, const QString&,
 
 frmLAEChemProps::SaveOutcome frmLAEChemProps::Save()
 {
-    UDPropsGrid->CommitPendingEdit();
+    // A value refused as it was typed stays in its cell to be corrected.
+    if (!UDPropsGrid->CommitPendingEdit())
+        return SaveOutcome::Stopped;
     const auto userValue = [this](int row) {
         const QString text = UDPropsGrid->CellText(row, kValueCol).trimmed();
         std::optional<double> number = CellValue(UDPropsGrid, row, kValueCol);
@@ -407,7 +404,8 @@ frmLAEChemProps::SaveOutcome frmLAEChemProps::Save()
 void frmLAEChemProps::Leave(bool next)
 {
     SSTab1->SetCurrentTabSilently(2);
-    UDPropsGrid->CommitPendingEdit();
+    if (!UDPropsGrid->CommitPendingEdit())
+        return;
     if (unsaved_) {
         const MessageBox::Answer answer =
             MessageBox::Show(QStringLiteral("Do you want to save the changes you have made before proceeding?"),

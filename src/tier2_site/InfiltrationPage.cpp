@@ -323,8 +323,7 @@ void InfiltrationPage::OnTabClicked(int)
 void InfiltrationPage::OnNext()
 {
     SSTab1->SetCurrentTabSilently(2);
-    BeforeLeaving();
-    if (!NextChecks())
+    if (!BeforeLeaving() || !NextChecks())
         return;
     // The table would hold the rates of an earlier choice.
     for (const std::optional<QString>* failure : {&rateStoreFailure_, &impoundmentStoreFailure_}) {

@@ -53,8 +53,9 @@ protected:
     // After a soil choice, and after the climate centre list has closed.
     virtual void AfterSoilChoice() = 0;
     virtual void AfterCityList() = 0;
-    // Before the page is left by any route (an open edit is committed).
-    virtual void BeforeLeaving() {}
+    // Before the page is left by any route (an open edit is committed); false when a check
+    // refused the edit, which Next does not pass.
+    virtual bool BeforeLeaving() { return true; }
 
     // Stores the computed rates, refreshes the grids and tells the user what Infil lacks.
     void ApplyRates(const Infiltration::PageRates& rates, bool wastePile);

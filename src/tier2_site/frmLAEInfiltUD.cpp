@@ -6,19 +6,15 @@
 #include "core/Display.h"
 #include "platform/BusyPointer.h"
 #include "platform/DataGrid.h"
+#include "platform/GridEditing.h"
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 
 #include <QGroupBox>
 #include <QPushButton>
 #include <QHeaderView>
-#include <QLineEdit>
-#include <QPointer>
 #include <QRadioButton>
-#include <QRegularExpression>
-#include <QRegularExpressionValidator>
 #include <QSqlQuery>
-#include <QStyledItemDelegate>
 #include <QVBoxLayout>
 
 ZELK_REGISTER_FORM(frmLAEInfiltUD)
@@ -37,46 +33,6 @@ bool OutOfBounds(double rate)
 
 } // namespace
 
-// Editors of the site-specific grid: the rate cell takes only the characters of a number,
-// and an edit still open can be committed when the page is left.
-class RateCellDelegate : public QStyledItemDelegate {
-public:
-    explicit RateCellDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem&, const QModelIndex& index) const override
-    {
-        auto* editor = new QLineEdit(parent);
-        if (index.column() == kRateCol)
-            editor->setValidator(new QRegularExpressionValidator(
-                QRegularExpression(QStringLiteral("[0-9+\\-.eE]*")), editor));
-        open_ = editor;
-        return editor;
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
-    {
-        auto* line = qobject_cast<QLineEdit*>(editor);
-        // An editor closed unchanged keeps the stored value, not the rounded text it showed.
-        if (!line || line->text() == grid_->CellText(index.row(), index.column()))
-            return;
-        grid_->EditCell(index.row(), index.column(), line->text());
-    }
-
-    void CommitOpenEditor()
-    {
-        if (!open_ || !open_->isVisible())
-            return;
-        QWidget* editor = open_;
-        open_ = nullptr;
-        emit commitData(editor);
-        emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-    }
-
-private:
-    DataGrid* grid_;
-    mutable QPointer<QWidget> open_;
-};
-
 frmLAEInfiltUD::frmLAEInfiltUD()
     : InfiltrationPage(QStringLiteral("frmLAEInfiltUD"), Infiltration::WastePileSoilEntries(),
                        QStringLiteral("All_Scenarios"))
@@ -90,8 +46,11 @@ frmLAEInfiltUD::frmLAEInfiltUD()
     InfilGrid->SetColumnLocked(kCaptionCol, true);
     InfilGrid->horizontalHeader()->setSectionResizeMode(kCaptionCol, QHeaderView::Stretch);
     InfilGrid->horizontalHeader()->setSectionResizeMode(kSourceCol, QHeaderView::Stretch);
-    delegate_ = new RateCellDelegate(InfilGrid);
-    InfilGrid->setItemDelegate(delegate_);
+    // The rate cell takes the characters of a written number, whose check says what is wrong
+    // with the text; the data source any text.
+    new GridEditing(InfilGrid, [](int col, QChar c) {
+        return col == kSourceCol || (col == kRateCol && AcceptsNumberChar(c));
+    });
     auto* layout = new QVBoxLayout(Frame3);
     layout->addWidget(InfilGrid);
     AskFullHeight(InfilGrid);
@@ -162,9 +121,10 @@ void frmLAEInfiltUD::StoreSiteSpecific(const QString& column, const QVariant& va
                                 error);
 }
 
-void frmLAEInfiltUD::OnBeforeUpdate(int, int col, const QString&, const QString& newText, bool* cancel)
+void frmLAEInfiltUD::OnBeforeUpdate(int, int col, const QString& oldText, const QString& newText, bool* cancel)
 {
-    if (col == kCaptionCol) {
+    // An editor closed unchanged keeps the stored value, not the rounded text it showed.
+    if (col == kCaptionCol || newText == oldText) {
         *cancel = true;
         return;
     }
@@ -177,9 +137,8 @@ void frmLAEInfiltUD::OnBeforeUpdate(int, int col, const QString&, const QString&
         MessageBox::Show(QStringLiteral("Only infiltration values between 0 and 10 are allowed."),
                          MessageBox::Buttons::Ok, QStringLiteral("Outside Program Bounds"),
                          MessageBox::Icon::Information);
+        // The grid keeps the text in the rate cell's editor and the keyboard there.
         *cancel = true;
-        InfilGrid->setCurrentCell(0, kRateCol);
-        InfilGrid->setFocus();
     }
 }
 
@@ -223,9 +182,9 @@ void frmLAEInfiltUD::OnCurrentCellChanged(int, int, int previousRow, int previou
     refusing_ = false;
 }
 
-void frmLAEInfiltUD::BeforeLeaving()
+bool frmLAEInfiltUD::BeforeLeaving()
 {
-    delegate_->CommitOpenEditor();
+    return InfilGrid->CommitPendingEdit();
 }
 
 void frmLAEInfiltUD::SetInfil()

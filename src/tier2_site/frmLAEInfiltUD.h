@@ -4,8 +4,6 @@
 
 #include <optional>
 
-class RateCellDelegate;
-
 // "Infiltration (19)" with a site-specific infiltration rate given by the user, for
 // every WMU type; only the recharge rate comes from the tables.
 class frmLAEInfiltUD : public InfiltrationPage {
@@ -21,7 +19,7 @@ protected:
     bool NextChecks() override;
     void AfterSoilChoice() override;
     void AfterCityList() override;
-    void BeforeLeaving() override;
+    bool BeforeLeaving() override;
     void LayoutRows(const QRect& rowOne, const QRect& rowTwo, const QRect& rowThree) override;
     QList<QWidget*> RowFrames(int row) const override;
 
@@ -34,7 +32,6 @@ private:
 
     QGroupBox* Frame3 = nullptr;
     DataGrid* InfilGrid = nullptr;
-    RateCellDelegate* delegate_ = nullptr;
     // The stored rate at full precision; the grid shows it rounded.
     std::optional<double> rate_;
     QString source_;

@@ -184,11 +184,16 @@ void frmLAESubParams::SubsurfaceGrid_BeforeUpdate(int, int col, const QString& o
         *cancel = true;
         return;
     }
-    // Refused before the cell is rewritten with its formatted number: "1.2.3" is no 1.2.
-    if (col == kValueCol && !newText.trimmed().isEmpty() && !zelk::Display::ReadTypedNumber(newText).isNumber) {
-        *cancel = true;
-        MessageBox::Show(QStringLiteral("Please enter a valid entry for this parameter"));
-        return;
+    // Refused before the cell is rewritten with its formatted number: "1.2.3" is no 1.2, and
+    // one that no double holds ("1E-400", "1E400") or too large for the model is no number
+    // either. The refused text stays in its editor and the cell keeps what it held.
+    if (col == kValueCol && !newText.trimmed().isEmpty()) {
+        const std::optional<double> value = zelk::Display::ReadTypedNumber(newText).value;
+        if (!value || std::fabs(*value) > FLT_MAX) {
+            *cancel = true;
+            MessageBox::Show(QStringLiteral("Please enter a valid entry for this parameter"));
+            return;
+        }
     }
     if (loaded_)
         Analysis::MarkAnalysisChanged();
@@ -199,17 +204,11 @@ void frmLAESubParams::SubsurfaceGrid_AfterUpdate(int row, int col)
 {
     if (col != kValueCol)
         return;
+    // Only an empty text or a number the check took comes here.
     const QString text = SubsurfaceGrid_->CellText(row, kValueCol);
-    if (text.isEmpty()) {
-        SetCellValue(SubsurfaceGrid_, row, kValueCol, std::nullopt);
-        return;
-    }
-    // Only a number comes here; one that no double holds ("1E-400", "1E400") is refused as
-    // one too large for the model is.
-    const std::optional<double> value = zelk::Display::ReadTypedNumber(text).value;
-    if (!value || std::fabs(*value) > FLT_MAX) {
-        MessageBox::Show(QStringLiteral("Please enter a valid entry for this parameter"));
-        SubsurfaceGrid_->SetCellText(row, kValueCol, QString());
+    const std::optional<double> value =
+        text.isEmpty() ? std::nullopt : zelk::Display::ReadTypedNumber(text).value;
+    if (!value) {
         SetCellValue(SubsurfaceGrid_, row, kValueCol, std::nullopt);
         return;
     }
@@ -300,8 +299,12 @@ bool frmLAESubParams::ValidateDataInfil()
 
 void frmLAESubParams::NextButton_Click()
 {
-    SubsurfaceGrid_->CommitPendingEdit();
     const auto stayHere = [this] { SSTab1_->SetCurrentTabSilently(kOwnTab); };
+    // A value refused as it was typed stays in its cell to be corrected.
+    if (!SubsurfaceGrid_->CommitPendingEdit()) {
+        stayHere();
+        return;
+    }
     const int position = AqDescList_->currentIndex();
     if (position < 0) {
         stayHere();
@@ -430,7 +433,7 @@ bool frmLAESubParams::StoreBeforeSave()
 void frmLAESubParams::BackButton_Click()
 {
     AnalysisState::Get().aquiferIndex = AqDescList_->currentIndex();
-    if (!StoreBeforeSave()) {
+    if (!SubsurfaceGrid_->CommitPendingEdit() || !StoreBeforeSave()) {
         SSTab1_->SetCurrentTabSilently(kOwnTab);
         return;
     }

@@ -228,12 +228,34 @@ void frmLAEWMUParams::SetValueCell(int row, std::optional<double> value, const Q
     SetCellValue(LPGrid_, row, kValueCol, value);
 }
 
-void frmLAEWMUParams::LPGrid_BeforeUpdate(int, int, const QString& oldText, const QString& newText, bool* cancel)
+void frmLAEWMUParams::LPGrid_BeforeUpdate(int row, int col, const QString& oldText, const QString& newText,
+                                          bool* cancel)
 {
     // Committing an unchanged cell keeps the full-precision value behind its shown text.
     if (newText == oldText) {
         *cancel = true;
         return;
+    }
+    // A value is checked as the cell is left, before it takes the cell's place: a refused one
+    // stays in its editor to be corrected, and Esc gives the value back that the cell held, so
+    // neither the cell nor a save ever holds it.
+    if (col == kValueCol && loaded_ && !newText.trimmed().isEmpty()) {
+        const QWidget* focus = QApplication::focusWidget();
+        const bool focusLost = focus && isAncestorOf(focus) && focus != LPGrid_ && !LPGrid_->isAncestorOf(focus);
+        checkingEdit_ = true;
+        const bool passed = CheckValueCell(row, focusLost ? CheckMode::FocusLost : CheckMode::CursorLeft, &newText);
+        checkingEdit_ = false;
+        if (!passed) {
+            *cancel = true;
+            return;
+        }
+        // Shown through single precision, a larger number would read as infinity.
+        const std::optional<double> value = zelk::Display::ReadTypedNumber(newText).value;
+        if (!IsAreaRow(row) && value && std::fabs(*value) > FLT_MAX) {
+            MessageBox::Show(QStringLiteral("Please enter a valid entry for this parameter"));
+            *cancel = true;
+            return;
+        }
     }
     if (loaded_)
         Analysis::MarkAnalysisChanged();
@@ -243,27 +265,19 @@ void frmLAEWMUParams::LPGrid_AfterUpdate(int row, int col)
 {
     if (col != kValueCol)
         return;
+    // Only an empty text or a number the check took comes here.
     const QString text = LPGrid_->CellText(row, kValueCol);
-    if (text.isEmpty()) {
-        SetCellValue(LPGrid_, row, kValueCol, std::nullopt);
-        return;
-    }
-    // A text that is not one number stays as typed, with no number behind it, for the
-    // check on leaving the cell to refuse: formatting it would cut "1.2.3" to 1.2, and
-    // "1E-400", which no double holds, to 0.
-    const std::optional<double> typed = zelk::Display::ReadTypedNumber(text).value;
+    const std::optional<double> typed =
+        text.isEmpty() ? std::nullopt : zelk::Display::ReadTypedNumber(text).value;
     if (!typed) {
         SetCellValue(LPGrid_, row, kValueCol, std::nullopt);
         return;
     }
     const double value = *typed;
+    // A value taken is no longer the one refused before it.
+    LPGrid_->SetCellStyle(row, kValueCol, QString());
     if (IsAreaRow(row)) {
         SetCellValue(LPGrid_, row, kValueCol, value);
-        return;
-    }
-    if (!std::isfinite(value) || std::fabs(value) > FLT_MAX) {
-        MessageBox::Show(QStringLiteral("Please enter a valid entry for this parameter"));
-        SetValueCell(row, std::nullopt, QString());
         return;
     }
     // The cell shows the value formatted; the table receives the number as typed.
@@ -290,11 +304,21 @@ bool frmLAEWMUParams::LPGrid_Enter(int row, int col, const QString& text)
 {
     if (col != kValueCol)
         return true;
-    return CheckValueCell(row, CheckMode::Enter, &text);
+    checkingEdit_ = true;
+    const bool passed = CheckValueCell(row, CheckMode::Enter, &text);
+    checkingEdit_ = false;
+    // As a refusal by leaving the cell: the text stays in its editor, all selected.
+    if (!passed)
+        LPGrid_->KeepEditingCell(row, kValueCol, text);
+    return passed;
 }
 
 void frmLAEWMUParams::RefuseCell(int row, bool takeFocus)
 {
+    // A refused edit stays in its editor, which the grid keeps open on the cell; the cell
+    // keeps a value that passed, and is not marked.
+    if (checkingEdit_)
+        return;
     LPGrid_->SetCellStyle(row, kValueCol, QStringLiteral("Missing"));
     movingCursor_ = true;
     LPGrid_->setCurrentCell(row, kValueCol);
@@ -391,10 +415,11 @@ bool frmLAEWMUParams::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == cboDISW_->lineEdit()) {
         if (event->type() == QEvent::KeyPress) {
-            // A typed distance is a whole number of metres.
+            // A distance typed is the number typed: "360.5" is not 3605 m. What is no number is
+            // refused when the page is left by Next.
             const auto* key = static_cast<QKeyEvent*>(event);
             const QString text = key->text();
-            if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && !text.at(0).isDigit() && !IsShortcut(key))
+            if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && !AcceptsNumberChar(text.at(0)) && !IsShortcut(key))
                 return true;
         } else if (event->type() == QEvent::FocusOut &&
                    static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
@@ -435,13 +460,13 @@ void frmLAEWMUParams::cboDISW_LostFocus()
 bool frmLAEWMUParams::TakeTypedDistance(bool checkLimits)
 {
     const QString text = cboDISW_->currentText().trimmed();
-    // Only digits can be typed, but a pasted "1,000" must not become 1 m; without the
-    // check (Previous), the distance given before stays.
+    // A typed or pasted "1,000" must not become 1 m; without the check (Previous), the
+    // distance given before stays.
     const zelk::Display::TypedNumber typed = zelk::Display::ReadTypedNumber(text);
     if (!typed.isNumber) {
         if (checkLimits) {
             MessageBox::Show(QStringLiteral("The distance to the nearest surface water body cannot be read as a "
-                                            "number.\r\nPlease enter a whole number of metres."),
+                                            "number.\r\nPlease enter the distance in metres."),
                              MessageBox::Buttons::Ok, QStringLiteral("Incorrect Data"));
             cboDISW_->setFocus();
         }
@@ -577,8 +602,12 @@ void frmLAEWMUParams::DefaultsButton_Click()
 
 void frmLAEWMUParams::NextButton_Click()
 {
-    LPGrid_->CommitPendingEdit();
     const auto stayHere = [this] { SSTab1_->SetCurrentTabSilently(1); };
+    // A value refused as it was typed stays in its cell to be corrected.
+    if (!LPGrid_->CommitPendingEdit()) {
+        stayHere();
+        return;
+    }
 
     if (MarkEmptyCells(LPGrid_, kValueCol)) {
         stayHere();
@@ -666,7 +695,7 @@ bool frmLAEWMUParams::StoreBeforeSave()
 
 void frmLAEWMUParams::BackButton_Click()
 {
-    if (!StoreShown()) {
+    if (!LPGrid_->CommitPendingEdit() || !StoreShown()) {
         SSTab1_->SetCurrentTabSilently(1);
         return;
     }

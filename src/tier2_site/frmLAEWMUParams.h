@@ -92,4 +92,6 @@ private:
     bool loaded_ = false;
     bool movingCursor_ = false;
     bool checking_ = false;
+    // The check runs on a text being typed, before it reaches the cell.
+    bool checkingEdit_ = false;
 };

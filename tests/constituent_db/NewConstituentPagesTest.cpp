@@ -255,10 +255,13 @@ TEST_F(NewConstituent, KeyRulesPerRow)
     } cases[] = {
         {true, 0, "12", "<no editor>"},     // the CAS number is settled
         {true, 1, "ab", "<no editor>"},     // and so is the name
-        {true, 2, "1a-2.5e+", "12.5"},
-        {true, 4, "-1a.5", "-1.5"},         // only Log Koc takes a minus sign
-        {true, 10, "3,0", "30"},
-        {false, 0, "-1a2e", "1a2e"},        // the lower grid takes letters, never a minus
+        // Letters other than the exponent's E are dropped in the upper grid; every character of
+        // a written number reaches the cell, the signs of a value and of its exponent too.
+        {true, 2, "1a2.5x", "12.5"},
+        {true, 3, "1.5E-02", "1.5E-02"},
+        {true, 4, "-1a.5", "-1.5"},
+        {true, 10, "2.5e+3", "2.5e+3"},
+        {false, 2, "5.55E-03", "5.55E-03"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Type(c.physical ? Physical() : Chemical(), c.row, c.keys).toStdString(), c.taken)
@@ -271,6 +274,9 @@ TEST_F(NewConstituent, KeyRulesPerRow)
     EXPECT_EQ(Db::Scalar("Select vals from [NewChem_PhysicalData] where Parameter = 'Molecular Weight'").toString(),
               "12.5")
         << "a committed cell is written back to its scratch row";
+    // What was typed is the number the constituent gets, not 1.502 or 5.55E+03.
+    EXPECT_EQ(NewConstituentRules::AcceptedValue(Physical()->CellText(3, 1), false), 0.015);
+    EXPECT_EQ(NewConstituentRules::AcceptedValue(Chemical()->CellText(2, 1), false), 0.00555);
 }
 
 TEST_F(NewConstituent, BoundsAreCheckedOnTheTextThatResults)
@@ -376,8 +382,12 @@ TEST_F(NewConstituent, AddReportsEachMissingPieceInOrderThenStores)
         Enter(Chemical(), f.factorRow, "0.2", kToxicity);
     }
 
-    Enter(Chemical(), 0, "abc", kMcl);
-    Enter(Physical(), 3, "1.2.3", kCrc);
+    // A typed value that is none is refused as its cell is left; one that reached a cell
+    // otherwise meets Add's own check.
+    Chemical()->SetCellText(0, 1, "abc");
+    ChooseSource(Chemical(), 0, kMcl);
+    Physical()->SetCellText(3, 1, "1.2.3");
+    ChooseSource(Physical(), 3, kCrc);
     Add({Answer::Ok});
     EXPECT_EQ(LastText(), "One of the entries in the Value Column is not a valid entry.\r\nPlease enter a valid number.");
     EXPECT_EQ(LastTitle(), "Invalid Data");
@@ -408,7 +418,9 @@ TEST_F(NewConstituent, AnsweringNoStoresOnlyWhatCountsAndLeavesTheGrid)
     ChooseSource(Physical(), 0, kCrc);
     ChooseSource(Physical(), 1, kCrc);
     Enter(Physical(), 2, "52", kCrc);
-    Enter(Physical(), 4, "-", kCrc);
+    // A minus sign alone is refused as its cell is left; set without that check, Add refuses it.
+    Physical()->SetCellText(4, 1, "-");
+    ChooseSource(Physical(), 4, kCrc);
     Enter(Chemical(), 0, "0.1", kMcl);
     Add({Answer::Ok});
     EXPECT_EQ(LastTitle(), "Invalid Data") << "a minus sign alone is no number";

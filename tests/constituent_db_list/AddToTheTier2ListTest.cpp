@@ -55,7 +55,8 @@ TEST_F(AddToTheTier2List, NewConstituentWithANewSourceReachesTheListAndTheBrowse
     };
     choose(physical, 0, 2);
     choose(physical, 1, 2);
-    chemical->EditCell(0, 1, "abc");
+    // A value that is none, set without the typed edit's check, meets Add's.
+    chemical->SetCellText(0, 1, "abc");
     choose(chemical, 0, 9);
     MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
     page->findChild<QPushButton*>("cmdAdd")->click();

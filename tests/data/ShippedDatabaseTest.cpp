@@ -165,7 +165,7 @@ TEST_F(ShippedDatabase, AnalysisTablesShipTheRowsEveryPageFinds)
               Count("SELECT COUNT(*) FROM [Facility]"));
     EXPECT_EQ(Count("SELECT COUNT(*) FROM [NewChem_PhysicalData]"), 11);
     EXPECT_EQ(Scalar("SELECT Parameter FROM [NewChem_PhysicalData] LIMIT 1 OFFSET 6").toString(),
-              "Neutral Hydrolysis Rate Constant - Kn (/yr))");
+              "Neutral Hydrolysis Rate Constant - Kn (/yr)");
     EXPECT_EQ(Count("SELECT COUNT(*) FROM [NewChem_ChemicalData]"), 9);
 }
 

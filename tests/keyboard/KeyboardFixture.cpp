@@ -67,7 +67,10 @@ void KeyboardFixture::Press(int key, Qt::KeyboardModifiers modifiers)
         frmMain::Instance()->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(frmMain::Instance()));
     }
+    // An open list takes the keys in its own view, as the window system hands them over.
     QWidget* target = QApplication::activePopupWidget();
+    if (target && target->focusWidget())
+        target = target->focusWidget();
     if (!target)
         target = QApplication::focusWidget();
     if (!target)

@@ -131,7 +131,8 @@ TEST_F(ChemPropsPage, TypedValuesAreCheckedShownFormattedAndKeptWhole)
         {0, "1234.5", "1.23E+03", ""},
         {0, "1000004", "1.23E+03", "Outside Allowable Bounds: Values of Kd must be in the range of 0 to 1.0E+06."},
         {0, "-1", "1.23E+03", "Outside Allowable Bounds: Values of Kd must be in the range of 0 to 1.0E+06."},
-        {0, "1,000", "1,000", "Invalid Entry: Only numeric values may be entered for user-defined properties."},
+        // Refused, the cell keeps its value; the text stays in its editor to be corrected.
+        {0, "1,000", "1.23E+03", "Invalid Entry: Only numeric values may be entered for user-defined properties."},
         {1, "0.0005", "5.00E-04", ""},
         {1, "10", "10", ""},
         {1, "10.001", "10",
@@ -146,13 +147,9 @@ TEST_F(ChemPropsPage, TypedValuesAreCheckedShownFormattedAndKeptWhole)
     }
     EXPECT_EQ(CellValue(User(), 1, 1), 10.0);
 
-    // The save refuses the text that is not a number, then stores the whole number behind 1234.5.
+    // The save stores the whole number behind 1234.5.
     User()->SetCellText(0, 2, "field test");
     User()->SetCellText(1, 2, "lab");
-    MessageBox::Testing::QueueAnswer(Answer::Ok);
-    Child<QPushButton>(kPage, "SaveButton")->click();
-    EXPECT_EQ(TakeBoxes(), QStringList({"Invalid Entry: Only numeric values may be entered for user-defined properties."}));
-    Type(0, 1, "1234.5");
     Child<QPushButton>(kPage, "SaveButton")->click();
     EXPECT_EQ(Overrides("LocChems").first(), "71432:1234.5/field test/10/lab");
     EXPECT_TRUE(AnalysisState::Get().analysisFile.modified) << "an override is a change to save";

@@ -1,5 +1,6 @@
 #include "SitePart1Fixture.h"
 
+#include "platform/GridEditing.h"
 #include "platform/MessageBox.h"
 #include "support/TypeIntoCell.h"
 #include "support/UnreadableRows.h"
@@ -250,6 +251,8 @@ TEST_F(WmuPagesTest, TypedValuesShowFormattedAndAreStoredAsTyped)
     EXPECT_FLOAT_EQ(AnalysisState::Get().wmuBaseDepth, 0.75f);
 }
 
+// The limits are checked as a typed value leaves its editor, before it reaches the cell: a
+// refused value never takes the cell's place.
 TEST_F(WmuPagesTest, LeavingAValueCellChecksItsRoundedLimits)
 {
     OpenParams("LF");
@@ -261,39 +264,52 @@ TEST_F(WmuPagesTest, LeavingAValueCellChecksItsRoundedLimits)
     } cases[] = {{"0.5", true}, {"10", true}, {"0.49", false}, {"10.01", false}};
     for (const auto& c : cases) {
         grid_->setCurrentCell(r, 1);
-        grid_->EditCell(r, 1, c.typed);
+        const QString before = grid_->CellText(r, 1);
         if (!c.passes)
             QueueAnswer(Answer::Ok);
         const auto shown = ShownBoxes().size();
-        grid_->setCurrentCell(r, 2);
-        EXPECT_EQ(grid_->currentColumn(), c.passes ? 2 : 1) << c.typed;
+        EXPECT_EQ(grid_->EditCell(r, 1, c.typed), c.passes) << c.typed;
         EXPECT_EQ(ShownBoxes().size(), shown + (c.passes ? 0 : 1)) << c.typed;
+        EXPECT_EQ(grid_->CellText(r, 1), c.passes ? QString(c.typed) : before) << c.typed;
         if (!c.passes) {
             EXPECT_EQ(ShownBoxes().last().text, Analysis::WmuRangeMessage(label, 0.5, 10, false));
-            EXPECT_EQ(grid_->CellStyle(r, 1), "Missing");
         }
+        grid_->setCurrentCell(r, 2);
+        EXPECT_EQ(grid_->currentColumn(), 2) << "the value the cell kept passes";
     }
 
-    grid_->EditCell(r, 1, "5");
     // A text holding more than one number is refused as typed, not cut to its front (1.2).
-    grid_->EditCell(r, 1, "1.2.3");
+    grid_->setCurrentCell(r, 1);
     QueueAnswer(Answer::Ok);
-    grid_->setCurrentCell(r, 2);
+    EXPECT_FALSE(grid_->EditCell(r, 1, "1.2.3"));
     EXPECT_EQ(ShownBoxes().last().text, "Please enter a valid entry for this item");
-    EXPECT_EQ(grid_->CellText(r, 1), "1.2.3");
-    EXPECT_EQ(grid_->currentColumn(), 1);
-    grid_->EditCell(r, 1, "5");
+    EXPECT_EQ(grid_->CellText(r, 1), "10");
     // A text that is no number at all is refused before any bound is read.
     const int area = Row("Area of landfill (m^2)");
     grid_->setCurrentCell(area, 1);
-    grid_->EditCell(area, 1, "1e");
+    QueueAnswer(Answer::Ok);
+    EXPECT_FALSE(grid_->EditCell(area, 1, "1e"));
+    EXPECT_EQ(ShownBoxes().last().text, "Please enter a valid entry for this item");
+    EXPECT_EQ(grid_->CellText(area, 1), "");
+
+    // A value the table held out of its limits is refused as the cursor leaves it, marked, and
+    // no longer marked once a value within them replaces it.
+    grid_->setCurrentCell(area, 1);
+    SetCellValue(grid_, area, 1, 5.0);
+    grid_->SetCellText(area, 1, "5");
     QueueAnswer(Answer::Ok);
     grid_->setCurrentCell(area, 2);
-    EXPECT_EQ(ShownBoxes().last().text, "Please enter a valid entry for this item");
+    EXPECT_EQ(ShownBoxes().last().text, Analysis::WmuRangeMessage("Area of landfill (m^2)", 10, 100000000, false));
     EXPECT_EQ(grid_->currentColumn(), 1);
+    EXPECT_EQ(grid_->CellStyle(area, 1), "Missing");
+    EXPECT_TRUE(grid_->EditCell(area, 1, "20000"));
+    EXPECT_EQ(grid_->CellStyle(area, 1), "");
 }
 
-TEST_F(WmuPagesTest, LosingTheFocusChecksTheCurrentValueButLetsTheFocusGo)
+// A value being typed when the grid loses the focus is checked with the message of a lost
+// focus, and refused it keeps the keyboard in its cell, as a refusal by any other way does;
+// the cell keeps the value it had.
+TEST_F(WmuPagesTest, LosingTheFocusChecksTheValueBeingTypedAndKeepsItInItsCell)
 {
     ChildForm* page = OpenParams("LF");
     main_->activateWindow();
@@ -301,20 +317,29 @@ TEST_F(WmuPagesTest, LosingTheFocusChecksTheCurrentValueButLetsTheFocusGo)
         GTEST_SKIP() << "the platform gives no window the focus";
     const QString label = QStringLiteral("Depth of landfill (waste thickness) (m)");
     const int r = Row(label);
-    grid_->setCurrentCell(r, 1);
-    grid_->EditCell(r, 1, "50");
     grid_->setFocus();
+    grid_->setCurrentCell(r, 1);
+    QTest::keyClick(grid_, '5');
+    QLineEdit* editor = grid_->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    QTest::keyClick(editor, '0');
+    ASSERT_EQ(editor->text(), "50");
+    ASSERT_TRUE(editor->hasFocus());
     auto* defaults = Control<QPushButton>(page, "DefaultsButton");
     QueueAnswer(Answer::Ok);
     defaults->setFocus();
+    QCoreApplication::processEvents();
     ASSERT_FALSE(ShownBoxes().isEmpty());
     EXPECT_EQ(ShownBoxes().last().text, Analysis::WmuRangeMessage(label, 0.5, 10, true));
-    EXPECT_EQ(grid_->CellStyle(r, 1), "Missing");
+    EXPECT_EQ(grid_->CellText(r, 1), "");
     EXPECT_EQ(grid_->currentColumn(), 1);
-    EXPECT_TRUE(defaults->hasFocus());
+    editor = grid_->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->hasFocus());
+    EXPECT_EQ(editor->text(), "50");
 
     // Next checks every row itself, so moving to it asks nothing twice.
-    grid_->setFocus();
+    QTest::keyClick(editor, Qt::Key_Escape);
     Control<QPushButton>(page, "NextButton")->setFocus();
 }
 
@@ -328,13 +353,15 @@ TEST_F(WmuPagesTest, EnterChecksTheValueBeingTypedAndKeepsOnlyNumberCharacters)
     auto* editor = grid_->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     QCoreApplication::processEvents();
-    QTest::keyClicks(editor, "5x0,'");
+    QTest::keyClicks(editor, "5x0'");
     EXPECT_EQ(editor->text(), "50");
 
     QueueAnswer(Answer::Ok);
     QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::processEvents();
     EXPECT_EQ(ShownBoxes().last().text, Analysis::WmuRangeMessage(label, 0.5, 10, false));
     EXPECT_EQ(grid_->CellText(r, 1), "") << "a refused value is not taken into the cell";
+    EXPECT_EQ(editor->selectedText(), "50") << "the refused value stays in its editor to be typed over";
 
     editor->setText("5");
     QTest::keyClick(editor, Qt::Key_Return);
@@ -383,19 +410,12 @@ TEST_F(WmuPagesTest, ACorrectedValueIsAcceptedAtTheFirstEnter)
     OpenParams("LF");
     const QString label = QStringLiteral("Area of landfill (m^2)");
     const int r = Row(label);
-    // A refused value stays in the cell once its editor has closed (the message box took the focus).
-    grid_->setCurrentCell(r, 1);
-    grid_->EditCell(r, 1, "5");
+    // A refused value stays in its editor, all selected, to be typed over.
+    QueueAnswer(Answer::Ok);
+    TypeIntoCell(grid_, r, 1, "5");
+    QCoreApplication::processEvents();
     const qsizetype shown = ShownBoxes().size();
-
-    grid_->editItem(grid_->item(r, 1));
-    auto* editor = grid_->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    QCoreApplication::processEvents();
-    editor->selectAll();
-    QTest::keyClicks(editor, "50");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
+    EXPECT_EQ(TypeIntoCell(grid_, r, 1, "50"), "50");
     EXPECT_EQ(ShownBoxes().size(), shown) << "no range message for the corrected value";
     EXPECT_EQ(grid_->CellText(r, 1), "50");
 }
@@ -462,7 +482,10 @@ TEST_F(WmuPagesTest, NextRefusesAnOutOfRangeValueAndMissingSources)
     Fill(kWellLabel, "150", "");
     const int r = Row(depth);
     grid_->setCurrentCell(r, 1);
-    grid_->EditCell(r, 1, "50");   // the cursor stays in the cell: only Next can catch it
+    // A value out of its limits that the table held: the cursor stays in the cell, so only
+    // Next can catch it.
+    grid_->SetCellText(r, 1, "50");
+    SetCellValue(grid_, r, 1, 50.0);
 
     QueueAnswer(Answer::Ok);
     Click(page, "NextButton");
@@ -517,10 +540,17 @@ TEST_F(WmuPagesTest, SurfaceImpoundmentDistanceAndWorkingDepths)
     distance = Control<QComboBox>(page, "cboDISW");
     EXPECT_EQ(distance->currentIndex(), 2);
 
-    // Only digits can be typed; a distance outside its limits is refused at Next too.
+    // A distance is what was typed: no key is dropped that would make another number of it
+    // ("20.00-0" is no 20000 m); a distance outside its limits is refused at Next too.
     QTest::keyClick(distance->lineEdit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(distance->lineEdit(), "2x0.00-0");
-    EXPECT_EQ(distance->currentText(), "20000");
+    EXPECT_EQ(distance->currentText(), "20.00-0");
+    QueueAnswer(Answer::Ok);
+    Click(page, "NextButton");
+    EXPECT_TRUE(ShownBoxes().last().text.startsWith(
+        "The distance to the nearest surface water body cannot be read as a number."));
+    distance->setEditText(QString());
+    QTest::keyClicks(distance->lineEdit(), "20000");
     QueueAnswer(Answer::Ok);
     Click(page, "NextButton");
     EXPECT_EQ(ShownBoxes().last().title, "Incorrect Data");
@@ -535,12 +565,12 @@ TEST_F(WmuPagesTest, SurfaceImpoundmentDistanceAndWorkingDepths)
     EXPECT_NE(Forms::Find("frmLAEWMUParams"), nullptr);
     distance->setEditText(QString());
 
-    QTest::keyClicks(distance->lineEdit(), "750");
+    QTest::keyClicks(distance->lineEdit(), "750.5");
     Click(page, "NextButton");
     Settle();
-    EXPECT_DOUBLE_EQ(StoredValue("Distance to Nearest Surface Water Body (m)").toDouble(), 750.0);
+    EXPECT_DOUBLE_EQ(StoredValue("Distance to Nearest Surface Water Body (m)").toDouble(), 750.5);
     EXPECT_EQ(state.surfaceWaterDistanceChoice, -1);
-    EXPECT_DOUBLE_EQ(state.surfaceWaterDistance, 750.0);
+    EXPECT_DOUBLE_EQ(state.surfaceWaterDistance, 750.5);
 }
 
 TEST_F(WmuPagesTest, PreviousKeepsEmptiedValuesAndLandApplicationCopiesNoDepth)
@@ -637,10 +667,9 @@ TEST_F(WmuPagesTest, LimitsThatCannotBeReadPassNoValue)
         const int r = Row(label);
         UnreadableRows broken("Parameter Limits", "Max", "1");
         grid_->setCurrentCell(r, 1);
-        grid_->EditCell(r, 1, "50");
         QueueAnswer(Answer::Ok);
-        grid_->setCurrentCell(r, 2);
-        EXPECT_EQ(grid_->currentColumn(), 1);
+        EXPECT_FALSE(grid_->EditCell(r, 1, "50"));
+        EXPECT_EQ(grid_->CellText(r, 1), "") << "a value that could not be checked is not taken";
         ASSERT_FALSE(ShownBoxes().isEmpty());
         EXPECT_TRUE(ShownBoxes().last().text.startsWith(unread(label))) << ShownBoxes().last().text.toStdString();
         Forms::Unload("frmLAEWMUParams");
