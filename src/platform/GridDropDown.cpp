@@ -54,9 +54,8 @@ public:
         combo->installEventFilter(new NoTyping(combo));
         view->installEventFilter(new NoTyping(view));
         const int row = index.row();
-        const int col = index.column();
         QPointer<QComboBox> guard(combo);
-        QObject::connect(combo, &QComboBox::activated, grid_, [this, guard, row, col](int position) {
+        QObject::connect(combo, &QComboBox::activated, grid_, [this, guard, row](int position) {
             if (!guard)
                 return;
             QWidget* editor = guard.data();
