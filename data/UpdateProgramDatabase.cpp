@@ -3,10 +3,16 @@
 //     zelk_update_database <shipped zelk.mdb> <program folder> <record file>
 //
 // The folder's zelk.mdb holds, beside the shipped tables, what users added to it: the
-// constituents marked NewChem "TRUE", their SourceBridge rows and the sources of Source_Ref.
-// When the shipped database differs from the one the folder's was last made from (the
-// record file holds that one's SHA-256), a new database is made from the shipped one with
-// those rows carried into it, and replaces the folder's only once it is whole and on disk.
+// constituents marked NewChem "TRUE", their SourceBridge rows and the sources of Source_Ref
+// that were not shipped. When the shipped database differs from the one the folder's was last
+// made from (the record file holds that one's SHA-256, and a copy of it lies beside the record
+// under the record's name with ".mdb"), a new database is made from the shipped one with those
+// rows carried into it, and replaces the folder's only once it is whole and on disk.
+// A source is a user's when a carried constituent names it or when the shipped database the
+// folder was made from did not hold it: a shipped source that a release rewords or drops is
+// not carried. A user's constituent whose CAS number or name the shipped data now has gives
+// way to the shipped one; the folder's database as it was stays beside the new one under
+// another name, the only copy of that constituent, and the build names both.
 // Nothing else of the folder's is carried: a start clears the working analysis anyway, and
 // this step never runs beside a program (it takes zelk.lock as the program's start does).
 // Whatever cannot be read or carried leaves the folder's zelk.mdb as it is and says why.
@@ -39,6 +45,7 @@ namespace {
 
 const QString kPrevious = QStringLiteral("zelk-update-previous");
 const QString kNew = QStringLiteral("zelk-update-new");
+const QString kShippedBefore = QStringLiteral("zelk-update-shipped-before");
 
 QString Native(const QString& path)
 {
@@ -168,16 +175,47 @@ bool AppendRow(const QString& table, const QSqlRecord& row, const QHash<QString,
                     values, reason);
 }
 
+// The short texts of the sources of the shipped database that the folder's was made from,
+// read from its copy beside the record when that copy is the one the record names; none
+// when it is not there (a build directory made before such copies were kept).
+std::optional<QSet<QString>> ShippedSourcesBefore(const QString& copyPath, const QByteArray& recordedHash)
+{
+    QFile copy(copyPath);
+    if (recordedHash.isEmpty() || !copy.open(QIODevice::ReadOnly) ||
+        QCryptographicHash::hash(copy.readAll(), QCryptographicHash::Sha256).toHex() + '\n' != recordedHash)
+        return std::nullopt;
+    copy.close();
+    std::optional<QSet<QString>> texts;
+    {
+        const QSqlDatabase db = Db::OpenFile(copyPath, kShippedBefore);
+        const Db::RowSet sources = Db::Rows(db, QStringLiteral("SELECT [Source] FROM [Source_Ref]"));
+        if (db.isOpen() && !sources.Failed()) {
+            texts.emplace();
+            for (const QSqlRecord& source : sources)
+                texts->insert(Db::Text(source, QStringLiteral("Source")));
+        }
+    }
+    Db::CloseFile(kShippedBefore);
+    return texts;
+}
+
 struct Carried {
     QStringList constituents;
     int sources = 0;
+    // The user's constituents that shipped ones replace, each with the shipped one.
+    QStringList replaced;
 };
 
-// Carries the user's rows into the database open as kNew, in one transaction: the sources
-// that the shipped list does not hold (by their short text, which is unique) appended after
-// it, then the constituents with their source rows pointing at the same sources by their new
-// numbers. False, with the reason, when anything cannot be carried; nothing is then kept.
-bool CarryUserRows(const UserRows& rows, Carried* carried, QString* reason)
+// Carries the user's rows into the database open as kNew, in one transaction: the user's
+// sources that the shipped list does not hold (by their short text, which is unique)
+// appended after it, then the constituents with their source rows pointing at the same
+// sources by their new numbers. A constituent whose CAS number or name the shipped data has
+// now is not carried (carried->replaced names it). shippedBefore holds the sources of the
+// shipped database the folder's was made from; unknown, every source the shipped list does
+// not hold now is kept. False, with the reason, when anything cannot be carried; nothing is
+// then kept.
+bool CarryUserRows(const UserRows& rows, const std::optional<QSet<QString>>& shippedBefore, Carried* carried,
+                   QString* reason)
 {
     const QSqlDatabase db = QSqlDatabase::database(kNew, false);
     Db::Transaction transaction(db);
@@ -185,9 +223,33 @@ bool CarryUserRows(const UserRows& rows, Carried* carried, QString* reason)
         *reason = transaction.Error();
         return false;
     }
+    QList<QSqlRecord> constituents;
+    QSet<qint64> named;   // the sources that the carried constituents name
+    for (const QSqlRecord& constituent : rows.constituents) {
+        const auto byCas = ConstituentDb::ConstituentByCas(constituent.value(QStringLiteral("CAS")).toLongLong(), db);
+        const auto byName = ConstituentDb::ConstituentByName(Db::Text(constituent, QStringLiteral("ChemicalName")), db);
+        if (byCas.failed || byName.failed) {
+            *reason = byCas.failed ? byCas.error : byName.error;
+            return false;
+        }
+        if (byCas.value || byName.value) {
+            carried->replaced << QStringLiteral("%1 by %2").arg(ConstituentText(constituent),
+                                                                 ConstituentText(byCas.value ? *byCas.value : *byName.value));
+            continue;
+        }
+        constituents << constituent;
+        for (const QSqlRecord& bridge : rows.bridges)
+            if (bridge.value(QStringLiteral("CAS")).toLongLong() == constituent.value(QStringLiteral("CAS")).toLongLong() &&
+                !Db::IsNull(bridge, QStringLiteral("RefNumber")))
+                named.insert(bridge.value(QStringLiteral("RefNumber")).toLongLong());
+    }
     QHash<qint64, qint64> numbers;   // a source's number before and now
     for (const QSqlRecord& source : rows.sources) {
         const QString text = Db::Text(source, QStringLiteral("Source"));
+        const bool hasNumber = !Db::IsNull(source, QStringLiteral("Reference Number"));
+        const qint64 before = source.value(QStringLiteral("Reference Number")).toLongLong();
+        if (!(hasNumber && named.contains(before)) && shippedBefore && shippedBefore->contains(text))
+            continue;
         const Db::RowSet shipped = Db::Rows(
             db, QStringLiteral("SELECT [Reference Number] FROM [Source_Ref] WHERE [Source] = ? COLLATE BINARY ORDER BY rowid"),
             {text});
@@ -206,23 +268,11 @@ bool CarryUserRows(const UserRows& rows, Carried* carried, QString* reason)
             number = added->referenceNumber;
             ++carried->sources;
         }
-        if (!Db::IsNull(source, QStringLiteral("Reference Number")))
-            numbers.insert(source.value(QStringLiteral("Reference Number")).toLongLong(), number);
+        if (hasNumber)
+            numbers.insert(before, number);
     }
-    for (const QSqlRecord& constituent : rows.constituents) {
+    for (const QSqlRecord& constituent : constituents) {
         const QString what = QStringLiteral("The constituent %1 that a user added").arg(ConstituentText(constituent));
-        const auto byCas = ConstituentDb::ConstituentByCas(constituent.value(QStringLiteral("CAS")).toLongLong(), db);
-        const auto byName = ConstituentDb::ConstituentByName(Db::Text(constituent, QStringLiteral("ChemicalName")), db);
-        if (byCas.failed || byName.failed) {
-            *reason = byCas.failed ? byCas.error : byName.error;
-            return false;
-        }
-        if (byCas.value || byName.value) {
-            *reason = QStringLiteral("%1 has the %2 of the shipped constituent %3 now.")
-                          .arg(what, byCas.value ? QStringLiteral("CAS number") : QStringLiteral("name"),
-                               ConstituentText(byCas.value ? *byCas.value : *byName.value));
-            return false;
-        }
         if (!AppendRow(QStringLiteral("Chemical Data"), constituent, {}, what, reason))
             return false;
         for (const QSqlRecord& bridge : rows.bridges) {
@@ -290,6 +340,43 @@ void RemoveLeftovers(const QString& folder)
         dir.remove(name);
 }
 
+// The copy of the shipped database that the folder's was last made from: beside the record,
+// under its name with ".mdb".
+QString ShippedCopyPath(const QString& recordPath)
+{
+    const QFileInfo record(recordPath);
+    return record.path() + QLatin1Char('/') + record.completeBaseName() + QStringLiteral(".mdb");
+}
+
+// Puts the shipped database's bytes at the copy's path unless they lie there already.
+void KeepShippedCopy(const QString& path, const QByteArray& shipped)
+{
+    QFile copy(path);
+    if (copy.open(QIODevice::ReadOnly) && copy.size() == shipped.size() && copy.readAll() == shipped)
+        return;
+    copy.close();
+    QString error;
+    if (!DurableFile::WriteAll(path, shipped, &error))
+        std::fprintf(stderr, "%s cannot be written (%s): the next update cannot tell the sources a user added from "
+                             "those shipped, and keeps every source the shipped data does not hold.\n",
+                     qPrintable(Native(path)), qPrintable(error));
+}
+
+// A free name in the folder for the database as it was before an update replaced constituents
+// in it; empty when there is none.
+QString KeptName(const QString& folder)
+{
+    for (int n = 1; n <= 1000; ++n) {
+        const QString path = folder + (n == 1 ? QStringLiteral("/zelk-before-update.mdb")
+                                              : QStringLiteral("/zelk-before-update-%1.mdb").arg(n));
+        bool missing = false;
+        NotADatabaseFile(path, &missing);
+        if (missing)
+            return path;
+    }
+    return QString();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -312,9 +399,14 @@ int main(int argc, char** argv)
     const QByteArray shipped = shippedFile.readAll();
     const QByteArray hash = QCryptographicHash::hash(shipped, QCryptographicHash::Sha256).toHex() + '\n';
     QFile recordFile(recordPath);
-    const bool unchanged = recordFile.open(QIODevice::ReadOnly) && recordFile.read(hash.size() + 1) == hash;
-    if (unchanged && QFileInfo(target).isFile())
+    const QByteArray recorded = recordFile.open(QIODevice::ReadOnly) ? recordFile.read(hash.size() + 1) : QByteArray();
+    const bool unchanged = recorded == hash;
+    const QString shippedCopy = ShippedCopyPath(recordPath);
+    if (unchanged && QFileInfo(target).isFile()) {
+        // A build directory from before the copies were kept gets its copy now.
+        KeepShippedCopy(shippedCopy, shipped);
         return 0;
+    }
 
     // Taken as a program's start takes it: a program starting meanwhile stops, saying that
     // ZELK is running there, and while a program runs this changes nothing.
@@ -363,27 +455,43 @@ int main(int argc, char** argv)
     QFile::setPermissions(made.Path(), QFileInfo(missing ? shippedPath : target).permissions());
     Carried carried;
     if (rows && !rows->empty) {
-        if (!Db::OpenFile(made.Path(), kNew, &reason).isOpen() || !CarryUserRows(*rows, &carried, &reason)) {
+        if (!Db::OpenFile(made.Path(), kNew, &reason).isOpen() ||
+            !CarryUserRows(*rows, ShippedSourcesBefore(shippedCopy, recorded), &carried, &reason)) {
             Db::CloseFile(kPrevious);
             return Refuse(target, reason + QStringLiteral(" It stays as it is."));
         }
     }
     Db::CloseFile(kNew);
     Db::CloseFile(kPrevious);
-    if (!DurableFile::Sync(made.Path(), &reason) || !DurableFile::Replace(made.Path(), target, &reason))
+    QString kept;
+    if (!carried.replaced.isEmpty()) {
+        kept = KeptName(folder);
+        if (kept.isEmpty() || !DurableFile::Link(target, kept, &reason))
+            return Refuse(target, QStringLiteral("the shipped data replaces constituents that users added in it, and "
+                                                 "it cannot be kept beside the new database%1. It stays as it is.")
+                                      .arg(kept.isEmpty() ? QString()
+                                                          : QStringLiteral(" as %1 (%2)").arg(Native(kept), reason)));
+    }
+    if (!DurableFile::Sync(made.Path(), &reason) || !DurableFile::Replace(made.Path(), target, &reason)) {
+        if (!kept.isEmpty())
+            QFile::remove(kept);
         return Refuse(target, QStringLiteral("the new database cannot be put in its place (%1). It stays as it is.")
                                   .arg(reason));
+    }
     made.Placed();
+    KeepShippedCopy(shippedCopy, shipped);
     if (!DurableFile::WriteAll(recordPath, hash, &reason))
         std::fprintf(stderr, "%s cannot be written (%s): the next build brings zelk.mdb up to date again.\n",
                      qPrintable(Native(recordPath)), qPrintable(reason));
 
     if (missing || rows->empty) {
         Say(QStringLiteral("%1: made from the shipped database.").arg(Native(target)));
-    } else if (carried.constituents.isEmpty() && carried.sources == 0) {
-        Say(QStringLiteral("%1: brought up to date with the shipped data; it held no constituent or source that "
+        return 0;
+    }
+    if (carried.constituents.isEmpty() && carried.sources == 0) {
+        Say(QStringLiteral("%1: brought up to date with the shipped data; it held no %2constituent or source that "
                            "a user added.")
-                .arg(Native(target)));
+                .arg(Native(target), carried.replaced.isEmpty() ? QString() : QStringLiteral("other ")));
     } else {
         Say(QStringLiteral("%1: brought up to date with the shipped data, keeping what users added: %2 "
                            "constituent(s)%3 and %4 source(s).")
@@ -394,5 +502,10 @@ int main(int argc, char** argv)
                                                           QLatin1Char(')'))
                 .arg(carried.sources));
     }
+    if (!carried.replaced.isEmpty())
+        Say(QStringLiteral("The shipped data now has the CAS number or name of constituents that a user added; the "
+                           "shipped ones replace them: %1. The database as it was, with the user's constituents, is "
+                           "kept as %2.")
+                .arg(carried.replaced.join(QStringLiteral(", ")), Native(kept)));
     return 0;
 }

@@ -27,8 +27,8 @@ constexpr const char* kTableResets[] = {
     "DELETE FROM [SelChems]",
     "UPDATE [SiteSpecific] SET [Value] = NULL, [Justification] = NULL",
     "DELETE FROM [Snapshot of Site Specific Infiltration]",
-    "UPDATE [Infiltration Controls] SET [Soil_Type] = NULL, [Soil_Type_Text] = NULL, [Climate_Center] = NULL, "
-    "[Climate_Center_Text] = NULL, [Waste_Conductivity] = NULL, [Waste_Cond_Text] = NULL",
+    ("UPDATE [Infiltration Controls] SET [Soil_Type] = NULL, [Soil_Type_Text] = NULL, [Climate_Center] = NULL, "
+     "[Climate_Center_Text] = NULL, [Waste_Conductivity] = NULL, [Waste_Cond_Text] = NULL"),
     "DELETE FROM [Snapshot of Infiltration Controls]",
     "UPDATE [Subsurface Parameters] SET [ent_value] = NULL, [Justification] = NULL",
     "UPDATE [Snapshot of Subsurface Parameters] SET [ent_value] = NULL",

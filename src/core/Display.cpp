@@ -2,11 +2,13 @@
 
 #include "core/DecimalDigits.h"
 
+#include <charconv>
 #include <clocale>
 #include <cmath>
 #include <cstdio>
 #include <limits>
 #include <string>
+#include <string_view>
 
 namespace zelk::Display {
 
@@ -154,8 +156,53 @@ bool IsDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
+// The power of ten of the first digit other than 0 of a decimal text (a sign, digits with at
+// most one period, an optional exponent), the exponent held within a million: enough to tell
+// a number too large for a double from one too small.
+long DecimalPower(std::string_view number)
+{
+    long integerDigits = 0, leadingZeros = 0;
+    bool point = false, significant = false;
+    std::size_t i = 0;
+    for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+        const char c = number[i];
+        if (c == '.') {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            continue;
+        integerDigits += point ? 0 : 1;
+        significant = significant || c != '0';
+        leadingZeros += significant ? 0 : 1;
+    }
+    long exponent = 0;
+    bool negative = false;
+    for (++i; i < number.size(); ++i) {
+        if (number[i] == '-')
+            negative = true;
+        else if (number[i] >= '0' && number[i] <= '9' && exponent < 1000000)
+            exponent = exponent * 10 + (number[i] - '0');
+    }
+    return integerDigits - 1 - leadingZeros + (negative ? -exponent : exponent);
+}
+
+// The value of a decimal text as Scan gathers it, read by from_chars, which no locale of the
+// C library changes (strtod follows LC_NUMERIC, which anything in the process may set):
+// infinite when too large for a double and 0 when too small, as strtod gives them.
+double DecimalValue(std::string_view number)
+{
+    const bool negative = !number.empty() && number.front() == '-';
+    if (!number.empty() && (negative || number.front() == '+'))
+        number.remove_prefix(1);
+    double value = 0.0;
+    if (std::from_chars(number.data(), number.data() + number.size(), value).ec == std::errc::result_out_of_range)
+        value = DecimalPower(number) > 0 ? std::numeric_limits<double>::infinity() : 0.0;
+    return negative ? -value : value;
+}
+
 struct Scanned {
-    double value = 0.0;   // as strtod gives it: infinite when too large, 0 when too small
+    double value = 0.0;   // infinite when too large, 0 when too small
     qsizetype end = 0;    // the position after the last character read
     bool tooSmall = false;
 };
@@ -242,7 +289,7 @@ std::optional<Scanned> Scan(QStringView text, const NumberSyntax& syntax)
         if (expDigit)
             number += exponent;
     }
-    read.value = std::strtod(number.c_str(), nullptr);
+    read.value = DecimalValue(number);
     read.tooSmall = read.value == 0.0 && nonZeroDigit;
     return read;
 }

@@ -74,9 +74,10 @@ TypedNumber ReadTypedNumber(const QString& text, const NumberSyntax& syntax = {}
 // with none or no double holds it: " -3.25 m" reads -3.25, "1.2.3" 1.2, "abc" 0.
 double ReadNumber(const QString& text, const NumberSyntax& syntax = {});
 
-// Qt applications start in the user's locale, where the C library may read "0,5" and stop
-// at "0.5". Typed values, stored files and the feasibility library are read through the C
-// library with a period, so its number format is put back once the application exists.
+// Qt applications start in the user's locale, where the C library reads and writes "0,5".
+// The program's own numbers never go through it (from_chars and Qt's conversions, and the
+// feasibility library under a locale of its own), and anything may set the locale again;
+// this puts the period back for whatever else in the process uses the C library.
 void UsePeriodForCNumbers();
 
 // The smaller of a and b (b when equal), rounded half to even, as a 16-bit integer.

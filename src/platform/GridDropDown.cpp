@@ -68,9 +68,8 @@ public:
         combo->installEventFilter(keys);
         view->installEventFilter(keys);
         const int row = index.row();
-        const int col = index.column();
         QPointer<QComboBox> guard(combo);
-        QObject::connect(combo, &QComboBox::activated, grid_, [this, guard, row, col](int position) {
+        QObject::connect(combo, &QComboBox::activated, grid_, [this, guard, row](int position) {
             if (!guard)
                 return;
             QWidget* editor = guard.data();

@@ -29,7 +29,7 @@ public:
         for (QRadioButton* option : options) {
             option->setProperty(kOwnPolicy, static_cast<int>(option->focusPolicy()));
             option->installEventFilter(this);
-            connect(option, &QAbstractButton::toggled, this, [this, option] { Update(option); });
+            connect(option, &QAbstractButton::toggled, this, [option] { Update(option); });
         }
         for (QRadioButton* option : options)
             Update(option);

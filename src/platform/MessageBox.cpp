@@ -88,12 +88,12 @@ Answer ShowBox(const QString& text, Buttons buttons, const QString& title, Icon 
         break;
     }
     if (texts) {
-        for (const auto& [standard, caption] : {std::pair{QMessageBox::Yes, texts->yes},
-                                                std::pair{QMessageBox::No, texts->no},
-                                                std::pair{QMessageBox::Cancel, texts->cancel}})
-            if (QAbstractButton* button = box.button(standard); button && !caption.isEmpty()) {
+        for (const auto& [standard, label] : {std::pair{QMessageBox::Yes, texts->yes},
+                                              std::pair{QMessageBox::No, texts->no},
+                                              std::pair{QMessageBox::Cancel, texts->cancel}})
+            if (QAbstractButton* button = box.button(standard); button && !label.isEmpty()) {
                 // The style's Yes and No pictures would contradict captions that say more.
-                button->setText(caption);
+                button->setText(label);
                 button->setIcon(QIcon());
             }
         box.setDefaultButton(StandardButton(SafeDefault(buttons)));

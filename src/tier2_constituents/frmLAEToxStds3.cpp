@@ -25,7 +25,7 @@ ZELK_REGISTER_FORM(frmLAEToxStds3)
 
 namespace {
 
-constexpr int kRelatedCol = 0;
+[[maybe_unused]] constexpr int kRelatedCol = 0;   // the grid's first column, which nothing here reads
 constexpr int kConstituentCol = 1;
 constexpr int kStandardCol = 2;
 constexpr int kParentCol = 3;

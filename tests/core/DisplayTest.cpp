@@ -1,4 +1,5 @@
 #include "core/Display.h"
+#include "support/DecimalCommaLocale.h"
 
 #include <gtest/gtest.h>
 
@@ -187,23 +188,21 @@ TEST(ReadTypedNumber, ANumberNoDoubleHoldsHasNoValue)
     }
 }
 
-TEST(ReadNumber, APeriodIsTheDecimalSignInAnyLocale)
+TEST(ReadNumber, APeriodIsTheDecimalSignWhateverTheCLibrarysLocale)
 {
-    // Qt applications start in the user's locale; a comma locale must not change the reading.
-    const char* const commaLocales[] = {"de_DE.UTF-8", "de_DE.utf8", "fr_FR.UTF-8"};
-    bool switched = false;
-    for (const char* name : commaLocales)
-        switched = switched || std::setlocale(LC_NUMERIC, name) != nullptr;
-    if (!switched)
-        GTEST_SKIP() << "no decimal-comma locale installed";
-    zelk::Display::UsePeriodForCNumbers();
-    const double value = zelk::Display::ReadNumber(QStringLiteral("0.5"));
-    const std::optional<double> typed = zelk::Display::ReadTypedNumber(QStringLiteral("0.5")).value;
-    const std::optional<double> comma = zelk::Display::ReadTypedNumber(QStringLiteral("0,5")).value;
-    std::setlocale(LC_NUMERIC, "C");
-    EXPECT_DOUBLE_EQ(value, 0.5);
-    EXPECT_EQ(typed, 0.5);
-    EXPECT_EQ(comma, std::nullopt) << "the locale's decimal comma";
+    // Under a decimal comma strtod read "1.5" as 1: a locale set after start-up (a platform
+    // dialog, a plugin) cut every typed decimal without a word.
+    const DecimalCommaLocale comma;
+    if (!comma.Available())
+        GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/install-deps generates it)";
+    for (const LocaleNumberCase& c : kLocaleNumberCases) {
+        SCOPED_TRACE(c.text);
+        const zelk::Display::TypedNumber typed = zelk::Display::ReadTypedNumber(QString::fromLatin1(c.text));
+        EXPECT_TRUE(typed.isNumber);
+        EXPECT_EQ(typed.value, c.value);
+        EXPECT_EQ(zelk::Display::ReadNumber(QString::fromLatin1(c.text) + QStringLiteral(" mg/L")), c.value.value_or(0.0));
+    }
+    EXPECT_FALSE(zelk::Display::ReadTypedNumber(QStringLiteral("0,5")).isNumber) << "the locale's decimal comma";
 }
 
 TEST(MinOf, SmallerRoundedHalfToEven)

@@ -3,6 +3,7 @@
 
 #include "constituent_db/ConstituentDatabase.h"
 #include "core/Database.h"
+#include "core/Display.h"
 #include "support/TestProgramFolder.h"
 
 #include <QCryptographicHash>
@@ -87,6 +88,8 @@ protected:
     QString Target() const { return Folder() + QStringLiteral("/zelk.mdb"); }
     QString Shipped() const { return dir_.path() + QStringLiteral("/shipped.mdb"); }
     QString Record() const { return dir_.path() + QStringLiteral("/record.sha256"); }
+    // The copy of the shipped database the folder was made from, which the update keeps.
+    QString ShippedCopy() const { return dir_.path() + QStringLiteral("/record.mdb"); }
 
     // A later release: one more shipped source, numbered as the user's was, and benzene's
     // MCL changed.
@@ -96,6 +99,23 @@ protected:
             ASSERT_TRUE(ConstituentDb::AddSource(QStringLiteral("New handbook"), QStringLiteral("A handbook, 2030."), db));
             Exec(db, QStringLiteral("UPDATE [Chemical Data] SET [MCL] = ? WHERE [CAS] = ?"), {0.004, 71432});
         });
+    }
+
+    // A later release ships a constituent of its own.
+    void ShipConstituent(int cas, const QString& name)
+    {
+        Change(Shipped(), [&](const QSqlDatabase& db) {
+            Exec(db, QStringLiteral("INSERT INTO [Chemical Data] ([CAS], [ChemicalName], [NewChem]) VALUES (?, ?, ?)"),
+                 {cas, name, QStringLiteral("FALSE")});
+        });
+    }
+
+    QStringList SourceTexts(const QSqlDatabase& db) const
+    {
+        QStringList texts;
+        for (const ConstituentDb::Source& source : ConstituentDb::Sources(db))
+            texts << source.source;
+        return texts;
     }
 
     Outcome Update() const
@@ -243,15 +263,6 @@ TEST_F(ProgramDatabaseUpdate, ADatabaseWhoseUserRowsCannotBeCarriedIsKeptAsItIs)
         Arrange arrange;
         QString reason;
     };
-    // A later release ships a constituent of its own.
-    const auto ShipConstituent = [](int cas, const QString& name) -> Arrange {
-        return [cas, name](const QString&, const QString& shipped) {
-            Change(shipped, [&](const QSqlDatabase& db) {
-                Exec(db, QStringLiteral("INSERT INTO [Chemical Data] ([CAS], [ChemicalName], [NewChem]) VALUES (?, ?, ?)"),
-                     {cas, name, QStringLiteral("FALSE")});
-            });
-        };
-    };
     const Case cases[] = {
         {"not a database",
          [](const QString& target, const QString&) {
@@ -265,10 +276,6 @@ TEST_F(ProgramDatabaseUpdate, ADatabaseWhoseUserRowsCannotBeCarriedIsKeptAsItIs)
              Change(target, [](const QSqlDatabase& db) { Exec(db, QStringLiteral("DROP TABLE [Chemical Data]")); });
          },
          QStringLiteral("has no table Chemical Data")},
-        {"the user's CAS number shipped since", ShipConstituent(50000, QStringLiteral("Methanal")),
-         QStringLiteral("Formaldehyde (50-00-0) that a user added has the CAS number of the shipped constituent Methanal")},
-        {"the user's name shipped since", ShipConstituent(50011, QStringLiteral("FORMALDEHYDE")),
-         QStringLiteral("has the name of the shipped constituent FORMALDEHYDE")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -287,6 +294,127 @@ TEST_F(ProgramDatabaseUpdate, ADatabaseWhoseUserRowsCannotBeCarriedIsKeptAsItIs)
         EXPECT_EQ(Bytes(Target()), before);
         EXPECT_FALSE(QFileInfo::exists(Record()));
         EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+    }
+}
+
+TEST_F(ProgramDatabaseUpdate, CarriesOnlyTheSourcesThatAreTheUsers)
+{
+    // A shipped source that a release reworded or dropped was carried as if a user had added
+    // it: Source_Ref held both texts. Carried are the sources the user's constituents name and
+    // those the shipped database the folder was made from did not hold.
+    struct Case {
+        const char* name;
+        std::function<void(const QSqlDatabase& shipped)> release;
+        bool forgetTheCopy;   // the copy of the shipped database made again by a build that changed nothing
+        QStringList carried;  // after the shipped list, by the text they had in the folder
+    };
+    const QString reworded = QStringLiteral(" (2nd ed.)");
+    const auto Reword = [&](int number) {
+        return [&, number](const QSqlDatabase& db) {
+            Exec(db, QStringLiteral("UPDATE [Source_Ref] SET [Source] = [Source] || ? WHERE [Reference Number] = ?"),
+                 {reworded, number});
+        };
+    };
+    const Case cases[] = {
+        {"a shipped source no constituent of the user's names, reworded", Reword(2), false, {"Lab notes"}},
+        {"the same, the copy made again by a build that changed nothing", Reword(2), true, {"Lab notes"}},
+        {"the last shipped source dropped",
+         [](const QSqlDatabase& db) {
+             Exec(db, QStringLiteral("DELETE FROM [Source_Ref] WHERE [Index] = (SELECT MAX([Index]) FROM [Source_Ref])"));
+         },
+         false, {"Lab notes"}},
+        {"the shipped source the user's constituent names, reworded", Reword(1), false, {"<source 1>", "Lab notes"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        QFile::remove(Target());
+        QFile::remove(Shipped());
+        QFile::remove(Record());
+        QFile::remove(ShippedCopy());
+        SetUp();
+        ASSERT_EQ(Update().exitCode, 0);   // the folder made from the first release
+        if (c.forgetTheCopy) {
+            ASSERT_TRUE(QFile::remove(ShippedCopy()));
+            ASSERT_EQ(Update().exitCode, 0);
+        }
+        QString source1;
+        Change(Shipped(), [&](const QSqlDatabase& db) {
+            source1 = SourceTexts(db).value(0);
+            c.release(db);
+        });
+        QStringList expected;
+        Change(Shipped(), [&](const QSqlDatabase& db) { expected = SourceTexts(db); });
+        for (const QString& text : c.carried)
+            expected << (text == QStringLiteral("<source 1>") ? source1 : text);
+
+        const Outcome outcome = Update();
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        EXPECT_TRUE(outcome.out.contains(QStringLiteral("1 constituent(s) (Formaldehyde (50-00-0)) and %1 source(s)")
+                                             .arg(c.carried.size())))
+            << outcome.out.toStdString();
+        Change(Target(), [&](const QSqlDatabase& db) {
+            EXPECT_EQ(SourceTexts(db).join(QStringLiteral(" | ")).toStdString(),
+                      expected.join(QStringLiteral(" | ")).toStdString());
+            EXPECT_EQ(ConstituentDb::PropertySourceText(50000, QStringLiteral("Solubility_Source"), db), source1);
+            EXPECT_EQ(ConstituentDb::PropertySourceText(50000, QStringLiteral("MCL_Source"), db),
+                      QStringLiteral("Lab notes"));
+        });
+    }
+}
+
+TEST_F(ProgramDatabaseUpdate, AUserConstituentThatTheShippedDataNowHasGivesWayAndIsKeptBeside)
+{
+    // Every build failed, and the folder kept the old data, once a release shipped the CAS
+    // number or the name of a constituent that a user had added. The shipped data comes in;
+    // the database as it was, the only copy of the user's constituent, stays beside it.
+    struct Case {
+        const char* name;
+        int cas;
+        QString shippedName;
+    };
+    const Case cases[] = {
+        {"the user's CAS number shipped since", 50000, QStringLiteral("Methanal")},
+        {"the user's name shipped since", 50011, QStringLiteral("FORMALDEHYDE")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        QFile::remove(Target());
+        QFile::remove(Shipped());
+        QFile::remove(Folder() + QStringLiteral("/zelk-before-update.mdb"));
+        SetUp();
+        ShipALaterRelease();
+        ShipConstituent(c.cas, c.shippedName);
+        const QByteArray before = Bytes(Target());
+
+        const Outcome outcome = Update();
+        ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+        const QString kept = Folder() + QStringLiteral("/zelk-before-update.mdb");
+        EXPECT_TRUE(outcome.out.contains(QStringLiteral("Formaldehyde (50-00-0) by %1 (%2)")
+                                             .arg(c.shippedName, zelk::Display::FormatCAS(c.cas))))
+            << outcome.out.toStdString();
+        EXPECT_TRUE(outcome.out.contains(QDir::toNativeSeparators(kept))) << outcome.out.toStdString();
+        EXPECT_EQ(Leftovers(), QStringList{QStringLiteral("zelk-before-update.mdb")});
+        EXPECT_EQ(Bytes(kept), before);
+        EXPECT_TRUE(QFileInfo::exists(Record()));
+        Change(Target(), [&](const QSqlDatabase& db) {
+            EXPECT_DOUBLE_EQ(
+                Db::Scalar(db, QStringLiteral("SELECT [MCL] FROM [Chemical Data] WHERE [CAS] = ?"), {71432}).toDouble(),
+                0.004);
+            EXPECT_EQ(Db::Scalar(db, QStringLiteral("SELECT COUNT(*) FROM [Chemical Data] WHERE [NewChem] = 'TRUE'"))
+                          .toInt(),
+                      0);
+            const auto shipped = ConstituentDb::ConstituentByCas(c.cas, db);
+            ASSERT_TRUE(shipped.value);
+            EXPECT_EQ(Db::Text(*shipped.value, QStringLiteral("ChemicalName")), c.shippedName);
+            // The user's own source was never shipped: it stays.
+            EXPECT_EQ(SourceTexts(db).last(), QStringLiteral("Lab notes"));
+        });
+        // The next build has nothing to do.
+        const QByteArray updated = Bytes(Target());
+        EXPECT_EQ(Update().exitCode, 0);
+        EXPECT_EQ(Bytes(Target()), updated);
     }
 }
 

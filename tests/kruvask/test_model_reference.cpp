@@ -5,7 +5,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "model.h"
@@ -231,4 +235,137 @@ TEST(KruvaskReference, TheScreenAverageFarFromTheSlabKeepsItsDigitsDownToTheSmal
       }
     }
   }
+}
+
+namespace {
+
+// Uniform draws on [0, 1) from the 64-bit Mersenne Twister, whose sequence the standard
+// fixes: the same cases on every machine (the standard library's distributions are not).
+class Draws {
+ public:
+  explicit Draws(std::uint64_t seed) : engine_(seed) {}
+  double uniform(double from, double to) { return from + (to - from) * static_cast<double>(engine_() >> 11) * 0x1p-53; }
+  double logUniform(double from, double to) { return std::exp(uniform(std::log(from), std::log(to))); }
+  bool coin() { return (engine_() >> 63) != 0; }
+
+ private:
+  std::mt19937_64 engine_;
+};
+
+// The number of random cases of each sweep: ZELK_KRUVASK_SWEEP_CASES, else `fallback`.
+int sweepCases(int fallback) {
+  const char* given = std::getenv("ZELK_KRUVASK_SWEEP_CASES");
+  return given && std::atoi(given) > 0 ? std::atoi(given) : fallback;
+}
+
+struct SweepCase {
+  double thickness, top, bottom, screenTop, screenBottom, sigma;
+};
+
+// The largest relative error of the screen average over a sweep's cases, and the case;
+// cases whose reference lies outside [least, greatest] are drawn again.
+struct SweepResult {
+  double largest = 0;
+  double largestUlpsOverBound = 0;  // the far sweep's error over 32 + 3 ln(1/F) units
+  SweepCase worst{}, worstOverBound{};
+  double worstF = 0;
+  int cases = 0;
+};
+
+template <typename Draw>
+SweepResult sweep(int cases, std::uint64_t seed, double least, double greatest, Draw draw) {
+  Draws draws(seed);
+  SweepResult result;
+  for (int tries = 0; result.cases < cases && tries < 100 * cases; ++tries) {
+    const SweepCase c = draw(draws);
+    const Quad expected = referenceVerticalFactor(c.top, c.bottom, c.screenTop, c.screenBottom, c.thickness, c.sigma);
+    if (!(expected >= Quad(least) && expected <= Quad(greatest))) continue;
+    ++result.cases;
+    const double got = verticalFactor(c.top, c.bottom, c.screenTop, c.screenBottom, c.thickness, c.sigma);
+    const double error = relativeError(got, expected);
+    const double overBound = error / ((32 + 3 * static_cast<double>(logq(1 / expected))) * kUlp);
+    if (overBound > result.largestUlpsOverBound) {
+      result.largestUlpsOverBound = overBound;
+      result.worstOverBound = c;
+    }
+    if (error > result.largest) {
+      result.largest = error;
+      result.worst = c;
+      result.worstF = static_cast<double>(expected);
+    }
+  }
+  return result;
+}
+
+std::ostream& operator<<(std::ostream& out, const SweepResult& r) {
+  return out << r.cases << " cases, largest relative error " << r.largest << " (" << r.largest / kUlp
+             << " units) at aquifer " << r.worst.thickness << " m, slab " << r.worst.top << "-" << r.worst.bottom
+             << " m, screen " << r.worst.screenTop << "-" << r.worst.screenBottom << " m, spread " << r.worst.sigma
+             << " m, F " << r.worstF << "; largest error over 32 + 3 ln(1/F) units " << r.largestUlpsOverBound
+             << " at slab " << r.worstOverBound.top << "-" << r.worstOverBound.bottom << " m, screen "
+             << r.worstOverBound.screenTop << "-" << r.worstOverBound.screenBottom << " m, spread "
+             << r.worstOverBound.sigma << " m";
+}
+
+// The spread of a well x m away, 2 sqrt(0.001) x; the README's sweeps take wells at 20 m to 20 km.
+constexpr double kSpreadPerMetre = 0.063245553203367587;
+
+// A slab from 0 to 3 m below the water table in an aquifer of 10 to 300 m, a well at 20 m to
+// 20 km (a spread up to 20 times the aquifer), a screen from the water table of `shortest` to
+// `longest` spreads, cut at the aquifer's bottom.
+SweepCase nearCase(Draws& d, double thinnest, double thickest, double shortest, double longest) {
+  SweepCase c{};
+  c.thickness = d.logUniform(10, 300);
+  c.top = d.uniform(0, 3);
+  c.bottom = std::min(c.top + d.uniform(thinnest, thickest), c.thickness);
+  c.sigma = std::min(kSpreadPerMetre * d.logUniform(20, 20000), 20 * c.thickness);
+  c.screenTop = 0;
+  c.screenBottom = std::min(d.logUniform(shortest, longest) * c.sigma, c.thickness);
+  return c;
+}
+
+}  // namespace
+
+// The README's accuracy list over random cases of its ranges (fixed seeds, so the same cases
+// on every machine; ZELK_KRUVASK_SWEEP_CASES sets the number of each sweep, as the README's
+// measurements took them, and the test prints the largest error and its case).
+TEST(KruvaskReference, RandomSweepOfTheWiderGridHoldsTheReadmesBound) {
+  const SweepResult wide = sweep(sweepCases(2000), 1, 1e-6, 1, [](Draws& d) { return nearCase(d, 1, 20, 1e-3, 20); });
+  std::cout << "wider grid: " << wide << std::endl;
+  EXPECT_LE(wide.largest, 1e-13);
+}
+
+TEST(KruvaskReference, RandomSweepOfThinnerSlabsHoldsTheReadmesBound) {
+  const SweepResult thin = sweep(sweepCases(2000), 2, 1e-6, 1, [](Draws& d) { return nearCase(d, 0.2, 1, 1, 20); });
+  std::cout << "thinner slabs: " << thin << std::endl;
+  EXPECT_LE(thin.largest, 5e-13);
+}
+
+TEST(KruvaskReference, RandomSweepFarFromTheSlabHoldsTheReadmesBound) {
+  // Slabs 1 to 20 m thick, 10 to 150 m below or above the screen, spreads that leave 1E-6
+  // down to 1E-300 of the slab at the screen, screens of a thousandth of the spread to ten
+  // times it, aquifers up to 300 m.
+  const SweepResult far = sweep(sweepCases(2000), 3, 1e-300, 1e-6, [](Draws& d) {
+    SweepCase c{};
+    const double gap = d.uniform(10, 150), slab = d.uniform(1, 20);
+    c.sigma = gap / d.uniform(3.5, 26.5);
+    const double share = d.logUniform(1e-3, 10);
+    if (d.coin()) {  // the slab below the screen
+      c.screenTop = 0;
+      c.top = gap;
+      c.bottom = gap + slab;
+      c.thickness = d.uniform(c.bottom, 300);
+      c.screenBottom = std::min(share * c.sigma, c.top);
+    } else {  // above it
+      c.top = d.uniform(0, 3);
+      c.bottom = c.top + slab;
+      c.screenTop = c.bottom + gap;
+      c.thickness = d.uniform(c.screenTop + 1, 300);
+      c.screenBottom = c.screenTop + std::min(share * c.sigma, c.thickness - c.screenTop);
+    }
+    return c;
+  });
+  std::cout << "far from the slab: " << far << std::endl;
+  EXPECT_LE(far.largest, 2.5e-13);
+  EXPECT_LE(far.largestUlpsOverBound, 2.5);
 }

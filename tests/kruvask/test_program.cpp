@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "files.h"
+#include "support/DecimalCommaLocale.h"
 #include "template_files.h"
 
 namespace fs = std::filesystem;
@@ -443,6 +444,38 @@ TEST(KruvaskFiles, AWindowBelowTheShortestIsRefusedNamingFileAndLine) {
   kruvask::ModelInput in = kvtest::modelInput(ChemSpec{}, SiteSpec{});
   in.durations[1] = 1e-323;
   EXPECT_THROW(kruvask::validate(in), std::invalid_argument);
+}
+
+TEST(KruvaskFiles, APeriodIsTheDecimalSignWhateverTheCLibrarysLocale) {
+  // Under a decimal comma strtod read "1.5" as 1 and stod a table's "0.5" as 0:
+  // the model's files and the national factors' data are read without it.
+  const std::vector<std::string> written = kvtest::chemLines(ChemSpec{});  // written with a period
+  const DecimalCommaLocale comma;
+  if (!comma.Available()) GTEST_SKIP() << "the locale de_DE.UTF-8 is not installed (scripts/install-deps generates it)";
+  for (const LocaleNumberCase& c : kLocaleNumberCases) {
+    SCOPED_TRACE(c.text);
+    const std::optional<double> read = kruvask::decimalValue(std::string(" ") + c.text + " ");
+    ASSERT_TRUE(read);
+    if (c.value)
+      EXPECT_EQ(*read, *c.value);
+    else
+      EXPECT_TRUE(std::isinf(*read) || *read == 0) << *read;
+    // The leachate concentration of a constituent file, 0 to 1E+06 mg/L, in ten columns.
+    if (std::string(c.text).size() > 10) continue;
+    std::vector<std::string> chem = written;
+    edit(chem, "LC", c.text, 16, 25);
+    kruvask::ModelInput in;
+    const bool inRange = c.value && *c.value >= 0 && *c.value <= 1e6;
+    try {
+      kruvask::parseConstituentFile(chem, in, "71432.in");
+      EXPECT_TRUE(inRange);
+      EXPECT_EQ(in.leachate, c.value.value_or(-1));
+    } catch (const kruvask::InputError& e) {
+      EXPECT_FALSE(inRange) << e.what();
+    }
+  }
+  EXPECT_FALSE(kruvask::decimalValue("abc"));
+  EXPECT_FALSE(kruvask::decimalValue("--1"));
 }
 
 TEST(KruvaskFiles, EveryNumberFieldIsReadAlsoWhereTheRunDoesNotUseIt) {

@@ -1729,8 +1729,9 @@ TEST_F(SavedAnalysisTest, JournalsThatAKillLeftApartFromTheirCompanionGoBackBesi
         folder_->WriteFile("site.mdb-shm", QByteArray(32768, '\0'));
         const QByteArray log = Bytes(Path("site.mdb-wal"));
         const QString kept = Path("site.mdb.zelk-old-Ab12Cd");
-        if (c.linkLeft)
+        if (c.linkLeft) {
             ASSERT_EQ(::link(QFile::encodeName(Path("site.mdb")).constData(), QFile::encodeName(kept).constData()), 0);
+        }
         for (const QString& suffix : c.movedAway)
             ASSERT_TRUE(QFile::rename(Path("site.mdb") + suffix, kept + suffix));
 

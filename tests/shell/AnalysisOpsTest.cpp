@@ -43,7 +43,7 @@ TEST_F(AnalysisOpsTest, ResetClearsTheUserColumnsAndKeepsTheShippedRows)
     state.climateCenterId = 17;
     state.climateCenterName = QStringLiteral("Boise, ID");
     state.currentTier = QStringLiteral("Tier 2");
-    state.analysisFile = {QStringLiteral("/data/site.zlk"), true, false};
+    state.analysisFile = {QStringLiteral("/data/site.zlk"), true, false, {}, {}};
 
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round == 0 ? "first reset" : "second reset leaves the same state");
@@ -151,13 +151,13 @@ TEST_F(AnalysisOpsTest, PromptAnswers)
         Db::Exec(QStringLiteral("INSERT INTO [SelChems] VALUES (71432, '71-43-2', 'Benzene', 0.5)"));
         AnalysisState& state = AnalysisState::Get();
         state.analysisFile = {c.untitled ? QStringLiteral("Untitled.zlk") : QStringLiteral("/data/site.zlk"), true,
-                              c.untitled};
+                              c.untitled, {}, {}};
         state.wmuTypeIndex = 1;
         int saves = 0;
         Analysis::Testing::SetSaveAction([&] {
             ++saves;
             if (c.saveSucceeds)
-                state.analysisFile = {QStringLiteral("/data/site.zlk"), false, false};
+                state.analysisFile = {QStringLiteral("/data/site.zlk"), false, false, {}, {}};
             return c.saveSucceeds;
         });
         MessageBox::Testing::QueueAnswer(c.answer);

@@ -310,7 +310,7 @@ TEST_F(MainWindowTest, ClosingTheMainWindow)
         Forms::Show(QStringLiteral("testWizardPage"));
         MessageBox::Testing::QueueAnswer(c.answer);
         Analysis::Testing::SetSaveAction([] {
-            AnalysisState::Get().analysisFile = {QStringLiteral("/data/site.zlk"), false, false};
+            AnalysisState::Get().analysisFile = {QStringLiteral("/data/site.zlk"), false, false, {}, {}};
             return true;
         });
 

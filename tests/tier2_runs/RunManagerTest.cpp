@@ -262,7 +262,7 @@ TEST_F(RunManager, ASiteFileThatCannotBeWrittenStopsTheStart)
     AddConstituent(71432, QStringLiteral("Benzene"), QStringLiteral("MCL"), 0.005);
     Fake({FakeRun("71432_SINL", 0, "1.0E-03")});
     // A folder in the site file's place: no file can be written there.
-    const auto block = [this] {
+    const auto block = [] {
         QFile::remove(RunFile(QStringLiteral("SISITE.DAT")));
         return QDir().mkpath(RunFile(QStringLiteral("SISITE.DAT")));
     };

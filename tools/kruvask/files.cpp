@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <sstream>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -49,6 +51,30 @@ bool isDecimal(const std::string& t) {
     if (expDigits == 0) return false;
   }
   return i == t.size();
+}
+
+// The power of ten of the first digit other than 0 of a decimal text, the
+// exponent held within a million: enough to tell a number too large for a
+// double from one too small.
+long decimalPower(std::string_view number) {
+  long integerDigits = 0, leadingZeros = 0;
+  bool point = false, significant = false;
+  std::size_t i = 0;
+  for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+    if (number[i] == '.') point = true;
+    if (!std::isdigit(static_cast<unsigned char>(number[i]))) continue;
+    integerDigits += point ? 0 : 1;
+    significant = significant || number[i] != '0';
+    leadingZeros += significant ? 0 : 1;
+  }
+  long exponent = 0;
+  bool negative = false;
+  for (++i; i < number.size(); ++i) {
+    if (number[i] == '-') negative = true;
+    else if (std::isdigit(static_cast<unsigned char>(number[i])) && exponent < 1000000)
+      exponent = exponent * 10 + (number[i] - '0');
+  }
+  return integerDigits - 1 - leadingZeros + (negative ? -exponent : exponent);
 }
 
 // A number written with a digit other than 0 before its exponent that reads as
@@ -91,7 +117,7 @@ class Record {
     const std::string text = field(first, last);
     if (text.empty()) fail(std::string("no value for ") + what + columns(first, last));
     if (!isDecimal(text)) fail(std::string("\"") + text + "\" is not a number for " + what + columns(first, last));
-    const double v = std::strtod(text.c_str(), nullptr);
+    const double v = *decimalValue(text);
     if (!std::isfinite(v)) fail(std::string("\"") + text + "\" is not a number for " + what + columns(first, last));
     if (underflows(text, v))
       fail(std::string("\"") + text + "\" is not 0 and lies below the smallest number the model holds, 4.9E-324, for " +
@@ -112,7 +138,7 @@ class Record {
   // model can average over.
   double window(int first, int last) const {
     const std::string text = field(first, last);
-    const double read = isDecimal(text) ? std::strtod(text.c_str(), nullptr) : 1;
+    const double read = isDecimal(text) ? *decimalValue(text) : 1;
     const bool belowDouble = underflows(text, read) && !std::signbit(read);
     const double v = belowDouble ? 0 : value(first, last);
     if (belowDouble || (v > 0 && v < kShortestWindow))
@@ -268,6 +294,22 @@ void writeFile(const std::string& path, const std::string& text) {
 }
 
 }  // namespace
+
+std::optional<double> decimalValue(const std::string& text) {
+  std::size_t i = text.find_first_not_of(" \t\r\n\f\v");
+  if (i == std::string::npos) return std::nullopt;
+  const bool negative = text[i] == '-';
+  if (negative || text[i] == '+') ++i;
+  const char* first = text.data() + i;
+  const char* last = text.data() + text.size();
+  if (first == last || *first == '-' || *first == '+') return std::nullopt;
+  double v = 0;
+  const std::from_chars_result read = std::from_chars(first, last, v);
+  if (read.ptr == first) return std::nullopt;
+  if (read.ec == std::errc::result_out_of_range)
+    v = decimalPower(std::string_view(first, read.ptr - first)) > 0 ? HUGE_VAL : 0;
+  return negative ? -v : v;
+}
 
 std::vector<std::string> readLines(const std::string& path) {
   std::error_code ec;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -25,6 +26,13 @@ struct FieldLimit {
   double least, greatest;
 };
 const std::vector<FieldLimit>& fieldLimits();
+
+// The number a text begins with after blanks (a sign, digits with at most one
+// point, an optional exponent), read without the C library's locale, which
+// strtod follows (under a decimal comma "1.5" read as 1): infinite when too
+// large for a double, 0 when too small; none when the text begins with no
+// number.
+std::optional<double> decimalValue(const std::string& text);
 
 // A header text with control characters (CR, LF, tab, ...) replaced by blanks,
 // so that it stays on its one line of the result file.

@@ -60,7 +60,14 @@ std::string field(double value) {
   return text;
 }
 
-double numberOr(const std::string& text, double fallback) { return text.empty() ? fallback : std::stod(text); }
+// A number of the data tables, read without the C library's locale.
+double number(const std::string& text) {
+  const std::optional<double> v = decimalValue(text);
+  if (!v) throw std::invalid_argument("\"" + text + "\" is not a number");
+  return *v;
+}
+
+double numberOr(const std::string& text, double fallback) { return text.empty() ? fallback : number(text); }
 
 // A site file whose unit values the realizations replace; the aquifer block of
 // the "Unknown" environment.
@@ -130,7 +137,7 @@ Data load(const std::string& dataFolder) {
 
   data.ph = -1;
   for (const Row& r : data.subsurface)
-    if (r.at("ID") == "4") data.ph = std::stod(r.at("ent_value").empty() ? r.at("Value") : r.at("ent_value"));
+    if (r.at("ID") == "4") data.ph = number(r.at("ent_value").empty() ? r.at("Value") : r.at("ent_value"));
   if (data.ph < 0) throw std::runtime_error("Subsurface Parameters holds no ground-water pH");
   std::map<std::string, int> metalIds;
   for (const Row& r : data.metals) metalIds[r.at("CAS")] = std::stoi(r.at("MetalID"));
@@ -186,7 +193,7 @@ std::vector<std::string> constituentLines(const Data& data, const Combo& combo, 
       if (seq == 38) item = put(item, field(numberOr(c->ka, 0)), 16, 25);
       if (seq == 39) item = put(item, field(numberOr(c->kn, 0)), 16, 25);
       if (seq == 40) item = put(item, field(numberOr(c->kb, 0)), 16, 25);
-      if (seq == 42) item = put(item, field(c->logKoc.empty() ? 1.0 : std::pow(10.0, std::stod(c->logKoc))), 16, 25);
+      if (seq == 42) item = put(item, field(c->logKoc.empty() ? 1.0 : std::pow(10.0, number(c->logKoc))), 16, 25);
       if (seq == 43) item = put(item, field(numberOr(c->dw, 0)), 16, 25);
       if (seq == 48) item = put(item, field(numberOr(c->mw, 0)), 16, 25);
       if (seq == 50) item = put(item, std::to_string(c->metalId), 16, 25);
@@ -204,7 +211,7 @@ std::vector<Combo> combos(const Data& data, int realizations, const std::string&
   std::map<std::string, double> rate;
   for (const Row& r : data.infil)
     rate[r.at("WMUType") + "|" + r.at("LinerType") + "|" + r.at("ClimateCenter") + "|" + r.at("SoilType")] =
-        std::stod(r.at("InfilRate"));
+        number(r.at("InfilRate"));
   auto lookup = [&](const std::string& wmu, const std::string& liner, const std::string& centre,
                     const std::string& key) {
     const auto it = rate.find(wmu + "|" + liner + "|" + centre + "|" + key);
@@ -247,7 +254,7 @@ std::vector<Combo> combos(const Data& data, int realizations, const std::string&
                                                               static_cast<std::size_t>(x[0] * byRecharge.size()))]];
         const std::string id = centre.at("ID#");
         SiteDraw d;
-        d.temperature = std::stod(centre.at("GW_Temp"));
+        d.temperature = number(centre.at("GW_Temp"));
         d.area = logUniform(u.areaMin, u.areaMax, x[1]);
         d.wasteDepth = logUniform(3, 15, x[2]);
         d.pondingDepth = logUniform(0.5, 3, x[3]);
