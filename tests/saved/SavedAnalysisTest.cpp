@@ -1557,7 +1557,15 @@ TEST_F(SavedAnalysisTest, ACompanionNumberKeptAsATextIsStoredAsANumberOrRefused)
         } else {
             const QList<QList<QVariantList>> before = AllAnalysisRows();
             MessageBox::Testing::QueueAnswer(Answer::Ok);
+            // An open that goes on asks for the tier: answered, so that the case fails instead of waiting.
+            QTimer::singleShot(0, [] {
+                if (ChildForm* dialog = Forms::Find("frmOpen")) {
+                    ADD_FAILURE() << "the open went on to ask for the tier";
+                    dialog->findChild<QPushButton*>("btnOpen")->click();
+                }
+            });
             EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
+            QCoreApplication::processEvents();
             ExpectBox(boxes++, "Cannot Open File", refused.arg(c.column) + c.reason);
             EXPECT_EQ(AllAnalysisRows(), before);
         }
