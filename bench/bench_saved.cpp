@@ -6,7 +6,8 @@
 //   both files synced and renamed into place.
 // - Open: OpenAnalysis up to its question for the tier (the pages shown after it are not
 //   the open's work), against the ".zlk" read and the companion attached, its 18 tables
-//   copied into the emptied analysis tables by INSERT ... SELECT in one transaction.
+//   copied into the emptied analysis tables by INSERT ... SELECT in one transaction, on a
+//   connection of the baseline's own with SQLite's defaults; both on one processor.
 // Neither baseline checks anything, keeps a previous save, or can be undone: the least
 // any save or open of these files must do.
 
@@ -27,6 +28,9 @@
 #include <QPushButton>
 #include <QTimer>
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <sched.h>
 
 namespace {
 
@@ -108,7 +112,33 @@ void SaveLargeAnalysis(benchmark::State& state)
 }
 BENCHMARK(SaveLargeAnalysis)->Unit(benchmark::kMillisecond)->UseManualTime();
 
-double BareOpen(const QString& path)
+// The program's database on a connection of the baseline's own, as SQLite opens it: none of
+// what the program sets on its connection helps the baseline.
+class BareConnection {
+public:
+    BareConnection()
+    {
+        const QByteArray path = QFile::encodeName(Db::Connection().databaseName());
+        if (sqlite3_open_v2(path.constData(), &db_, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+            sqlite3_close(db_);
+            db_ = nullptr;
+        }
+    }
+    ~BareConnection() { sqlite3_close(db_); }
+    BareConnection(const BareConnection&) = delete;
+    BareConnection& operator=(const BareConnection&) = delete;
+
+    bool IsOpen() const { return db_; }
+    bool Exec(const QString& sql) const
+    {
+        return sqlite3_exec(db_, sql.toUtf8().constData(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+
+private:
+    sqlite3* db_ = nullptr;
+};
+
+double BareOpen(const BareConnection& db, const QString& path)
 {
     QElapsedTimer timer;
     timer.start();
@@ -116,24 +146,64 @@ double BareOpen(const QString& path)
     if (!file.open(QIODevice::ReadOnly) || file.readAll().split('\n').size() < 12)
         return -1;
 
-    bool copied = Db::Exec(QStringLiteral("ATTACH DATABASE ? AS %1").arg(kBareSchema),
-                           {Analysis::CompanionPath(path)});
+    const QString companion = QString(Analysis::CompanionPath(path)).replace(QLatin1Char('\''), QStringLiteral("''"));
+    bool copied = db.Exec(QStringLiteral("ATTACH DATABASE '%1' AS %2").arg(companion, kBareSchema));
     if (copied) {
-        Db::Transaction transaction;
+        copied = db.Exec(QStringLiteral("BEGIN"));
         for (const QString& table : Analysis::AnalysisTables())
-            copied = copied && Db::Exec(QStringLiteral("DELETE FROM main.%1").arg(Db::Quoted(table))) &&
-                     Db::Exec(QStringLiteral("INSERT INTO main.%2 SELECT * FROM %1.%2").arg(kBareSchema, Db::Quoted(table)));
-        copied = copied && transaction.Commit();
+            copied = copied && db.Exec(QStringLiteral("DELETE FROM main.%1").arg(Db::Quoted(table))) &&
+                     db.Exec(QStringLiteral("INSERT INTO main.%2 SELECT * FROM %1.%2").arg(kBareSchema, Db::Quoted(table)));
+        copied = copied ? db.Exec(QStringLiteral("COMMIT")) : (db.Exec(QStringLiteral("ROLLBACK")), false);
     }
-    Db::Exec(QStringLiteral("DETACH DATABASE %1").arg(kBareSchema));
+    db.Exec(QStringLiteral("DETACH DATABASE %1").arg(kBareSchema));
     return copied ? static_cast<double>(timer.nsecsElapsed()) / 1e9 : -1;
 }
+
+// Every thread of the process on one processor while this lives, and so every thread started
+// meanwhile: the open's threads gain nothing from processors that a busy machine does not have.
+class OneProcessor {
+public:
+    OneProcessor()
+    {
+        CPU_ZERO(&previous_);
+        sched_getaffinity(0, sizeof previous_, &previous_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        const int current = sched_getcpu();
+        CPU_SET(current >= 0 ? current : 0, &one);
+        pinned_ = SetAll(one);
+    }
+    ~OneProcessor() { SetAll(previous_); }
+    OneProcessor(const OneProcessor&) = delete;
+    OneProcessor& operator=(const OneProcessor&) = delete;
+
+    bool Pinned() const { return pinned_; }
+
+private:
+    static bool SetAll(const cpu_set_t& set)
+    {
+        bool all = true;
+        for (const QString& task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            all = sched_setaffinity(task.toInt(), sizeof set, &set) == 0 && all;
+        return all;
+    }
+
+    cpu_set_t previous_;
+    bool pinned_ = false;
+};
 
 void OpenLargeAnalysis(benchmark::State& state)
 {
     Bench::LargeAnalysis& analysis = Bench::LargeAnalysis::Get();
     if (!Analysis::SaveAnalysis(analysis.File())) {
         state.SkipWithError("the analysis could not be saved");
+        return;
+    }
+    const OneProcessor pinned;
+    const BareConnection bare;
+    if (!pinned.Pinned() || !bare.IsOpen()) {
+        state.SkipWithError(bare.IsOpen() ? "the benchmark cannot be held to one processor"
+                                          : "the baseline's connection cannot be opened");
         return;
     }
     // The open's clock stops where it asks for the tier; the dialog is answered at once.
@@ -157,7 +227,7 @@ void OpenLargeAnalysis(benchmark::State& state)
             timer.start();
             return Analysis::OpenAnalysis(analysis.File()) ? askedAfter : -1;
         },
-        [&] { return BareOpen(analysis.File()); });
+        [&] { return BareOpen(bare, analysis.File()); });
 }
 BENCHMARK(OpenLargeAnalysis)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -4,6 +4,7 @@
 
 #include "core/Database.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <QRegularExpression>
@@ -12,9 +13,7 @@
 
 #include <sqlite3.h>
 
-#include <cmath>
 #include <condition_variable>
-#include <limits>
 #include <mutex>
 #include <thread>
 
@@ -60,6 +59,26 @@ bool NamedAmong(const QString& name, const QStringList& names)
             return true;
     }
     return false;
+}
+
+// The text encoding of a database in another than UTF-8, which SQLite attaches to no
+// connection in UTF-8, as its header names it; empty for any other file.
+QString OtherTextEncoding(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const std::optional<SqliteSchema::FileHeader> header = SqliteSchema::ReadHeader(file.read(SqliteSchema::FileHeader::kSize));
+    if (!header)
+        return QString();
+    switch (header->textEncoding) {
+    case 2:
+        return QStringLiteral("UTF-16le");
+    case 3:
+        return QStringLiteral("UTF-16be");
+    default:
+        return QString();
+    }
 }
 
 // The journal of unfinished changes that SQLite would roll into a database it opens: a
@@ -128,20 +147,32 @@ ReadFailure CompanionRead::FindRefusal() const
         return Damaged(QStringLiteral("the journal %1 of changes not finished lies beside it; reading it would change it.")
                            .arg(JournalBeside(path_)));
     }
+    // A schema in UTF-16 measures as no schema SQLite writes in UTF-8, and SQLite attaches no
+    // such file: either way the encoding is what is wrong.
+    const auto otherEncoding = [this]() -> std::optional<ReadFailure> {
+        const QString encoding = OtherTextEncoding(path_);
+        if (encoding.isEmpty())
+            return std::nullopt;
+        return Damaged(QStringLiteral("it is a database in the text encoding %1, and the program reads only "
+                                      "databases in UTF-8, as its saves write them.")
+                           .arg(encoding));
+    };
     switch (schema_.outcome) {
     case SqliteSchema::Measure::Outcome::Within:
         break;
     case SqliteSchema::Measure::Outcome::Unreadable:
         return FailureReading(path_, ReadFailure::Kind::DamagedCompanion, schema_.clause, true);
     case SqliteSchema::Measure::Outcome::TooLarge:
-    case SqliteSchema::Measure::Outcome::Damaged:
         return Damaged(schema_.clause);
+    case SqliteSchema::Measure::Outcome::Damaged:
+        return otherEncoding().value_or(Damaged(kDamagedPages));
     }
     if (!attached_->IsAttached()) {
         // A plain file that may not be read now: its rights may change.
         if (!QFileInfo(path_).isReadable())
-            return FailureReading(path_, ReadFailure::Kind::DamagedCompanion, Clause(FailureText(attached_->Failure())), true);
-        return Failure(attached_->Failure());
+            return FailureReading(path_, ReadFailure::Kind::DamagedCompanion,
+                                  QStringLiteral("its permissions do not let you read it."), true);
+        return otherEncoding().value_or(Failure(attached_->Failure()));
     }
     if (!deadline_.IsSet())
         return FailureReading(path_, ReadFailure::Kind::DamagedCompanion,
@@ -287,7 +318,8 @@ ReadFailure CompanionRead::StructureFailure() const
     // SQLite heads its findings with the name the file is attached under, which no user knows.
     QStringList lines = finding.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("*** in database ")); });
-    return Damaged(QStringLiteral("its structure is damaged: %1").arg(Clause(lines.join(QStringLiteral("; ")))));
+    return Damaged(QStringLiteral("%1 (the database's check reports: %2).")
+                       .arg(kDamagedPages.chopped(1), lines.join(QStringLiteral("; "))));
 }
 
 ReadFailure CompanionRead::Failure(const QSqlError& error) const
@@ -298,7 +330,7 @@ ReadFailure CompanionRead::Failure(const QSqlError& error) const
                               QStringLiteral("it takes longer than %1 s to read.")
                                   .arg(QString::number(std::chrono::duration<double>(CompanionReadTime()).count())),
                               true);
-    return FailureReading(path_, ReadFailure::Kind::DamagedCompanion, Clause(FailureText(error)), MayPass(error));
+    return FailureReading(path_, ReadFailure::Kind::DamagedCompanion, ReasonOf(error), MayPass(error));
 }
 
 ReadFailure CompanionRead::ProgramDatabaseFailure(const QString& text) const
@@ -359,44 +391,6 @@ ReadFailure PlainTablesFailure(const CompanionRead& read, const QStringList& nam
 
 namespace {
 
-// The whole numbers a whole-number column may take: SQLite's 64-bit integers.
-constexpr double kWholeLimit = 9223372036854775808.0;   // 2^63
-
-// A value that a number column may take from a saved file: nothing, a finite number
-// (a whole number in a whole-number column), or a text that is one.
-bool IsSavedNumber(const QVariant& value, bool whole)
-{
-    if (value.isNull())
-        return true;
-    const auto fits = [whole](double number) {
-        return std::isfinite(number) &&
-               (!whole || (number == std::trunc(number) && number >= -kWholeLimit && number < kWholeLimit));
-    };
-    switch (value.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::LongLong:
-        return true;
-    case QMetaType::UInt:
-    case QMetaType::ULongLong:
-        return !whole || value.toULongLong() <= static_cast<qulonglong>(std::numeric_limits<qint64>::max());
-    case QMetaType::Double:
-        return fits(value.toDouble());
-    case QMetaType::QString: {
-        const QString text = value.toString().trimmed();
-        bool ok = false;
-        if (whole) {
-            text.toLongLong(&ok);
-            if (ok)
-                return true;
-        }
-        const double number = text.toDouble(&ok);
-        return ok && fits(number);
-    }
-    default:
-        return false;
-    }
-}
-
 // The columns of an analysis table that the companion's table must have: the same
 // names (compared as SQLite compares them), in any order. inOrder: whether they also
 // stand in the same order.
@@ -430,37 +424,56 @@ QStringList NumberColumns(const QList<ColumnDefinition>& live, QByteArray* kinds
     return names;
 }
 
-// Whether the attached companion's table holds in its number columns only what
-// IsSavedNumber accepts: SQLite passes over the values that plainly hold numbers and the
-// nulls, and every other value (text, blob, an infinity, a fraction in a whole-number
-// column) is judged as the program reads it. The failure names the first column that does
-// not.
-ReadFailure NumbersFailure(const CompanionRead& read, const QString& table, const QList<ColumnDefinition>& live)
+// A text as the user reads it in a reason: quoted, cut short, and every character that
+// shows as nothing or as a blank other than the plain one named by its code (U+00A0).
+QString ShownText(const QString& text)
 {
-    QList<ColumnDefinition> numberColumns;
-    for (const ColumnDefinition& column : live) {
-        if (column.number)
-            numberColumns << column;
+    constexpr qsizetype kLongest = 40;
+    QString shown;
+    for (const QChar c : text.left(kLongest)) {
+        const bool plain = c == QLatin1Char(' ') || (c.isPrint() && !c.isSpace());
+        shown += plain ? QString(c) : QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0')).toUpper();
     }
+    if (text.size() > kLongest)
+        shown += QStringLiteral("...");
+    return QLatin1Char('"') + shown + QLatin1Char('"');
+}
+
+// Whether the analysis table, as the copy stored it, holds in its number columns only
+// nulls and numbers that fit them: SQLite stores a text that it reads as a number as that
+// number, and keeps any other text as it is, which it then compares as above every number.
+// The failure names the first column that does not, and the text it holds.
+ReadFailure StoredNumbersFailure(const CompanionRead& read, const QString& table, const QList<ColumnDefinition>& live)
+{
     QByteArray kinds;
     const QStringList names = NumberColumns(live, &kinds);
     if (names.isEmpty())
         return {};
-    QSqlQuery query = Db::Run(QStringLiteral("SELECT %1 FROM %2 WHERE NOT plain_numbers(?, %1)")
-                                  .arg(ColumnList(names), InCompanion(table)),
-                              {kinds});
-    while (query.next()) {
-        for (int i = 0; i < numberColumns.size(); ++i) {
-            const ColumnDefinition& column = numberColumns.at(i);
-            if (!IsSavedNumber(query.value(i), column.whole))
-                return read.Damaged(QStringLiteral("the column %1 of its table %2 holds a value that is not a %3.")
-                                        .arg(column.name, table,
-                                             column.whole ? QStringLiteral("whole number")
-                                                          : QStringLiteral("finite number")));
+    // Each column judged by itself, as the row is.
+    QStringList stored;
+    QVariantList params;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        stored << QStringLiteral("plain_numbers(?, %1), typeof(%1), %1").arg(Db::Quoted(names.at(i)));
+        params << QByteArray(1, kinds.at(i));
+    }
+    params << kinds;
+    QSqlQuery query = Db::Run(QStringLiteral("SELECT %1 FROM %2 WHERE NOT plain_numbers(?, %3) ORDER BY rowid LIMIT 1")
+                                  .arg(stored.join(QStringLiteral(", ")), InMain(table), ColumnList(names)),
+                              params);
+    if (query.next()) {
+        for (int i = 0; i < names.size(); ++i) {
+            if (query.value(3 * i).toInt() == 1)
+                continue;
+            const QString kind = kinds.at(i) == 'w' ? QStringLiteral("whole number") : QStringLiteral("finite number");
+            if (query.value(3 * i + 1).toString() == QLatin1String("text"))
+                return read.Damaged(QStringLiteral("the column %1 of its table %2 holds the text %3 where a %4 belongs.")
+                                        .arg(names.at(i), table, ShownText(query.value(3 * i + 2).toString()), kind));
+            return read.Damaged(QStringLiteral("the column %1 of its table %2 holds a value that is not a %3.")
+                                    .arg(names.at(i), table, kind));
         }
     }
     if (!query.isActive() || query.lastError().isValid())
-        return read.Failure(query.lastError());
+        return read.ProgramDatabaseFailure(ReasonOf(query.lastError()));
     return {};
 }
 
@@ -478,13 +491,13 @@ ReadFailure CopyFailure(const CompanionRead& read, const QSqlQuery& statement, b
                                   code == SQLITE_READONLY || code == SQLITE_IOERR || code == SQLITE_NOMEM ||
                                   code == SQLITE_CANTOPEN || code == SQLITE_PERM);
     if (programDatabase)
-        return read.ProgramDatabaseFailure(FailureText(statement.lastError()));
+        return read.ProgramDatabaseFailure(ReasonOf(statement.lastError()));
     return read.Failure(statement.lastError());
 }
 
 QString TransactionFailure(const Db::Transaction& transaction)
 {
-    return transaction.Failure().isValid() ? FailureText(transaction.Failure()) : transaction.Error();
+    return transaction.Failure().isValid() ? ReasonOf(transaction.Failure()) : transaction.Error();
 }
 
 // Runs the copy with its bound values; the failure when it fails, and SQLite's own text of
@@ -541,12 +554,13 @@ ReadFailure CopySavedTable(const CompanionRead& read, const QString& table, cons
     QString error;
     ReadFailure failure = copyRows(numbers, kinds, &error);
     if (failure && error == QLatin1String(Db::kNotPlainNumbers)) {
-        // Emptied again, whatever SQLite kept of the rows copied before the one that stopped it.
-        failure = NumbersFailure(read, table, live);
-        if (!failure)
-            failure = RunCopy(read, QStringLiteral("DELETE FROM %1").arg(InMain(table)), {});
+        // Emptied again, whatever SQLite kept of the rows copied before the one that stopped
+        // it; then copied whole, and its values judged as SQLite stored them.
+        failure = RunCopy(read, QStringLiteral("DELETE FROM %1").arg(InMain(table)), {});
         if (!failure)
             failure = copyRows({}, {}, &error);
+        if (!failure)
+            failure = StoredNumbersFailure(read, table, live);
     }
     if (failure && error == QLatin1String(Db::kTooManyRows))
         return read.Damaged(

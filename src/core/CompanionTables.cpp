@@ -7,6 +7,7 @@
 
 #include <QFile>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QUrl>
@@ -90,6 +91,52 @@ ReadFailure FailureReading(const QString& path, ReadFailure::Kind damaged, const
 {
     const bool forNow = mayPass && QFileInfo(path).isFile();
     return {forNow ? ReadFailure::Kind::ForNow : damaged, path, clause};
+}
+
+QString ReasonOf(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    const QString text = FailureText(error);
+    // SQLite's detail, after the reason, where it tells which part of the file is wrong.
+    const auto detailed = [](const QString& reason, const QString& detail) {
+        return detail.isEmpty() ? Clause(reason) : Clause(QStringLiteral("%1 (the database reports: %2)").arg(reason, detail));
+    };
+    switch (ok ? code : -1) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return QStringLiteral("another program is using it.");
+    case SQLITE_NOMEM:
+        return QStringLiteral("the computer ran out of memory while it was read.");
+    case SQLITE_IOERR:
+        return QStringLiteral("the disk or device that holds it failed while it was read or written.");
+    case SQLITE_FULL:
+        return QStringLiteral("the disk that holds it is full.");
+    case SQLITE_READONLY:
+        return QStringLiteral("it cannot be written: it, its folder or its disk is read-only.");
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("it cannot be opened: it or its folder may not be readable.");
+    case SQLITE_NOTADB:
+        return QStringLiteral("it is not a database file (it holds something else, or is encrypted).");
+    case SQLITE_TOOBIG:
+        return QStringLiteral("it holds a value larger than the program reads.");
+    case SQLITE_CORRUPT: {
+        // SQLite names the entry of the schema whose statement it cannot make sense of.
+        static const QRegularExpression kSchema(QStringLiteral("^malformed database schema \\((.*)\\)(?: - (.*))?$"));
+        const QRegularExpressionMatch schema = kSchema.match(text);
+        if (!schema.hasMatch())
+            return kDamagedPages;
+        const QString name = schema.captured(1);
+        const bool table = (AnalysisTables() + QStringList{kIdentityTable}).contains(name, Qt::CaseInsensitive);
+        return detailed(table ? QStringLiteral("the definition of its table %1 is damaged").arg(name)
+                              : QStringLiteral("the definition of %1 in it is damaged").arg(name),
+                        schema.captured(2));
+    }
+    default:
+        return detailed(QStringLiteral("it cannot be read as a saved analysis's database"), text);
+    }
 }
 
 bool MayPass(const QSqlError& error)

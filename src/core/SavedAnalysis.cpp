@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
 
 #include <algorithm>
 #include <cerrno>
@@ -284,8 +285,10 @@ SavedFile ReadSaved(const QString& named, std::optional<CompanionRead>* attached
     }
     // The file's identity and the version of both files are worked out from their bytes,
     // each on a thread of its own, beside the companion's attach and reads, which take
-    // about as long. Where no thread can be started, the work is done here, when asked for.
-    constexpr auto kBeside = std::launch::async | std::launch::deferred;
+    // about as long. Where no thread can be started, or the program has one processor, on
+    // which threads would only wait for each other, the work is done here, when asked for.
+    const auto kBeside = QThread::idealThreadCount() > 1 ? std::launch::async | std::launch::deferred
+                                                         : std::launch::deferred;
     std::future<QString> ownIdentity = std::async(kBeside, [bytes = *bytes] { return IdentityOf(bytes); });
     ReadFailure versionFailure;
     std::future<std::optional<SavedVersion>> version =

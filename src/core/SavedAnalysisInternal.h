@@ -86,6 +86,13 @@ QString ColumnList(const QStringList& columns);
 QString Placeholders(const QStringList& values, QVariantList* params);
 // Why a statement failed, in the database's own words.
 QString FailureText(const QSqlError& error);
+// Why a statement on a file failed, as a user reads it after the file's name: what is wrong
+// with the file (another program uses it, it is no database, a table's definition is
+// damaged...), with the database's own words after it only where they name the part that
+// is wrong. A clause that ends with a period.
+QString ReasonOf(const QSqlError& error);
+// The reason given for a file whose pages are not those of a whole database.
+inline const QString kDamagedPages = QStringLiteral("its pages are damaged: it is not a whole database.");
 // A reason as the user reads it after a colon: a clause that ends with a period.
 QString Clause(const QString& text);
 

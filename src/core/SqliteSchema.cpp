@@ -332,6 +332,7 @@ std::optional<FileHeader> ReadHeader(const QByteArray& bytes)
     header.changeCounter = BigEndian(bytes, 24, 4);
     header.pageCount = BigEndian(bytes, 28, 4);
     header.pageCountValidFor = BigEndian(bytes, 92, 4);
+    header.textEncoding = BigEndian(bytes, 56, 4);
     return header;
 }
 

@@ -26,6 +26,7 @@ struct FileHeader {
     quint32 changeCounter = 0;
     quint32 pageCount = 0;
     quint32 pageCountValidFor = 0;   // the change counter at which pageCount was written
+    quint32 textEncoding = 0;   // 1 UTF-8, 2 UTF-16le, 3 UTF-16be; 0 before anything was written
 
     // A power of two from 512 to 65536, as SQLite's pages are.
     bool PageSizeValid() const { return pageSize >= 512 && pageSize <= 65536 && (pageSize & (pageSize - 1)) == 0; }

@@ -1016,8 +1016,8 @@ TEST_F(SavedAnalysisTest, ARecoveryThatCannotReadLeavesEveryFileUntilItCan)
             ExpectBox(0, "Cannot Open File",
                       "The analysis (" + Path("site.zlk") + ") cannot be read now.\r\n" +
                           QDir::toNativeSeparators(Path(c.held)) +
-                          ": database is locked.\r\nIts files are left as they are; open it again once they can "
-                          "be read.");
+                          ": another program is using it.\r\nIts files are left as they are; open it again once "
+                          "they can be read.");
             EXPECT_EQ(FolderEntries(folder_->Path()).filter("site."), killed);
             EXPECT_EQ(AllAnalysisRows(), before);
             Db::Exec(holder, "ROLLBACK");
@@ -1051,7 +1051,9 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
         Fifo,
         HotJournal,
         WriteAheadLog,
-        ExtraView
+        ExtraView,
+        OtherTextEncoding,
+        DamagedDefinition
     };
     const QString companion = Path("site.mdb");
     const QString previous = Path("site.mdb.zelk-old-a1B2c3");
@@ -1070,16 +1072,19 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
          "Unable to locate and open the Access database file (" + companion + ")."},
         {"held", Damage::Held, false, false, companion,
          "The analysis (" + Path("site.zlk") + ") cannot be read now.\r\n" + QDir::toNativeSeparators(companion) +
-             ": database is locked.\r\nIts files are left as they are; open it again once they can be read."},
+             ": another program is using it.\r\nIts files are left as they are; open it again once they can be "
+             "read."},
         {"the program's own database held", Damage::ProgramDatabaseHeld, false, false, companion,
          "The analysis (" + Path("site.zlk") + ") cannot be read now.\r\n" +
              QDir::toNativeSeparators(folder_->DatabasePath()) +
-             ": database is locked.\r\nIts files are left as they are; open it again once they can be read."},
+             ": another program is using it.\r\nIts files are left as they are; open it again once they can be "
+             "read."},
         // A reader of the program's database keeps the open from committing the rows it copied.
         {"the program's own database read by another program", Damage::ProgramDatabaseRead, false, false, companion,
          "The analysis (" + Path("site.zlk") + ") cannot be read now.\r\n" +
              QDir::toNativeSeparators(folder_->DatabasePath()) +
-             ": database is locked.\r\nIts files are left as they are; open it again once they can be read."},
+             ": another program is using it.\r\nIts files are left as they are; open it again once they can be "
+             "read."},
         {"a folder at its path", Damage::Folder, false, false, companion, refused(companion, "it is not a file.")},
         {"a fifo at its path", Damage::Fifo, false, false, companion, refused(companion, "it is not a file.")},
         {"a rollback journal beside it", Damage::HotJournal, false, false, companion,
@@ -1090,16 +1095,24 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
                             "change it.")},
         {"a view no save writes", Damage::ExtraView, false, false, companion,
          refused(companion, "its view Extra is not part of a saved analysis.")},
-        {"not a database", Damage::NotADatabase, false, false, companion, refused(companion, "file is not a database.")},
+        {"not a database", Damage::NotADatabase, false, false, companion,
+         refused(companion, "it is not a database file (it holds something else, or is encrypted).")},
         {"not a database, after a killed save", Damage::NotADatabase, true, true, companion,
-         refused(companion, "file is not a database.")},
+         refused(companion, "it is not a database file (it holds something else, or is encrypted).")},
         {"a malformed previous companion, after a killed save", Damage::Malformed, true, false, previous,
-         refused(previous, "database disk image is malformed.")},
+         refused(previous, "its pages are damaged: it is not a whole database.")},
+        {"in another text encoding", Damage::OtherTextEncoding, false, false, companion,
+         refused(companion, "it is a database in the text encoding UTF-16le, and the program reads only databases in "
+                            "UTF-8, as its saves write them.")},
+        {"a table's definition damaged", Damage::DamagedDefinition, false, false, companion,
+         refused(companion, "the definition of its table LocDChems is damaged (the database reports: unrecognized "
+                            "token: \"'unended)\").")},
         {"its last table missing", Damage::LastTableDropped, false, false, companion,
          refused(companion, "its table Snapshot of LocDChems is missing.")},
         // One byte of its schema changed: LocChems would read as the rows of Snapshot of LocChems.
         {"a table's root page that is another table's", Damage::RootPageShared, false, false, companion,
-         refused(companion, "its structure is damaged: 2nd reference to page %1.")},
+         refused(companion, "its pages are damaged: it is not a whole database (the database's check reports: 2nd "
+                            "reference to page %1).")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1131,6 +1144,22 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
             break;
         case Damage::ExtraView:
             CompanionSql(c.damaged, {"CREATE VIEW [Extra] AS SELECT 1"});
+            break;
+        case Damage::OtherTextEncoding: {
+            // A database whose encoding is fixed before its first table.
+            QFile::remove(c.damaged);
+            sqlite3* db = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(c.damaged).constData(), &db), SQLITE_OK);
+            const int made = sqlite3_exec(db, "PRAGMA encoding = 'UTF-16le'; CREATE TABLE [CalInfRate] ([NoLiner] TEXT)",
+                                          nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ASSERT_EQ(made, SQLITE_OK);
+            break;
+        }
+        case Damage::DamagedDefinition:
+            CompanionSql(c.damaged, {"PRAGMA writable_schema = ON",
+                                     "UPDATE sqlite_master SET [sql] = 'CREATE TABLE [LocDChems] ([CAS] ''unended)' "
+                                     "WHERE [name] = 'LocDChems'"});
             break;
         case Damage::NotADatabase:
             QFile::remove(c.damaged);
@@ -1448,13 +1477,14 @@ TEST_F(SavedAnalysisTest, ACompanionLoadsOnlyFromPlainTablesWithItsColumnsAndNum
          "the columns of its table Facility are not those of the program's."},
         {"a table missing", {"DROP TABLE [Snapshot of LocDChems]"}, "its table Snapshot of LocDChems is missing."},
         {"nan in a number column", {"UPDATE [SiteSpecific] SET [Value] = 'nan'"},
-         "the column Value of its table SiteSpecific holds a value that is not a finite number."},
+         "the column Value of its table SiteSpecific holds the text \"nan\" where a finite number belongs."},
         {"inf in a number column", {"UPDATE [Subsurface Parameters] SET [ent_value] = 'inf' WHERE [ID] = 15"},
-         "the column ent_value of its table Subsurface Parameters holds a value that is not a finite number."},
+         "the column ent_value of its table Subsurface Parameters holds the text \"inf\" where a finite number "
+         "belongs."},
         {"an infinite real", {"UPDATE [SiteSpecific] SET [Value] = 9e999"},
          "the column Value of its table SiteSpecific holds a value that is not a finite number."},
         {"letters in an integer column", {"UPDATE [SelChems] SET [CASNumber] = 'fifty' WHERE [CASNumber] = 50000"},
-         "the column CASNumber of its table SelChems holds a value that is not a whole number."},
+         "the column CASNumber of its table SelChems holds the text \"fifty\" where a whole number belongs."},
         {"a fraction of a CAS number", {"UPDATE [SelChems] SET [CASNumber] = 71432.7 WHERE [CASNumber] = 71432"},
          "the column CASNumber of its table SelChems holds a value that is not a whole number."},
         {"a liner of 2.5", {"UPDATE [Parent Results] SET [Liner] = 2.5"},
@@ -1556,6 +1586,91 @@ TEST_F(SavedAnalysisTest, ACompanionLoadsOnlyFromPlainTablesWithItsColumnsAndNum
     EXPECT_EQ(Rows("SelChems"), selected);
     EXPECT_EQ(Db::Scalar("SELECT typeof([CASNumber]) FROM [SelChems] WHERE [CASNumber] = 50000").toString(),
               "integer");
+}
+
+// A number kept as a text in the companion is stored as SQLite reads it into the analysis
+// table's column: a number where SQLite reads one, and otherwise the open refuses the
+// companion naming the text, since SQLite would compare that text as above every number.
+TEST_F(SavedAnalysisTest, ACompanionNumberKeptAsATextIsStoredAsANumberOrRefused)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    // The companion's SelChems declares every column as text, so that it keeps the texts as written.
+    CompanionSql(Path("site.mdb"),
+                 {"CREATE TABLE [Texts] ([CASNumber] TEXT, [CAS_Str] TEXT, [ChemicalName] TEXT, [Leachateconc] TEXT)",
+                  "INSERT INTO [Texts] SELECT * FROM [SelChems] ORDER BY rowid", "DROP TABLE [SelChems]",
+                  "ALTER TABLE [Texts] RENAME TO [SelChems]"});
+    if (HasFatalFailure())
+        return;
+    QFile::copy(Path("site.mdb"), Path("pristine.mdb"));
+    const QString refused = "Unable to open the Access database file (" + Path("site.mdb") + "): the column %1 of its "
+                                                                                             "table SelChems holds ";
+    const struct {
+        const char* what;
+        const char* column;   // Leachateconc holds any finite number, CASNumber whole numbers
+        QString text;
+        const char* storedType;   // after the open; none when it refuses
+        QVariant stored;
+        QString reason;
+    } cases[] = {
+        {"a plain text", "Leachateconc", "2.5", "real", 2.5, {}},
+        {"between blanks", "Leachateconc", " 2.5 ", "real", 2.5, {}},
+        {"between a tab and a line end", "Leachateconc", "\t2.5\r\n", "real", 2.5, {}},
+        {"with its sign and an exponent", "Leachateconc", "+25e-1", "real", 2.5, {}},
+        {"a whole number between blanks", "CASNumber", " 50000 ", "integer", 50000, {}},
+        {"a whole number with an exponent", "CASNumber", "5e4", "integer", 50000, {}},
+        {"a whole number with a fraction of zero", "CASNumber", "50000.0", "integer", 50000, {}},
+        {"followed by a no-break space", "Leachateconc", QString("2.5") + QChar(0x00A0), nullptr, {},
+         "the text \"2.5<U+00A0>\" where a finite number belongs."},
+        {"after an ideographic space", "Leachateconc", QChar(0x3000) + QString("2.5"), nullptr, {},
+         "the text \"<U+3000>2.5\" where a finite number belongs."},
+        {"followed by a narrow no-break space", "Leachateconc", QString("2.5") + QChar(0x202F), nullptr, {},
+         "the text \"2.5<U+202F>\" where a finite number belongs."},
+        {"a whole number followed by a no-break space", "CASNumber", QString("50000") + QChar(0x00A0), nullptr, {},
+         "the text \"50000<U+00A0>\" where a whole number belongs."},
+        {"a decimal comma", "Leachateconc", "2,5", nullptr, {}, "the text \"2,5\" where a finite number belongs."},
+        {"beyond the doubles", "Leachateconc", "1e999", nullptr, {}, "a value that is not a finite number."},
+        {"a fraction in a whole-number column", "CASNumber", " 50000.5 ", nullptr, {},
+         "a value that is not a whole number."},
+    };
+    int boxes = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(Path("site.mdb"));
+        QFile::copy(Path("pristine.mdb"), Path("site.mdb"));
+        {
+            const QSqlDatabase db = Db::OpenFile(Path("site.mdb"), "edit_companion");
+            ASSERT_TRUE(Db::Exec(db, QString("UPDATE [SelChems] SET [%1] = ? WHERE [CAS_Str] = '50-00-0'").arg(c.column),
+                                 {c.text}));
+            ASSERT_EQ(Db::Scalar(db, QString("SELECT typeof([%1]) FROM [SelChems] WHERE [CAS_Str] = '50-00-0'")
+                                         .arg(c.column))
+                          .toString(),
+                      "text");
+        }
+        Db::CloseFile("edit_companion");
+        if (c.storedType) {
+            Open(Path("site.zlk"));
+            QSqlQuery stored =
+                Db::Run(QString("SELECT typeof([%1]), [%1] FROM [SelChems] WHERE [CAS_Str] = '50-00-0'").arg(c.column));
+            ASSERT_TRUE(stored.next());
+            EXPECT_EQ(stored.value(0).toString(), c.storedType);
+            EXPECT_EQ(stored.value(1), c.stored);
+        } else {
+            const QList<QList<QVariantList>> before = AllAnalysisRows();
+            MessageBox::Testing::QueueAnswer(Answer::Ok);
+            // An open that goes on asks for the tier: answered, so that the case fails instead of waiting.
+            QTimer::singleShot(0, [] {
+                if (ChildForm* dialog = Forms::Find("frmOpen")) {
+                    ADD_FAILURE() << "the open went on to ask for the tier";
+                    dialog->findChild<QPushButton*>("btnOpen")->click();
+                }
+            });
+            EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
+            QCoreApplication::processEvents();
+            ExpectBox(boxes++, "Cannot Open File", refused.arg(c.column) + c.reason);
+            EXPECT_EQ(AllAnalysisRows(), before);
+        }
+    }
 }
 
 // A save killed right after it made its temporaries leaves them beside a complete pair;
