@@ -44,6 +44,18 @@ QByteArray Bytes(const QString& path)
     return file.readAll();
 }
 
+// An open that goes on asks for the tier: answered, so that a case expecting a refusal
+// fails instead of waiting.
+void FailIfTheOpenAsksForTheTier()
+{
+    QTimer::singleShot(0, [] {
+        if (ChildForm* dialog = Forms::Find("frmOpen")) {
+            ADD_FAILURE() << "the open went on to ask for the tier";
+            dialog->findChild<QPushButton*>("btnOpen")->click();
+        }
+    });
+}
+
 // A page that shows a facility name not yet in the database, as a page that keeps
 // its entries until Next would.
 class StoringPage : public ChildForm {
@@ -1215,13 +1227,7 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
                 ASSERT_TRUE(Db::Exec(holder, "BEGIN") && Db::Exec(holder, "SELECT count(*) FROM [Facility]"));
             }
             MessageBox::Testing::QueueAnswer(Answer::Ok);
-            // An open that goes on asks for the tier: answered, so that the case fails instead of waiting.
-            QTimer::singleShot(0, [] {
-                if (ChildForm* dialog = Forms::Find("frmOpen")) {
-                    ADD_FAILURE() << "the open went on to ask for the tier";
-                    dialog->findChild<QPushButton*>("btnOpen")->click();
-                }
-            });
+            FailIfTheOpenAsksForTheTier();
             EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
             QCoreApplication::processEvents();
             ExpectBox(0, "Cannot Open File", sharedPage ? c.text.arg(sharedPage) : c.text);
@@ -1658,13 +1664,7 @@ TEST_F(SavedAnalysisTest, ACompanionNumberKeptAsATextIsStoredAsANumberOrRefused)
         } else {
             const QList<QList<QVariantList>> before = AllAnalysisRows();
             MessageBox::Testing::QueueAnswer(Answer::Ok);
-            // An open that goes on asks for the tier: answered, so that the case fails instead of waiting.
-            QTimer::singleShot(0, [] {
-                if (ChildForm* dialog = Forms::Find("frmOpen")) {
-                    ADD_FAILURE() << "the open went on to ask for the tier";
-                    dialog->findChild<QPushButton*>("btnOpen")->click();
-                }
-            });
+            FailIfTheOpenAsksForTheTier();
             EXPECT_FALSE(Analysis::OpenAnalysis(Path("site.zlk")));
             QCoreApplication::processEvents();
             ExpectBox(boxes++, "Cannot Open File", refused.arg(c.column) + c.reason);
