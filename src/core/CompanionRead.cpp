@@ -3,6 +3,7 @@
 #include "core/SavedAnalysisInternal.h"
 
 #include "core/Database.h"
+#include "core/TextFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -65,10 +66,11 @@ bool NamedAmong(const QString& name, const QStringList& names)
 // connection in UTF-8, as its header names it; empty for any other file.
 QString OtherTextEncoding(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened as any file from outside: what lies at the path may have become a fifo since.
+    const std::unique_ptr<QFile> file = TextFile::OpenToRead(path);
+    if (!file)
         return QString();
-    const std::optional<SqliteSchema::FileHeader> header = SqliteSchema::ReadHeader(file.read(SqliteSchema::FileHeader::kSize));
+    const std::optional<SqliteSchema::FileHeader> header = SqliteSchema::ReadHeader(file->read(SqliteSchema::FileHeader::kSize));
     if (!header)
         return QString();
     switch (header->textEncoding) {

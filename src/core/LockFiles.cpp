@@ -66,16 +66,18 @@ bool SameFile(const struct stat& a, const struct stat& b)
 // looking at locks and taking or letting them go. A lock held here is never opened a second
 // time: on NFS, where the system's lock is the whole file's POSIX lock, closing any
 // descriptor of the file lets go of the process's lock on it.
+// Both outlive every static: a lock held for the program's life (the program folder's) is let
+// go as statics are destroyed, in an order no file decides.
 std::mutex& Turns()
 {
-    static std::mutex turns;
-    return turns;
+    static auto* const turns = new std::mutex;
+    return *turns;
 }
 
 std::vector<int>& HeldHere()
 {
-    static std::vector<int> held;
-    return held;
+    static auto* const held = new std::vector<int>;
+    return *held;
 }
 
 bool IsHeldHere(const struct stat& info)
