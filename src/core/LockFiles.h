@@ -33,8 +33,8 @@ struct Taking {
 // removes the file when it lets the lock go.
 class LockFile {
 public:
-    // staleAfter: how old another computer's lock must be to hold nothing any more; zero:
-    // no age makes a lock stale.
+    // staleAfter: how old another computer's lock (or one whose process number this one
+    // cannot look up) must be to hold nothing any more; zero: no age makes a lock stale.
     LockFile(const QString& path, std::chrono::milliseconds staleAfter);
     ~LockFile() { Release(); }
     LockFile(const LockFile&) = delete;
@@ -61,16 +61,15 @@ private:
 // whose program still runs on this computer, whatever the file's times say. Where the file
 // system has no such locks, a lock file still empty (or with its last line not ended) is one
 // being made: it is waited for, a few seconds at most by this program's clock, before it
-// counts as a killed program's. The system's lock is
-// asked before the file is read (where it is enforced, a held lock cannot be read), and a
-// lock this process holds is never opened again (on NFS, closing any descriptor of a file
-// lets go of the process's lock on it). Anything at the lock's path that is not a plain
-// file (a folder, a link, a fifo, a device) is neither opened nor read, and a plain file
-// larger than a lock file or holding other text is not removed: the lock then fails at once
-// saying what is there. A stale lock in a folder that cannot be written cannot be taken
-// over and holds nothing: the outcome says that the folder cannot be written. Nothing else
-// beside the lock's path is looked at (the "<lock>.rmlock" that a QLockFile makes
-// included).
+// counts as a killed program's. The system's lock is asked before the file is read (where it
+// is enforced, a held lock cannot be read), and a lock this process holds is never opened
+// again (on NFS, closing any descriptor of a file lets go of the process's lock on it).
+// Anything at the lock's path that is not a plain file (a folder, a link, a fifo, a device) is
+// neither opened nor read, and a plain file larger than a lock file or holding other text is
+// not removed: the lock then fails at once saying what is there. A stale lock in a folder
+// that cannot be written cannot be taken over and holds nothing: the outcome says that the
+// folder cannot be written. Nothing else beside the lock's path is looked at (the
+// "<lock>.rmlock" that a QLockFile makes included).
 Taking Take(LockFile& lock, std::chrono::milliseconds wait);
 
 // The lines of a lock file that this process makes: its number, its executable's file name,
