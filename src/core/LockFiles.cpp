@@ -550,7 +550,9 @@ void LockFile::Release()
 
 QString RemoveIfNoProgramRuns(const QString& lockPath)
 {
-    return QStringLiteral("If you are sure that no such program is running, remove its lock file %1 and try again.")
+    // The path on a line of its own: a line broken inside it would leave a slash at the end.
+    return QStringLiteral("If you are sure that no such program is running, try again once you have removed its "
+                          "lock file:\n%1")
         .arg(Native(lockPath));
 }
 

@@ -191,9 +191,9 @@ TEST_F(SaveKill, AnotherProgramsSaveUnderWayKeepsOpensAndSavesOffThePair)
     helper.start(QStringLiteral(ZELK_SAVE_LOOP), {Target(), QStringLiteral("between"), QStringLiteral("2")});
     ASSERT_TRUE(KillTrials::WaitFor(helper, "at between")) << helper.readAllStandardError().toStdString();
     const QHash<QString, QByteArray> files = SaveFilesBytes();
-    const QString inUse = "Another program is using the analysis. If you are sure that no such program is running, remove its lock "
-                          "file " +
-                          Target() + ".lock and try again.";
+    const QString inUse = "Another program is using the analysis. If you are sure that no such program is running, "
+                          "try again once you have removed its lock file:\n" +
+                          Target() + ".lock";
 
     const Analysis::SavedFile opened = Analysis::ReadSavedFile(Target());
     EXPECT_EQ(opened.problem, Analysis::OpenProblem::CannotReadNow);
@@ -490,8 +490,8 @@ TEST_F(SaveKill, TwoNamesThatShareACompanionAreSavedOneAtATime)
     const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Path("site.ZLK"), state, {});
     EXPECT_FALSE(saved.saved);
     EXPECT_EQ(saved.reason, "Another program is using the analysis. If you are sure that no such program is running, "
-                            "remove its lock file " +
-                                Path("site.mdb.lock") + " and try again.");
+                            "try again once you have removed its lock file:\n" +
+                                Path("site.mdb.lock"));
     EXPECT_TRUE(SaveFilesBytes() == files);
 
     helper.write("go\n");
@@ -641,8 +641,8 @@ TEST_F(SaveKill, ASaveThroughALinkWritesTheFileItNamesKeepsTheLinkAndTakesItsLoc
     const Analysis::SavedFile held = Analysis::ReadSavedFile(Target());
     EXPECT_EQ(held.problem, Analysis::OpenProblem::CannotReadNow);
     EXPECT_EQ(held.reason, "Another program is using the analysis. If you are sure that no such program is running, "
-                           "remove its lock file " +
-                               Target() + ".lock and try again.");
+                           "try again once you have removed its lock file:\n" +
+                               Target() + ".lock");
     helper.write("go\n");
     ASSERT_TRUE(KillTrials::WaitFor(helper, "saved 1")) << helper.readAllStandardError().toStdString();
     ASSERT_TRUE(helper.waitForFinished(10000));

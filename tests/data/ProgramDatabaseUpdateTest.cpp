@@ -239,7 +239,7 @@ TEST_F(ProgramDatabaseUpdate, WaitsUntilNoProgramRunsFromTheFolder)
     const Outcome refused = Update();
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("ZELK is running from"))) << refused.err.toStdString();
-    EXPECT_TRUE(refused.err.contains("remove its lock file " + Folder() + "/zelk.lock and try again"))
+    EXPECT_TRUE(refused.err.contains("once you have removed its lock file:\n" + Folder() + "/zelk.lock"))
         << refused.err.toStdString();
     EXPECT_EQ(Bytes(Target()), before);
     EXPECT_FALSE(QFileInfo::exists(Record()));

@@ -89,8 +89,8 @@ TEST_F(SecondProgram, StopsSayingZelkIsRunningAndChangesNothing)
     EXPECT_EQ(MessageBox::Testing::ShownBoxes().first().text,
               "ZELK is already running from this folder (" + folder_.Path() +
                   ").\nGo on working in that program, or close it before starting ZELK again.\nIf you are sure that "
-                  "no such program is running, remove its lock file " +
-                  folder_.File(QStringLiteral("zelk.lock")) + " and try again.");
+                  "no such program is running, try again once you have removed its lock file:\n" +
+                  folder_.File(QStringLiteral("zelk.lock")));
     EXPECT_FALSE(Db::IsOpen());
     EXPECT_EQ(FolderBytes(folder_.Path()), before);
 
@@ -178,8 +178,9 @@ TEST(StartUpLock, AStartWhileTheBuildsUpdateHoldsTheFolderNamesTheUpdate)
     EXPECT_FALSE(OpenProgramFolder());
     ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
     const bool readable = qEnvironmentVariable("ZELK_FS_RULES") != QLatin1String("cifs");
-    const QString remove = "\nIf you are sure that no such program is running, remove its lock file " +
-                           folder.File(QStringLiteral("zelk.lock")) + " and try again.";
+    const QString remove =
+        "\nIf you are sure that no such program is running, try again once you have removed its lock file:\n" +
+        folder.File(QStringLiteral("zelk.lock"));
     EXPECT_EQ(MessageBox::Testing::ShownBoxes().first().text,
               (readable ? "ZELK cannot start yet: the build is updating the program database in this folder (" +
                               folder.Path() + "), with zelk_update_database.\nStart ZELK again once the build has ended."
