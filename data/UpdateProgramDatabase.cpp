@@ -418,8 +418,9 @@ int main(int argc, char** argv)
         break;
     case LockFiles::Taking::Outcome::Held:
         return Refuse(target, QStringLiteral("ZELK is running from %1. Close it and build again; until then the "
-                                             "file stays as it is.")
-                                  .arg(Native(folder)));
+                                             "file stays as it is. ")
+                                      .arg(Native(folder)) +
+                                  LockFiles::RemoveIfNoProgramRuns(lock.Path()));
     case LockFiles::Taking::Outcome::FolderCannotBeWritten:
         return Refuse(target, QStringLiteral("its folder cannot be written."));
     case LockFiles::Taking::Outcome::Failed:

@@ -115,8 +115,8 @@ AnalysisLock LockAnalysis(const QString& path, const QString& companion, QString
         case LockFiles::Taking::Outcome::FolderCannotBeWritten:
             break;
         case LockFiles::Taking::Outcome::Held:
-            *refusal = QStringLiteral("Another program is using the analysis (it holds %1).")
-                           .arg(QDir::toNativeSeparators(lock->Path()));
+            *refusal = QStringLiteral("Another program is using the analysis. ") +
+                       LockFiles::RemoveIfNoProgramRuns(lock->Path());
             return {};
         case LockFiles::Taking::Outcome::Failed:
             *refusal = taking.reason;

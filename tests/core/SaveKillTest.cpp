@@ -191,7 +191,9 @@ TEST_F(SaveKill, AnotherProgramsSaveUnderWayKeepsOpensAndSavesOffThePair)
     helper.start(QStringLiteral(ZELK_SAVE_LOOP), {Target(), QStringLiteral("between"), QStringLiteral("2")});
     ASSERT_TRUE(KillTrials::WaitFor(helper, "at between")) << helper.readAllStandardError().toStdString();
     const QHash<QString, QByteArray> files = SaveFilesBytes();
-    const QString inUse = "Another program is using the analysis (it holds " + Target() + ".lock).";
+    const QString inUse = "Another program is using the analysis. If you are sure that no such program is running, "
+                          "try again once you have removed its lock file:\n" +
+                          Target() + ".lock";
 
     const Analysis::SavedFile opened = Analysis::ReadSavedFile(Target());
     EXPECT_EQ(opened.problem, Analysis::OpenProblem::CannotReadNow);
@@ -487,7 +489,9 @@ TEST_F(SaveKill, TwoNamesThatShareACompanionAreSavedOneAtATime)
     state.climateCenterName = QStringLiteral("other name");
     const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Path("site.ZLK"), state, {});
     EXPECT_FALSE(saved.saved);
-    EXPECT_EQ(saved.reason, "Another program is using the analysis (it holds " + Path("site.mdb.lock") + ").");
+    EXPECT_EQ(saved.reason, "Another program is using the analysis. If you are sure that no such program is running, "
+                            "try again once you have removed its lock file:\n" +
+                                Path("site.mdb.lock"));
     EXPECT_TRUE(SaveFilesBytes() == files);
 
     helper.write("go\n");
@@ -636,7 +640,9 @@ TEST_F(SaveKill, ASaveThroughALinkWritesTheFileItNamesKeepsTheLinkAndTakesItsLoc
     ASSERT_TRUE(KillTrials::WaitFor(helper, "at between")) << helper.readAllStandardError().toStdString();
     const Analysis::SavedFile held = Analysis::ReadSavedFile(Target());
     EXPECT_EQ(held.problem, Analysis::OpenProblem::CannotReadNow);
-    EXPECT_EQ(held.reason, "Another program is using the analysis (it holds " + Target() + ".lock).");
+    EXPECT_EQ(held.reason, "Another program is using the analysis. If you are sure that no such program is running, "
+                           "try again once you have removed its lock file:\n" +
+                               Target() + ".lock");
     helper.write("go\n");
     ASSERT_TRUE(KillTrials::WaitFor(helper, "saved 1")) << helper.readAllStandardError().toStdString();
     ASSERT_TRUE(helper.waitForFinished(10000));

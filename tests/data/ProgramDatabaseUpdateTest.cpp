@@ -239,6 +239,8 @@ TEST_F(ProgramDatabaseUpdate, WaitsUntilNoProgramRunsFromTheFolder)
     const Outcome refused = Update();
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("ZELK is running from"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("once you have removed its lock file:\n" + Folder() + "/zelk.lock"))
+        << refused.err.toStdString();
     EXPECT_EQ(Bytes(Target()), before);
     EXPECT_FALSE(QFileInfo::exists(Record()));
     EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
