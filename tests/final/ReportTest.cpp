@@ -7,6 +7,7 @@
 #include "platform/FlexGrid.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
+#include "platform/ShippedFonts.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportEngine.h"
 #include "support/LayoutPrint.h"
@@ -1396,6 +1397,62 @@ TEST(ReportPages, NoLineOrRowOfARealReportCrossesAPageEdge)
     }
     EXPECT_GT(pages, 400);
     LayoutPrint::Write(print);
+}
+
+// Every word of the real reports of each WMU type and tier stays in its cell on an analysis whose
+// constituent names mix scripts in one word (CJK with digits and Latin letters, Greek, Cyrillic):
+// no glyph is drawn over the next column, and in the exported file's text no name runs into the
+// text of the next cell.
+TEST(ReportPages, NoWordOfARealReportIsDrawnOverAnotherWhateverItsScript)
+{
+    TestProgramFolder folder(TestProgramFolder::Database::Built);
+    const QDir templates(QStringLiteral(ZELK_SOURCE_DIR "/reports"));
+    for (const QString& name : templates.entryList(QDir::Files))
+        QFile::copy(templates.filePath(name), folder.File("Reports/" + name));
+    // The Latin end of each name, which the exported text holds (the font lacks CJK); the long
+    // run may break.
+    const QStringList ends = {"060x++", "Hexachlorocyclohexane\\(Lindane\\)", "Hexachlorophen", "Pentachlorophenol",
+                              "9tetrahydrocannabinolacid"};
+    folder.ExecuteSql(QString::fromUtf8(R"SQL(
+UPDATE [Chemical Data] SET [ChemicalName] = CASE rowid % 5
+WHEN 0 THEN '苯并芘二噁英多氯联苯四氯乙烯三氯甲烷060xxxxxxxxxxxxxxxxxxx' WHEN 1 THEN 'γHexachlorocyclohexane(Lindane)'
+WHEN 2 THEN 'ααααααHexachlorophen' WHEN 3 THEN 'жжжжжжPentachlorophenol' ELSE 'Δ9tetrahydrocannabinolacid' END;
+)SQL"));
+    AnalyseEveryShippedConstituent(folder);
+    const QStringList shipped = {ShippedFonts::Sans(), ShippedFonts::Mono()};
+    for (int wmu = 0; wmu < 4; ++wmu) {
+        for (const bool tier1 : {true, false}) {
+            const QString name = QString("WMU type %1, Tier %2").arg(wmu).arg(tier1 ? 1 : 2);
+            SCOPED_TRACE(name.toStdString());
+            ReportEngine engine;
+            QString error;
+            const Final::ReportInputs inputs{wmu, 0, "Composite Liner", "6"};
+            ASSERT_TRUE(tier1 ? Final::SetUpTier1Report(engine, inputs, &error)
+                              : Final::SetUpTier2Report(engine, inputs, &error))
+                << error.toStdString();
+            std::vector<Report::Block> blocks;
+            ASSERT_TRUE(engine.Read(&blocks)) << engine.LastError().toStdString();
+            const std::unique_ptr<Report::Document> document = Report::Layout(engine.WindowTitle(), blocks);
+            ASSERT_NE(document, nullptr);
+            const QStringList glyphs = ReportLines::GlyphsBeyondTheirRoom(*document, shipped);
+            EXPECT_TRUE(glyphs.isEmpty()) << glyphs.size() << " glyph runs beyond their room, the first "
+                                          << glyphs.mid(0, 10).join("\n").toStdString();
+            const QStringList lines = ReportLines::BeyondTheirRoom(*document);
+            EXPECT_TRUE(lines.isEmpty()) << lines.size() << " lines beyond their room, the first "
+                                         << lines.mid(0, 10).join("\n").toStdString();
+            if (wmu == 0) {
+                const QString pdf = folder.File(name + ".pdf");
+                ASSERT_TRUE(engine.ExportPdf(pdf)) << engine.LastError().toStdString();
+                const QString text = PdfText(pdf);
+                for (const QString& end : ends) {
+                    EXPECT_TRUE(text.contains(QRegularExpression(end))) << end.toStdString();
+                    const QRegularExpression flush(end + "\\S");
+                    EXPECT_FALSE(text.contains(flush)) << end.toStdString() << " runs into the next cell: "
+                                                       << flush.match(text).captured().toStdString();
+                }
+            }
+        }
+    }
 }
 
 // The shipped citations and, in Tier 2, every constituent of Tier 1's selection with results
