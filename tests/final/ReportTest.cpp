@@ -131,6 +131,20 @@ protected:
     }
     ReportEngine* Engine(const char* name) { return Forms::Find("frmFinal")->findChild<ReportEngine*>(name); }
     void ClickReport() { Forms::Find("frmFinal")->findChild<QPushButton*>("btnReport")->click(); }
+    // Clicks Report where it cannot be produced, answering Tier 1's details question (when it is
+    // asked) and the box that says why: that box, which no preview came with.
+    MessageBox::Testing::Shown RefusedReport(bool asksForDetails)
+    {
+        if (asksForDetails)
+            MessageBox::Testing::QueueAnswer(MessageBox::Answer::Yes);
+        MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+        const qsizetype before = MessageBox::Testing::ShownBoxes().size();
+        ClickReport();
+        EXPECT_TRUE(Previews().isEmpty());
+        const auto& shown = MessageBox::Testing::ShownBoxes();
+        EXPECT_GT(shown.size(), before);
+        return shown.size() > before ? shown.last() : MessageBox::Testing::Shown{};
+    }
 
     TestProgramFolder folder_;
 };
@@ -1113,20 +1127,63 @@ TEST_F(ReportCommand, AReportThatCannotBeBuiltIsReportedAndNotShown)
         SCOPED_TRACE(c.name);
         c.change();
         OpenFinalScreen(c.tier, c.wmu);
-        if (QString(c.tier) == "Tier 1" && c.wmu >= 0 && c.wmu <= 3)
-            MessageBox::Testing::QueueAnswer(MessageBox::Answer::Yes);
-        MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
-        const qsizetype before = MessageBox::Testing::ShownBoxes().size();
-        ClickReport();
-        const auto& shown = MessageBox::Testing::ShownBoxes();
-        ASSERT_GT(shown.size(), before);
-        EXPECT_EQ(shown.last().title, "Report");
-        EXPECT_TRUE(shown.last().text.startsWith("The report could not be produced.\n"));
-        EXPECT_TRUE(shown.last().text.contains(c.reason)) << shown.last().text.toStdString();
-        EXPECT_TRUE(Previews().isEmpty());
+        const MessageBox::Testing::Shown box = RefusedReport(QString(c.tier) == "Tier 1" && c.wmu >= 0 && c.wmu <= 3);
+        EXPECT_EQ(box.title, "Report");
+        EXPECT_TRUE(box.text.startsWith("The report could not be produced.\n"));
+        EXPECT_TRUE(box.text.contains(c.reason)) << box.text.toStdString();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         Forms::Unload("frmFinal");
     }
+}
+
+// A report that cannot read the analysis database names the file and says why: another program
+// is writing it (in both tiers, for the facility name and a count alike), or it is empty. Each
+// befalls the file after the final screen has opened on it.
+TEST_F(ReportCommand, AnAnalysisDatabaseThatCannotBeReadIsNamedWithItsReason)
+{
+    const QString path = QDir::toNativeSeparators(Db0());
+    const QString writing = "another program is writing " + path + "; once it has finished, the report can be produced.";
+    // The program waits 5 s for a writer to finish; the test need not.
+    ASSERT_TRUE(Db::Exec("PRAGMA busy_timeout = 100"));
+    QSqlDatabase holder = Db::OpenFile(Db0(), "holder");
+    enum class Befalls { Locked, LockedBeforeItsSchemaIsRead, Emptied };
+    const struct {
+        const char* tier;
+        Befalls befalls;
+        QString reason;
+    } cases[] = {
+        {"Tier 1", Befalls::Locked, "The facility name cannot be read: " + writing},
+        {"Tier 2", Befalls::Locked, "The facility name cannot be read: " + writing},
+        {"Tier 2", Befalls::LockedBeforeItsSchemaIsRead, "The facility name cannot be read: " + writing},
+        {"Tier 2", Befalls::Emptied, "The facility name cannot be read: " + path + " is empty."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        OpenFinalScreen(c.tier, 0);
+        if (c.befalls == Befalls::LockedBeforeItsSchemaIsRead) {
+            // Opened again, the program's connection reads the schema with its next statement.
+            ASSERT_TRUE(Db::OpenProgramDatabase());
+            ASSERT_TRUE(Db::Exec("PRAGMA busy_timeout = 100"));
+        }
+        const bool locked = c.befalls != Befalls::Emptied;
+        if (locked)
+            ASSERT_TRUE(Db::Exec(holder, "BEGIN EXCLUSIVE"));
+        else
+            ASSERT_TRUE(QFile::resize(Db0(), 0));
+        EXPECT_EQ(RefusedReport(QString(c.tier) == "Tier 1").text.toStdString(),
+                  ("The report could not be produced.\n" + c.reason).toStdString());
+        if (locked) {
+            // A count read under the lock says the same.
+            int count = -1;
+            QString error;
+            EXPECT_FALSE(Final::ReadCount("select count(*) from LocDChems", &count, &error));
+            EXPECT_EQ(error.toStdString(), ("The count \"select count(*) from LocDChems\" cannot be read: " + writing).toStdString());
+            Db::Exec(holder, "ROLLBACK");
+        }
+        Forms::Unload("frmFinal");
+    }
+    holder = QSqlDatabase();
+    Db::CloseFile("holder");
 }
 
 // A large analysis on the shipped database: every shipped constituent selected (76), each at

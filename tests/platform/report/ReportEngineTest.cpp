@@ -763,6 +763,12 @@ TEST_F(ReportEngineTest, EachDataFileThatCannotBeReadIsRefusedForItsCause)
         journal.write(QByteArray(512, '\0'));
     }
 
+    const QString empty = dir_.filePath("empty.db");
+    {
+        QFile file(empty);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
     const std::string journalNotFinished = " of a change not finished lies beside it; once the program that writes "
                                            "the file has finished or undone that change, it can be read.";
     const struct {
@@ -776,6 +782,7 @@ TEST_F(ReportEngineTest, EachDataFileThatCannotBeReadIsRefusedForItsCause)
          "The data file " + shown(link)
              + " cannot be opened: it is a link, which a report does not follow; give the file it leads to."},
         {"a folder", folder, "The data file " + shown(folder) + " cannot be opened: it is not a plain file."},
+        {"an empty file", empty, "The data file " + shown(empty) + " cannot be read by a report: it is empty."},
         {"a hot rollback journal", interrupted,
          "The data file " + shown(interrupted) + " cannot be read by a report: the journal interrupted.db-journal"
              + journalNotFinished},
