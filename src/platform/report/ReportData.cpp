@@ -428,6 +428,12 @@ struct DataFiles::Private {
             *error = TooLarge(path);
             return false;
         }
+        // SQLite takes an empty file for a database without tables, which each statement would
+        // report as a table it lacks.
+        if (file.Size() == 0) {
+            *error = QStringLiteral("The data file %1 cannot be read by a report: it is empty.").arg(shown);
+            return false;
+        }
         const qint64 size = file.Size();
         auto* owned = static_cast<unsigned char*>(sqlite3_malloc64(sqlite3_uint64(std::max<qint64>(size, 1))));
         if (!owned) {
