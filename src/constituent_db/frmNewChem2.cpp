@@ -11,9 +11,8 @@
 #include "platform/MessageBox.h"
 #include "platform/Twips.h"
 
-#include <QChildEvent>
+#include <QEvent>
 #include <QHeaderView>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QStyle>
 
@@ -90,16 +89,16 @@ frmNewChem2::frmNewChem2() : WizardPage(QStringLiteral("frmNewChem2"), Placement
                 [this, grid](int row, int col, const QString&, const QString& newText, bool* cancel) {
                     if (col != kValueCol)
                         return;
+                    // The cell keeps what it held; the text stays in its editor to be corrected.
                     const QString message = BoundsMessage(grid, row, newText);
                     if (!message.isEmpty()) {
                         *cancel = true;
-                        RefuseValue(grid, row, message);
+                        MessageBox::Show(message, MessageBox::Buttons::Ok, QStringLiteral("Invalid Input"));
                         return;
                     }
                     const bool logKoc = grid == NewChemGrid_Physical && row == NewConstituentRules::kLogKocRow;
                     if (newText.isEmpty() || NewConstituentRules::AcceptedValue(newText, logKoc))
                         return;
-                    // The cell keeps what it held; the text stays in its editor to be corrected.
                     *cancel = true;
                     MessageBox::Show(NewConstituentRules::InvalidValueMessage(), MessageBox::Buttons::Ok,
                                      QStringLiteral("Invalid Data"));
@@ -124,7 +123,6 @@ DataGrid* frmNewChem2::NewEntryGrid(const QString& name, const QString& accessib
     grid->SetColumnLocked(0, true);
     grid->horizontalHeader()->setStretchLastSection(true);
     grid->installEventFilter(this);
-    grid->viewport()->installEventFilter(this);
     return grid;
 }
 
@@ -210,16 +208,6 @@ QString frmNewChem2::BoundsMessage(const DataGrid* grid, int row, const QString&
     return QString();
 }
 
-void frmNewChem2::RefuseValue(DataGrid* grid, int row, const QString& message)
-{
-    grid->SetCellText(row, kValueCol, QString());
-    WriteBack(grid == NewChemGrid_Physical ? physical_ : chemical_, row, kValueCol);
-    grid->SetCellStyle(row, kValueCol, kMissing);
-    MessageBox::Show(message, MessageBox::Buttons::Ok, QStringLiteral("Invalid Input"));
-    // The value is typed again where it was refused, whichever key left the cell.
-    grid->KeepEditingCell(row, kValueCol, QString());
-}
-
 void frmNewChem2::RowLoaded(DataGrid* grid, int row)
 {
     if (!grid->CellText(row, kValueCol).isEmpty() && grid->CellText(row, kSourceCol).isEmpty())
@@ -228,29 +216,9 @@ void frmNewChem2::RowLoaded(DataGrid* grid, int row)
 
 bool frmNewChem2::eventFilter(QObject* watched, QEvent* event)
 {
-    for (DataGrid* grid : {NewChemGrid_Physical, NewChemGrid_Chemical}) {
-        if (watched == grid && event->type() == QEvent::FocusIn) {
+    for (DataGrid* grid : {NewChemGrid_Physical, NewChemGrid_Chemical})
+        if (watched == grid && event->type() == QEvent::FocusIn)
             currentGridName = grid == NewChemGrid_Physical ? kPhysical : kChemical;
-        } else if (watched == grid->viewport() && event->type() == QEvent::ChildPolished) {
-            // The bounds are tested on the text that results from each key or paste.
-            auto* editor = qobject_cast<QLineEdit*>(static_cast<QChildEvent*>(event)->child());
-            if (editor && !editor->property("boundsWatched").toBool()) {
-                editor->setProperty("boundsWatched", true);
-                connect(editor, &QLineEdit::textEdited, this, [this, grid, editor](const QString& text) {
-                    const int row = grid->currentRow();
-                    if (grid->currentColumn() != kValueCol || row < 0)
-                        return;
-                    const QString message = BoundsMessage(grid, row, text);
-                    if (message.isEmpty())
-                        return;
-                    // The editor closes empty before the message takes the focus.
-                    editor->clear();
-                    grid->CommitPendingEdit();
-                    RefuseValue(grid, row, message);
-                });
-            }
-        }
-    }
     return WizardPage::eventFilter(watched, event);
 }
 

@@ -52,8 +52,6 @@ private:
     void WriteBack(const ScratchGrid& scratch, int row, int col);
     // The message of a value beyond its row's bounds; empty when within them.
     QString BoundsMessage(const DataGrid* grid, int row, const QString& text) const;
-    // Empties the value cell, marks it "Missing", says why and keeps the keyboard in it.
-    void RefuseValue(DataGrid* grid, int row, const QString& message);
     void RowLoaded(DataGrid* grid, int row);
     void selSourceDDown_CloseUp(int position);
     void cmdAdd_Click();

@@ -9,6 +9,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QSignalBlocker>
 #include <QStyledItemDelegate>
 
@@ -24,17 +25,28 @@ public:
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
-        auto* line = qobject_cast<QLineEdit*>(editor);
+        const QPointer<QLineEdit> line = qobject_cast<QLineEdit*>(editor);
         if (!line)
             return;
         const bool typing = editor->window()->focusWidget() == editor;
-        if (!grid_->EditCell(index.row(), index.column(), line->text()) && grid_->EditRefused())
-            grid_->KeepEditingCell(index.row(), index.column(), line->text());
+        const QString text = line->text();
+        if (!grid_->EditCell(index.row(), index.column(), text) && grid_->EditRefused())
+            grid_->KeepEditingCell(index.row(), index.column(), text);
         // A check may have shown a modal message, and the window becomes active again
         // only after the editor is gone: the keyboard must come back to the grid, not
         // to the first widget of the window.
-        if (typing && !editor->hasFocus())
+        if (typing && (!line || !line->hasFocus()))
             grid_->setFocus(Qt::OtherFocusReason);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        // The message of a check taking the keyboard ends no edit: the edit being checked
+        // waits for the answer, and is neither stored twice nor closed under the check.
+        if (event->type() == QEvent::FocusOut && grid_->CheckRunning())
+            return true;
+        return QStyledItemDelegate::eventFilter(object, event);
     }
 
 private:
@@ -481,23 +493,31 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 bool DataGrid::CommitPendingEdit()
 {
     bool accepted = true;
-    // An open editor is a visible line edit on the grid's viewport.
-    const auto editors = viewport()->findChildren<QLineEdit*>();
-    for (QLineEdit* editor : editors) {
-        if (editor->isHidden())
+    // An open editor is a visible line edit on the grid's viewport. Editors closed before go
+    // while a check's message is up, so each is held by a guard.
+    QList<QPointer<QLineEdit>> editors;
+    for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>())
+        editors.append(editor);
+    for (const QPointer<QLineEdit>& editor : std::as_const(editors)) {
+        if (!editor || editor->isHidden())
             continue;
         editRefused_ = false;
         emit itemDelegate()->commitData(editor);
         accepted = accepted && !editRefused_;
-        emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        if (editor)
+            emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
     return accepted;
 }
 
 void DataGrid::CommitAllPendingEdits()
 {
-    const auto widgets = QApplication::allWidgets();
-    for (QWidget* widget : widgets)
+    QList<QPointer<DataGrid>> grids;
+    for (QWidget* widget : QApplication::allWidgets())
         if (auto* grid = qobject_cast<DataGrid*>(widget))
+            grids.append(grid);
+    // A check's message may close a page, and its grids with it.
+    for (const QPointer<DataGrid>& grid : std::as_const(grids))
+        if (grid)
             grid->CommitPendingEdit();
 }

@@ -70,6 +70,8 @@ public:
     // the cell as it was. A check that writes the cell itself through SetCellText (a
     // formatted number, an emptied cell) has taken the edit its own way.
     bool EditRefused() const { return editRefused_; }
+    // Whether a BeforeUpdate check is running, its message perhaps up.
+    bool CheckRunning() const { return checkedCell_.isValid(); }
 
     // Gives the keyboard back to the cell, in an open editor holding text all selected (the
     // editor's or the cell's own text when none is given), once the edit under way has

@@ -1,6 +1,7 @@
 #include "platform/FileDialog.h"
 
 #include "core/AnalysisState.h"
+#include "platform/ModalAnswer.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,7 +54,10 @@ TestHooks& Hooks()
     return hooks;
 }
 
-bool TakeTestAnswer(const Testing::Shown& shown, QString* answer)
+// In tests the dialog is shown as to a user and answered from inside once it has the
+// keyboard: the control that had the keyboard loses it as it does on a desktop. False when
+// tests are not answering dialogs.
+bool AnswerInTest(QFileDialog& dialog, const Testing::Shown& shown, QString* answer)
 {
     TestHooks& hooks = Hooks();
     if (!hooks.enabled)
@@ -66,6 +70,13 @@ bool TakeTestAnswer(const Testing::Shown& shown, QString* answer)
     } else {
         *answer = hooks.names.dequeue();
     }
+    // The dialog's own checks of the name (a file to replace, one that is missing) are the
+    // program's to make, not the dialog's: it only has to be there and be closed.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    const bool accept = !answer->isEmpty();
+    ModalAnswer::Exec(
+        &dialog, [&dialog, accept] { static_cast<QDialog&>(dialog).done(accept ? QDialog::Accepted : QDialog::Rejected); },
+        [](const QString& fault) { qWarning("%s", qPrintable(fault)); });
     return true;
 }
 
@@ -113,27 +124,32 @@ QString GetOpenFileName(const QString& title, const QString& filter, int filterI
                         const QString& initialPath, QWidget* parent)
 {
     const QString start = StartPath(initialPath);
-    QString answer;
-    if (TakeTestAnswer({title, filter, false, start}, &answer))
-        return Chosen(answer);
     const QString qtFilter = ToQtFilter(filter);
-    QString selected = FilterAt(qtFilter, filterIndex);
-    return Chosen(QFileDialog::getOpenFileName(parent ? parent : QApplication::activeWindow(), title, start,
-                                               qtFilter, &selected));
+    QFileDialog dialog(parent ? parent : QApplication::activeWindow(), title, start, qtFilter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    if (const QString selected = FilterAt(qtFilter, filterIndex); !selected.isEmpty())
+        dialog.selectNameFilter(selected);
+    QString answer;
+    if (AnswerInTest(dialog, {title, filter, false, start}, &answer))
+        return Chosen(answer);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return Chosen(dialog.selectedFiles().constFirst());
 }
 
 QString GetSaveFileName(const QString& title, const QString& filter, const QString& defaultExtension,
                         bool overwritePrompt, const QString& initialPath, QWidget* parent)
 {
     const QString start = StartPath(initialPath);
-    QString answer;
-    if (TakeTestAnswer({title, filter, true, start}, &answer))
-        return Chosen(answer);
     QFileDialog dialog(parent ? parent : QApplication::activeWindow(), title, start, ToQtFilter(filter));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setDefaultSuffix(defaultExtension);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !overwritePrompt);
+    QString answer;
+    if (AnswerInTest(dialog, {title, filter, true, start}, &answer))
+        return Chosen(answer);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return Chosen(dialog.selectedFiles().constFirst());

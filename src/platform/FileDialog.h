@@ -40,9 +40,10 @@ struct Shown {
     QString initialPath;   // where the dialog starts (StartPath)
 };
 
-// While enabled no dialog is shown: each call takes the next queued file name
-// (an empty one cancels); a call with none queued is reported to onUnexpected.
-// Enabling forgets the folder used last.
+// While enabled every dialog is recorded and shown as it is to a user, and answered from
+// inside it once it has the keyboard by the next queued file name (an empty one cancels); a
+// dialog with none queued is reported to onUnexpected and cancelled. Enabling forgets the
+// folder used last.
 void Enable(std::function<void(const Shown&)> onUnexpected);
 void Disable();
 void QueueFileName(const QString& path);

@@ -82,13 +82,11 @@ bool GridEditing::FilterKey(QObject* watched, QKeyEvent* key)
     const int row = grid_->currentRow();
     const int col = grid_->currentColumn();
     if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-        if (!onEnter_ || row < 0 || col < 0)
+        // Enter in an editor ends the edit, which the grid checks as it stores it.
+        if (!onEnter_ || row < 0 || col < 0 || watched == editor_)
             return false;
-        if (watched == editor_)
-            return !onEnter_(row, col, static_cast<QLineEdit*>(editor_.data())->text());
-        // The editor lets an accepted Enter through to the grid and the view stores the
-        // text only later: the text was checked in the editor, the cell still holds the
-        // old one.
+        // The editor lets Enter through to the grid and the view stores the text only later,
+        // as it checks it: the cell still holds the old one.
         if (editor_)
             return true;
         onEnter_(row, col, grid_->CellText(row, col));

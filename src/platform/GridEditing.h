@@ -35,8 +35,7 @@ class GridEditing : public QObject {
 public:
     // Whether column col accepts the typed character.
     using CharRule = std::function<bool(int col, QChar c)>;
-    // Enter in a cell, with the text being edited (or the cell's text when no edit is
-    // open); false keeps the edit open and discards the key.
+    // Enter on a cell with no edit open, with the cell's text; the key goes no further.
     using EnterHandler = std::function<bool(int row, int col, const QString& text)>;
 
     GridEditing(DataGrid* grid, CharRule accepts, EnterHandler onEnter = {});

@@ -1,10 +1,13 @@
 #include "platform/MessageBox.h"
 
+#include "platform/ModalAnswer.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QQueue>
+#include <QStringList>
 
 namespace MessageBox {
 
@@ -13,6 +16,7 @@ namespace {
 struct TestHooks {
     bool enabled = false;
     std::function<void(const Testing::Shown&)> onUnexpected;
+    std::function<void(const QString&)> onFault;
     struct Queued {
         Answer answer;
         std::function<void()> meanwhile;
@@ -50,25 +54,40 @@ QMessageBox::StandardButton StandardButton(Answer answer)
     return QMessageBox::Ok;
 }
 
+QString AnswerName(Answer answer)
+{
+    switch (answer) {
+    case Answer::Ok: return QStringLiteral("OK");
+    case Answer::Cancel: return QStringLiteral("Cancel");
+    case Answer::Yes: return QStringLiteral("Yes");
+    case Answer::No: return QStringLiteral("No");
+    }
+    return QString();
+}
+
+Answer AnswerOf(int pressed, Buttons buttons)
+{
+    switch (pressed) {
+    case QMessageBox::Ok: return Answer::Ok;
+    case QMessageBox::Yes: return Answer::Yes;
+    case QMessageBox::No: return Answer::No;
+    case QMessageBox::Cancel: return Answer::Cancel;
+    default: return SafeDefault(buttons);
+    }
+}
+
+void Fault(const QString& what)
+{
+    if (Hooks().onFault)
+        Hooks().onFault(what);
+    else
+        qWarning("%s", qPrintable(what));
+}
+
 Answer ShowBox(const QString& text, Buttons buttons, const QString& title, Icon icon, const ButtonTexts* texts,
                QWidget* parent)
 {
     const QString caption = title.isEmpty() ? QStringLiteral("ZELK") : title;
-    TestHooks& hooks = Hooks();
-    if (hooks.enabled) {
-        const Testing::Shown shown{caption, text, buttons, texts ? *texts : ButtonTexts{}};
-        hooks.shown.append(shown);
-        if (hooks.answers.isEmpty()) {
-            if (hooks.onUnexpected)
-                hooks.onUnexpected(shown);
-            return SafeDefault(buttons);
-        }
-        const TestHooks::Queued queued = hooks.answers.dequeue();
-        if (queued.meanwhile)
-            queued.meanwhile();
-        return queued.answer;
-    }
-
     QMessageBox box(parent ? parent : QApplication::activeWindow());
     box.setWindowTitle(caption);
     box.setText(text);
@@ -98,13 +117,33 @@ Answer ShowBox(const QString& text, Buttons buttons, const QString& title, Icon 
             }
         box.setDefaultButton(StandardButton(SafeDefault(buttons)));
     }
-    switch (box.exec()) {
-    case QMessageBox::Ok: return Answer::Ok;
-    case QMessageBox::Yes: return Answer::Yes;
-    case QMessageBox::No: return Answer::No;
-    case QMessageBox::Cancel: return Answer::Cancel;
-    default: return SafeDefault(buttons);
+
+    TestHooks& hooks = Hooks();
+    if (hooks.enabled) {
+        const Testing::Shown shown{caption, text, buttons, texts ? *texts : ButtonTexts{}};
+        hooks.shown.append(shown);
+        TestHooks::Queued queued{SafeDefault(buttons), {}};
+        if (!hooks.answers.isEmpty())
+            queued = hooks.answers.dequeue();
+        else if (hooks.onUnexpected)
+            hooks.onUnexpected(shown);
+        QAbstractButton* press = box.button(StandardButton(queued.answer));
+        if (!press) {
+            Fault(QStringLiteral("The answer %1 names no button of the message box \"%2\": %3")
+                      .arg(AnswerName(queued.answer), caption, text));
+            press = box.button(StandardButton(SafeDefault(buttons)));
+        }
+        const int pressed = ModalAnswer::Exec(
+            &box,
+            [press, &queued] {
+                if (queued.meanwhile)
+                    queued.meanwhile();
+                press->click();
+            },
+            Fault);
+        return AnswerOf(pressed, buttons);
     }
+    return AnswerOf(box.exec(), buttons);
 }
 
 } // namespace
@@ -122,11 +161,12 @@ Answer Show(const QString& text, Buttons buttons, const QString& title, Icon ico
 
 namespace Testing {
 
-void Enable(std::function<void(const Shown&)> onUnexpected)
+void Enable(std::function<void(const Shown&)> onUnexpected, std::function<void(const QString&)> onFault)
 {
     TestHooks& hooks = Hooks();
     hooks.enabled = true;
     hooks.onUnexpected = std::move(onUnexpected);
+    hooks.onFault = std::move(onFault);
     hooks.answers.clear();
     hooks.shown.clear();
 }
@@ -158,6 +198,12 @@ const QList<Shown>& ShownBoxes()
 
 void Clear()
 {
+    if (!Hooks().answers.isEmpty()) {
+        QStringList left;
+        for (const TestHooks::Queued& queued : std::as_const(Hooks().answers))
+            left << AnswerName(queued.answer);
+        Fault(QStringLiteral("Queued message box answers were never given: ") + left.join(QStringLiteral(", ")));
+    }
     Hooks().answers.clear();
     Hooks().shown.clear();
 }

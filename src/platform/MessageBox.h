@@ -52,9 +52,12 @@ struct Shown {
     ButtonTexts texts;
 };
 
-// While enabled no box is shown: each call takes the next queued answer and is
-// recorded; a call with no queued answer is reported to onUnexpected.
-void Enable(std::function<void(const Shown&)> onUnexpected);
+// While enabled every box is recorded and shown as it is to a user, and the next queued
+// answer's button is pressed from inside it once it has the keyboard, so that whatever had
+// the keyboard loses it as on a desktop. A box with no queued answer is reported to
+// onUnexpected and answered by the answer that changes least; an answer that names no button
+// of its box, and answers still queued when Clear is called, are reported to onFault.
+void Enable(std::function<void(const Shown&)> onUnexpected, std::function<void(const QString&)> onFault = {});
 void Disable();
 bool IsEnabled();
 // meanwhile runs while the box is open, before the answer is given: as another program may

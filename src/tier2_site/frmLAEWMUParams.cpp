@@ -300,17 +300,12 @@ void frmLAEWMUParams::LPGrid_LostFocus()
     CheckValueCell(LPGrid_->currentRow(), CheckMode::FocusLost);
 }
 
-bool frmLAEWMUParams::LPGrid_Enter(int row, int col, const QString& text)
+bool frmLAEWMUParams::LPGrid_Enter(int row, int col, const QString&)
 {
-    if (col != kValueCol)
-        return true;
-    checkingEdit_ = true;
-    const bool passed = CheckValueCell(row, CheckMode::Enter, &text);
-    checkingEdit_ = false;
-    // As a refusal by leaving the cell: the text stays in its editor, all selected.
-    if (!passed)
-        LPGrid_->KeepEditingCell(row, kValueCol, text);
-    return passed;
+    // What the cell holds; an edit under way is checked as the grid stores it.
+    if (col == kValueCol)
+        return CheckValueCell(row, CheckMode::Enter);
+    return true;
 }
 
 void frmLAEWMUParams::RefuseCell(int row, bool takeFocus)

@@ -279,7 +279,9 @@ TEST_F(NewConstituent, KeyRulesPerRow)
     EXPECT_EQ(NewConstituentRules::AcceptedValue(Chemical()->CellText(2, 1), false), 0.00555);
 }
 
-TEST_F(NewConstituent, BoundsAreCheckedOnTheTextThatResults)
+// A value beyond its row's bounds is refused as its edit ends, never at a key on the way there:
+// the cell keeps the value it held, the editor the refused text, and Esc gives the value back.
+TEST_F(NewConstituent, BoundsAreCheckedAsTheEditEnds)
 {
     OpenDataPage();
     const struct {
@@ -288,28 +290,45 @@ TEST_F(NewConstituent, BoundsAreCheckedOnTheTextThatResults)
         const char* text;
         const char* message;   // null: accepted
     } cases[] = {
+        {true, 2, "78", nullptr},
         {true, 2, "1000000001", "You cannot enter a value greater than 1E+9 for the parameter Molecular Weight"},
+        {true, 2, "2E10", "You cannot enter a value greater than 1E+9 for the parameter Molecular Weight"},
         {true, 2, "1000000000", nullptr},
         {true, 4, "-1000", nullptr},
         {true, 4, "-1000.5", "You cannot enter a value smaller than -1000 for the parameter Log(Koc)"},
         {false, 0, "2e9", "You cannot enter a value greater than 1E+9 for the parameter MCL (mg/L)"},
+        {false, 3, "-2000", "You cannot enter a value smaller than -1000 for the parameter HBN [NC-Ingest.] (mg/L)"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
         DataGrid* grid = c.physical ? Physical() : Chemical();
+        const QString held = grid->CellText(c.row, 1);
         Boxes::Clear();
         if (c.message)
             Boxes::QueueAnswer(Answer::Ok);
-        Type(grid, c.row, c.text);
+        EXPECT_EQ(Type(grid, c.row, c.text), c.text) << "every key reaches the editor";
         if (!c.message) {
-            EXPECT_TRUE(Boxes::ShownBoxes().isEmpty()) << c.text;
+            EXPECT_TRUE(Boxes::ShownBoxes().isEmpty());
             EXPECT_EQ(grid->CellText(c.row, 1).toStdString(), c.text);
             continue;
         }
-        ASSERT_EQ(Boxes::ShownBoxes().size(), 1) << c.text;
+        ASSERT_EQ(Boxes::ShownBoxes().size(), 1);
         EXPECT_EQ(LastText(), c.message);
         EXPECT_EQ(LastTitle(), "Invalid Input");
-        EXPECT_EQ(grid->CellText(c.row, 1), "") << c.text;
-        EXPECT_EQ(grid->CellStyle(c.row, 1), "Missing") << c.text;
+        EXPECT_EQ(grid->CellText(c.row, 1), held) << "the cell keeps its value";
+        QLineEdit* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && grid->isAncestorOf(editor)) << "the refused text keeps the keyboard";
+        EXPECT_EQ(editor->text().toStdString(), c.text);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->CellText(c.row, 1), held);
+        EXPECT_EQ(Db::Scalar(QStringLiteral("Select vals from %1 where rowid = (Select rowid from %1 order by rowid "
+                                            "limit 1 offset %2)")
+                                 .arg(c.physical ? "[NewChem_PhysicalData]" : "[NewChem_ChemicalData]")
+                                 .arg(c.row))
+                      .toString(),
+                  held)
+            << "nor does the table take the refused text";
     }
     // A value set without typing (a paste into a committed cell) meets the same check.
     Boxes::Clear();

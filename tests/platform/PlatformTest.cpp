@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPaintEvent>
 #include <QPushButton>
@@ -37,6 +38,71 @@ TEST(MessageBox, AnswersComeFromTheQueueAndEveryBoxIsRecorded)
 
 // Buttons that say what they do: their captions replace the standard texts, and Enter takes
 // the answer that changes least.
+// Counts the times a widget loses the keyboard.
+class FocusLosses : public QObject {
+public:
+    explicit FocusLosses(QWidget* widget) { widget->installEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            ++count;
+        return false;
+    }
+};
+
+// A window whose text box has the keyboard, as a page's cell editor has it when a box comes up.
+struct TypingWindow {
+    TypingWindow()
+    {
+        window.resize(200, 80);
+        window.show();
+        window.activateWindow();
+        box->setFocus();
+    }
+    bool Ready() { return QTest::qWaitForWindowActive(&window) && box->hasFocus(); }
+    QWidget window;
+    QLineEdit* box = new QLineEdit(&window);
+    FocusLosses losses{box};
+};
+
+// A test's answer is pressed in the box itself once it is up with the keyboard: the text box
+// that had it loses it, as on a desktop, and has it again once the box is answered.
+TEST(MessageBox, AnswersArePressedInTheShownBoxOnceItHasTheKeyboard)
+{
+    TypingWindow typing;
+    ASSERT_TRUE(typing.Ready());
+    QString seen;
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::Yes, [&seen, &typing] {
+        const auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        seen = box && box->isVisible() && QApplication::activeWindow() == box && !typing.box->hasFocus()
+                   ? box->text()
+                   : QStringLiteral("no box with the keyboard");
+    });
+    EXPECT_EQ(MessageBox::Show("Replace it?", MessageBox::Buttons::YesNo), MessageBox::Answer::Yes);
+    EXPECT_EQ(seen, "Replace it?");
+    EXPECT_EQ(typing.losses.count, 1);
+    EXPECT_TRUE(typing.box->hasFocus()) << "the keyboard comes back to where it was";
+}
+
+// An answer that names no button of its box, a box nobody answers and answers left queued are
+// told, each in its words; the box takes the answer that changes least.
+TEST(MessageBox, AnswersThatDoNotFitTheirBoxesAreTold)
+{
+    QStringList told;
+    MessageBox::Testing::Enable([&told](const MessageBox::Testing::Shown& shown) { told << "unexpected " + shown.title; },
+                                [&told](const QString& fault) { told << fault; });
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::Yes);
+    EXPECT_EQ(MessageBox::Show("Done.", MessageBox::Buttons::Ok, "Finished"), MessageBox::Answer::Ok);
+    EXPECT_EQ(MessageBox::Show("Go on?", MessageBox::Buttons::OkCancel, "Asked"), MessageBox::Answer::Cancel);
+    MessageBox::Testing::QueueAnswer(MessageBox::Answer::No);
+    MessageBox::Testing::Clear();
+    EXPECT_EQ(told, QStringList({"The answer Yes names no button of the message box \"Finished\": Done.",
+                                 "unexpected Asked", "Queued message box answers were never given: No"}));
+}
+
 TEST(MessageBox, ButtonsOfTheCallersCaptionsDefaultToTheAnswerThatChangesLeast)
 {
     MessageBox::Testing::Disable();
@@ -85,12 +151,17 @@ TEST(FileDialog, ConvertsFiltersAndTakesQueuedNames)
               "ZLK Files (*.zlk);;All files(*.*)");
     EXPECT_EQ(FileDialog::ToQtFilter("PDF Files (*.pdf)|*.pdf"), "PDF Files (*.pdf)");
     EXPECT_EQ(FileDialog::ToQtFilter("Texts|*.txt;*.log|All|*.*"), "Texts (*.txt *.log);;All (*.*)");
+    // Each dialog is shown and takes the keyboard before it is answered.
+    TypingWindow typing;
+    ASSERT_TRUE(typing.Ready());
     FileDialog::Testing::QueueFileName("/tmp/a.zlk");
     FileDialog::Testing::QueueFileName(QString());
     EXPECT_EQ(FileDialog::GetSaveFileName("Save As", "ZLK Files (*.zlk)|*.zlk", "zlk", true), "/tmp/a.zlk");
     EXPECT_TRUE(FileDialog::GetOpenFileName("Open", "ZLK Files (*.zlk)|*.zlk").isEmpty());
     ASSERT_EQ(FileDialog::Testing::ShownDialogs().size(), 2);
     EXPECT_TRUE(FileDialog::Testing::ShownDialogs()[0].save);
+    EXPECT_EQ(typing.losses.count, 2);
+    EXPECT_TRUE(typing.box->hasFocus());
 }
 
 TEST(DataGrid, RowsFromTabbedTextStylesAndRefusedEdits)

@@ -15,10 +15,12 @@ namespace {
 class ModalHooks : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override
     {
-        MessageBox::Testing::Enable([](const MessageBox::Testing::Shown& shown) {
-            ADD_FAILURE() << "Unexpected message box \"" << shown.title.toStdString() << "\": "
-                          << shown.text.toStdString();
-        });
+        MessageBox::Testing::Enable(
+            [](const MessageBox::Testing::Shown& shown) {
+                ADD_FAILURE() << "Unexpected message box \"" << shown.title.toStdString() << "\": "
+                              << shown.text.toStdString();
+            },
+            [](const QString& fault) { ADD_FAILURE() << fault.toStdString(); });
         FileDialog::Testing::Enable([](const FileDialog::Testing::Shown& shown) {
             ADD_FAILURE() << "Unexpected file dialog \"" << shown.title.toStdString() << "\"";
         });

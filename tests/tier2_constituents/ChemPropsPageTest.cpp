@@ -61,6 +61,8 @@ protected:
         else
             QTest::keyClicks(editor, text);
         User()->CommitPendingEdit();
+        // The next key comes once what the edit's end started has run.
+        QCoreApplication::processEvents();
     }
     static QLineEdit* OpenEditor()
     {
@@ -144,6 +146,15 @@ TEST_F(ChemPropsPage, TypedValuesAreCheckedShownFormattedAndKeptWhole)
         Type(c.row, 1, c.typed);
         EXPECT_EQ(User()->CellText(c.row, 1), c.shown) << c.typed;
         EXPECT_EQ(TakeBoxes(), *c.box ? QStringList({c.box}) : QStringList()) << c.typed;
+        if (!*c.box)
+            continue;
+        // The refused text waits in its editor; Esc gives it up.
+        QLineEdit* editor = OpenEditor();
+        ASSERT_NE(editor, nullptr) << c.typed;
+        EXPECT_EQ(editor->text(), c.typed);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(OpenEditor(), nullptr) << c.typed;
     }
     EXPECT_EQ(CellValue(User(), 1, 1), 10.0);
 

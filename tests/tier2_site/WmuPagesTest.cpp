@@ -353,6 +353,8 @@ TEST_F(WmuPagesTest, EnterChecksTheValueBeingTypedAndKeepsOnlyNumberCharacters)
     auto* editor = grid_->viewport()->findChild<QLineEdit*>();
     ASSERT_NE(editor, nullptr);
     QCoreApplication::processEvents();
+    // Keys reach the editor that has the keyboard.
+    editor->setFocus();
     QTest::keyClicks(editor, "5x0'");
     EXPECT_EQ(editor->text(), "50");
 
@@ -361,6 +363,11 @@ TEST_F(WmuPagesTest, EnterChecksTheValueBeingTypedAndKeepsOnlyNumberCharacters)
     QCoreApplication::processEvents();
     EXPECT_EQ(ShownBoxes().last().text, Analysis::WmuRangeMessage(label, 0.5, 10, false));
     EXPECT_EQ(grid_->CellText(r, 1), "") << "a refused value is not taken into the cell";
+    editor = nullptr;
+    for (QLineEdit* open : grid_->viewport()->findChildren<QLineEdit*>())
+        if (open->isVisible())
+            editor = open;
+    ASSERT_NE(editor, nullptr) << "the refused value stays in an editor";
     EXPECT_EQ(editor->selectedText(), "50") << "the refused value stays in its editor to be typed over";
 
     editor->setText("5");
