@@ -564,10 +564,14 @@ int Run(const QString& shippedPath, const QString& folderPath, const QString& re
     }
     if (!DurableFile::Sync(made.Path(), &reason) || !DurableFile::Replace(made.Path(), target, &reason)) {
         // The copy is no longer needed: the folder's database stays as it is.
-        if (!kept.isEmpty() && QFile::remove(kept))
+        QString copyLeft;
+        if (!kept.isEmpty()) {
+            if (!QFile::remove(kept))
+                copyLeft = QStringLiteral(" A copy of it stays as %1.").arg(Native(kept));
             QFile::remove(keptNote);
-        return Refuse(target, QStringLiteral("the new database cannot be put in its place (%1). It stays as it is.")
-                                  .arg(reason));
+        }
+        return Refuse(target, QStringLiteral("the new database cannot be put in its place (%1). It stays as it is.%2")
+                                  .arg(reason, copyLeft));
     }
     made.Placed();
     AtStep(Testing::Step::Replaced);

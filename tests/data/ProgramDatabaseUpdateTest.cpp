@@ -438,11 +438,14 @@ TEST_F(ProgramDatabaseUpdate, AUserConstituentThatTheShippedDataNowHasGivesWayAn
 // An update stopped after it kept the folder's database, before or after the new one took
 // its place: the kept file was a second name of the live database, which the program then went
 // on changing, and after the replace nobody was told of it. It is a copy of its own, and the
-// next build names it, once. Where the file system has no hard links, it is kept all the same.
+// next build names it, once. Where the file system has no hard links, it is kept all the same;
+// where the new database cannot take the folder's place, the copy goes again and nothing is
+// left to name.
 TEST_F(ProgramDatabaseUpdate, TheKeptDatabaseIsACopyOfItsOwnAndNamedHoweverTheUpdateEnds)
 {
     const QString kept = Folder() + QStringLiteral("/zelk-before-update.mdb");
-    for (const QString& step : {QStringLiteral("kept"), QStringLiteral("replaced"), QStringLiteral("without-links")}) {
+    for (const QString& step : {QStringLiteral("kept"), QStringLiteral("replaced"), QStringLiteral("without-links"),
+                                QStringLiteral("unplaceable")}) {
         SCOPED_TRACE(step.toStdString());
         TearDown();
         for (const QString& file : {Target(), Shipped(), Record(), ShippedCopy(), kept,
@@ -458,6 +461,17 @@ TEST_F(ProgramDatabaseUpdate, TheKeptDatabaseIsACopyOfItsOwnAndNamedHoweverTheUp
             ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
             EXPECT_TRUE(outcome.out.contains(QDir::toNativeSeparators(kept))) << outcome.out.toStdString();
             EXPECT_EQ(Bytes(kept), before);
+            continue;
+        }
+        if (step == QStringLiteral("unplaceable")) {
+            const Outcome outcome = Update(QStringLiteral(ZELK_UPDATE_STOP), step);
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_TRUE(outcome.err.contains(QStringLiteral("cannot be put in its place"))) << outcome.err.toStdString();
+            EXPECT_EQ(Bytes(Target()), before);
+            EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+            const Outcome next = Update();
+            EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+            EXPECT_FALSE(next.out.contains(QStringLiteral("stopped"))) << next.out.toStdString();
             continue;
         }
         UpdateKilledAt(step);
