@@ -145,7 +145,8 @@ TEST_F(SavedFormatTest, AFailedSaveGivesTheReasonAndKeepsThePreviousSave)
 
     const Analysis::SaveResult missing = Analysis::WriteSavedAnalysis(Path("no/site.zlk"), AnalysisState{}, {});
     EXPECT_FALSE(missing.saved);
-    EXPECT_EQ(missing.reason, "The folder " + Path("no") + " cannot be written: No such file or directory.");
+    EXPECT_EQ(missing.reason, "The folder " + Path("no") + " cannot be written: " +
+                                  QString::fromLocal8Bit(std::strerror(ENOENT)) + ".");
 
     ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
     const QByteArray previous = [&] {
@@ -288,7 +289,8 @@ TEST_F(SavedFormatTest, ASaveThatCanNeitherFinishNorUndoItsRenamesKeepsTheFilesT
     DurableFile::Testing::SetRenameFault({});
     EXPECT_FALSE(failed.saved);
     EXPECT_FALSE(failed.previousUnchanged);
-    EXPECT_EQ(failed.reason, "The file " + Path("site.zlk") + " cannot be replaced: Input/output error.");
+    EXPECT_EQ(failed.reason, "The file " + Path("site.zlk") + " cannot be replaced: " +
+                                 QString::fromLocal8Bit(std::strerror(EIO)) + ".");
     const QStringList left = QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files, QDir::Name);
     ASSERT_EQ(left.size(), 4) << left.join(' ').toStdString();
     EXPECT_TRUE(left.at(1).startsWith("site.mdb.zelk-old-"));

@@ -1382,7 +1382,7 @@ TEST_F(SavedAnalysisTest, AFailedWriteShowsCannotSaveAndKeepsThePreviousPair)
     EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
     DurableFile::Testing::SetWriteFault({});
     ExpectBox(0, "Cannot Save File");
-    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.contains("No space left on device"));
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
     EXPECT_EQ(Bytes(Path("site.zlk")), text);
     EXPECT_EQ(Bytes(Path("site.mdb")), companion);
     EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
@@ -1407,7 +1407,7 @@ TEST_F(SavedAnalysisTest, ACompanionBeyondTheFileSizeLimitSaysSo)
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, signal);
     ExpectBox(0, "Cannot Save File");
-    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.contains("File too large"))
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
         << MessageBox::Testing::ShownBoxes().at(0).text.toStdString();
     EXPECT_EQ(Bytes(Path("site.mdb")), companion);
 }
@@ -1428,7 +1428,8 @@ TEST_F(SavedAnalysisTest, ASaveThatCanNeitherFinishNorUndoItsRenamesSaysTheNextO
     DurableFile::Testing::SetRenameFault({});
     ExpectBox(0, "Cannot Save File",
               "The analysis could not be saved as (" + Path("site.zlk") + ").\r\nThe file " + Path("site.zlk") +
-                  " cannot be replaced: Input/output error.\r\nThe files that complete this save or the one before it are kept beside "
+                  " cannot be replaced: " + QString::fromLocal8Bit(std::strerror(EIO)) +
+                  ".\r\nThe files that complete this save or the one before it are kept beside "
                   "it; the next open or save of the file puts them in place.");
 
     AnalysisState::Get().aquiferIndex = 12;
@@ -1767,7 +1768,8 @@ TEST_F(SavedAnalysisTest, ALeftoverStaysUntilACompletePairStandsWithoutIt)
     DurableFile::Testing::SetRenameFault({});
     ExpectBox(0, "Cannot Save File",
               "The analysis could not be saved as (" + Path("site.zlk") + ").\r\nThe file " + Path("site.zlk") +
-                  " cannot be replaced: Input/output error.\r\nThe files that complete this save or the one before it are kept beside "
+                  " cannot be replaced: " + QString::fromLocal8Bit(std::strerror(EIO)) +
+                  ".\r\nThe files that complete this save or the one before it are kept beside "
                   "it; the next open or save of the file puts them in place.");
     EXPECT_EQ(Analysis::ReadSavedFile(Path("site.zlk")).problem, Analysis::OpenProblem::FileUnreadable);
     EXPECT_EQ(FilesBytes(folder_->Path(), "site."), (QHash<QString, QByteArray>{{"site.mdb", companion}}))
@@ -1797,8 +1799,8 @@ TEST_F(SavedAnalysisTest, ASaveOverACompanionWithUnfinishedChangesLeavesAPairTha
         const QRegularExpression moved(QRegularExpression::escape("The journal " + journal + " cannot be moved to " +
                                                                   Path("site.mdb.zelk-old-")) +
                                        "[A-Za-z]{6}" +
-                                       QRegularExpression::escape((wal ? "-wal" : "-journal") +
-                                                                  QString(": Input/output error.")));
+                                       QRegularExpression::escape(QString(wal ? "-wal" : "-journal") + ": " +
+                                                                  QString::fromLocal8Bit(std::strerror(EIO)) + "."));
         EXPECT_TRUE(moved.match(shown).hasMatch()) << shown.toStdString();
         EXPECT_TRUE(FilesBytes(folder_->Path(), "site.") == before);
 
