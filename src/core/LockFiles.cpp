@@ -1,5 +1,7 @@
 #include "core/LockFiles.h"
 
+#include "core/OutsideFile.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -33,9 +35,13 @@ constexpr qint64 kMaxLockFileBytes = 4096;
 // its program is still making (it writes its lines right after making the file).
 constexpr std::chrono::milliseconds kBeingMade(2000);
 
-// Opens never follow a link (it may lead to a device that reads for ever), never wait (a
-// fifo waits for a writer) and stay out of the programs this one starts.
-constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+// A lock file's opens never follow a link (it may lead to a device that reads for ever), and
+// its reads never wait: a lock that the file system enforces refuses them at once.
+OutsideFile::File OpenLockFile(const QByteArray& name, int flags)
+{
+    return OutsideFile::Open(name.constData(), flags | O_NONBLOCK, OutsideFile::Accepts::PlainFile,
+                             OutsideFile::Links::NotFollowed);
+}
 
 QString Native(const QString& path)
 {
@@ -45,16 +51,6 @@ QString Native(const QString& path)
 QString SystemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// What a file that is not a plain file is, as a user would call it.
-QString KindOf(mode_t mode)
-{
-    return S_ISDIR(mode)    ? QStringLiteral("a folder")
-           : S_ISLNK(mode)  ? QStringLiteral("a link")
-           : S_ISFIFO(mode) ? QStringLiteral("a fifo")
-           : S_ISSOCK(mode) ? QStringLiteral("a socket")
-                            : QStringLiteral("a device");
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -209,7 +205,7 @@ void LookAt(const QString& path, Found& found)
         return;
     }
     if (!S_ISREG(info.st_mode))
-        return refuse(KindOf(info.st_mode) + QStringLiteral(", not a lock file"));
+        return refuse(OutsideFile::KindOf(info.st_mode) + QStringLiteral(", not a lock file"));
     if (IsHeldHere(info)) {
         found.kind = Found::Kind::HeldHere;
         return;
@@ -217,19 +213,20 @@ void LookAt(const QString& path, Found& found)
     // Open for writing, as NFS wants it for the system's lock; read-only where it cannot be
     // (a folder that cannot be written may still hold a lock to respect), what the file says
     // then deciding alone.
-    found.fd = ::open(name.constData(), O_RDWR | kOpenFlags);
-    if (found.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        found.fd = ::open(name.constData(), O_RDONLY | kOpenFlags);
-    if (found.fd < 0) {
+    OutsideFile::File opened = OpenLockFile(name, O_RDWR);
+    if (!opened.IsOpen() && (opened.Error() == EACCES || opened.Error() == EROFS || opened.Error() == EPERM))
+        opened = OpenLockFile(name, O_RDONLY);
+    if (opened.Refused())
+        return refuse(OutsideFile::KindOf(*opened.Refused()) + QStringLiteral(", not a lock file"));
+    if (!opened.IsOpen()) {
         // Gone, or something else put there since: the next look tells which.
+        errno = opened.Error();
         if (errno == ENOENT || errno == ELOOP || errno == ENXIO || errno == EWOULDBLOCK || errno == EISDIR)
             return;
         return cannotRead();
     }
-    if (::fstat(found.fd, &found.info) != 0)
-        return cannotRead();
-    if (!S_ISREG(found.info.st_mode))
-        return refuse(KindOf(found.info.st_mode) + QStringLiteral(", not a lock file"));
+    found.info = opened.Info();
+    found.fd = opened.Release();
     // Asked before the file is read: where the file system enforces it (CIFS), another
     // holder's lock refuses every read.
     found.system = LockSystemWide(found.fd);
@@ -317,8 +314,9 @@ Try TryOnce(const QString& path, std::chrono::milliseconds staleAfter, int* held
     const QByteArray name = QFile::encodeName(path);
     // A lock that goes, or changes, as it is looked at is looked at again, a few times.
     for (int look = 0; look < 8; ++look) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
-        if (fd >= 0) {
+        OutsideFile::File made = OpenLockFile(name, O_RDWR | O_CREAT | O_EXCL);
+        if (made.IsOpen()) {
+            const int fd = made.Release();
             // Another program may take the new, empty file for a killed program's before
             // this one holds it: then it is that program's to remove.
             if (LockSystemWide(fd) == SystemLock::Held || !StillAt(fd, name)) {
@@ -346,9 +344,7 @@ Try TryOnce(const QString& path, std::chrono::milliseconds staleAfter, int* held
             HeldHere().push_back(fd);
             return {{Outcome::Taken, QString(), QString()}, false};
         }
-        const int error = errno;
-        if (error == EINTR)
-            continue;
+        const int error = made.Error();
         if (error != EEXIST) {
             if (FolderCannotBeWritten(path))
                 return {{Outcome::FolderCannotBeWritten, QString(), QString()}, false};

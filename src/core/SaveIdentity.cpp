@@ -4,6 +4,7 @@
 #include "core/SavedAnalysisInternal.h"
 
 #include "core/Database.h"
+#include "core/OutsideFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Analysis::Internal {
@@ -83,25 +83,14 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
         *failure = FailureReading(companion, ReadFailure::Kind::DamagedCompanion, clause, true);
         return std::nullopt;
     };
-    // Not blocking: a fifo put there would wait for a writer.
-    const int descriptor = ::open(QFile::encodeName(companion).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
-        if (errno == ENOENT)
-            return QString();
-        return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    struct Closer {
-        int descriptor;
-        ~Closer() { ::close(descriptor); }
-    } closer{descriptor};
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0)
-        return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
-    if (!S_ISREG(status.st_mode))
+    const OutsideFile::File file = OutsideFile::Open(companion, O_RDONLY, OutsideFile::Accepts::PlainFile);
+    if (file.Missing())
+        return QString();
+    if (file.Refused())
         return kNotAFile;
-    // A plain file's reads wait for nothing but a lock the file system enforces, which they
-    // should wait for rather than fail.
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    if (!file.IsOpen())
+        return failed(Clause(QString::fromLocal8Bit(std::strerror(file.Error()))));
+    const int descriptor = file.Descriptor();
     const WorkDeadline deadline = OpenReadTime::Current() ? *OpenReadTime::Current() : OpenReadTime::Start();
     char chunk[64 * 1024];
     // Each piece's hash seeds the next one's.

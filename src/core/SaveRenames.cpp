@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,16 +72,7 @@ private:
 bool KeepCopy(const QString& from, const QString& to, QString* why, QString* linkRefused)
 {
     QFile::remove(to);
-    if (DurableFile::Link(from, to, linkRefused))
-        return true;
-    std::error_code error;
-    std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        *why = QString::fromLocal8Bit(error.message().c_str());
-        return false;
-    }
-    return DurableFile::Sync(to, why);
+    return DurableFile::Link(from, to, linkRefused) || DurableFile::Copy(from, to, why);
 }
 
 SaveResult SaveFailed(const QString& reason, bool previousUnchanged = true)
