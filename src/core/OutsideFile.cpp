@@ -1,8 +1,11 @@
 #include "core/OutsideFile.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <utility>
 
@@ -174,6 +177,58 @@ std::optional<QByteArray> ReadAll(const File& file, qint64 maxBytes, QString* re
         bytes.resize(at + read);
         if (read == 0)
             return bytes;
+    }
+}
+
+Named FileNamedBy(const QString& path)
+{
+    // As many links as the system follows in one path.
+    constexpr int kMostLinks = 40;
+    Named named;
+    QByteArray current = QFile::encodeName(QDir::isAbsolutePath(path) ? path : QDir::currentPath() + QLatin1Char('/') + path);
+    for (int followed = 0;; ++followed) {
+        while (current.size() > 1 && current.endsWith('/'))
+            current.chop(1);
+        const qsizetype slash = current.lastIndexOf('/');
+        const QByteArray folder = slash == 0 ? QByteArray("/") : current.left(slash);
+        const QByteArray name = current.mid(slash + 1);
+        char real[PATH_MAX];
+        if (name.isEmpty() || name == "." || name == "..") {
+            // It names a folder: the system's own answer.
+            if (::realpath(current.constData(), real))
+                current = real;
+            named.file = QFile::decodeName(current);
+            return named;
+        }
+        if (!::realpath(folder.constData(), real)) {
+            named.error = errno;
+            // Left as it is: cutting its ".." would name another file than the one the system
+            // does not find.
+            named.file = QFile::decodeName(current);
+            return named;
+        }
+        const QByteArray realFolder(real);
+        current = realFolder + (realFolder.endsWith('/') ? "" : "/") + name;
+        struct stat info {};
+        if (::lstat(current.constData(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+            named.file = QFile::decodeName(current);
+            return named;
+        }
+        if (followed == kMostLinks) {
+            named.error = ELOOP;
+            named.file = QFile::decodeName(current);
+            return named;
+        }
+        char target[PATH_MAX];
+        const ssize_t length = ::readlink(current.constData(), target, sizeof target - 1);
+        if (length < 0) {
+            named.error = errno;
+            named.file = QFile::decodeName(current);
+            return named;
+        }
+        named.throughLink = true;
+        const QByteArray to(target, length);
+        current = to.startsWith('/') ? to : realFolder + (realFolder.endsWith('/') ? "" : "/") + to;
     }
 }
 

@@ -81,4 +81,16 @@ QString SizeText(qint64 bytes);
 // refusal. A file is never read in part.
 std::optional<QByteArray> ReadAll(const File& file, qint64 maxBytes, QString* refusal = nullptr);
 
+// The file that a path names as the system resolves it: every link among its folders and at its
+// end followed to the file it leads to, there or not yet, a relative link from the real folder
+// that holds it. A link's ".." is taken where the link lies, not in its text.
+struct Named {
+    QString file;           // absolute, in its real folder; the path as given when it cannot be resolved
+    bool throughLink = false;   // a link at the end was followed
+    // Why it cannot be resolved (the system's number): links that lead round (ELOOP), a folder
+    // on the way that is missing (ENOENT) or cannot be looked into. 0 when it is resolved.
+    int error = 0;
+};
+Named FileNamedBy(const QString& path);
+
 } // namespace OutsideFile

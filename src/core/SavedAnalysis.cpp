@@ -3,6 +3,7 @@
 
 #include "core/Database.h"
 #include "core/LockFiles.h"
+#include "core/OutsideFile.h"
 #include "core/TextFile.h"
 
 #include <QDir>
@@ -37,26 +38,16 @@ bool SameFile(const QString& a, const QString& b)
     return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
 }
 
-// The file that a path names: a symbolic link, or a chain of them, is followed to the file at
-// its end, there or not yet, so that a save through a link writes that file and keeps the link,
-// as editors do, and locks that file, as a program on the file itself does. Its companion is
-// the one beside that file. Empty, with why (a sentence), for links that lead round in a loop.
+// The file that a path names, as the system resolves it: a symbolic link, or a chain of them,
+// is followed to the file at its end, there or not yet, so that a save through a link writes
+// that file and keeps the link, as editors do, and locks that file, as a program on the file
+// itself does. Its companion is the one beside that file. Empty, with why (a sentence), for
+// links that lead round in a loop.
 QString FileNamedBy(const QString& path, QString* why)
 {
-    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    // As many links as the system follows in one path.
-    constexpr int kMostLinks = 40;
-    for (int followed = 0; followed <= kMostLinks; ++followed) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        char target[4096];
-        const ssize_t length = ::readlink(QFile::encodeName(current).constData(), target, sizeof target - 1);
-        if (length < 0)
-            return current;
-        const QString named = QFile::decodeName(QByteArray(target, int(length)));
-        current = QDir::cleanPath(QDir::isAbsolutePath(named) ? named : info.absolutePath() + QLatin1Char('/') + named);
-    }
+    const OutsideFile::Named named = OutsideFile::FileNamedBy(path);
+    if (named.error != ELOOP)
+        return named.file;
     *why = QStringLiteral("The file %1 is a link that leads to no file: %2.")
                .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ELOOP)));
     return QString();
