@@ -232,4 +232,28 @@ Named FileNamedBy(const QString& path)
     }
 }
 
+QString PlainFileRefusal(const Named& named)
+{
+    if (named.error == ELOOP)
+        return QStringLiteral("it is a link that leads to no file: ") + SystemClause(ELOOP);
+    const QString link = QStringLiteral("it is a link to %1").arg(QDir::toNativeSeparators(named.file));
+    if (named.error != 0) {
+        if (!named.throughLink)
+            return QString();
+        return named.error == ENOENT
+                   ? link + QStringLiteral(", in a folder that does not exist.")
+                   : link + QStringLiteral(", in a folder that cannot be looked into: ") + SystemClause(named.error);
+    }
+    struct stat info {};
+    if (::lstat(QFile::encodeName(named.file).constData(), &info) != 0) {
+        const int error = errno;
+        return error == ENOENT ? QString() : QStringLiteral("it cannot be looked at: ") + SystemClause(error);
+    }
+    if (S_ISREG(info.st_mode))
+        return QString();
+    const QString kind = KindOf(info.st_mode);
+    return named.throughLink ? link + QStringLiteral(", which is %1, not a file.").arg(kind)
+                             : QStringLiteral("it is %1, not a file.").arg(kind);
+}
+
 } // namespace OutsideFile

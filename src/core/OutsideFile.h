@@ -93,4 +93,12 @@ struct Named {
 };
 Named FileNamedBy(const QString& path);
 
+// Why what named leads to is neither a plain file nor a name free for one, as a clause that
+// ends in a period: it is something else ("it is a fifo, not a file.", "it is a link to /x/y,
+// which is a device, not a file."), it cannot be looked at, or a link leads round or where no
+// folder is. A new file is put in place of the file there only when this is empty. Also empty
+// for a name given as it is, in a folder that cannot be used, which the writes there refuse
+// naming that folder.
+QString PlainFileRefusal(const Named& named);
+
 } // namespace OutsideFile
