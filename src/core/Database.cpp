@@ -1,5 +1,6 @@
 #include "core/Database.h"
 
+#include "core/OutsideFile.h"
 #include "core/ProgramFolder.h"
 
 #include <QFileInfo>
@@ -13,10 +14,6 @@
 
 #include <cerrno>
 #include <cmath>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace Db {
 
@@ -230,21 +227,17 @@ void NoteFailure(const QSqlQuery& query, const QString& error)
 }
 
 // SQLite opens the files it is given (and attaches) itself, after the program has looked at
-// them: what lies at the path may have been swapped since. Its opens never wait (a fifo
-// waits for a writer), and what they opened must be a file or a folder.
+// them: what lies at the path may have been swapped since. Its opens are those of any file from
+// outside, and what they opened must be a file or a folder (which it opens to sync).
 int OpenWithoutWaiting(const char* path, int flags, int mode)
 {
-    const int descriptor = ::open(path, flags | O_NONBLOCK | O_NOCTTY, mode);
-    if (descriptor < 0)
-        return descriptor;
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
-        ::close(descriptor);
-        errno = ENXIO;
+    OutsideFile::File file =
+        OutsideFile::Open(path, flags, OutsideFile::Accepts::PlainFileOrFolder, OutsideFile::Links::Followed, mode_t(mode));
+    if (!file.IsOpen()) {
+        errno = file.Refused() ? ENXIO : file.Error();
         return -1;
     }
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return descriptor;
+    return file.Release();
 }
 
 // Before the first database is opened: the system calls of SQLite's file system layer are
@@ -252,6 +245,9 @@ int OpenWithoutWaiting(const char* path, int flags, int mode)
 void OpenFilesWithoutWaiting()
 {
     static const bool set = [] {
+        // SQLite seeds its random numbers once, from a device: before its opens take none.
+        unsigned char seed = 0;
+        sqlite3_randomness(1, &seed);
         sqlite3_vfs* const files = sqlite3_vfs_find(nullptr);
         return files && files->iVersion >= 3 && files->xSetSystemCall &&
                files->xSetSystemCall(files, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenWithoutWaiting)) ==

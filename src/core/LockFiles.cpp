@@ -1,5 +1,7 @@
 #include "core/LockFiles.h"
 
+#include "core/OutsideFile.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
@@ -36,9 +38,13 @@ constexpr qint64 kMaxLockFileBytes = 4096;
 // making the file).
 constexpr std::chrono::milliseconds kBeingMade(2000);
 
-// Opens never follow a link (it may lead to a device that reads for ever), never wait (a
-// fifo waits for a writer) and stay out of the programs this one starts.
-constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+// A lock file's opens never follow a link (it may lead to a device that reads for ever), and
+// its reads never wait: a lock that the file system enforces refuses them at once.
+OutsideFile::File OpenLockFile(const QByteArray& name, int flags)
+{
+    return OutsideFile::Open(name.constData(), flags | O_NONBLOCK, OutsideFile::Accepts::PlainFile,
+                             OutsideFile::Links::NotFollowed);
+}
 
 QString Native(const QString& path)
 {
@@ -48,16 +54,6 @@ QString Native(const QString& path)
 QString SystemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// What a file that is not a plain file is, as a user would call it.
-QString KindOf(mode_t mode)
-{
-    return S_ISDIR(mode)    ? QStringLiteral("a folder")
-           : S_ISLNK(mode)  ? QStringLiteral("a link")
-           : S_ISFIFO(mode) ? QStringLiteral("a fifo")
-           : S_ISSOCK(mode) ? QStringLiteral("a socket")
-                            : QStringLiteral("a device");
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -129,9 +125,10 @@ struct ProcessFacts {
 std::optional<ProcessFacts> FactsOf(qint64 pid)
 {
     const QByteArray path = "/proc/" + QByteArray::number(pid) + "/stat";
-    const int fd = ::open(path.constData(), O_RDONLY | kOpenFlags);
-    if (fd < 0)
+    const OutsideFile::File file = OpenLockFile(path, O_RDONLY);
+    if (!file.IsOpen())
         return std::nullopt;
+    const int fd = file.Descriptor();
     // One line: the command's name (up to 64 bytes, in brackets) and some fifty numbers.
     char buffer[4096];
     qint64 size = 0;
@@ -145,9 +142,6 @@ std::optional<ProcessFacts> FactsOf(qint64 pid)
         if (size == qint64(sizeof buffer))
             break;
     }
-    struct stat info {};
-    const bool owned = ::fstat(fd, &info) == 0;
-    ::close(fd);
     const QByteArray line(buffer, size);
     // The name may hold blanks and brackets; the numbers come after its last bracket, from the
     // third field on: the start is the 22nd.
@@ -155,9 +149,9 @@ std::optional<ProcessFacts> FactsOf(qint64 pid)
     const QList<QByteArray> fields = line.mid(nameEnd + 1).simplified().split(' ');
     bool ok = false;
     const qint64 started = fields.value(19).toLongLong(&ok);
-    if (nameEnd < 0 || !ok || !owned)
+    if (nameEnd < 0 || !ok)
         return std::nullopt;
-    return ProcessFacts{started, info.st_uid};
+    return ProcessFacts{started, file.Info().st_uid};
 }
 
 // Which system a process number belongs to: the computer (its machine id, or its name where
@@ -291,7 +285,7 @@ void LookAt(const QString& path, Found& found)
         return;
     }
     if (!S_ISREG(info.st_mode))
-        return refuse(KindOf(info.st_mode) + QStringLiteral(", not a lock file"));
+        return refuse(OutsideFile::KindOf(info.st_mode) + QStringLiteral(", not a lock file"));
     if (IsHeldHere(info)) {
         found.kind = Found::Kind::HeldHere;
         return;
@@ -299,19 +293,20 @@ void LookAt(const QString& path, Found& found)
     // Open for writing, as NFS wants it for the system's lock; read-only where it cannot be
     // (a folder that cannot be written may still hold a lock to respect), what the file says
     // then deciding alone.
-    found.fd = ::open(name.constData(), O_RDWR | kOpenFlags);
-    if (found.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        found.fd = ::open(name.constData(), O_RDONLY | kOpenFlags);
-    if (found.fd < 0) {
+    OutsideFile::File opened = OpenLockFile(name, O_RDWR);
+    if (!opened.IsOpen() && (opened.Error() == EACCES || opened.Error() == EROFS || opened.Error() == EPERM))
+        opened = OpenLockFile(name, O_RDONLY);
+    if (opened.Refused())
+        return refuse(OutsideFile::KindOf(*opened.Refused()) + QStringLiteral(", not a lock file"));
+    if (!opened.IsOpen()) {
         // Gone, or something else put there since: the next look tells which.
+        errno = opened.Error();
         if (errno == ENOENT || errno == ELOOP || errno == ENXIO || errno == EWOULDBLOCK || errno == EISDIR)
             return;
         return cannotRead();
     }
-    if (::fstat(found.fd, &found.info) != 0)
-        return cannotRead();
-    if (!S_ISREG(found.info.st_mode))
-        return refuse(KindOf(found.info.st_mode) + QStringLiteral(", not a lock file"));
+    found.info = opened.Info();
+    found.fd = opened.Release();
     // Asked before the file is read: where the file system enforces it (CIFS), another
     // holder's lock refuses every read.
     found.system = LockSystemWide(found.fd);
@@ -456,8 +451,9 @@ Try TryOnce(const QString& path, std::chrono::milliseconds staleAfter, Sighting&
     const QByteArray name = QFile::encodeName(path);
     // A lock that goes, or changes, as it is looked at is looked at again, a few times.
     for (int look = 0; look < 8; ++look) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
-        if (fd >= 0) {
+        OutsideFile::File made = OpenLockFile(name, O_RDWR | O_CREAT | O_EXCL);
+        if (made.IsOpen()) {
+            const int fd = made.Release();
             // Another program may take the new, empty file for a killed program's before
             // this one holds it: then it is that program's to remove.
             if (LockSystemWide(fd) == SystemLock::Held || !StillAt(fd, name)) {
@@ -485,9 +481,7 @@ Try TryOnce(const QString& path, std::chrono::milliseconds staleAfter, Sighting&
             HeldHere().push_back(fd);
             return {{Outcome::Taken, QString(), QString()}, false};
         }
-        const int error = errno;
-        if (error == EINTR)
-            continue;
+        const int error = made.Error();
         if (error != EEXIST) {
             if (FolderCannotBeWritten(path))
                 return {{Outcome::FolderCannotBeWritten, QString(), QString()}, false};

@@ -4,6 +4,7 @@
 #include "core/SavedAnalysisInternal.h"
 
 #include "core/Database.h"
+#include "core/OutsideFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Analysis::Internal {
@@ -83,25 +83,14 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
         *failure = FailureReading(companion, ReadFailure::Kind::DamagedCompanion, clause, true);
         return std::nullopt;
     };
-    // Not blocking: a fifo put there would wait for a writer.
-    const int descriptor = ::open(QFile::encodeName(companion).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
-        if (errno == ENOENT)
-            return QString();
-        return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    struct Closer {
-        int descriptor;
-        ~Closer() { ::close(descriptor); }
-    } closer{descriptor};
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0)
-        return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
-    if (!S_ISREG(status.st_mode))
+    const OutsideFile::File file = OutsideFile::Open(companion, O_RDONLY, OutsideFile::Accepts::PlainFile);
+    if (file.Missing())
+        return QString();
+    if (file.Refused())
         return kNotAFile;
-    // A plain file's reads wait for nothing but a lock the file system enforces, which they
-    // should wait for rather than fail.
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    if (!file.IsOpen())
+        return failed(Clause(QString::fromLocal8Bit(std::strerror(file.Error()))));
+    const int descriptor = file.Descriptor();
     const WorkDeadline deadline = OpenReadTime::Current() ? *OpenReadTime::Current() : OpenReadTime::Start();
     char chunk[64 * 1024];
     // Each piece's hash seeds the next one's.
@@ -121,28 +110,41 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
     return QString::number(hash, 16);
 }
 
-QStringList NamesSharingCompanion(const QString& path, const QStringList& folderEntries)
+namespace {
+
+// The names among a folder's entries whose companion is companion, as paths; never the
+// companion's own journals ("site.mdb-wal"), whose names the rule maps to it too.
+QStringList NamesWithCompanion(const QString& companion, const QDir& folder, const QStringList& folderEntries)
 {
-    const QFileInfo info(path);
-    const QString companion = CompanionPath(info.absoluteFilePath());
-    // The companion's own journals ("site.mdb-wal") end in a name the rule maps to it too.
     const QString journalStart = QFileInfo(companion).fileName() + QLatin1Char('-');
     QStringList names;
     for (const QString& name : folderEntries)
-        if (name != info.fileName() && !name.startsWith(journalStart) &&
-            CompanionPath(info.absoluteDir().filePath(name)) == companion)
-            names << info.absoluteDir().filePath(name);
+        if (!name.startsWith(journalStart) && CompanionPath(folder.filePath(name)) == companion)
+            names << folder.filePath(name);
     return names;
 }
 
-QStringList OtherFilesOfCompanion(const QString& path, ReadFailure* failure)
+} // namespace
+
+QStringList NamesSharingCompanion(const QString& path, const QStringList& folderEntries)
 {
+    const QFileInfo info(path);
+    QStringList names = NamesWithCompanion(CompanionPath(info.absoluteFilePath()), info.absoluteDir(), folderEntries);
+    names.removeAll(info.absoluteDir().filePath(info.fileName()));
+    return names;
+}
+
+QStringList OtherFilesOfCompanion(const QString& path, const QString& companion, ReadFailure* failure)
+{
+    QStringList names = NamesSharingCompanion(path, FolderEntries(FolderOf(path)));
+    // A companion reached through a link goes with the names beside the file it leads to, too.
+    if (companion != CompanionPath(path))
+        names += NamesWithCompanion(companion, QFileInfo(companion).absoluteDir(), FolderEntries(FolderOf(companion)));
     // Names that are links to path's own file (a folder that ignores letter case) are path.
     QStringList others;
-    for (const QString& other : NamesSharingCompanion(path, FolderEntries(FolderOf(path))))
-        if (!OneFile(other, path))
+    for (const QString& other : std::as_const(names))
+        if (!OneFile(other, path) && !others.contains(other))
             others << other;
-    const QString companion = CompanionPath(path);
     if (others.isEmpty() || !QFileInfo(companion).isFile())
         return {};
     const IdentityRead read = CompanionIdentity(companion);

@@ -150,7 +150,8 @@ bool AnotherNameGoesWith(const QString& target, const QString& identity, const Q
 // together is left alone. Every identity that the choice rests on is read before
 // anything moves: when one cannot be read, nothing is changed and the failure is
 // returned. None when the pair is complete or nothing could complete it.
-ReadFailure RecoverInterruptedSave(const QString& target, const QString& companion, const QStringList& folderEntries)
+ReadFailure RecoverInterruptedSave(const QString& target, const QString& companion, const QStringList& folderEntries,
+                                   const QStringList& companionEntries)
 {
     // A companion takes its journals along, after it: any left behind by a kill are then
     // known for the companion's (JournalsReturned).
@@ -207,7 +208,7 @@ ReadFailure RecoverInterruptedSave(const QString& target, const QString& compani
     // companion goes back beside the previous ".zlk", or alone where a first save that
     // could not finish took it away.
     const QString kind = hasText && !hasCompanion ? kNewMark : kPreviousMark;
-    for (const QString& other : TemporariesBeside(companion, folderEntries, kind)) {
+    for (const QString& other : TemporariesBeside(companion, companionEntries, kind)) {
         if (ShowsNoWholeDatabase(other))
             continue;
         const IdentityRead read = CompanionIdentity(other);
@@ -271,21 +272,29 @@ QStringList TemporariesBeside(const QString& finalPath, const QStringList& folde
 // and the failure is returned.
 ReadFailure TidyBeforeUse(const QString& target, const QString& companion)
 {
-    // The companion lies in the target's folder; so does every other name that shares it,
-    // whose saves leave their temporaries there too.
+    // Every other name that shares the companion lies in the target's folder, whose saves leave
+    // their temporaries there too; the companion's lie beside it, in another folder where a link
+    // leads there.
     QStringList entries = FolderEntries(FolderOf(target));
+    const bool companionBeside = FolderOf(companion) == FolderOf(target);
+    QStringList companionEntries = companionBeside ? entries : FolderEntries(FolderOf(companion));
     const QStringList names = QStringList{target} + NamesSharingCompanion(target, entries);
     const auto leftovers = [&] {
-        QStringList found = TemporariesBeside(companion, entries) + JournalsWithoutTheirFile(companion, entries);
+        QStringList found =
+            TemporariesBeside(companion, companionEntries) + JournalsWithoutTheirFile(companion, companionEntries);
         for (const QString& name : names)
             found += TemporariesBeside(name, entries);
         return found;
     };
+    const auto lookAgain = [&] {
+        entries = FolderEntries(FolderOf(target));
+        companionEntries = companionBeside ? entries : FolderEntries(FolderOf(companion));
+    };
     if (leftovers().isEmpty())
         return {};
-    if (JournalsReturned(companion, entries))
-        entries = FolderEntries(FolderOf(target));
-    if (ReadFailure failure = RecoverInterruptedSave(target, companion, entries))
+    if (JournalsReturned(companion, companionEntries))
+        lookAgain();
+    if (ReadFailure failure = RecoverInterruptedSave(target, companion, entries, companionEntries))
         return failure;
     // What a name's saves left goes once its complete pair stands; the companion's, once any
     // name's does (the companion in place is then that name's save).
@@ -295,8 +304,8 @@ ReadFailure TidyBeforeUse(const QString& target, const QString& companion)
             standing << name;
     if (standing.isEmpty())
         return {};
-    entries = FolderEntries(FolderOf(target));
-    QStringList left = TemporariesBeside(companion, entries);
+    lookAgain();
+    QStringList left = TemporariesBeside(companion, companionEntries);
     for (const QString& name : std::as_const(standing))
         left += TemporariesBeside(name, entries);
     bool removed = false;
@@ -311,8 +320,11 @@ ReadFailure TidyBeforeUse(const QString& target, const QString& companion)
             whole = QFile::remove(journal) && whole;
         removed = (whole && QFile::remove(path)) || removed;
     }
-    if (removed)
+    if (removed) {
         DurableFile::SyncFolder(FolderOf(target));
+        if (!companionBeside)
+            DurableFile::SyncFolder(FolderOf(companion));
+    }
     return {};
 }
 

@@ -11,7 +11,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,16 +72,7 @@ private:
 bool KeepCopy(const QString& from, const QString& to, QString* why, QString* linkRefused)
 {
     QFile::remove(to);
-    if (DurableFile::Link(from, to, linkRefused))
-        return true;
-    std::error_code error;
-    std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        *why = QString::fromLocal8Bit(error.message().c_str());
-        return false;
-    }
-    return DurableFile::Sync(to, why);
+    return DurableFile::Link(from, to, linkRefused) || DurableFile::Copy(from, to, why);
 }
 
 SaveResult SaveFailed(const QString& reason, bool previousUnchanged = true)
@@ -128,10 +118,11 @@ bool MayReplace(const QString& path, const QString& what, QString* error)
 
 QString SaveRefusal(const QString& target, const QString& companion)
 {
-    const QString folder = FolderOf(target);
-    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return QStringLiteral("The folder %1 cannot be written: %2.")
-            .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)));
+    // The companion's folder is the target's, or another where a link leads.
+    for (const QString& folder : {FolderOf(target), FolderOf(companion)})
+        if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
+            return QStringLiteral("The folder %1 cannot be written: %2.")
+                .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)));
     QString error;
     if (!MayReplace(target, QStringLiteral("The file"), &error) ||
         !MayReplace(companion, QStringLiteral("The database file"), &error))
@@ -246,6 +237,8 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
         return false;
     };
     DurableFile::SyncFolder(FolderOf(target));
+    if (FolderOf(companion) != FolderOf(target))
+        DurableFile::SyncFolder(FolderOf(companion));
     ReachSaveStep(Testing::SaveStep::BeforeRenames);
     // Puts the previous companion back, with its journals; when it cannot, it is kept beside.
     const auto restorePrevious = [&] {
@@ -266,7 +259,7 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
                 why = QString::fromLocal8Bit(std::strerror(errno));
                 return SaveFailed(companionRefused(), journalsBack());
             }
-            DurableFile::SyncFolder(FolderOf(target));
+            DurableFile::SyncFolder(FolderOf(companion));
         }
         if (!DurableFile::Replace(textFile, target, &why)) {
             const bool restored = restorePrevious();

@@ -143,7 +143,9 @@ struct SaveResult {
     QStringList resultLines;
 };
 
-// Refuses a path whose files would lie over the program's own database.
+// Refuses a path whose files would lie over the program's own database, or whose name (or its
+// companion's name) leads to anything but a plain file, or a name not there yet in a folder that
+// exists: a fifo, a device, a socket, a folder, links that loop. The reason says what is there.
 SaveResult CheckSaveTarget(const QString& path);
 // The save that a save at path may replace unasked: the one this program opened or wrote
 // there last, ".zlk" and companion, when path is the open analysis's own file; none
@@ -164,8 +166,9 @@ SaveResult CheckExpectedSave(const QString& path, const std::optional<SavedVersi
 // completes one of them from. A first save's ".zlk" goes in place first: a kill between
 // the renames leaves it, and its next open puts its companion beside it. All of it happens
 // under the analysis's lock; while another program holds it, the save waits briefly and
-// then fails, changing nothing. It first checks under the same lock what CheckExpectedSave
-// checks, writing nothing when the pair may not be replaced unasked. beforeWrite runs under
+// then fails, changing nothing. What CheckSaveTarget refuses it refuses before anything, the
+// locks included; it then checks under the lock what CheckExpectedSave checks, writing nothing
+// when the pair may not be replaced unasked. beforeWrite runs under
 // the lock once the save goes ahead, before the lines are made: its failure stops the save.
 SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver,
                               const std::optional<SavedVersion>& expected = std::nullopt,

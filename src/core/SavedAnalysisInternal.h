@@ -277,11 +277,12 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
 // The other names among a folder's entries whose companion is path's ("site" and "site.ZLK"
 // for "site.zlk"), as paths.
 QStringList NamesSharingCompanion(const QString& path, const QStringList& folderEntries);
-// The files other than path that path's companion goes with: names sharing it whose bytes
-// carry its identity (another file than path's own, for a folder that ignores letter case).
-// None for no companion, or one that cannot tell (damaged, saved before identities).
-// failure: the companion or such a file cannot be read now.
-QStringList OtherFilesOfCompanion(const QString& path, ReadFailure* failure);
+// The files other than path that its companion (the file path's companion name leads to) goes
+// with: names sharing it, beside path or beside that file, whose bytes carry its identity
+// (another file than path's own, for a folder that ignores letter case). None for no companion,
+// or one that cannot tell (damaged, saved before identities). failure: the companion or such a
+// file cannot be read now.
+QStringList OtherFilesOfCompanion(const QString& path, const QString& companion, ReadFailure* failure);
 
 // ---------------------------------------------------------------------------------------
 // A save's files (SaveRenames.cpp, SaveRecovery.cpp)

@@ -1097,8 +1097,8 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
              QDir::toNativeSeparators(folder_->DatabasePath()) +
              ": another program is using it.\r\nIts files are left as they are; open it again once they can be "
              "read."},
-        {"a folder at its path", Damage::Folder, false, false, companion, refused(companion, "it is not a file.")},
-        {"a fifo at its path", Damage::Fifo, false, false, companion, refused(companion, "it is not a file.")},
+        {"a folder at its path", Damage::Folder, false, false, companion, refused(companion, "it is a folder, not a file.")},
+        {"a fifo at its path", Damage::Fifo, false, false, companion, refused(companion, "it is a fifo, not a file.")},
         {"a rollback journal beside it", Damage::HotJournal, false, false, companion,
          refused(companion, "the journal site.mdb-journal of changes not finished lies beside it; reading it would "
                             "change it.")},
@@ -1242,9 +1242,11 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
         EXPECT_EQ(AllAnalysisRows(), before);
         EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("new.zlk"));
         EXPECT_EQ(AnalysisState::Get().aquiferIndex, 3);
-        // The next case saves there anew.
+        // The next case saves there anew, where a save writes nothing in place of what is not a file.
         if (c.damage == Damage::Folder)
             QDir(c.damaged).removeRecursively();
+        if (c.damage == Damage::Fifo)
+            QFile::remove(c.damaged);
         QFile::remove(c.damaged + "-journal");
         QFile::remove(c.damaged + "-wal");
         QFile::remove(c.damaged + "-shm");
