@@ -13,6 +13,8 @@
 #include <sqlite3.h>
 
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cmath>
 
 namespace Db {
@@ -240,10 +242,25 @@ int OpenWithoutWaiting(const char* path, int flags, int mode)
     return file.Release();
 }
 
+// SQLite never keeps a database on descriptor 0, 1 or 2 (a stray write to the standard error
+// would land in it): where one of them is closed it fills it with the null device, which its
+// hooked open refuses as a device. A program started with one closed would open no database.
+void TakeStandardDescriptors()
+{
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null > 2)
+            ::close(null);
+    }
+}
+
 // Before the first database is opened: the system calls of SQLite's file system layer are
 // shared by every connection and set once.
 void OpenFilesWithoutWaiting()
 {
+    TakeStandardDescriptors();
     static const bool set = [] {
         // SQLite seeds its random numbers once, from a device: before its opens take none.
         unsigned char seed = 0;

@@ -335,6 +335,26 @@ TEST(Database, SqliteOpensOnlyAPlainFile)
     Db::CloseFile(QStringLiteral("outside"));
 }
 
+// A program may be started with its standard input, output or error closed.
+TEST(Database, ADatabaseOpensWhereAStandardDescriptorIsClosed)
+{
+    TestProgramFolder folder;
+    folder.ExecuteSql("CREATE TABLE [T] ([x] INTEGER);\n");
+    const int kept = ::dup(0);
+    ASSERT_GE(kept, 0);
+    ::close(0);
+    QString error;
+    bool opened = false;
+    {
+        const QSqlDatabase db = Db::OpenFile(folder.DatabasePath(), QStringLiteral("outside"), &error);
+        opened = db.isOpen() && Db::Scalar(db, QStringLiteral("SELECT count(*) FROM [T]")).isValid();
+    }
+    Db::CloseFile(QStringLiteral("outside"));
+    ::dup2(kept, 0);
+    ::close(kept);
+    EXPECT_TRUE(opened) << qPrintable(error);
+}
+
 TEST(Database, MissingFileIsNotCreated)
 {
     TestProgramFolder folder;
