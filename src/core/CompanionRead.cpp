@@ -34,9 +34,10 @@ std::chrono::milliseconds& CompanionReadTime()
 }
 constexpr qint64 kCompanionMaxRows = 100000;
 
+// Each thread's own: a bound counts the work of the thread that does it.
 const WorkDeadline*& CurrentOpenDeadline()
 {
-    static const WorkDeadline* current = nullptr;
+    thread_local const WorkDeadline* current = nullptr;
     return current;
 }
 
@@ -324,14 +325,19 @@ ReadFailure CompanionRead::StructureFailure() const
                        .arg(kDamagedPages.chopped(1), lines.join(QStringLiteral("; "))));
 }
 
-ReadFailure CompanionRead::Failure(const QSqlError& error) const
+ReadFailure TooLongToRead(const QString& path)
 {
     // A slow device may read it in time later.
+    return FailureReading(path, ReadFailure::Kind::DamagedCompanion,
+                          QStringLiteral("it takes longer than %1 s to read.")
+                              .arg(QString::number(std::chrono::duration<double>(CompanionReadTime()).count())),
+                          true);
+}
+
+ReadFailure CompanionRead::Failure(const QSqlError& error) const
+{
     if (deadline_.Expired())
-        return FailureReading(path_, ReadFailure::Kind::DamagedCompanion,
-                              QStringLiteral("it takes longer than %1 s to read.")
-                                  .arg(QString::number(std::chrono::duration<double>(CompanionReadTime()).count())),
-                              true);
+        return TooLongToRead(path_);
     return FailureReading(path_, ReadFailure::Kind::DamagedCompanion, ReasonOf(error), MayPass(error));
 }
 

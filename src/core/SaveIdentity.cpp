@@ -107,8 +107,10 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
     // Each piece's hash seeds the next one's.
     size_t hash = 0;
     for (;;) {
-        if (deadline.hasExpired())
-            return failed(QStringLiteral("it cannot be read within the time an open may take."));
+        if (deadline.hasExpired()) {
+            *failure = TooLongToRead(companion);
+            return std::nullopt;
+        }
         const ssize_t read = ::read(descriptor, chunk, sizeof chunk);
         if (read < 0 && errno == EINTR)
             continue;

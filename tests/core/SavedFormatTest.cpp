@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QHash>
 #include <QSqlRecord>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -22,8 +23,11 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -337,6 +341,76 @@ TEST_F(SavedFormatTest, ACompanionReadStopsAtItsTimeAndChangesNothing)
 
     ASSERT_TRUE(Analysis::LoadCompanion(file.companion, &reason)) << reason.toStdString();
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM [SelChems]")).toInt(), 50000);
+}
+
+// The work of every thread of the process: this one's and that of the threads it starts.
+std::chrono::nanoseconds ProcessWorkTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Holds this thread, and every thread it starts, to the processor it runs on while it lives.
+class OnOneProcessor {
+public:
+    OnOneProcessor()
+    {
+        CPU_ZERO(&previous_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(std::max(sched_getcpu(), 0), &one);
+        held_ = sched_getaffinity(0, sizeof previous_, &previous_) == 0 && sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OnOneProcessor()
+    {
+        if (held_)
+            sched_setaffinity(0, sizeof previous_, &previous_);
+    }
+    OnOneProcessor(const OnOneProcessor&) = delete;
+    OnOneProcessor& operator=(const OnOneProcessor&) = delete;
+
+    bool Held() const { return held_; }
+
+private:
+    cpu_set_t previous_;
+    bool held_ = false;
+};
+
+// A companion made 16 GiB long by a hole, still a valid database, takes far longer to hash
+// than an open may take. The open is refused as not readable now within its time, whether the
+// hash runs on a thread of its own, whose work the opening thread's clock does not see, or on
+// the opening thread where the program has one processor: each thread counts its own work.
+TEST_F(SavedFormatTest, AHugeCompanionIsRefusedWithinTheOpensTimeOnAnyNumberOfProcessors)
+{
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
+    const QByteArray companion = QFile::encodeName(Path("site.mdb"));
+    ASSERT_EQ(::truncate(companion.constData(), qint64(16) << 30), 0) << std::strerror(errno);
+    struct stat status {};
+    ASSERT_EQ(::stat(companion.constData(), &status), 0);
+    if (status.st_blocks * 512 > qint64(64) << 20)
+        GTEST_SKIP() << "the temporary folder's file system keeps no holes";
+
+    constexpr std::chrono::milliseconds kOpenTime(300);
+    Analysis::Testing::SetCompanionReadTime(kOpenTime);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { Analysis::Testing::SetCompanionReadTime(std::chrono::seconds(10)); });
+    for (const bool oneProcessor : {false, true}) {
+        SCOPED_TRACE(oneProcessor ? "on one processor" : "on the processors the test was given");
+        std::optional<OnOneProcessor> held;
+        if (oneProcessor) {
+            held.emplace();
+            ASSERT_TRUE(held->Held());
+            ASSERT_EQ(QThread::idealThreadCount(), 1);
+        }
+        const std::chrono::nanoseconds before = ProcessWorkTime();
+        const Analysis::SavedFile file = Analysis::ReadSavedFile(Path("site.zlk"));
+        const std::chrono::nanoseconds work = ProcessWorkTime() - before;
+        EXPECT_EQ(file.problem, OpenProblem::CannotReadNow);
+        EXPECT_EQ(file.reason.toStdString(), Path("site.mdb").toStdString() + ": it takes longer than 0.3 s to read.");
+        // The open's time on each of its threads at the most, and what the machine's other
+        // threads of the process do meanwhile.
+        EXPECT_LT(work, 2 * kOpenTime + std::chrono::seconds(1));
+    }
 }
 
 // Adds count schema objects of a kind ("view" or "table") to a database, written into its
