@@ -5,6 +5,7 @@
 #include "core/DurableFile.h"
 #include "core/SavedAnalysis.h"
 #include "core/TextFile.h"
+#include "core/WorkDeadline.h"
 #include "support/SqliteWriteFault.h"
 #include "support/TestProgramFolder.h"
 
@@ -46,6 +47,20 @@ protected:
             bytes.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
         }
         return bytes;
+    }
+
+    // Saves an analysis as site.zlk whose companion's SelChems holds so many rows.
+    void SaveWithSelectedRows(int rows)
+    {
+        ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
+        {
+            const QSqlDatabase companion = Db::OpenFile(Path("site.mdb"), QStringLiteral("grow"));
+            ASSERT_TRUE(Db::Exec(companion,
+                                 QStringLiteral("WITH RECURSIVE [n]([x]) AS (SELECT 1 UNION ALL SELECT [x] + 1 FROM [n] "
+                                                "LIMIT %1) INSERT INTO [SelChems] SELECT [x], '', '', NULL FROM [n]")
+                                     .arg(rows)));
+        }
+        Db::CloseFile(QStringLiteral("grow"));
     }
 
     static QVariant FacilityName()
@@ -318,14 +333,9 @@ TEST_F(SavedFormatTest, ASaveThatCanNeitherFinishNorUndoItsRenamesKeepsTheFilesT
 // stops the read, and the analysis tables stay as they were.
 TEST_F(SavedFormatTest, ACompanionReadStopsAtItsTimeAndChangesNothing)
 {
-    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
-    {
-        const QSqlDatabase companion = Db::OpenFile(Path("site.mdb"), QStringLiteral("grow"));
-        ASSERT_TRUE(Db::Exec(companion, QStringLiteral("WITH RECURSIVE [n]([x]) AS (SELECT 1 UNION ALL SELECT [x] + 1 "
-                                                       "FROM [n] LIMIT 50000) INSERT INTO [SelChems] SELECT [x], '', "
-                                                       "'', NULL FROM [n]")));
-    }
-    Db::CloseFile(QStringLiteral("grow"));
+    SaveWithSelectedRows(50000);
+    if (HasFatalFailure())
+        return;
     Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'Open before' WHERE rowid = 1"));
     const Analysis::SavedFile file = Analysis::ReadSavedFile(Path("site.zlk"));
     ASSERT_EQ(file.problem, OpenProblem::None);
@@ -341,6 +351,44 @@ TEST_F(SavedFormatTest, ACompanionReadStopsAtItsTimeAndChangesNothing)
 
     ASSERT_TRUE(Analysis::LoadCompanion(file.companion, &reason)) << reason.toStdString();
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM [SelChems]")).toInt(), 50000);
+}
+
+// The work of SQLite's check of a database's pages that no progress handler stops: its walk
+// of the pages, one step of its machine, before it looks at the rows.
+std::chrono::nanoseconds PageWalkWork(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {};
+    }
+    sqlite3_progress_handler(db, 1000, [](void*) { return 1; }, nullptr);
+    const std::chrono::nanoseconds before = ThreadWorkTime();
+    sqlite3_exec(db, "PRAGMA quick_check(1)", nullptr, nullptr, nullptr);
+    const std::chrono::nanoseconds work = ThreadWorkTime() - before;
+    sqlite3_close(db);
+    return work;
+}
+
+// Only a watcher on another thread stops SQLite's walk of a companion's pages for its check:
+// that walk stops at the read's time too, long before it would end.
+TEST_F(SavedFormatTest, TheCheckOfACompanionsPagesStopsAtTheReadsTime)
+{
+    SaveWithSelectedRows(2000000);
+    if (HasFatalFailure())
+        return;
+    const std::chrono::nanoseconds walk = PageWalkWork(Path("site.mdb"));
+    constexpr std::chrono::milliseconds kReadTime(5);
+    ASSERT_GT(walk, 4 * kReadTime) << "a walk far longer than the read's time";
+
+    Analysis::Testing::SetCompanionReadTime(kReadTime);
+    const std::shared_ptr<void> restore(nullptr, [](void*) { Analysis::Testing::SetCompanionReadTime(std::chrono::seconds(10)); });
+    QString reason;
+    const std::chrono::nanoseconds before = ThreadWorkTime();
+    EXPECT_FALSE(Analysis::LoadCompanion(Path("site.mdb"), &reason));
+    const std::chrono::nanoseconds work = ThreadWorkTime() - before;
+    EXPECT_EQ(reason, "it takes longer than 0.005 s to read.");
+    EXPECT_LT(work, kReadTime + walk / 2);
 }
 
 // The work of every thread of the process: this one's and that of the threads it starts.
