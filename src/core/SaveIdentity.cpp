@@ -4,8 +4,8 @@
 #include "core/SavedAnalysisInternal.h"
 
 #include "core/Database.h"
+#include "core/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QHash>
 #include <QSqlQuery>
@@ -47,7 +47,7 @@ IdentityRead IdentityIn(const CompanionRead& read)
 
 QString IdentityOf(const QByteArray& savedFileBytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(savedFileBytes, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(Sha256Digest(savedFileBytes).toHex());
 }
 
 bool WriteIdentity(const QString& identity, QString* error)
