@@ -13,6 +13,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSqlRecord>
 #include <QThread>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -382,7 +384,7 @@ TEST_F(SavedFormatTest, TheCheckOfACompanionsPagesStopsAtTheReadsTime)
     ASSERT_GT(walk, 4 * kReadTime) << "a walk far longer than the read's time";
 
     Analysis::Testing::SetCompanionReadTime(kReadTime);
-    const std::shared_ptr<void> restore(nullptr, [](void*) { Analysis::Testing::SetCompanionReadTime(std::chrono::seconds(10)); });
+    const auto restore = qScopeGuard([] { Analysis::Testing::SetCompanionReadTime(std::chrono::seconds(10)); });
     QString reason;
     const std::chrono::nanoseconds before = ThreadWorkTime();
     EXPECT_FALSE(Analysis::LoadCompanion(Path("site.mdb"), &reason));
@@ -433,7 +435,8 @@ TEST_F(SavedFormatTest, AHugeCompanionIsRefusedWithinTheOpensTimeOnAnyNumberOfPr
 {
     ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
     const QByteArray companion = QFile::encodeName(Path("site.mdb"));
-    ASSERT_EQ(::truncate(companion.constData(), qint64(16) << 30), 0) << std::strerror(errno);
+    if (::truncate(companion.constData(), qint64(16) << 30) != 0)
+        GTEST_SKIP() << "the temporary folder takes no file of 16 GiB: " << std::strerror(errno);
     struct stat status {};
     ASSERT_EQ(::stat(companion.constData(), &status), 0);
     if (status.st_blocks * 512 > qint64(64) << 20)
@@ -441,7 +444,7 @@ TEST_F(SavedFormatTest, AHugeCompanionIsRefusedWithinTheOpensTimeOnAnyNumberOfPr
 
     constexpr std::chrono::milliseconds kOpenTime(300);
     Analysis::Testing::SetCompanionReadTime(kOpenTime);
-    const std::shared_ptr<void> restore(nullptr, [](void*) { Analysis::Testing::SetCompanionReadTime(std::chrono::seconds(10)); });
+    const auto restore = qScopeGuard([] { Analysis::Testing::SetCompanionReadTime(std::chrono::seconds(10)); });
     for (const bool oneProcessor : {false, true}) {
         SCOPED_TRACE(oneProcessor ? "on one processor" : "on the processors the test was given");
         std::optional<OnOneProcessor> held;
@@ -455,8 +458,8 @@ TEST_F(SavedFormatTest, AHugeCompanionIsRefusedWithinTheOpensTimeOnAnyNumberOfPr
         const std::chrono::nanoseconds work = ProcessWorkTime() - before;
         EXPECT_EQ(file.problem, OpenProblem::CannotReadNow);
         EXPECT_EQ(file.reason.toStdString(), Path("site.mdb").toStdString() + ": it takes longer than 0.3 s to read.");
-        // The open's time on each of its threads at the most, and what the machine's other
-        // threads of the process do meanwhile.
+        // The open's time on each of its threads at the most, and what the process's other
+        // threads do meanwhile.
         EXPECT_LT(work, 2 * kOpenTime + std::chrono::seconds(1));
     }
 }
