@@ -5,8 +5,8 @@
 
 #include "core/Database.h"
 #include "core/OutsideFile.h"
+#include "core/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QHash>
 #include <QSqlQuery>
@@ -47,7 +47,7 @@ IdentityRead IdentityIn(const CompanionRead& read)
 
 QString IdentityOf(const QByteArray& savedFileBytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(savedFileBytes, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(Sha256Digest(savedFileBytes).toHex());
 }
 
 bool WriteIdentity(const QString& identity, QString* error)
@@ -96,8 +96,10 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
     // Each piece's hash seeds the next one's.
     size_t hash = 0;
     for (;;) {
-        if (deadline.hasExpired())
-            return failed(QStringLiteral("it cannot be read within the time an open may take."));
+        if (deadline.hasExpired()) {
+            *failure = TooLongToRead(companion);
+            return std::nullopt;
+        }
         const ssize_t read = ::read(descriptor, chunk, sizeof chunk);
         if (read < 0 && errno == EINTR)
             continue;

@@ -326,7 +326,12 @@ SavedFile ReadSaved(const QString& named, std::optional<CompanionRead>* attached
     std::future<QString> ownIdentity = std::async(kBeside, [bytes = *bytes] { return IdentityOf(bytes); });
     ReadFailure versionFailure;
     std::future<std::optional<SavedVersion>> version =
-        std::async(kBeside, [&path, &versionFailure, companion = file.companion, text = Fingerprint(*bytes)] {
+        std::async(kBeside, [&path, &versionFailure, companion = file.companion, text = Fingerprint(*bytes),
+                             openTime = file.readDeadline] {
+            // The hash of the companion takes as long as the file is, and the open's clock does
+            // not see this thread's work: it counts against what is left of the open's time on
+            // this thread's own clock.
+            const OpenReadTime ownTime(openTime.ForThisThread());
             return VersionOf(path, companion, text, &versionFailure);
         });
     const IdentityRead identity = CompanionIdentity(file.companion, attached);

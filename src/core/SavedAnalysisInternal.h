@@ -205,9 +205,10 @@ private:
     ReadFailure FindRefusal() const;
 };
 
-// While this lives, every companion read shares one time, counted from here, instead of
-// each taking its own: the reads of one open (its recovery, the identity, the load) end
-// within it together.
+// While this lives, every companion read on its thread shares one time, counted from here,
+// instead of each taking its own: the reads of one open (its recovery, the identity, the load)
+// end within it together. A thread that does part of the open starts its own with what is left
+// (WorkDeadline::ForThisThread), so that its work counts on its own clock.
 class OpenReadTime {
 public:
     // deadline: when the open's reads must have ended (Start() for an open that starts now).
@@ -217,13 +218,16 @@ public:
     OpenReadTime(const OpenReadTime&) = delete;
     OpenReadTime& operator=(const OpenReadTime&) = delete;
 
-    // The deadline of the open under way; null when none is.
+    // The deadline of the open under way on this thread; null when none is.
     static const WorkDeadline* Current();
 
 private:
     WorkDeadline deadline_;
     const WorkDeadline* outer_;
 };
+
+// The failure of a companion that could not be read within the time of a read or an open.
+ReadFailure TooLongToRead(const QString& path);
 
 // Replaces the analysis tables' rows by the companion's (LoadCompanion); the failure when
 // it cannot.
