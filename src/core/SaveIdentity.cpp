@@ -125,12 +125,14 @@ QStringList NamesSharingCompanion(const QString& path, const QStringList& folder
 {
     const QFileInfo info(path);
     const QString companion = CompanionPath(info.absoluteFilePath());
-    // The companion's own journals ("site.mdb-wal") end in a name the rule maps to it too.
+    // The companion's own journals ("site.mdb-wal"), the lock of a name without an extension
+    // ("site.lock") and a save's temporaries ("site.zelk-new-…") end in names the rule maps to it
+    // too: none is a saved analysis, and reading a lock this program holds would let it go.
     const QString journalStart = QFileInfo(companion).fileName() + QLatin1Char('-');
     QStringList names;
     for (const QString& name : folderEntries)
-        if (name != info.fileName() && !name.startsWith(journalStart) &&
-            CompanionPath(info.absoluteDir().filePath(name)) == companion)
+        if (name != info.fileName() && !name.startsWith(journalStart) && !IsLockFileName(name) &&
+            !IsSaveTemporary(name) && CompanionPath(info.absoluteDir().filePath(name)) == companion)
             names << info.absoluteDir().filePath(name);
     return names;
 }

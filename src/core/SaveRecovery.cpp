@@ -249,6 +249,18 @@ bool JournalsReturned(const QString& companion, const QStringList& folderEntries
 
 } // namespace
 
+bool IsSaveTemporary(const QString& name)
+{
+    const qsizetype mark = name.lastIndexOf(kTemporaryMark);
+    QString journal;
+    return mark > 0 && IsTemporaryName(name, name.left(mark), QString(), &journal);
+}
+
+bool IsLockFileName(const QString& name)
+{
+    return name.endsWith(kLockSuffix, Qt::CaseInsensitive);
+}
+
 QStringList FolderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);

@@ -106,7 +106,7 @@ AnalysisLock LockAnalysis(const QString& path, const QString& companion, QString
     for (const QString& locked : {path, companion}) {
         // A lock whose program is gone from this computer, or that names no program, is taken
         // over at once; another computer's once it is far older than an open or a save takes.
-        auto lock = std::make_unique<LockFiles::LockFile>(locked + QStringLiteral(".lock"), std::chrono::minutes(5));
+        auto lock = std::make_unique<LockFiles::LockFile>(locked + kLockSuffix, std::chrono::minutes(5));
         const LockFiles::Taking taking = LockFiles::Take(*lock, kWait);
         switch (taking.outcome) {
         case LockFiles::Taking::Outcome::Taken:
@@ -354,6 +354,12 @@ SaveResult CheckSaveTarget(const QString& path)
 {
     if (TouchesAnalysisDatabase(path, CompanionPath(path)))
         return {false, QStringLiteral("It would replace the program's own database.")};
+    // Such a file would be taken for the lock of the name without it, and never for an
+    // analysis that shares a companion.
+    if (IsLockFileName(QFileInfo(path).fileName()))
+        return {false, QStringLiteral("A name that ends in %1 is kept for the files that hold other programs off "
+                                      "an analysis while it is opened or saved.")
+                           .arg(kLockSuffix)};
     return {};
 }
 

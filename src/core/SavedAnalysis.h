@@ -143,7 +143,8 @@ struct SaveResult {
     QStringList resultLines;
 };
 
-// Refuses a path whose files would lie over the program's own database.
+// Refuses a path whose files would lie over the program's own database, and a name that
+// ends in ".lock", the name of a lock file.
 SaveResult CheckSaveTarget(const QString& path);
 // The save that a save at path may replace unasked: the one this program opened or wrote
 // there last, ".zlk" and companion, when path is the open analysis's own file; none

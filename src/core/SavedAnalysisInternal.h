@@ -307,6 +307,15 @@ QStringList JournalsBeside(const QString& database);
 // with the reason.
 bool MoveJournals(const QString& from, const QString& to, QString* error = nullptr);
 
+// Whether a file name is one a save gives its temporaries ("site.zlk.zelk-new-…"), whatever
+// name it is beside.
+bool IsSaveTemporary(const QString& name);
+// An analysis's locks are its files' names with this added ("site.zlk.lock", "site.mdb.lock").
+inline const QString kLockSuffix = QStringLiteral(".lock");
+// Whether a file name is that of a lock ("site.lock" for "site"), in any letter case, as a
+// folder that ignores it would take it.
+bool IsLockFileName(const QString& name);
+
 // The names of a folder's entries, as the leftovers of saves are looked for among them.
 QStringList FolderEntries(const QString& folder);
 // The temporary files of one kind (kNewMark, kPreviousMark, or either when empty) that saves

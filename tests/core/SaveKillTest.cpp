@@ -485,10 +485,13 @@ TEST_F(SaveKill, TwoNamesThatShareACompanionAreSavedOneAtATime)
 
     AnalysisState state;
     state.climateCenterName = QStringLiteral("other name");
-    const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Path("site.ZLK"), state, {});
-    EXPECT_FALSE(saved.saved);
-    EXPECT_EQ(saved.reason, "Another program is using the analysis (it holds " + Path("site.mdb.lock") + ").");
-    EXPECT_TRUE(SaveFilesBytes() == files);
+    for (const char* other : {"site.ZLK", "site"}) {
+        SCOPED_TRACE(other);
+        const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Path(other), state, {});
+        EXPECT_FALSE(saved.saved);
+        EXPECT_EQ(saved.reason, "Another program is using the analysis (it holds " + Path("site.mdb.lock") + ").");
+        EXPECT_TRUE(SaveFilesBytes() == files);
+    }
 
     helper.write("go\n");
     ASSERT_TRUE(KillTrials::WaitFor(helper, "saved 2")) << helper.readAllStandardError().toStdString();
@@ -497,6 +500,55 @@ TEST_F(SaveKill, TwoNamesThatShareACompanionAreSavedOneAtATime)
     ASSERT_EQ(file.problem, Analysis::OpenProblem::None);
     EXPECT_EQ(file.fields.climateCenterName, "save 2");
     EXPECT_EQ(CompanionMark(file.companion), "save 2");
+}
+
+// Each name that shares site.mdb, "site" among them, holds its two locks through every save of
+// it, beside the other names: another program finds them held between the renames, and save
+// after save goes through. Where a lock the saver reads lets go (NFS) or keeps it out (CIFS), a
+// lock counted among the names sharing the companion would show here.
+TEST_F(SaveKill, EveryNameSharingACompanionHoldsItsLocksThroughEachSave)
+{
+    const HangGuard guard(std::chrono::seconds(120), "Saving the names that share a companion");
+    AnalysisState state;
+    const auto saveOver = [&](const QString& path) {
+        Analysis::SaveResult result = Analysis::WriteSavedAnalysis(path, state, {});
+        // Another name goes with the companion: saved over, as Save Over answers.
+        if (!result.saved && result.changedOnDisk)
+            result = Analysis::WriteSavedAnalysis(path, state, {}, result.version);
+        return result;
+    };
+    const auto takenBy = [](const QString& lock) {
+        QProcess other;
+        other.start(QStringLiteral(ZELK_LOCK_HOLDER), {QStringLiteral("take"), lock});
+        const bool answered = other.waitForReadyRead(10000);
+        const QByteArray outcome = answered ? other.readLine().trimmed() : QByteArray("no answer");
+        other.kill();
+        other.waitForFinished(10000);
+        return outcome;
+    };
+    for (const char* name : {"site.zlk", "site.ZLK", "site"}) {
+        SCOPED_TRACE(name);
+        QHash<QString, QByteArray> outcomes;
+        Analysis::Testing::SetSaveStepHook([&](Analysis::Testing::SaveStep step) {
+            if (step != Analysis::Testing::SaveStep::BetweenRenames)
+                return;
+            for (const QString& lock : {Path(name) + ".lock", Path("site.mdb.lock")})
+                outcomes.insert(QFileInfo(lock).fileName(), takenBy(lock));
+        });
+        for (int save = 1; save <= 3; ++save) {
+            SCOPED_TRACE("save " + std::to_string(save));
+            state.climateCenterName = QStringLiteral("%1 save %2").arg(name).arg(save);
+            outcomes.clear();
+            const Analysis::SaveResult saved = saveOver(Path(name));
+            EXPECT_TRUE(saved.saved) << saved.reason.toStdString();
+            EXPECT_EQ(outcomes.value(QString(name) + ".lock"), "held");
+            EXPECT_EQ(outcomes.value("site.mdb.lock"), "held");
+        }
+        Analysis::Testing::SetSaveStepHook({});
+        const Analysis::SavedFile file = Analysis::ReadSavedFile(Path(name));
+        EXPECT_EQ(file.problem, Analysis::OpenProblem::None);
+        EXPECT_EQ(file.fields.climateCenterName, QStringLiteral("%1 save 3").arg(name));
+    }
 }
 
 // A lock left by a program that has ended, in a folder that this program cannot write: no
