@@ -179,6 +179,9 @@ SaveResult CheckExpectedSaveLocked(const QString& path, const std::optional<Save
     const OpenReadTime time;
     // A save killed half-way is either save, whichever recovery makes of it.
     TidyBeforeUse(path, CompanionPath(path));
+    // What may not be replaced is refused before anything is asked.
+    if (const QString notWritable = SaveRefusal(path, CompanionPath(path)); !notWritable.isEmpty())
+        return {false, notWritable};
     ReadFailure failure;
     std::optional<SavedVersion> found = CurrentVersion(path, &failure);
     if (!found)
@@ -372,8 +375,6 @@ std::optional<SavedVersion> ExpectedSave(const QString& path, const AnalysisFile
 
 SaveResult CheckExpectedSave(const QString& named, const std::optional<SavedVersion>& expected)
 {
-    if (!expected)
-        return {};
     QString refusal;
     const QString path = FileNamedBy(named, &refusal);
     if (path.isEmpty())
@@ -385,7 +386,7 @@ SaveResult CheckExpectedSave(const QString& named, const std::optional<SavedVers
 }
 
 SaveResult WriteSavedAnalysis(const QString& named, const AnalysisState& state, const QStringList& carriedOver,
-                              const std::optional<SavedVersion>& expected, const std::function<SaveResult()>& beforeWrite)
+                              const std::optional<SavedVersion>& expected, const std::optional<int>& lastRun)
 {
     QString refusal;
     const QString path = FileNamedBy(named, &refusal);
@@ -396,26 +397,9 @@ SaveResult WriteSavedAnalysis(const QString& named, const AnalysisState& state, 
         return {false, refusal};
     if (SaveResult current = CheckExpectedSaveLocked(path, expected); !current.saved)
         return current;
-    // What refuses the save before it writes refuses it before anything changes.
-    if (const QString notWritable = SaveRefusal(path, CompanionPath(path)); !notWritable.isEmpty())
-        return {false, notWritable};
-    if (beforeWrite) {
-        if (SaveResult prepared = beforeWrite(); !prepared.saved)
-            return prepared;
-    }
-    // Constituents that could not be read would leave their result lines out of the file.
-    const Db::FailureWatch reading;
-    const QStringList results = ResultLines(carriedOver);
-    const QStringList lines = HeaderLines(state) + results;
-    if (reading.Failed())
-        return {false, QStringLiteral("The results of the runs could not be listed: the program's database %1 "
-                                      "cannot be read: %2")
-                           .arg(QDir::toNativeSeparators(Db::Connection().databaseName()), Clause(reading.Error()))};
-    SaveResult result = WriteSave(path, CompanionPath(path), lines);
-    if (result.saved) {
+    SaveResult result = WriteSave(path, CompanionPath(path), {HeaderLines(state), carriedOver, lastRun});
+    if (result.saved)
         result.version.written = QFileInfo(path).lastModified();
-        result.resultLines = results;
-    }
     return result;
 }
 
