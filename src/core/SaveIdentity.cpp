@@ -139,13 +139,12 @@ QStringList NamesSharingCompanion(const QString& path, const QStringList& folder
 
 QStringList OtherFilesOfCompanion(const QString& path, ReadFailure* failure)
 {
-    // Names that are links to path's own file (a folder that ignores letter case) are path.
-    QStringList others;
-    for (const QString& other : NamesSharingCompanion(path, FolderEntries(FolderOf(path))))
-        if (!OneFile(other, path))
-            others << other;
     const QString companion = CompanionPath(path);
-    if (others.isEmpty() || !QFileInfo(companion).isFile())
+    if (!QFileInfo(companion).isFile())
+        return {};
+    const QStringList entries = FolderEntries(FolderOf(path));
+    const QList<NameInPlace> others = OtherNamesInPlace(path, entries, failure);
+    if (others.isEmpty())
         return {};
     const IdentityRead read = CompanionIdentity(companion);
     if (read.Failed()) {
@@ -157,15 +156,21 @@ QStringList OtherFilesOfCompanion(const QString& path, ReadFailure* failure)
     if (!read.identity || read.identity->isEmpty())
         return {};
     QStringList savedWith;
-    for (const QString& other : std::as_const(others)) {
-        ReadFailure unread;
-        const std::optional<QByteArray> bytes = FileBytes(other, &unread);
-        if (!bytes && unread.kind == ReadFailure::Kind::ForNow) {
-            *failure = unread;
-            return {};
+    for (const NameInPlace& other : others) {
+        bool goesWith = other.identity == *read.identity;
+        // A save of that name stopped between its renames: the companion is its new one, and
+        // its ".zlk" follows at its next open.
+        for (const QString& text : TemporariesBeside(other.path, entries, kNewMark)) {
+            ReadFailure unread;
+            const std::optional<QByteArray> bytes = goesWith ? std::nullopt : FileBytes(text, &unread);
+            if (!bytes && unread.kind == ReadFailure::Kind::ForNow) {
+                *failure = unread;
+                return {};
+            }
+            goesWith = goesWith || (bytes && IdentityOf(*bytes) == *read.identity);
         }
-        if (bytes && IdentityOf(*bytes) == *read.identity)
-            savedWith << other;
+        if (goesWith)
+            savedWith << other.path;
     }
     return savedWith;
 }

@@ -299,7 +299,8 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
 // for "site.zlk"), as paths.
 QStringList NamesSharingCompanion(const QString& path, const QStringList& folderEntries);
 // The files other than path that path's companion goes with: names sharing it whose bytes
-// carry its identity (another file than path's own, for a folder that ignores letter case).
+// carry its identity, or whose save stopped between its renames with the companion its new one
+// (another file than path's own, for a folder that ignores letter case).
 // None for no companion, or one that cannot tell (damaged, saved before identities).
 // failure: the companion or such a file cannot be read now.
 QStringList OtherFilesOfCompanion(const QString& path, ReadFailure* failure);
@@ -336,6 +337,16 @@ inline const QString kLockSuffix = QStringLiteral(".lock");
 // Whether a file name is that of a lock ("site.lock" for "site"), in any letter case, as a
 // folder that ignores it would take it.
 bool IsLockFileName(const QString& name);
+
+// Another name sharing a companion whose ".zlk" is in place, and the identity of its bytes.
+struct NameInPlace {
+    QString path;
+    QString identity;
+};
+// The other names among a folder's entries that share target's companion and whose ".zlk" is
+// there (not target's own file under another name), each with its identity; one that cannot be
+// read for good is left out. None, with the failure, when one cannot be read for now.
+QList<NameInPlace> OtherNamesInPlace(const QString& target, const QStringList& folderEntries, ReadFailure* failure);
 
 // The names of a folder's entries, as the leftovers of saves are looked for among them.
 QStringList FolderEntries(const QString& folder);
