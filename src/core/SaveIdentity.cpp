@@ -118,10 +118,14 @@ namespace {
 // companion's own journals ("site.mdb-wal"), whose names the rule maps to it too.
 QStringList NamesWithCompanion(const QString& companion, const QDir& folder, const QStringList& folderEntries)
 {
+    // The companion's own journals ("site.mdb-wal"), the lock of a name without an extension
+    // ("site.lock") and a save's temporaries ("site.zelk-new-…") end in names the rule maps to it
+    // too: none is a saved analysis, and reading a lock this program holds would let it go.
     const QString journalStart = QFileInfo(companion).fileName() + QLatin1Char('-');
     QStringList names;
     for (const QString& name : folderEntries)
-        if (!name.startsWith(journalStart) && CompanionPath(folder.filePath(name)) == companion)
+        if (!name.startsWith(journalStart) && !IsLockFileName(name) && !IsSaveTemporary(name) &&
+            CompanionPath(folder.filePath(name)) == companion)
             names << folder.filePath(name);
     return names;
 }
@@ -138,16 +142,19 @@ QStringList NamesSharingCompanion(const QString& path, const QStringList& folder
 
 QStringList OtherFilesOfCompanion(const QString& path, const QString& companion, ReadFailure* failure)
 {
-    QStringList names = NamesSharingCompanion(path, FolderEntries(FolderOf(path)));
+    if (!QFileInfo(companion).isFile())
+        return {};
+    const QStringList entries = FolderEntries(FolderOf(path));
+    QList<NameInPlace> others = OtherNamesInPlace(path, entries, failure);
     // A companion reached through a link goes with the names beside the file it leads to, too.
-    if (companion != CompanionPath(path))
-        names += NamesWithCompanion(companion, QFileInfo(companion).absoluteDir(), FolderEntries(FolderOf(companion)));
-    // Names that are links to path's own file (a folder that ignores letter case) are path.
-    QStringList others;
-    for (const QString& other : std::as_const(names))
-        if (!OneFile(other, path) && !others.contains(other))
-            others << other;
-    if (others.isEmpty() || !QFileInfo(companion).isFile())
+    const bool companionBeside = companion == CompanionPath(path);
+    const QStringList companionEntries = companionBeside ? entries : FolderEntries(FolderOf(companion));
+    if (!companionBeside && !*failure)
+        for (const NameInPlace& other :
+             NamesInPlace(path, NamesWithCompanion(companion, QFileInfo(companion).absoluteDir(), companionEntries), failure))
+            if (std::none_of(others.cbegin(), others.cend(), [&](const NameInPlace& name) { return name.path == other.path; }))
+                others << other;
+    if (*failure || others.isEmpty())
         return {};
     const IdentityRead read = CompanionIdentity(companion);
     if (read.Failed()) {
@@ -159,15 +166,22 @@ QStringList OtherFilesOfCompanion(const QString& path, const QString& companion,
     if (!read.identity || read.identity->isEmpty())
         return {};
     QStringList savedWith;
-    for (const QString& other : std::as_const(others)) {
-        ReadFailure unread;
-        const std::optional<QByteArray> bytes = FileBytes(other, &unread);
-        if (!bytes && unread.kind == ReadFailure::Kind::ForNow) {
-            *failure = unread;
-            return {};
+    for (const NameInPlace& other : others) {
+        bool goesWith = other.identity == *read.identity;
+        // A save of that name stopped between its renames: the companion is its new one, and
+        // its ".zlk" follows at its next open.
+        const QStringList& otherEntries = FolderOf(other.path) == FolderOf(path) ? entries : companionEntries;
+        for (const QString& text : TemporariesBeside(other.path, otherEntries, kNewMark)) {
+            ReadFailure unread;
+            const std::optional<QByteArray> bytes = goesWith ? std::nullopt : FileBytes(text, &unread);
+            if (!bytes && unread.kind == ReadFailure::Kind::ForNow) {
+                *failure = unread;
+                return {};
+            }
+            goesWith = goesWith || (bytes && IdentityOf(*bytes) == *read.identity);
         }
-        if (bytes && IdentityOf(*bytes) == *read.identity)
-            savedWith << other;
+        if (goesWith)
+            savedWith << other.path;
     }
     return savedWith;
 }

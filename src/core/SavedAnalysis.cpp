@@ -127,7 +127,7 @@ AnalysisLock LockAnalysis(const QString& path, const QString& companion, QString
     for (const QString& locked : {path, companion}) {
         // A lock whose program is gone from this computer, or that names no program, is taken
         // over at once; another computer's once it is far older than an open or a save takes.
-        auto lock = std::make_unique<LockFiles::LockFile>(locked + QStringLiteral(".lock"), std::chrono::minutes(5));
+        auto lock = std::make_unique<LockFiles::LockFile>(locked + kLockSuffix, std::chrono::minutes(5));
         const LockFiles::Taking taking = LockFiles::Take(*lock, kWait);
         switch (taking.outcome) {
         case LockFiles::Taking::Outcome::Taken:
@@ -203,6 +203,9 @@ SaveResult CheckExpectedSaveLocked(const QString& path, const QString& companion
     const OpenReadTime time;
     // A save killed half-way is either save, whichever recovery makes of it.
     TidyBeforeUse(path, companion);
+    // What may not be replaced is refused before anything is asked.
+    if (const QString notWritable = SaveRefusal(path, companion); !notWritable.isEmpty())
+        return {false, notWritable};
     ReadFailure failure;
     std::optional<SavedVersion> found = CurrentVersion(path, companion, &failure);
     if (!found)
@@ -397,6 +400,12 @@ SaveResult CheckSaveTarget(const QString& path)
         return {false, refusal};
     if (TouchesAnalysisDatabase(files->text.file, files->companion.file))
         return {false, QStringLiteral("It would replace the program's own database.")};
+    // Such a file would be taken for the lock of the name without it, and never for an
+    // analysis that shares a companion.
+    if (IsLockFileName(QFileInfo(path).fileName()))
+        return {false, QStringLiteral("A name that ends in %1 is kept for the files that hold other programs off "
+                                      "an analysis while it is opened or saved.")
+                           .arg(kLockSuffix)};
     return {};
 }
 
@@ -409,8 +418,6 @@ std::optional<SavedVersion> ExpectedSave(const QString& path, const AnalysisFile
 
 SaveResult CheckExpectedSave(const QString& named, const std::optional<SavedVersion>& expected)
 {
-    if (!expected)
-        return {};
     QString refusal;
     const std::optional<PairFiles> files = SaveFilesNamedBy(named, &refusal);
     if (!files)
@@ -422,7 +429,7 @@ SaveResult CheckExpectedSave(const QString& named, const std::optional<SavedVers
 }
 
 SaveResult WriteSavedAnalysis(const QString& named, const AnalysisState& state, const QStringList& carriedOver,
-                              const std::optional<SavedVersion>& expected, const std::function<SaveResult()>& beforeWrite)
+                              const std::optional<SavedVersion>& expected, const std::optional<int>& lastRun)
 {
     QString refusal;
     const std::optional<PairFiles> files = SaveFilesNamedBy(named, &refusal);
@@ -435,26 +442,9 @@ SaveResult WriteSavedAnalysis(const QString& named, const AnalysisState& state, 
         return {false, refusal};
     if (SaveResult current = CheckExpectedSaveLocked(path, companion, expected); !current.saved)
         return current;
-    // What refuses the save before it writes refuses it before anything changes.
-    if (const QString notWritable = SaveRefusal(path, companion); !notWritable.isEmpty())
-        return {false, notWritable};
-    if (beforeWrite) {
-        if (SaveResult prepared = beforeWrite(); !prepared.saved)
-            return prepared;
-    }
-    // Constituents that could not be read would leave their result lines out of the file.
-    const Db::FailureWatch reading;
-    const QStringList results = ResultLines(carriedOver);
-    const QStringList lines = HeaderLines(state) + results;
-    if (reading.Failed())
-        return {false, QStringLiteral("The results of the runs could not be listed: the program's database %1 "
-                                      "cannot be read: %2")
-                           .arg(QDir::toNativeSeparators(Db::Connection().databaseName()), Clause(reading.Error()))};
-    SaveResult result = WriteSave(path, companion, lines);
-    if (result.saved) {
+    SaveResult result = WriteSave(path, companion, {HeaderLines(state), carriedOver, lastRun});
+    if (result.saved)
         result.version.written = QFileInfo(path).lastModified();
-        result.resultLines = results;
-    }
     return result;
 }
 

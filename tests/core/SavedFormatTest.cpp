@@ -163,6 +163,12 @@ TEST_F(SavedFormatTest, AFailedSaveGivesTheReasonAndKeepsThePreviousSave)
     EXPECT_FALSE(refused.saved);
     EXPECT_EQ(refused.reason, "It would replace the program's own database.");
     EXPECT_TRUE(Analysis::CheckSaveTarget(Path("site.zlk")).saved);
+    // Never under a lock's name, which would be taken for the lock of "site".
+    for (const char* lock : {"site.lock", "site.LOCK"}) {
+        const Analysis::SaveResult named = Analysis::CheckSaveTarget(Path(lock));
+        EXPECT_FALSE(named.saved) << lock;
+        EXPECT_TRUE(named.reason.startsWith("A name that ends in .lock is kept for")) << named.reason.toStdString();
+    }
 
     const Analysis::SaveResult missing = Analysis::WriteSavedAnalysis(Path("no/site.zlk"), AnalysisState{}, {});
     EXPECT_FALSE(missing.saved);
