@@ -4,6 +4,7 @@
 
 #include "core/Database.h"
 #include "core/DurableFile.h"
+#include "core/OutsideFile.h"
 #include "core/RunInputs.h"
 #include "core/TextFile.h"
 
@@ -13,7 +14,6 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cstring>
 
 namespace Analysis::Internal {
 
@@ -75,13 +75,13 @@ bool CopyTablesIntoCompanion(const std::optional<int>& lastRun, QString* error, 
 QString WriteReason(const QString& text)
 {
     if (text.startsWith(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL))))
-        return QString::fromLocal8Bit(std::strerror(ENOSPC));
+        return OutsideFile::SystemReason(ENOSPC);
     if (!text.startsWith(QString::fromUtf8(sqlite3_errstr(SQLITE_IOERR))))
         return text.trimmed();
     // SQLite keeps the system's error number of a failed read or write (not of a full disk).
     sqlite3* handle = Db::SqliteHandle(Db::Connection());
     const int system = handle ? sqlite3_system_errno(handle) : 0;
-    return QString::fromLocal8Bit(std::strerror(system != 0 ? system : EIO));
+    return OutsideFile::SystemReason(system != 0 ? system : EIO);
 }
 
 bool WriteCompanion(const QString& path, const QString& named, const SaveContent& content, SavedText* text,

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -34,16 +33,11 @@ std::function<int(const QString&)>& LinkFault()
     return fault;
 }
 
-QString ErrorText(int number)
-{
-    return QString::fromLocal8Bit(std::strerror(number));
-}
-
 // Why a file was not opened, as the other reasons here give it.
 QString OpenFailure(const OutsideFile::File& opened)
 {
     return opened.Refused() ? QStringLiteral("it is %1, not a file").arg(OutsideFile::KindOf(*opened.Refused()))
-                            : ErrorText(opened.Error());
+                            : OutsideFile::SystemReason(opened.Error());
 }
 
 bool SyncDescriptor(int descriptor, QString* error)
@@ -51,7 +45,7 @@ bool SyncDescriptor(int descriptor, QString* error)
     if (::fsync(descriptor) == 0)
         return true;
     if (error)
-        *error = ErrorText(errno);
+        *error = OutsideFile::SystemReason(errno);
     return false;
 }
 
@@ -74,7 +68,7 @@ bool WriteAll(const QString& path, const QByteArray& bytes, QString* error, bool
     const auto fail = [&](int number) {
         ::close(descriptor);
         if (error)
-            *error = ErrorText(number);
+            *error = OutsideFile::SystemReason(number);
         return false;
     };
     if (Fault() && Fault()(path))
@@ -94,7 +88,7 @@ bool WriteAll(const QString& path, const QByteArray& bytes, QString* error, bool
         return fail(errno);
     if (::close(descriptor) != 0) {
         if (error)
-            *error = ErrorText(errno);
+            *error = OutsideFile::SystemReason(errno);
         return false;
     }
     return true;
@@ -116,7 +110,7 @@ bool Copy(const QString& from, const QString& to, QString* error)
     }
     const auto fail = [error](int number) {
         if (error)
-            *error = ErrorText(number);
+            *error = OutsideFile::SystemReason(number);
         return false;
     };
     // A copy that may go back in place of its file has that file's permissions.
@@ -173,7 +167,7 @@ bool Replace(const QString& from, const QString& to, QString* error)
 {
     const auto failed = [error](int code) {
         if (error)
-            *error = ErrorText(code);
+            *error = OutsideFile::SystemReason(code);
         return false;
     };
     if (RenameFault() && RenameFault()(to))
@@ -192,7 +186,7 @@ bool Link(const QString& from, const QString& to, QString* error)
     if (fault == 0 && ::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0)
         return true;
     if (error)
-        *error = ErrorText(fault != 0 ? fault : errno);
+        *error = OutsideFile::SystemReason(fault != 0 ? fault : errno);
     return false;
 }
 

@@ -13,7 +13,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <optional>
@@ -49,11 +48,6 @@ OutsideFile::File OpenLockFile(const QByteArray& name, int flags)
 QString Native(const QString& path)
 {
     return QDir::toNativeSeparators(path);
-}
-
-QString SystemReason(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -275,7 +269,7 @@ void LookAt(const QString& path, Found& found)
     const auto cannotRead = [&] {
         const int error = errno;
         found.kind = Found::Kind::Refused;
-        found.refusal = QStringLiteral("The lock file %1 cannot be read: %2.").arg(Native(path), SystemReason(error));
+        found.refusal = QStringLiteral("The lock file %1 cannot be read: %2.").arg(Native(path), OutsideFile::SystemReason(error));
     };
     const QByteArray name = QFile::encodeName(path);
     struct stat info {};
@@ -471,7 +465,7 @@ Try TryOnce(const QString& path, std::chrono::milliseconds staleAfter, Sighting&
                     ::unlink(name.constData());
                     ::close(fd);
                     return {{Outcome::Failed,
-                             QStringLiteral("The lock file %1 cannot be made: %2.").arg(Native(path), SystemReason(error)),
+                             QStringLiteral("The lock file %1 cannot be made: %2.").arg(Native(path), OutsideFile::SystemReason(error)),
                              QString()},
                             false};
                 }
@@ -486,7 +480,7 @@ Try TryOnce(const QString& path, std::chrono::milliseconds staleAfter, Sighting&
             if (FolderCannotBeWritten(path))
                 return {{Outcome::FolderCannotBeWritten, QString(), QString()}, false};
             return {{Outcome::Failed,
-                     QStringLiteral("The lock file %1 cannot be made: %2.").arg(Native(path), SystemReason(error)),
+                     QStringLiteral("The lock file %1 cannot be made: %2.").arg(Native(path), OutsideFile::SystemReason(error)),
                      QString()},
                     false};
         }
@@ -516,7 +510,7 @@ Try TryOnce(const QString& path, std::chrono::milliseconds staleAfter, Sighting&
                 return {{Outcome::FolderCannotBeWritten, QString(), QString()}, false};
             return {{Outcome::Failed,
                      QStringLiteral("The stale lock file %1 cannot be removed: %2.")
-                         .arg(Native(path), SystemReason(unlinkError)),
+                         .arg(Native(path), OutsideFile::SystemReason(unlinkError)),
                      QString()},
                     false};
         }

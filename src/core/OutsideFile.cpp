@@ -23,7 +23,7 @@ bool Takes(Accepts accepts, mode_t mode)
 
 QString SystemClause(int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error)) + QLatin1Char('.');
+    return SystemReason(error) + QLatin1Char('.');
 }
 
 // What lies at path, looked at as the open would find it; none when nothing can be seen there.
@@ -132,6 +132,11 @@ File Open(const char* path, int flags, Accepts accepts, Links links, mode_t mode
 File Open(const QString& path, int flags, Accepts accepts, Links links, mode_t mode)
 {
     return Open(QFile::encodeName(path).constData(), flags, accepts, links, mode);
+}
+
+QString SystemReason(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 QString SizeText(qint64 bytes)

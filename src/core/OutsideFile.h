@@ -75,6 +75,9 @@ File Open(const QString& path, int flags, Accepts accepts, Links links = Links::
 // A bound as a reader reads it: "1 MiB", "64 KiB", "12 bytes".
 QString SizeText(qint64 bytes);
 
+// The system's words for an error number, in the user's language: "No space left on device".
+QString SystemReason(int error);
+
 // The whole of a plain file open for reading, read from its start: none when it holds more than
 // maxBytes (judged by the size it says it has before a byte is read, and by what it gave once
 // read, should it grow meanwhile) or a read fails, with why (a clause ending in a period) in

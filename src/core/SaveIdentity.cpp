@@ -12,7 +12,6 @@
 #include <QSqlQuery>
 
 #include <cerrno>
-#include <cstring>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -89,7 +88,7 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
     if (file.Refused())
         return kNotAFile;
     if (!file.IsOpen())
-        return failed(Clause(QString::fromLocal8Bit(std::strerror(file.Error()))));
+        return failed(Clause(OutsideFile::SystemReason(file.Error())));
     const int descriptor = file.Descriptor();
     const WorkDeadline deadline = OpenReadTime::Current() ? *OpenReadTime::Current() : OpenReadTime::Start();
     char chunk[64 * 1024];
@@ -104,7 +103,7 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
         if (read < 0 && errno == EINTR)
             continue;
         if (read < 0)
-            return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
+            return failed(Clause(OutsideFile::SystemReason(errno)));
         if (read == 0)
             break;
         hash = qHashBits(chunk, size_t(read), hash);

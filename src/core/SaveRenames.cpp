@@ -12,7 +12,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -126,7 +125,7 @@ bool MayReplace(const QString& path, const QString& what, const struct stat& fol
         if (errno == ENOENT)
             return true;
         *error = QStringLiteral("%1 %2 cannot be looked at: %3.")
-                     .arg(what, native, QString::fromLocal8Bit(std::strerror(errno)));
+                     .arg(what, native, OutsideFile::SystemReason(errno));
         return false;
     }
     if (!S_ISREG(found.st_mode)) {
@@ -135,14 +134,14 @@ bool MayReplace(const QString& path, const QString& what, const struct stat& fol
     }
     if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0) {
         *error = QStringLiteral("%1 %2 may not be written: %3.")
-                     .arg(what, native, QString::fromLocal8Bit(std::strerror(errno)));
+                     .arg(what, native, OutsideFile::SystemReason(errno));
         return false;
     }
     const uid_t user = ::geteuid();
     if ((folder.st_mode & S_ISVTX) && user != 0 && found.st_uid != user && folder.st_uid != user) {
         *error = QStringLiteral("%1 %2 may not be replaced: %3 (another user owns it, in a folder where only a "
                                 "file's owner may replace it).")
-                     .arg(what, native, QString::fromLocal8Bit(std::strerror(EPERM)));
+                     .arg(what, native, OutsideFile::SystemReason(EPERM));
         return false;
     }
     return true;
@@ -160,7 +159,7 @@ QString SaveRefusal(const QString& target, const QString& companion)
         if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0 ||
             ::stat(QFile::encodeName(folder).constData(), &folderStatus) != 0)
             return QStringLiteral("The folder %1 cannot be written: %2.")
-                .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)));
+                .arg(QDir::toNativeSeparators(folder), OutsideFile::SystemReason(errno));
         if (QString error; !MayReplace(path, what, folderStatus, &error))
             return error;
     }
@@ -299,7 +298,7 @@ SaveResult WriteSave(const QString& target, const QString& companion, const Save
         // A companion without its ".zlk" goes first (it is kept until the save is done).
         if (hadCompanion) {
             if (std::remove(QFile::encodeName(companion).constData()) != 0) {
-                why = QString::fromLocal8Bit(std::strerror(errno));
+                why = OutsideFile::SystemReason(errno);
                 return SaveFailed(companionRefused(), journalsBack());
             }
             DurableFile::SyncFolder(FolderOf(companion));

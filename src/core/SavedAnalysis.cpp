@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <future>
 #include <memory>
 #include <vector>
@@ -65,7 +64,7 @@ std::optional<PairFiles> SaveFilesNamedBy(const QString& path, QString* refusal)
     const PairFiles files = FilesNamedBy(path);
     if (files.text.error == ELOOP) {
         *refusal = QStringLiteral("The file %1 is a link that leads to no file: %2.")
-                       .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ELOOP)));
+                       .arg(QDir::toNativeSeparators(path), OutsideFile::SystemReason(ELOOP));
         return std::nullopt;
     }
     const struct {

@@ -97,7 +97,7 @@ std::function<void()>& CopyHook()
 
 QString Clause(int error)
 {
-    QString text = QString::fromLocal8Bit(std::strerror(error));
+    QString text = OutsideFile::SystemReason(error);
     if (!text.isEmpty())
         text[0] = text[0].toLower();
     return text + QLatin1Char('.');
