@@ -14,9 +14,12 @@
 
 #include <sqlite3.h>
 
-#include <condition_variable>
-#include <mutex>
-#include <thread>
+#include <algorithm>
+#include <atomic>
+
+#include <signal.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace Analysis {
 
@@ -218,86 +221,89 @@ CompanionRead::~CompanionRead()
 
 namespace {
 
+// The handle whose statement the calling thread's deadline timer interrupts; none outside a
+// check. Read by the timer's signal handler on that same thread.
+thread_local std::atomic<sqlite3*> watchedHandle{nullptr};
+
+// The signal of the deadline timers: a real-time one, which nothing else here uses.
+int DeadlineSignal()
+{
+    return SIGRTMIN;
+}
+
+timespec TimeSpec(std::chrono::nanoseconds time)
+{
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(time);
+    return {static_cast<time_t>(seconds.count()), static_cast<long>((time - seconds).count())};
+}
+
+void OnDeadline(int, siginfo_t* info, void*)
+{
+    // Only the kernel's timers raise a signal with this code at this thread.
+    if (info->si_code != SI_TIMER)
+        return;
+    if (sqlite3* handle = watchedHandle.load())
+        sqlite3_interrupt(handle);
+}
+
 // SQLite walks a file's pages for its check in one step of its machine, which the progress
-// handler never sees: only sqlite3_interrupt, from another thread, stops it at a deadline.
-// That thread is started once and waits for the checks of every read, looking at the work
-// of the thread it watches once that work could have reached the deadline.
+// handler never sees: only sqlite3_interrupt stops it. A timer on the checking thread's own CPU
+// clock calls it once that thread's work reaches the deadline, from a signal the kernel raises
+// on that thread as it works, so no other thread has to be given the processor in time.
 class Interrupter {
 public:
-    static Interrupter& Get()
+    // Interrupts handle's statement on this thread once the deadline has passed, while this
+    // lives. Where the timer cannot be made, the check runs to its end, and the deadline, read
+    // as it ends, still refuses the file.
+    Interrupter(sqlite3* handle, const WorkDeadline& deadline)
     {
-        static Interrupter interrupter;
-        return interrupter;
+        if (deadline.IsForever() || !HandlerInstalled())
+            return;
+        watchedHandle.store(handle);
+        sigevent event{};
+        event.sigev_notify = SIGEV_THREAD_ID;
+        event.sigev_signo = DeadlineSignal();
+        event._sigev_un._tid = static_cast<pid_t>(gettid());
+        if (timer_create(CLOCK_THREAD_CPUTIME_ID, &event, &timer_) != 0) {
+            watchedHandle.store(nullptr);
+            return;
+        }
+        armed_ = true;
+        // A zero time would disarm the timer: a deadline already passed fires at once. SQLite
+        // forgets an interrupt that comes before its statement starts, so the timer fires again
+        // after every further millisecond of work until the check ends.
+        const std::chrono::nanoseconds left = std::max(deadline.Remaining(), std::chrono::nanoseconds(1));
+        itimerspec when{};
+        when.it_value = TimeSpec(left);
+        when.it_interval = TimeSpec(std::chrono::milliseconds(1));
+        timer_settime(timer_, 0, &when, nullptr);
     }
-
-    // Interrupts handle's statement once the deadline has passed, while this lives.
-    class Watch {
-    public:
-        Watch(sqlite3* handle, const WorkDeadline& deadline) : owner_(Get())
-        {
-            const std::lock_guard<std::mutex> lock(owner_.mutex_);
-            owner_.handle_ = handle;
-            owner_.when_ = deadline;
-            ++owner_.watch_;
-            owner_.changed_.notify_all();
-        }
-        // No interrupt comes once it has ended. The watcher is not woken for that, which would
-        // take the processor from the thread that checked: it finds out at its next look.
-        ~Watch()
-        {
-            const std::lock_guard<std::mutex> lock(owner_.mutex_);
-            owner_.handle_ = nullptr;
-        }
-        Watch(const Watch&) = delete;
-        Watch& operator=(const Watch&) = delete;
-
-    private:
-        Interrupter& owner_;
-    };
-
-private:
-    Interrupter() : thread_([this] { Run(); }) {}
+    // No interrupt comes once this has ended: a signal the timer raised before its deletion is
+    // taken by this thread as the deletion returns, and finds no handle.
     ~Interrupter()
     {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            quit_ = true;
-        }
-        changed_.notify_all();
-        thread_.join();
+        watchedHandle.store(nullptr);
+        if (armed_)
+            timer_delete(timer_);
     }
+    Interrupter(const Interrupter&) = delete;
+    Interrupter& operator=(const Interrupter&) = delete;
 
-    void Run()
+private:
+    static bool HandlerInstalled()
     {
-        std::unique_lock<std::mutex> lock(mutex_);
-        while (!quit_) {
-            if (!handle_) {
-                changed_.wait(lock);
-                continue;
-            }
-            const unsigned watch = watch_;
-            if (when_.hasExpired()) {
-                sqlite3_interrupt(handle_);
-                handle_ = nullptr;
-                continue;
-            }
-            // A thread cannot work longer than the time that passes: until the work left could
-            // have been done, or until another watch begins.
-            const auto changed = [&] { return quit_ || watch_ != watch; };
-            if (when_.IsForever())
-                changed_.wait(lock, changed);
-            else
-                changed_.wait_for(lock, when_.Remaining(), changed);
-        }
+        static const bool installed = [] {
+            struct sigaction action{};
+            action.sa_sigaction = OnDeadline;
+            action.sa_flags = SA_SIGINFO | SA_RESTART;
+            sigemptyset(&action.sa_mask);
+            return sigaction(DeadlineSignal(), &action, nullptr) == 0;
+        }();
+        return installed;
     }
 
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    sqlite3* handle_ = nullptr;
-    WorkDeadline when_;
-    unsigned watch_ = 0;
-    bool quit_ = false;
-    std::thread thread_;   // last: it starts once the rest is made
+    timer_t timer_{};
+    bool armed_ = false;
 };
 
 } // namespace
@@ -310,7 +316,7 @@ ReadFailure CompanionRead::StructureFailure() const
     QString finding;
     QSqlError error;
     {
-        const Interrupter::Watch interrupt(handle, deadline_.Deadline());
+        const Interrupter interrupt(handle, deadline_.Deadline());
         // Its first finding is enough to refuse the file.
         QSqlQuery check = Db::Run(QStringLiteral("PRAGMA %1.quick_check(1)").arg(Db::Quoted(kCompanionSchema)));
         if (check.next())

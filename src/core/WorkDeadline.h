@@ -13,8 +13,8 @@ std::chrono::nanoseconds ThreadWorkTime();
 // A bound on the work of the thread that makes it: it expires once that thread has spent so
 // much CPU time from the moment it was made. A bound that protects the program from what a file
 // asks of it counts work, so that what a real file needs is not refused because the machine
-// was busy while it ran. Any thread may ask whether it has expired (a watcher that stops a
-// statement from another thread). It reads like QDeadlineTimer, which it replaces there.
+// was busy while it ran. Any thread may ask whether it has expired. It reads like
+// QDeadlineTimer, which it replaces there.
 class WorkDeadline {
 public:
     // Never expires.

@@ -380,8 +380,8 @@ std::chrono::nanoseconds PageWalkWork(const QString& path)
     return work;
 }
 
-// Only a watcher on another thread stops SQLite's walk of a companion's pages for its check:
-// that walk stops at the read's time too, long before it would end.
+// No progress handler sees SQLite's walk of a companion's pages for its check: that walk stops
+// at the read's time too, long before it would end, however busy the machine.
 TEST_F(SavedFormatTest, TheCheckOfACompanionsPagesStopsAtTheReadsTime)
 {
     SaveWithSelectedRows(2000000);
