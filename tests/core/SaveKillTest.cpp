@@ -18,6 +18,7 @@
 #include <QHash>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -155,6 +156,54 @@ TEST_F(SaveKill, EveryKilledSaveLeavesOneCompleteSave)
             const Analysis::SavedFile file = Analysis::ReadSavedFile(Target());
             ASSERT_EQ(file.problem, Analysis::OpenProblem::None);
             EXPECT_EQ(CompanionMark(file.companion), QStringLiteral("checked"));
+        }
+    }
+}
+
+// A companion that is a link into another folder is written at the link's end, its temporary
+// files beside it there: a save killed before, between or after its renames leaves one complete
+// pair that opens, and saves again, through the link; the link stays a link, and nothing of the
+// kill is left in either folder once the name is opened or saved.
+TEST_F(SaveKill, ASaveKilledThroughACompanionLinkLeavesOneCompletePair)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(elsewhere.isValid());
+    const QString real = elsewhere.filePath(QStringLiteral("real.mdb"));
+    ASSERT_TRUE(QFile::link(real, Path(QStringLiteral("site.mdb"))));
+    AnalysisState state;
+    state.climateCenterName = QStringLiteral("save 0");
+    Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'save 0' WHERE [Facility_Info] = 'Facility Name'"));
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Target(), state, {}).saved);
+    ASSERT_TRUE(QFileInfo(real).isFile()) << "the first save wrote the file the link names";
+
+    const auto linkKept = [&] {
+        const QFileInfo link(Path(QStringLiteral("site.mdb")));
+        EXPECT_TRUE(link.isSymLink());
+        EXPECT_EQ(link.symLinkTarget(), real);
+        EXPECT_EQ(QDir(elsewhere.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({"real.mdb"}));
+        EXPECT_EQ(SaveFiles(), QStringList({"site.mdb", "site.zlk"}));
+    };
+    QRandomGenerator random;
+    for (const char* step : {"before", "between", "after"}) {
+        for (const bool open : {true, false}) {
+            SCOPED_TRACE(std::string("killed ") + step + (open ? ", then opened" : ", then saved"));
+            KillSaveLoop(Target(), step, 1, "ready", random);
+            ASSERT_FALSE(HasFatalFailure());
+            if (open) {
+                Analysis::SavedFile file = Analysis::ReadSavedFile(Target());
+                ASSERT_EQ(file.problem, Analysis::OpenProblem::None) << file.reason.toStdString();
+                EXPECT_EQ(CompanionMark(real), file.fields.climateCenterName);
+                EXPECT_TRUE(Analysis::LoadCompanion(file.companion));
+                file.lock.reset();
+            } else {
+                state.climateCenterName = QStringLiteral("checked");
+                Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'checked' WHERE [Facility_Info] = 'Facility Name'"));
+                const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Target(), state, {});
+                ASSERT_TRUE(saved.saved) << saved.reason.toStdString();
+                EXPECT_EQ(CompanionMark(real), QStringLiteral("checked"));
+            }
+            linkKept();
         }
     }
 }
