@@ -11,19 +11,22 @@
 // A source is a user's when a carried constituent names it or when the shipped database the
 // folder was made from did not hold it: a shipped source that a release rewords or drops is
 // not carried. A user's constituent whose CAS number or name the shipped data now has gives
-// way to the shipped one; the folder's database as it was stays beside the new one under
-// another name, the only copy of that constituent, and the build names both.
+// way to the shipped one; a copy of the folder's database as it was stays beside the new one
+// under another name, the only copy of that constituent, and the build names both. A note
+// beside the record names that copy until the build has said so: an update stopped on the way
+// (killed, the machine down) is told of by the next build.
 // Nothing else of the folder's is carried: a start clears the working analysis anyway, and
 // this step never runs beside a program (it takes zelk.lock as the program's start does).
 // Whatever cannot be read or carried leaves the folder's zelk.mdb as it is and says why.
 // With the shipped database unchanged the folder's zelk.mdb is not opened at all.
+#include "UpdateProgramDatabase.h"
+
 #include "constituent_db/ConstituentDatabase.h"
 #include "core/Database.h"
 #include "core/Display.h"
 #include "core/DurableFile.h"
 #include "core/LockFiles.h"
 
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -41,6 +44,7 @@
 
 #include <sys/stat.h>
 
+namespace ProgramDatabaseUpdate {
 namespace {
 
 const QString kPrevious = QStringLiteral("zelk-update-previous");
@@ -340,12 +344,84 @@ void RemoveLeftovers(const QString& folder)
         dir.remove(name);
 }
 
-// The copy of the shipped database that the folder's was last made from: beside the record,
-// under its name with ".mdb".
-QString ShippedCopyPath(const QString& recordPath)
+// A file the update keeps beside the record, under the record's name with suffix.
+QString BesideRecord(const QString& recordPath, const QString& suffix)
 {
     const QFileInfo record(recordPath);
-    return record.path() + QLatin1Char('/') + record.completeBaseName() + QStringLiteral(".mdb");
+    return record.path() + QLatin1Char('/') + record.completeBaseName() + suffix;
+}
+
+// The copy of the shipped database that the folder's was last made from.
+QString ShippedCopyPath(const QString& recordPath)
+{
+    return BesideRecord(recordPath, QStringLiteral(".mdb"));
+}
+
+// The note of the copy that an update keeps of the folder's database, there until the update
+// has named the copy.
+QString KeptNotePath(const QString& recordPath)
+{
+    return BesideRecord(recordPath, QStringLiteral(".kept"));
+}
+
+// Names the copies that a note holds, of an update that stopped before it named them, and
+// removes the note. A copy that is not there (the update stopped before making it) is not named.
+void TellOfKeptCopies(const QString& notePath, const QString& target)
+{
+    QFile note(notePath);
+    if (!note.open(QIODevice::ReadOnly))
+        return;
+    // A note of ours holds one path: no more is read than any note could hold.
+    const QStringList paths = QString::fromUtf8(note.read(64 * 1024)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    note.close();
+    for (const QString& path : paths) {
+        bool missing = false;
+        NotADatabaseFile(path, &missing);
+        if (!missing)
+            Say(QStringLiteral("An update of %1 stopped before it could say so: the database as it was before that "
+                               "update, with the constituents that users added and that the shipped data replaces, "
+                               "is kept as %2.")
+                    .arg(Native(target), Native(path)));
+    }
+    QFile::remove(notePath);
+}
+
+// Copies the folder's database to kept, a separate file (never a second name of the live
+// database, which the program goes on changing), whole and on disk before it takes that name.
+bool KeepCopy(const QString& folder, const QString& target, const QString& kept, QString* reason)
+{
+    QFile file(target);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *reason = file.errorString();
+        return false;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        *reason = file.errorString();
+        return false;
+    }
+    NewDatabase copy(folder);
+    if (copy.Path().isEmpty()) {
+        *reason = QStringLiteral("no file can be made in its folder");
+        return false;
+    }
+    QFile::setPermissions(copy.Path(), file.permissions());
+    if (!DurableFile::WriteAll(copy.Path(), bytes, reason) || !DurableFile::Replace(copy.Path(), kept, reason))
+        return false;
+    copy.Placed();
+    return true;
+}
+
+std::function<void(Testing::Step)>& StepHook()
+{
+    static std::function<void(Testing::Step)> hook;
+    return hook;
+}
+
+void AtStep(Testing::Step step)
+{
+    if (StepHook())
+        StepHook()(step);
 }
 
 // Puts the shipped database's bytes at the copy's path unless they lie there already.
@@ -379,16 +455,19 @@ QString KeptName(const QString& folder)
 
 } // namespace
 
-int main(int argc, char** argv)
+namespace Testing {
+void SetStepHook(std::function<void(Step)> hook)
 {
-    QCoreApplication app(argc, argv);
-    const QStringList args = QCoreApplication::arguments();
-    if (args.size() != 4) {
-        std::fprintf(stderr, "usage: zelk_update_database <shipped zelk.mdb> <program folder> <record file>\n");
-        return 2;
-    }
-    const QString shippedPath = args.at(1), folder = QDir(args.at(2)).absolutePath(), recordPath = args.at(3);
+    StepHook() = std::move(hook);
+}
+} // namespace Testing
+
+int Run(const QString& shippedPath, const QString& folderPath, const QString& recordPath)
+{
+    const QString folder = QDir(folderPath).absolutePath();
     const QString target = folder + QStringLiteral("/zelk.mdb");
+    const QString keptNote = KeptNotePath(recordPath);
+    TellOfKeptCopies(keptNote, target);
 
     QFile shippedFile(shippedPath);
     if (!shippedFile.open(QIODevice::ReadOnly)) {
@@ -418,8 +497,9 @@ int main(int argc, char** argv)
         break;
     case LockFiles::Taking::Outcome::Held:
         return Refuse(target, QStringLiteral("ZELK is running from %1. Close it and build again; until then the "
-                                             "file stays as it is.")
-                                  .arg(Native(folder)));
+                                             "file stays as it is. ")
+                                      .arg(Native(folder)) +
+                                  LockFiles::RemoveIfNoProgramRuns(lock.Path()));
     case LockFiles::Taking::Outcome::FolderCannotBeWritten:
         return Refuse(target, QStringLiteral("its folder cannot be written."));
     case LockFiles::Taking::Outcome::Failed:
@@ -466,19 +546,36 @@ int main(int argc, char** argv)
     QString kept;
     if (!carried.replaced.isEmpty()) {
         kept = KeptName(folder);
-        if (kept.isEmpty() || !DurableFile::Link(target, kept, &reason))
+        const auto notKept = [&](const QString& why) {
             return Refuse(target, QStringLiteral("the shipped data replaces constituents that users added in it, and "
                                                  "it cannot be kept beside the new database%1. It stays as it is.")
-                                      .arg(kept.isEmpty() ? QString()
-                                                          : QStringLiteral(" as %1 (%2)").arg(Native(kept), reason)));
+                                      .arg(why));
+        };
+        if (kept.isEmpty())
+            return notKept(QString());
+        // Noted first: from the moment the copy has its name, a build names it, this one or,
+        // should this one stop, the next.
+        if (!DurableFile::WriteAll(keptNote, kept.toUtf8() + '\n', &reason))
+            return notKept(QStringLiteral(" (the note %1 cannot be written: %2)").arg(Native(keptNote), reason));
+        if (!KeepCopy(folder, target, kept, &reason)) {
+            QFile::remove(keptNote);
+            return notKept(QStringLiteral(" as %1 (%2)").arg(Native(kept), reason));
+        }
+        AtStep(Testing::Step::Kept);
     }
     if (!DurableFile::Sync(made.Path(), &reason) || !DurableFile::Replace(made.Path(), target, &reason)) {
-        if (!kept.isEmpty())
-            QFile::remove(kept);
-        return Refuse(target, QStringLiteral("the new database cannot be put in its place (%1). It stays as it is.")
-                                  .arg(reason));
+        // The copy is no longer needed: the folder's database stays as it is.
+        QString copyLeft;
+        if (!kept.isEmpty()) {
+            if (!QFile::remove(kept))
+                copyLeft = QStringLiteral(" A copy of it stays as %1.").arg(Native(kept));
+            QFile::remove(keptNote);
+        }
+        return Refuse(target, QStringLiteral("the new database cannot be put in its place (%1). It stays as it is.%2")
+                                  .arg(reason, copyLeft));
     }
     made.Placed();
+    AtStep(Testing::Step::Replaced);
     KeepShippedCopy(shippedCopy, shipped);
     if (!DurableFile::WriteAll(recordPath, hash, &reason))
         std::fprintf(stderr, "%s cannot be written (%s): the next build brings zelk.mdb up to date again.\n",
@@ -507,5 +604,8 @@ int main(int argc, char** argv)
                            "shipped ones replace them: %1. The database as it was, with the user's constituents, is "
                            "kept as %2.")
                 .arg(carried.replaced.join(QStringLiteral(", ")), Native(kept)));
+    QFile::remove(keptNote);
     return 0;
 }
+
+} // namespace ProgramDatabaseUpdate

@@ -34,9 +34,10 @@ std::chrono::milliseconds& CompanionReadTime()
 }
 constexpr qint64 kCompanionMaxRows = 100000;
 
+// Each thread's own: a bound counts the work of the thread that does it.
 const WorkDeadline*& CurrentOpenDeadline()
 {
-    static const WorkDeadline* current = nullptr;
+    thread_local const WorkDeadline* current = nullptr;
     return current;
 }
 
@@ -220,7 +221,7 @@ namespace {
 // SQLite walks a file's pages for its check in one step of its machine, which the progress
 // handler never sees: only sqlite3_interrupt, from another thread, stops it at a deadline.
 // That thread is started once and waits for the checks of every read, looking at the work
-// of the thread it watches every few milliseconds.
+// of the thread it watches once that work could have reached the deadline.
 class Interrupter {
 public:
     static Interrupter& Get()
@@ -240,12 +241,12 @@ public:
             ++owner_.watch_;
             owner_.changed_.notify_all();
         }
-        // No interrupt comes once it has ended.
+        // No interrupt comes once it has ended. The watcher is not woken for that, which would
+        // take the processor from the thread that checked: it finds out at its next look.
         ~Watch()
         {
             const std::lock_guard<std::mutex> lock(owner_.mutex_);
             owner_.handle_ = nullptr;
-            owner_.changed_.notify_all();
         }
         Watch(const Watch&) = delete;
         Watch& operator=(const Watch&) = delete;
@@ -280,15 +281,18 @@ private:
                 handle_ = nullptr;
                 continue;
             }
-            // Until the next look at the work done, or until that watch ends or another begins.
-            const auto look = std::min<std::chrono::nanoseconds>(when_.Remaining(), kLookEvery);
-            changed_.wait_for(lock, look, [&] { return quit_ || !handle_ || watch_ != watch; });
+            // A thread cannot work longer than the time that passes: until the work left could
+            // have been done, or until another watch begins.
+            const auto changed = [&] { return quit_ || watch_ != watch; };
+            if (when_.IsForever())
+                changed_.wait(lock, changed);
+            else
+                changed_.wait_for(lock, when_.Remaining(), changed);
         }
     }
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    static constexpr std::chrono::milliseconds kLookEvery{10};
     sqlite3* handle_ = nullptr;
     WorkDeadline when_;
     unsigned watch_ = 0;
@@ -324,14 +328,19 @@ ReadFailure CompanionRead::StructureFailure() const
                        .arg(kDamagedPages.chopped(1), lines.join(QStringLiteral("; "))));
 }
 
-ReadFailure CompanionRead::Failure(const QSqlError& error) const
+ReadFailure TooLongToRead(const QString& path)
 {
     // A slow device may read it in time later.
+    return FailureReading(path, ReadFailure::Kind::DamagedCompanion,
+                          QStringLiteral("it takes longer than %1 s to read.")
+                              .arg(QString::number(std::chrono::duration<double>(CompanionReadTime()).count())),
+                          true);
+}
+
+ReadFailure CompanionRead::Failure(const QSqlError& error) const
+{
     if (deadline_.Expired())
-        return FailureReading(path_, ReadFailure::Kind::DamagedCompanion,
-                              QStringLiteral("it takes longer than %1 s to read.")
-                                  .arg(QString::number(std::chrono::duration<double>(CompanionReadTime()).count())),
-                              true);
+        return TooLongToRead(path_);
     return FailureReading(path_, ReadFailure::Kind::DamagedCompanion, ReasonOf(error), MayPass(error));
 }
 

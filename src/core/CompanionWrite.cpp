@@ -4,6 +4,8 @@
 
 #include "core/Database.h"
 #include "core/DurableFile.h"
+#include "core/RunInputs.h"
+#include "core/TextFile.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -32,9 +34,10 @@ QString CompanionColumnDefinitions(const QList<ColumnDefinition>& columns)
 }
 
 // Creates the 18 tables in the attached companion with the analysis tables' columns and
-// copies their rows in table order, in one transaction. analysisTableRead: false when the
-// failure is a table of the analysis database that cannot be read (error is then a sentence).
-bool CopyTablesIntoCompanion(QString* error, bool* analysisTableRead)
+// copies their rows in table order, then returns its inputs to the last run where asked, in one
+// transaction. analysisTableRead: false when the failure is a table of the analysis database
+// that cannot be read (error is then a sentence).
+bool CopyTablesIntoCompanion(const std::optional<int>& lastRun, QString* error, bool* analysisTableRead)
 {
     Db::Transaction transaction;
     if (!transaction.IsActive()) {
@@ -58,6 +61,8 @@ bool CopyTablesIntoCompanion(QString* error, bool* analysisTableRead)
                       error))
             return false;
     }
+    if (lastRun && !ReturnInputsToLastRun(*lastRun, kCompanionSchema, error))
+        return false;
     if (!transaction.Commit()) {
         *error = transaction.Error();
         return false;
@@ -65,9 +70,8 @@ bool CopyTablesIntoCompanion(QString* error, bool* analysisTableRead)
     return true;
 }
 
-// Why SQLite could not write: for a failed write it says only "disk I/O error" or "database
-// or disk is full", and the driver adds its own words; the system's reason (a full disk, a
-// file larger than the process may write, a failed device) is the one the user can act on.
+} // namespace
+
 QString WriteReason(const QString& text)
 {
     if (text.startsWith(QString::fromUtf8(sqlite3_errstr(SQLITE_FULL))))
@@ -80,13 +84,33 @@ QString WriteReason(const QString& text)
     return QString::fromLocal8Bit(std::strerror(system != 0 ? system : EIO));
 }
 
-} // namespace
-
-bool WriteCompanion(const QString& path, const QString& named, const QString& identity, QString* error)
+bool WriteCompanion(const QString& path, const QString& named, const SaveContent& content, SavedText* text,
+                    QString* error)
 {
     bool written = false;
     QString reason;
+    // A failure that is no failed write of the companion: its sentence as it stands.
+    QString refusal;
     bool analysisTableRead = true;
+    const auto makeText = [&] {
+        // The constituents are those the companion holds; one that could not be read would
+        // leave its result lines out of the file.
+        const Db::FailureWatch reading;
+        text->resultLines = ResultLines(content.carriedOver, kCompanionSchema);
+        if (reading.Failed()) {
+            refusal = QStringLiteral("The results of the runs could not be listed: the database file %1 cannot be "
+                                     "read: %2")
+                          .arg(QDir::toNativeSeparators(named), Clause(WriteReason(reading.Error())));
+            return false;
+        }
+        text->bytes = TextFile::Encode(content.header + text->resultLines);
+        if (text->bytes.size() > kMaxSavedFileBytes) {
+            refusal = QStringLiteral("Its result lines would make the file larger than %1 MiB, more than an open reads.")
+                          .arg(kMaxSavedFileBytes / (1024 * 1024));
+            return false;
+        }
+        return true;
+    };
     {
         AttachedCompanion companion(path, &reason);
         // The file is new and takes the companion's place only once complete and synced
@@ -96,7 +120,8 @@ bool WriteCompanion(const QString& path, const QString& named, const QString& id
                            &reason) &&
                   Db::Exec(QStringLiteral("PRAGMA %1.synchronous = OFF").arg(Db::Quoted(kCompanionSchema)), {},
                            &reason) &&
-                  CopyTablesIntoCompanion(&reason, &analysisTableRead) && WriteIdentity(identity, &reason);
+                  CopyTablesIntoCompanion(content.lastRun, &reason, &analysisTableRead) && makeText() &&
+                  WriteIdentity(IdentityOf(text->bytes), &reason);
         if (!written && analysisTableRead)
             reason = WriteReason(reason);
         written = companion.Detach(written ? &reason : nullptr) && written;
@@ -106,9 +131,10 @@ bool WriteCompanion(const QString& path, const QString& named, const QString& id
     if (written && DurableFile::Sync(path, &reason))
         return true;
     if (error)
-        *error = analysisTableRead ? QStringLiteral("The database file %1 cannot be written: %2")
-                                         .arg(QDir::toNativeSeparators(named), Clause(reason))
-                                   : reason;
+        *error = !refusal.isEmpty()     ? refusal
+                 : analysisTableRead ? QStringLiteral("The database file %1 cannot be written: %2")
+                                           .arg(QDir::toNativeSeparators(named), Clause(reason))
+                                     : reason;
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "core/Database.h"
 
+#include "core/OutsideFile.h"
 #include "core/ProgramFolder.h"
 
 #include <QFileInfo>
@@ -12,11 +13,9 @@
 #include <sqlite3.h>
 
 #include <cerrno>
-#include <cmath>
-
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
+#include <cmath>
 
 namespace Db {
 
@@ -230,28 +229,42 @@ void NoteFailure(const QSqlQuery& query, const QString& error)
 }
 
 // SQLite opens the files it is given (and attaches) itself, after the program has looked at
-// them: what lies at the path may have been swapped since. Its opens never wait (a fifo
-// waits for a writer), and what they opened must be a file or a folder.
+// them: what lies at the path may have been swapped since. Its opens are those of any file from
+// outside, and what they opened must be a file or a folder (which it opens to sync).
 int OpenWithoutWaiting(const char* path, int flags, int mode)
 {
-    const int descriptor = ::open(path, flags | O_NONBLOCK | O_NOCTTY, mode);
-    if (descriptor < 0)
-        return descriptor;
-    struct stat info {};
-    if (::fstat(descriptor, &info) != 0 || S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode)) {
-        ::close(descriptor);
-        errno = ENXIO;
+    OutsideFile::File file =
+        OutsideFile::Open(path, flags, OutsideFile::Accepts::PlainFileOrFolder, OutsideFile::Links::Followed, mode_t(mode));
+    if (!file.IsOpen()) {
+        errno = file.Refused() ? ENXIO : file.Error();
         return -1;
     }
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
-    return descriptor;
+    return file.Release();
+}
+
+// SQLite never keeps a database on descriptor 0, 1 or 2 (a stray write to the standard error
+// would land in it): where one of them is closed it fills it with the null device, which its
+// hooked open refuses as a device. A program started with one closed would open no database.
+void TakeStandardDescriptors()
+{
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        if (::fcntl(descriptor, F_GETFD) != -1 || errno != EBADF)
+            continue;
+        const int null = ::open("/dev/null", O_RDWR);
+        if (null > 2)
+            ::close(null);
+    }
 }
 
 // Before the first database is opened: the system calls of SQLite's file system layer are
 // shared by every connection and set once.
 void OpenFilesWithoutWaiting()
 {
+    TakeStandardDescriptors();
     static const bool set = [] {
+        // SQLite seeds its random numbers once, from a device: before its opens take none.
+        unsigned char seed = 0;
+        sqlite3_randomness(1, &seed);
         sqlite3_vfs* const files = sqlite3_vfs_find(nullptr);
         return files && files->iVersion >= 3 && files->xSetSystemCall &&
                files->xSetSystemCall(files, "open", reinterpret_cast<sqlite3_syscall_ptr>(&OpenWithoutWaiting)) ==

@@ -1,5 +1,7 @@
 #include "core/DurableFile.h"
 
+#include "core/OutsideFile.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -37,11 +39,11 @@ QString ErrorText(int number)
     return QString::fromLocal8Bit(std::strerror(number));
 }
 
-// Opened without waiting (a fifo waits for the other end), a file's writes then wait as
-// usual for room on its device.
-void ClearNonBlocking(int descriptor)
+// Why a file was not opened, as the other reasons here give it.
+QString OpenFailure(const OutsideFile::File& opened)
 {
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    return opened.Refused() ? QStringLiteral("it is %1, not a file").arg(OutsideFile::KindOf(*opened.Refused()))
+                            : ErrorText(opened.Error());
 }
 
 bool SyncDescriptor(int descriptor, QString* error)
@@ -59,15 +61,16 @@ bool WriteAll(const QString& path, const QByteArray& bytes, QString* error, bool
 {
     // Written by hand rather than through QFile: after a write cut short part-way (a full
     // device, a file size limit) QFile keeps no reason, and the user should learn why.
-    // Not waiting for a reader when a fifo lies at the path.
-    const int descriptor = ::open(QFile::encodeName(path).constData(),
-                                  O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0666);
-    if (descriptor < 0) {
+    // Only into a plain file: a file that must be whole on disk is never a device, nor a fifo
+    // that some program reads.
+    OutsideFile::File opened =
+        OutsideFile::Open(path, O_WRONLY | O_CREAT | O_TRUNC, OutsideFile::Accepts::PlainFile);
+    if (!opened.IsOpen()) {
         if (error)
-            *error = ErrorText(errno);
+            *error = OpenFailure(opened);
         return false;
     }
-    ClearNonBlocking(descriptor);
+    const int descriptor = opened.Release();
     const auto fail = [&](int number) {
         ::close(descriptor);
         if (error)
@@ -87,15 +90,8 @@ bool WriteAll(const QString& path, const QByteArray& bytes, QString* error, bool
             return fail(EIO);
         written += step;
     }
-    // Devices that are not regular files (a terminal, /dev/full) cannot be synced; their
-    // errors showed in the writes already.
-    if (sync) {
-        struct stat status {};
-        if (::fstat(descriptor, &status) != 0)
-            return fail(errno);
-        if (S_ISREG(status.st_mode) && ::fsync(descriptor) != 0)
-            return fail(errno);
-    }
+    if (sync && ::fsync(descriptor) != 0)
+        return fail(errno);
     if (::close(descriptor) != 0) {
         if (error)
             *error = ErrorText(errno);
@@ -104,17 +100,61 @@ bool WriteAll(const QString& path, const QByteArray& bytes, QString* error, bool
     return true;
 }
 
-bool Sync(const QString& path, QString* error)
+bool Copy(const QString& from, const QString& to, QString* error)
 {
-    const int descriptor = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
+    const OutsideFile::File in = OutsideFile::Open(from, O_RDONLY, OutsideFile::Accepts::PlainFile);
+    if (!in.IsOpen()) {
         if (error)
-            *error = ErrorText(errno);
+            *error = OpenFailure(in);
         return false;
     }
-    const bool synced = SyncDescriptor(descriptor, error);
-    ::close(descriptor);
-    return synced;
+    OutsideFile::File out = OutsideFile::Open(to, O_WRONLY | O_CREAT | O_TRUNC, OutsideFile::Accepts::PlainFile);
+    if (!out.IsOpen()) {
+        if (error)
+            *error = OpenFailure(out);
+        return false;
+    }
+    const auto fail = [error](int number) {
+        if (error)
+            *error = ErrorText(number);
+        return false;
+    };
+    // A copy that may go back in place of its file has that file's permissions.
+    if (::fchmod(out.Descriptor(), in.Info().st_mode & 07777) != 0)
+        return fail(errno);
+    char piece[64 * 1024];
+    for (;;) {
+        const ssize_t read = ::read(in.Descriptor(), piece, sizeof piece);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return fail(errno);
+        if (read == 0)
+            break;
+        for (ssize_t written = 0; written < read;) {
+            const ssize_t step = ::write(out.Descriptor(), piece + written, size_t(read - written));
+            if (step < 0 && errno == EINTR)
+                continue;
+            if (step <= 0)
+                return fail(step < 0 ? errno : EIO);
+            written += step;
+        }
+    }
+    if (!SyncDescriptor(out.Descriptor(), error))
+        return false;
+    const int descriptor = out.Release();
+    return ::close(descriptor) == 0 || fail(errno);
+}
+
+bool Sync(const QString& path, QString* error)
+{
+    const OutsideFile::File opened = OutsideFile::Open(path, O_RDONLY, OutsideFile::Accepts::PlainFile);
+    if (!opened.IsOpen()) {
+        if (error)
+            *error = OpenFailure(opened);
+        return false;
+    }
+    return SyncDescriptor(opened.Descriptor(), error);
 }
 
 bool SyncFolder(const QString& folder)

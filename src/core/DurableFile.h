@@ -13,6 +13,9 @@ namespace DurableFile {
 // Writes bytes to path (replacing its content) and flushes it; with sync it also waits
 // until the device holds it.
 bool WriteAll(const QString& path, const QByteArray& bytes, QString* error = nullptr, bool sync = true);
+// Copies the plain file at from to a new file at to (replacing what is there) and syncs it; on
+// failure error holds the reason.
+bool Copy(const QString& from, const QString& to, QString* error = nullptr);
 // Syncs a file that was written by other means (a database closed by its driver).
 bool Sync(const QString& path, QString* error = nullptr);
 // Syncs the folder's entries, so that a rename or removal in it survives a power loss.

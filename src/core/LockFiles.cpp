@@ -1,7 +1,10 @@
 #include "core/LockFiles.h"
 
+#include "core/OutsideFile.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSysInfo>
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <ctime>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -29,13 +33,18 @@ namespace {
 // is none, and is not read past this.
 constexpr qint64 kMaxLockFileBytes = 4096;
 
-// Where the file system has no system lock, how long an empty lock file counts as one that
-// its program is still making (it writes its lines right after making the file).
+// Where the file system has no system lock, how long, by this program's clock, an empty lock
+// file counts as one that its program is still making (it writes its lines right after
+// making the file).
 constexpr std::chrono::milliseconds kBeingMade(2000);
 
-// Opens never follow a link (it may lead to a device that reads for ever), never wait (a
-// fifo waits for a writer) and stay out of the programs this one starts.
-constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+// A lock file's opens never follow a link (it may lead to a device that reads for ever), and
+// its reads never wait: a lock that the file system enforces refuses them at once.
+OutsideFile::File OpenLockFile(const QByteArray& name, int flags)
+{
+    return OutsideFile::Open(name.constData(), flags | O_NONBLOCK, OutsideFile::Accepts::PlainFile,
+                             OutsideFile::Links::NotFollowed);
+}
 
 QString Native(const QString& path)
 {
@@ -45,16 +54,6 @@ QString Native(const QString& path)
 QString SystemReason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// What a file that is not a plain file is, as a user would call it.
-QString KindOf(mode_t mode)
-{
-    return S_ISDIR(mode)    ? QStringLiteral("a folder")
-           : S_ISLNK(mode)  ? QStringLiteral("a link")
-           : S_ISFIFO(mode) ? QStringLiteral("a fifo")
-           : S_ISSOCK(mode) ? QStringLiteral("a socket")
-                            : QStringLiteral("a device");
 }
 
 bool SameFile(const struct stat& a, const struct stat& b)
@@ -115,11 +114,85 @@ QByteArray ProgramName(qint64 pid)
     return path.mid(path.lastIndexOf('/') + 1);
 }
 
-QByteArray OwnContents()
+// What a running process is, as far as /proc tells another: when it started, in clock ticks
+// since the computer started (a number taken again later is another process's by this), and
+// its user. None when it cannot be read (it is gone, or /proc hides it).
+struct ProcessFacts {
+    qint64 started = -1;
+    uid_t user = 0;
+};
+
+std::optional<ProcessFacts> FactsOf(qint64 pid)
+{
+    const QByteArray path = "/proc/" + QByteArray::number(pid) + "/stat";
+    const OutsideFile::File file = OpenLockFile(path, O_RDONLY);
+    if (!file.IsOpen())
+        return std::nullopt;
+    const int fd = file.Descriptor();
+    // One line: the command's name (up to 64 bytes, in brackets) and some fifty numbers.
+    char buffer[4096];
+    qint64 size = 0;
+    for (;;) {
+        const ssize_t count = ::read(fd, buffer + size, sizeof buffer - size);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0)
+            break;
+        size += count;
+        if (size == qint64(sizeof buffer))
+            break;
+    }
+    const QByteArray line(buffer, size);
+    // The name may hold blanks and brackets; the numbers come after its last bracket, from the
+    // third field on: the start is the 22nd.
+    const qsizetype nameEnd = line.lastIndexOf(')');
+    const QList<QByteArray> fields = line.mid(nameEnd + 1).simplified().split(' ');
+    bool ok = false;
+    const qint64 started = fields.value(19).toLongLong(&ok);
+    if (nameEnd < 0 || !ok)
+        return std::nullopt;
+    return ProcessFacts{started, file.Info().st_uid};
+}
+
+// Which system a process number belongs to: the computer (its machine id, or its name where
+// it has none), its start (a number of an earlier start names nobody now) and the process
+// numbers' namespace (a container's numbers mean nothing outside it).
+struct System {
+    QByteArray host;
+    QByteArray machine;
+    QByteArray boot;
+    QByteArray processNumbers;
+};
+
+QByteArray OneLine(QByteArray text)
+{
+    return text.replace('\n', ' ').trimmed();
+}
+
+System ThisSystem()
+{
+    char target[256];
+    const ssize_t length = ::readlink("/proc/self/ns/pid", target, sizeof target);
+    return {OneLine(QSysInfo::machineHostName().toUtf8()), OneLine(QSysInfo::machineUniqueId()),
+            OneLine(QSysInfo::bootUniqueId()),
+            length > 0 && length < ssize_t(sizeof target) ? QByteArray(target, length) : QByteArray()};
+}
+
+} // namespace
+
+QByteArray HolderLines()
 {
     const qint64 pid = ::getpid();
-    return QByteArray::number(pid) + '\n' + ProgramName(pid) + '\n' + QSysInfo::machineHostName().toUtf8() + '\n';
+    const System here = ThisSystem();
+    const std::optional<ProcessFacts> facts = FactsOf(pid);
+    // The first three lines are a Qt lock file's, the machine and boot ids its later lines:
+    // every program that reads those judges this one's lock as before.
+    return QByteArray::number(pid) + '\n' + OneLine(ProgramName(pid)) + '\n' + here.host + '\n' + here.machine +
+           '\n' + here.boot + '\n' + (facts ? QByteArray::number(facts->started) : QByteArray()) + '\n' +
+           here.processNumbers + '\n';
 }
+
+namespace {
 
 // Whether the lock's folder really cannot be written: a read-only device, no right to, or
 // no such folder.
@@ -173,9 +246,12 @@ struct Found {
     int fd = -1;
     struct stat info {};
     SystemLock system = SystemLock::None;
-    qint64 pid = 0;   // 0: it names no program
+    qint64 pid = 0;   // 0: it names no program yet
     QByteArray program;
-    QByteArray host;
+    // Where its program runs and when it started, as far as the file says: empty (-1), in the
+    // lock of an earlier version or where it could not be known.
+    System where;
+    qint64 started = -1;
 
     Found() = default;
     Found(const Found&) = delete;
@@ -209,7 +285,7 @@ void LookAt(const QString& path, Found& found)
         return;
     }
     if (!S_ISREG(info.st_mode))
-        return refuse(KindOf(info.st_mode) + QStringLiteral(", not a lock file"));
+        return refuse(OutsideFile::KindOf(info.st_mode) + QStringLiteral(", not a lock file"));
     if (IsHeldHere(info)) {
         found.kind = Found::Kind::HeldHere;
         return;
@@ -217,19 +293,20 @@ void LookAt(const QString& path, Found& found)
     // Open for writing, as NFS wants it for the system's lock; read-only where it cannot be
     // (a folder that cannot be written may still hold a lock to respect), what the file says
     // then deciding alone.
-    found.fd = ::open(name.constData(), O_RDWR | kOpenFlags);
-    if (found.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM))
-        found.fd = ::open(name.constData(), O_RDONLY | kOpenFlags);
-    if (found.fd < 0) {
+    OutsideFile::File opened = OpenLockFile(name, O_RDWR);
+    if (!opened.IsOpen() && (opened.Error() == EACCES || opened.Error() == EROFS || opened.Error() == EPERM))
+        opened = OpenLockFile(name, O_RDONLY);
+    if (opened.Refused())
+        return refuse(OutsideFile::KindOf(*opened.Refused()) + QStringLiteral(", not a lock file"));
+    if (!opened.IsOpen()) {
         // Gone, or something else put there since: the next look tells which.
+        errno = opened.Error();
         if (errno == ENOENT || errno == ELOOP || errno == ENXIO || errno == EWOULDBLOCK || errno == EISDIR)
             return;
         return cannotRead();
     }
-    if (::fstat(found.fd, &found.info) != 0)
-        return cannotRead();
-    if (!S_ISREG(found.info.st_mode))
-        return refuse(KindOf(found.info.st_mode) + QStringLiteral(", not a lock file"));
+    found.info = opened.Info();
+    found.fd = opened.Release();
     // Asked before the file is read: where the file system enforces it (CIFS), another
     // holder's lock refuses every read.
     found.system = LockSystemWide(found.fd);
@@ -260,41 +337,98 @@ void LookAt(const QString& path, Found& found)
     }
     if (bytes.size() > kMaxLockFileBytes)
         return refuse(QStringLiteral("too large to be a lock file"));
-    // As a Qt lock file holds them: the number, the program's name, the computer's. A
-    // program killed as it made its file leaves it empty.
+    // The lines that HolderLines() writes; an earlier version wrote the first three. A program
+    // killed as it made its file leaves it empty, or its last line without its end.
     const QList<QByteArray> lines = bytes.split('\n');
-    if (!bytes.trimmed().isEmpty()) {
-        bool ok = false;
-        found.pid = lines.value(0).trimmed().toLongLong(&ok);
-        if (!ok || found.pid <= 0)
-            return refuse(QStringLiteral("a file that names no program, not a lock file"));
-    }
-    found.program = lines.value(1).trimmed();
-    found.host = lines.value(2).trimmed();
     found.kind = Found::Kind::Lock;
+    if (bytes.trimmed().isEmpty())
+        return;
+    bool ok = false;
+    const qint64 pid = lines.value(0).trimmed().toLongLong(&ok);
+    if (!ok || pid <= 0)
+        return refuse(QStringLiteral("a file that names no program, not a lock file"));
+    if (!bytes.endsWith('\n'))
+        return;
+    found.pid = pid;
+    found.program = lines.value(1).trimmed();
+    found.where = {lines.value(2).trimmed(), lines.value(3).trimmed(), lines.value(4).trimmed(),
+                   lines.value(6).trimmed()};
+    found.started = lines.value(5).trimmed().toLongLong(&ok);
+    if (!ok || found.started < 0)
+        found.started = -1;
 }
 
-// Whether a lock that no running program holds with the system's lock holds nothing: it
-// names no program (without such locks: once it is too old to be one being made), or one
-// of this computer (which would hold the system's lock while it runs; without such locks:
-// one gone, or whose number another program, this one included, has taken since), or it is
-// older than its stale time.
-bool HoldsNothing(const Found& found, std::chrono::milliseconds staleAfter)
+// A lock file being made as one take has seen it, timed by this process's clock: the file's
+// own times are its file server's, which may be minutes off.
+struct Sighting {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    QElapsedTimer since;
+
+    // Whether the file has been seen as it is for longer than a program takes to write its
+    // lines.
+    bool SeenBeingMadeTooLong(const struct stat& info)
+    {
+        if (since.isValid() && info.st_dev == device && info.st_ino == inode && info.st_size == size)
+            return since.elapsed() > kBeingMade.count();
+        device = info.st_dev;
+        inode = info.st_ino;
+        size = info.st_size;
+        since.start();
+        return false;
+    }
+};
+
+bool Known(const QByteArray& a, const QByteArray& b)
+{
+    return !a.isEmpty() && !b.isEmpty();
+}
+
+// Whether a lock that no running program holds with the system's lock holds nothing. One that
+// names no program yet is being made, until it has been seen so for longer than that takes
+// (with the system's lock, no program holds it). Another computer's, or one whose program this
+// one cannot see, holds nothing once it is older than staleAfter (zero: never). One of this
+// computer holds nothing when it is of an earlier start of the computer, when no program holds
+// its system lock, or when no process runs under its number, or another than the one that made
+// it (this one included); never by its age: its times may be anything the file server's clock
+// says. A lock of an earlier version, without the start of its process, tells that by its
+// program's name and its user only.
+bool HoldsNothing(const Found& found, std::chrono::milliseconds staleAfter, Sighting& sighting)
 {
     if (found.pid == 0)
-        return found.system == SystemLock::Taken || Age(found.info) > kBeingMade;
-    const bool here = found.host.isEmpty() || found.host == QSysInfo::machineHostName().toUtf8();
-    if (here) {
-        // This process's number in a lock it does not hold: an earlier program's, that had it.
-        if (found.system == SystemLock::Taken || found.pid == ::getpid())
-            return true;
-        if (::kill(static_cast<pid_t>(found.pid), 0) != 0 && errno == ESRCH)
-            return true;
-        const QByteArray running = ProgramName(found.pid);
-        if (!running.isEmpty() && !found.program.isEmpty() && running != found.program)
-            return true;
-    }
-    return staleAfter.count() > 0 && Age(found.info) > staleAfter;
+        return found.system == SystemLock::Taken || sighting.SeenBeingMadeTooLong(found.info);
+    const auto aged = [&] { return staleAfter.count() > 0 && Age(found.info) > staleAfter; };
+    const System here = ThisSystem();
+    // Both the name and the machine id: computers copied from one image may share the id.
+    const bool thisComputer = (found.where.host.isEmpty() || found.where.host == here.host) &&
+                              (!Known(found.where.machine, here.machine) || found.where.machine == here.machine);
+    if (!thisComputer)
+        return aged();
+    if (Known(found.where.boot, here.boot) && found.where.boot != here.boot)
+        return true;
+    if (found.system == SystemLock::Taken)
+        return true;
+    if (Known(found.where.processNumbers, here.processNumbers) &&
+        found.where.processNumbers != here.processNumbers)
+        return aged();
+    // This process's number in a lock it does not hold: an earlier program's, that had it.
+    if (found.pid == ::getpid())
+        return true;
+    const auto gone = [&] { return ::kill(static_cast<pid_t>(found.pid), 0) != 0 && errno == ESRCH; };
+    if (gone())
+        return true;
+    const std::optional<ProcessFacts> running = FactsOf(found.pid);
+    if (!running && gone())
+        return true;
+    if (running && found.started >= 0)
+        return running->started != found.started;
+    const QByteArray program = ProgramName(found.pid);
+    if (!program.isEmpty() && !found.program.isEmpty() && program != found.program)
+        return true;
+    // A file this user made is no other user's lock (where the file server maps users to
+    // others, the file is not this user's and this tells nothing).
+    return running && found.info.st_uid == ::geteuid() && running->user != found.info.st_uid;
 }
 
 // What one try at a lock came to: beingMade when it was held as a lock file still being
@@ -308,7 +442,7 @@ struct Try {
 // program that holds it, never written over: a stale one is removed, under the system's
 // lock on it and while it is still the file at the path, so that two programs taking
 // over one stale lock never both remove it, nor one of them the other's new lock.
-Try TryOnce(const QString& path, std::chrono::milliseconds staleAfter, int* held)
+Try TryOnce(const QString& path, std::chrono::milliseconds staleAfter, Sighting& sighting, int* held)
 {
     using Outcome = Taking::Outcome;
     const auto heldBy = [](const QByteArray& program) {
@@ -317,15 +451,16 @@ Try TryOnce(const QString& path, std::chrono::milliseconds staleAfter, int* held
     const QByteArray name = QFile::encodeName(path);
     // A lock that goes, or changes, as it is looked at is looked at again, a few times.
     for (int look = 0; look < 8; ++look) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | kOpenFlags, 0666);
-        if (fd >= 0) {
+        OutsideFile::File made = OpenLockFile(name, O_RDWR | O_CREAT | O_EXCL);
+        if (made.IsOpen()) {
+            const int fd = made.Release();
             // Another program may take the new, empty file for a killed program's before
             // this one holds it: then it is that program's to remove.
             if (LockSystemWide(fd) == SystemLock::Held || !StillAt(fd, name)) {
                 ::close(fd);
                 continue;
             }
-            const QByteArray contents = OwnContents();
+            const QByteArray contents = HolderLines();
             qint64 written = 0;
             while (written < contents.size()) {
                 const ssize_t count = ::write(fd, contents.constData() + written, contents.size() - written);
@@ -346,9 +481,7 @@ Try TryOnce(const QString& path, std::chrono::milliseconds staleAfter, int* held
             HeldHere().push_back(fd);
             return {{Outcome::Taken, QString(), QString()}, false};
         }
-        const int error = errno;
-        if (error == EINTR)
-            continue;
+        const int error = made.Error();
         if (error != EEXIST) {
             if (FolderCannotBeWritten(path))
                 return {{Outcome::FolderCannotBeWritten, QString(), QString()}, false};
@@ -370,7 +503,7 @@ Try TryOnce(const QString& path, std::chrono::milliseconds staleAfter, int* held
             return heldBy(found.program);
         if (!StillAt(found.fd, name))
             continue;
-        if (!HoldsNothing(found, staleAfter)) {
+        if (!HoldsNothing(found, staleAfter, sighting)) {
             Try busy = heldBy(found.program);
             busy.beingMade = found.pid == 0;
             return busy;
@@ -409,6 +542,14 @@ void LockFile::Release()
     fd_ = -1;
 }
 
+QString RemoveIfNoProgramRuns(const QString& lockPath)
+{
+    // The path on a line of its own: a line broken inside it would leave a slash at the end.
+    return QStringLiteral("If you are sure that no such program is running, try again once you have removed its "
+                          "lock file:\n%1")
+        .arg(Native(lockPath));
+}
+
 Taking Take(LockFile& lock, std::chrono::milliseconds wait)
 {
     if (lock.IsHeld())
@@ -417,11 +558,12 @@ Taking Take(LockFile& lock, std::chrono::milliseconds wait)
     // A lock file being made is written within moments; one still empty after this is a
     // killed program's, however often it was looked at.
     const QDeadlineTimer madeBy(wait + 2 * kBeingMade);
+    Sighting sighting;
     for (;;) {
         Try attempt;
         {
             const std::lock_guard<std::mutex> turn(Turns());
-            attempt = TryOnce(lock.path_, lock.staleAfter_, &lock.fd_);
+            attempt = TryOnce(lock.path_, lock.staleAfter_, sighting, &lock.fd_);
         }
         if (attempt.taking.outcome != Taking::Outcome::Held ||
             (deadline.hasExpired() && (!attempt.beingMade || madeBy.hasExpired())))

@@ -2,7 +2,7 @@
 
 #include "core/AnalysisState.h"
 #include "core/Database.h"
-#include "core/SavedAnalysis.h"
+#include "core/SavedAnalysisInternal.h"
 
 #include <QHash>
 #include <QSet>
@@ -37,9 +37,18 @@ const QStringList kSiteSpecificColumns = {QStringLiteral("Caption"), QStringLite
                                           QStringLiteral("Value"), QStringLiteral("Justification"),
                                           QStringLiteral("ParameterID")};
 
-Db::RowSet TableRows(const QString& table)
+const QString kMain = QStringLiteral("main");
+
+// A table of a schema of the analysis database's connection: its own, or a companion attached
+// to it as a save writes one.
+QString In(const QString& schema, const QString& table)
 {
-    return Db::Rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(Db::Quoted(table)));
+    return Db::Quoted(schema) + QLatin1Char('.') + Db::Quoted(table);
+}
+
+Db::RowSet TableRows(const QString& table, const QString& schema = kMain)
+{
+    return Db::Rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid").arg(In(schema, table)));
 }
 
 std::optional<QSqlRecord> FirstRow(const QString& table)
@@ -145,11 +154,12 @@ bool ConstituentDiffers(const QSqlRecord& snapshot, const QSqlRecord& live)
     return false;
 }
 
-// The failure of a copy step, naming the table that could not be read or written.
+// The failure of a copy step, naming the table that could not be read or written, with the
+// system's reason where the database gives one.
 bool CopyFailed(QString* error, const QString& table, const QString& reason)
 {
     if (error)
-        *error = QStringLiteral("%1: %2").arg(table, reason);
+        *error = QStringLiteral("%1: %2").arg(table, Internal::Clause(Internal::WriteReason(reason)));
     return false;
 }
 
@@ -165,7 +175,8 @@ bool InsertRow(QSqlQuery& insert, const QVariantList& values, const QString& tab
     return true;
 }
 
-bool PrepareInsert(QSqlQuery& insert, const QString& table, const QStringList& columns, QString* error)
+bool PrepareInsert(QSqlQuery& insert, const QString& schema, const QString& table, const QStringList& columns,
+                   QString* error)
 {
     QStringList names, marks;
     for (const QString& column : columns) {
@@ -175,35 +186,38 @@ bool PrepareInsert(QSqlQuery& insert, const QString& table, const QStringList& c
     QString reason;
     if (Db::Prepare(insert, Db::Connection(),
                     QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                        .arg(Db::Quoted(table), names.join(','), marks.join(',')),
+                        .arg(In(schema, table), names.join(','), marks.join(',')),
                     &reason))
         return true;
     return CopyFailed(error, table, reason);
 }
 
-bool EmptyTable(const QString& table, QString* error)
+bool EmptyTable(const QString& schema, const QString& table, QString* error)
 {
     QString reason;
-    return Db::Exec(QStringLiteral("DELETE FROM %1").arg(Db::Quoted(table)), {}, &reason) ||
+    return Db::Exec(QStringLiteral("DELETE FROM %1").arg(In(schema, table)), {}, &reason) ||
            CopyFailed(error, table, reason);
 }
 
 // Replaces every row of one table by those of another, column by column in their order.
-bool ReplaceRowsByPosition(const QString& from, const QString& to, QString* error)
+bool ReplaceRowsByPosition(const QString& schema, const QString& from, const QString& to, QString* error)
 {
-    if (!EmptyTable(to, error))
+    if (!EmptyTable(schema, to, error))
         return false;
-    const Db::RowSet rows = TableRows(from);
+    const Db::RowSet rows = TableRows(from, schema);
     if (rows.Failed())
         return CopyFailed(error, from, rows.Error());
     if (rows.isEmpty())
         return true;
-    const QStringList target = Db::Columns(Db::Connection(), to);
+    QStringList target;
+    for (const QSqlRecord& column :
+         Db::Rows(QStringLiteral("SELECT [name] FROM pragma_table_info(?, ?) ORDER BY [cid]"), {to, schema}))
+        target << column.value(0).toString();
     if (target.isEmpty())
         return CopyFailed(error, to, QStringLiteral("its columns cannot be read."));
     const int count = std::min<int>(static_cast<int>(target.size()), rows.first().count());
     QSqlQuery insert;
-    if (!PrepareInsert(insert, to, target.mid(0, count), error))
+    if (!PrepareInsert(insert, schema, to, target.mid(0, count), error))
         return false;
     for (const QSqlRecord& row : rows) {
         QVariantList values;
@@ -225,13 +239,13 @@ const OneRowTable kSiteSpecificInfiltration = {kSiteSpecific, kSnapSiteSpecific,
 
 // Replaces the rows of `to` by the first row of `from` (with one further column and its
 // value, where given); a `from` without rows leaves `to` empty.
-bool ReplaceByFirstRow(const QString& from, const QString& to, const QStringList& columns, QString* error,
-                       const QString& extraColumn = QString(), const QVariant& extraValue = QVariant())
+bool ReplaceByFirstRow(const QString& schema, const QString& from, const QString& to, const QStringList& columns,
+                       QString* error, const QString& extraColumn = QString(), const QVariant& extraValue = QVariant())
 {
-    if (!EmptyTable(to, error))
+    if (!EmptyTable(schema, to, error))
         return false;
     const Db::RowSet rows =
-        Db::Rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(Db::Quoted(from)));
+        Db::Rows(QStringLiteral("SELECT * FROM %1 ORDER BY rowid LIMIT 1").arg(In(schema, from)));
     if (rows.Failed())
         return CopyFailed(error, from, rows.Error());
     if (rows.isEmpty())
@@ -245,12 +259,13 @@ bool ReplaceByFirstRow(const QString& from, const QString& to, const QStringList
         values.append(extraValue);
     }
     QSqlQuery insert;
-    return PrepareInsert(insert, to, names, error) && InsertRow(insert, values, to, error);
+    return PrepareInsert(insert, schema, to, names, error) && InsertRow(insert, values, to, error);
 }
 
 // The parameter tables keep their rows: the value and justification of each row of `from`
 // go to the row of `to` with the same key; a row without one is passed over.
-bool CopyParameterValues(const QString& from, const QString& to, const QStringList& keys, QString* error)
+bool CopyParameterValues(const QString& schema, const QString& from, const QString& to, const QStringList& keys,
+                         QString* error)
 {
     QStringList matches;
     for (const QString& key : keys)
@@ -259,10 +274,10 @@ bool CopyParameterValues(const QString& from, const QString& to, const QStringLi
     QString reason;
     if (!Db::Prepare(update, Db::Connection(),
                      QStringLiteral("UPDATE %1 SET [ent_value] = ?, [Justification] = ? WHERE %2")
-                         .arg(Db::Quoted(to), matches.join(QStringLiteral(" AND "))),
+                         .arg(In(schema, to), matches.join(QStringLiteral(" AND "))),
                      &reason))
         return CopyFailed(error, to, reason);
-    const Db::RowSet rows = TableRows(from);
+    const Db::RowSet rows = TableRows(from, schema);
     if (rows.Failed())
         return CopyFailed(error, from, rows.Error());
     for (const QSqlRecord& row : rows) {
@@ -292,14 +307,14 @@ bool SnapshotRunInputs(QString* error)
     Db::Transaction transaction;
     QString failure;
     const bool copied =
-        CopyParameterValues(kLocationParameters, kSnapLocationParameters, kParameterKeys, &failure) &&
-        ReplaceByFirstRow(kInfiltration.live, kInfiltration.snapshot, kInfiltration.columns, &failure,
+        CopyParameterValues(kMain, kLocationParameters, kSnapLocationParameters, kParameterKeys, &failure) &&
+        ReplaceByFirstRow(kMain, kInfiltration.live, kInfiltration.snapshot, kInfiltration.columns, &failure,
                           QStringLiteral("WMU_Type"), AnalysisState::Get().wmuTypeIndex) &&
-        CopyParameterValues(kSubsurface, kSnapSubsurface, kSubsurfaceKeys, &failure) &&
-        ReplaceByFirstRow(kSiteSpecificInfiltration.live, kSiteSpecificInfiltration.snapshot,
+        CopyParameterValues(kMain, kSubsurface, kSnapSubsurface, kSubsurfaceKeys, &failure) &&
+        ReplaceByFirstRow(kMain, kSiteSpecificInfiltration.live, kSiteSpecificInfiltration.snapshot,
                           kSiteSpecificInfiltration.columns, &failure) &&
-        ReplaceRowsByPosition(kLocChems, kSnapLocChems, &failure) &&
-        ReplaceRowsByPosition(kLocDChems, kSnapLocDChems, &failure);
+        ReplaceRowsByPosition(kMain, kLocChems, kSnapLocChems, &failure) &&
+        ReplaceRowsByPosition(kMain, kLocDChems, kSnapLocDChems, &failure);
     if (copied && transaction.Commit())
         return true;
     if (error)
@@ -307,19 +322,21 @@ bool SnapshotRunInputs(QString* error)
     return false;
 }
 
-SaveResult ReturnInputsToLastRun(int status)
+bool ReturnInputsToLastRun(int status, const QString& schema, QString* error)
 {
     Db::Transaction transaction;
     QString failure;
-    // A removed parent leaves the snapshot, with its results and daughter products.
-    const auto forgetRemoved = [&failure](int cas) {
-        for (const auto& [table, column] :
-             {std::pair{kSnapLocChems, QStringLiteral("CAS")},
-              std::pair{QStringLiteral("Snapshot of Parent Results"), QStringLiteral("CAS")},
-              std::pair{kSnapLocDChems, QStringLiteral("Parent_CAS")},
-              std::pair{QStringLiteral("Snapshot of Daughter Results"), QStringLiteral("Parent_CAS")}}) {
+    // A removed parent leaves the snapshot, with its results and daughter products; a companion
+    // holds no results' snapshot.
+    QList<std::pair<QString, QString>> forgotten = {{kSnapLocChems, QStringLiteral("CAS")},
+                                                    {kSnapLocDChems, QStringLiteral("Parent_CAS")}};
+    if (schema == kMain)
+        forgotten += {{QStringLiteral("Snapshot of Parent Results"), QStringLiteral("CAS")},
+                      {QStringLiteral("Snapshot of Daughter Results"), QStringLiteral("Parent_CAS")}};
+    const auto forgetRemoved = [&](int cas) {
+        for (const auto& [table, column] : std::as_const(forgotten)) {
             QString reason;
-            if (!Db::Exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(Db::Quoted(table), Db::Quoted(column)),
+            if (!Db::Exec(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(In(schema, table), Db::Quoted(column)),
                           {cas}, &reason))
                 return CopyFailed(&failure, table, reason);
         }
@@ -331,109 +348,25 @@ SaveResult ReturnInputsToLastRun(int status)
             if (returned && cas != 0)
                 returned = forgetRemoved(cas);
     // A one-row table whose snapshot has no row keeps its live row.
-    const auto restoreOneRow = [&failure](const OneRowTable& table) {
-        const Db::Value count =
-            Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(Db::Quoted(table.snapshot)));
+    const auto restoreOneRow = [&](const OneRowTable& table) {
+        const Db::Value count = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(In(schema, table.snapshot)));
         if (count.Failed())
             return CopyFailed(&failure, table.snapshot, count.Error());
         return count.toLongLong() == 0 ||
-               ReplaceByFirstRow(table.snapshot, table.live, table.columns, &failure);
+               ReplaceByFirstRow(schema, table.snapshot, table.live, table.columns, &failure);
     };
-    returned = returned && CopyParameterValues(kSnapLocationParameters, kLocationParameters, kParameterKeys, &failure) &&
+    returned = returned &&
+               CopyParameterValues(schema, kSnapLocationParameters, kLocationParameters, kParameterKeys, &failure) &&
                restoreOneRow(kInfiltration) &&
-               CopyParameterValues(kSnapSubsurface, kSubsurface, kSubsurfaceKeys, &failure) &&
+               CopyParameterValues(schema, kSnapSubsurface, kSubsurface, kSubsurfaceKeys, &failure) &&
                restoreOneRow(kSiteSpecificInfiltration) &&
-               ReplaceRowsByPosition(kSnapLocChems, kLocChems, &failure) &&
-               ReplaceRowsByPosition(kSnapLocDChems, kLocDChems, &failure);
+               ReplaceRowsByPosition(schema, kSnapLocChems, kLocChems, &failure) &&
+               ReplaceRowsByPosition(schema, kSnapLocDChems, kLocDChems, &failure);
     if (returned && transaction.Commit())
-        return {};
-    return {false, QStringLiteral("The inputs of the last run could not be restored: ") +
-                       (returned ? transaction.Error() : failure)};
-}
-
-namespace {
-
-// Every table that ReturnInputsToLastRun changes, and the name its kept copy has.
-QStringList ReturnedTables()
-{
-    return {kSnapLocChems,
-            QStringLiteral("Snapshot of Parent Results"),
-            kSnapLocDChems,
-            QStringLiteral("Snapshot of Daughter Results"),
-            kLocationParameters,
-            kInfiltrationControls,
-            kSubsurface,
-            kSiteSpecific,
-            kLocChems,
-            kLocDChems};
-}
-
-QString KeptCopy(int index)
-{
-    return QStringLiteral("temp.[zelk kept inputs %1]").arg(index);
-}
-
-const QString kKeptRowid = QStringLiteral("zelk_rowid");
-
-} // namespace
-
-KeptInputs::~KeptInputs()
-{
-    for (int i = 0; i < made_; ++i)
-        Db::Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(KeptCopy(i)));
-}
-
-bool KeptInputs::Keep(QString* error)
-{
-    const QStringList tables = ReturnedTables();
-    for (int i = 0; i < tables.size(); ++i) {
-        QString reason;
-        // The rowids go along: rows are read back in their order.
-        if (!Db::Exec(QStringLiteral("DROP TABLE IF EXISTS %1").arg(KeptCopy(i)), {}, &reason) ||
-            !Db::Exec(QStringLiteral("CREATE TABLE %1 AS SELECT rowid AS %2, * FROM main.%3")
-                          .arg(KeptCopy(i), kKeptRowid, Db::Quoted(tables.at(i))),
-                      {}, &reason))
-            return CopyFailed(error, tables.at(i), reason);
-        made_ = i + 1;
-    }
-    kept_ = true;
-    return true;
-}
-
-bool KeptInputs::PutBack(QString* error)
-{
-    if (!kept_)
         return true;
-    Db::Transaction transaction;
-    const QStringList tables = ReturnedTables();
-    for (int i = 0; i < tables.size(); ++i) {
-        const QString& table = tables.at(i);
-        QStringList columns;
-        for (const QSqlRecord& column :
-             Db::Rows(QStringLiteral("SELECT name FROM pragma_table_info(?, 'temp')"),
-                      {QStringLiteral("zelk kept inputs %1").arg(i)}))
-            if (column.value(0).toString() != kKeptRowid)
-                columns << Db::Quoted(column.value(0).toString());
-        if (columns.isEmpty())
-            return CopyFailed(error, table, QStringLiteral("its kept rows cannot be read."));
-        QString reason;
-        if (!Db::Exec(QStringLiteral("DELETE FROM main.%1").arg(Db::Quoted(table)), {}, &reason) ||
-            !Db::Exec(QStringLiteral("INSERT INTO main.%1 (rowid, %2) SELECT %3, %2 FROM %4 ORDER BY %3")
-                          .arg(Db::Quoted(table), columns.join(QLatin1Char(',')), kKeptRowid, KeptCopy(i)),
-                      {}, &reason))
-            return CopyFailed(error, table, reason);
-        // A row that the database passed over without an error is a failure too.
-        const Db::Value live = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM main.%1").arg(Db::Quoted(table)));
-        const Db::Value kept = Db::Scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(KeptCopy(i)));
-        if (live.Failed() || kept.Failed() || live.toLongLong() != kept.toLongLong())
-            return CopyFailed(error, table, QStringLiteral("the database did not write a row."));
-    }
-    if (!transaction.Commit()) {
-        if (error)
-            *error = transaction.Error();
-        return false;
-    }
-    return true;
+    if (error)
+        *error = returned ? Internal::Clause(Internal::WriteReason(transaction.Error())) : failure;
+    return false;
 }
 
 namespace {

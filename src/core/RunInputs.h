@@ -20,33 +20,13 @@ enum RunChangeStatus : int {
 // snapshot is then as it was).
 bool SnapshotRunInputs(QString* error = nullptr);
 
-struct SaveResult;
-
 // Returns the run inputs to the snapshot (status from GetRunChangeStatus; the removed
-// constituents leave the snapshot first), all or nothing: when the database refuses a read
-// or a write, or passes over a row, every input stays as it was and the reason names the
-// table.
-SaveResult ReturnInputsToLastRun(int status);
-
-// The run inputs as they stand, kept while a save returns them to the last run, so that a save
-// that fails afterwards puts back what the user typed. The copy goes when this does.
-class KeptInputs {
-public:
-    KeptInputs() = default;
-    ~KeptInputs();
-    KeptInputs(const KeptInputs&) = delete;
-    KeptInputs& operator=(const KeptInputs&) = delete;
-
-    // Copies every table that ReturnInputsToLastRun changes; false, with the reason, when it cannot.
-    bool Keep(QString* error);
-    // Puts the kept rows back into those tables, all or nothing; false, with the reason, when
-    // the database refuses. Nothing to do when nothing was kept.
-    bool PutBack(QString* error);
-
-private:
-    int made_ = 0;   // copies made, which go with this
-    bool kept_ = false;
-};
+// constituents leave the snapshot first), all or nothing, in the analysis tables of a schema of
+// the analysis database's connection: its own ("main"), or a companion that a save writes, which
+// holds no results' snapshot. When the database refuses a read or a write, or passes over a
+// row, every input stays as it was and error names the table, with the system's reason where
+// there is one.
+bool ReturnInputsToLastRun(int status, const QString& schema = QStringLiteral("main"), QString* error = nullptr);
 
 // Compares the live run inputs with the snapshot. Unless the result is 0 or 3 it
 // rebuilds the change lists of AnalysisState: each list has one slot per row of its

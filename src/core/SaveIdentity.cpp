@@ -4,8 +4,9 @@
 #include "core/SavedAnalysisInternal.h"
 
 #include "core/Database.h"
+#include "core/OutsideFile.h"
+#include "core/Sha256.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QHash>
 #include <QSqlQuery>
@@ -14,7 +15,6 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Analysis::Internal {
@@ -47,7 +47,7 @@ IdentityRead IdentityIn(const CompanionRead& read)
 
 QString IdentityOf(const QByteArray& savedFileBytes)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(savedFileBytes, QCryptographicHash::Sha256).toHex());
+    return QString::fromLatin1(Sha256Digest(savedFileBytes).toHex());
 }
 
 bool WriteIdentity(const QString& identity, QString* error)
@@ -83,32 +83,23 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
         *failure = FailureReading(companion, ReadFailure::Kind::DamagedCompanion, clause, true);
         return std::nullopt;
     };
-    // Not blocking: a fifo put there would wait for a writer.
-    const int descriptor = ::open(QFile::encodeName(companion).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
-        if (errno == ENOENT)
-            return QString();
-        return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
-    }
-    struct Closer {
-        int descriptor;
-        ~Closer() { ::close(descriptor); }
-    } closer{descriptor};
-    struct stat status {};
-    if (::fstat(descriptor, &status) != 0)
-        return failed(Clause(QString::fromLocal8Bit(std::strerror(errno))));
-    if (!S_ISREG(status.st_mode))
+    const OutsideFile::File file = OutsideFile::Open(companion, O_RDONLY, OutsideFile::Accepts::PlainFile);
+    if (file.Missing())
+        return QString();
+    if (file.Refused())
         return kNotAFile;
-    // A plain file's reads wait for nothing but a lock the file system enforces, which they
-    // should wait for rather than fail.
-    ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+    if (!file.IsOpen())
+        return failed(Clause(QString::fromLocal8Bit(std::strerror(file.Error()))));
+    const int descriptor = file.Descriptor();
     const WorkDeadline deadline = OpenReadTime::Current() ? *OpenReadTime::Current() : OpenReadTime::Start();
     char chunk[64 * 1024];
     // Each piece's hash seeds the next one's.
     size_t hash = 0;
     for (;;) {
-        if (deadline.hasExpired())
-            return failed(QStringLiteral("it cannot be read within the time an open may take."));
+        if (deadline.hasExpired()) {
+            *failure = TooLongToRead(companion);
+            return std::nullopt;
+        }
         const ssize_t read = ::read(descriptor, chunk, sizeof chunk);
         if (read < 0 && errno == EINTR)
             continue;
@@ -121,29 +112,49 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
     return QString::number(hash, 16);
 }
 
-QStringList NamesSharingCompanion(const QString& path, const QStringList& folderEntries)
+namespace {
+
+// The names among a folder's entries whose companion is companion, as paths; never the
+// companion's own journals ("site.mdb-wal"), whose names the rule maps to it too.
+QStringList NamesWithCompanion(const QString& companion, const QDir& folder, const QStringList& folderEntries)
 {
-    const QFileInfo info(path);
-    const QString companion = CompanionPath(info.absoluteFilePath());
-    // The companion's own journals ("site.mdb-wal") end in a name the rule maps to it too.
+    // The companion's own journals ("site.mdb-wal"), the lock of a name without an extension
+    // ("site.lock") and a save's temporaries ("site.zelk-new-…") end in names the rule maps to it
+    // too: none is a saved analysis, and reading a lock this program holds would let it go.
     const QString journalStart = QFileInfo(companion).fileName() + QLatin1Char('-');
     QStringList names;
     for (const QString& name : folderEntries)
-        if (name != info.fileName() && !name.startsWith(journalStart) &&
-            CompanionPath(info.absoluteDir().filePath(name)) == companion)
-            names << info.absoluteDir().filePath(name);
+        if (!name.startsWith(journalStart) && !IsLockFileName(name) && !IsSaveTemporary(name) &&
+            CompanionPath(folder.filePath(name)) == companion)
+            names << folder.filePath(name);
     return names;
 }
 
-QStringList OtherFilesOfCompanion(const QString& path, ReadFailure* failure)
+} // namespace
+
+QStringList NamesSharingCompanion(const QString& path, const QStringList& folderEntries)
 {
-    // Names that are links to path's own file (a folder that ignores letter case) are path.
-    QStringList others;
-    for (const QString& other : NamesSharingCompanion(path, FolderEntries(FolderOf(path))))
-        if (!OneFile(other, path))
-            others << other;
-    const QString companion = CompanionPath(path);
-    if (others.isEmpty() || !QFileInfo(companion).isFile())
+    const QFileInfo info(path);
+    QStringList names = NamesWithCompanion(CompanionPath(info.absoluteFilePath()), info.absoluteDir(), folderEntries);
+    names.removeAll(info.absoluteDir().filePath(info.fileName()));
+    return names;
+}
+
+QStringList OtherFilesOfCompanion(const QString& path, const QString& companion, ReadFailure* failure)
+{
+    if (!QFileInfo(companion).isFile())
+        return {};
+    const QStringList entries = FolderEntries(FolderOf(path));
+    QList<NameInPlace> others = OtherNamesInPlace(path, entries, failure);
+    // A companion reached through a link goes with the names beside the file it leads to, too.
+    const bool companionBeside = companion == CompanionPath(path);
+    const QStringList companionEntries = companionBeside ? entries : FolderEntries(FolderOf(companion));
+    if (!companionBeside && !*failure)
+        for (const NameInPlace& other :
+             NamesInPlace(path, NamesWithCompanion(companion, QFileInfo(companion).absoluteDir(), companionEntries), failure))
+            if (std::none_of(others.cbegin(), others.cend(), [&](const NameInPlace& name) { return name.path == other.path; }))
+                others << other;
+    if (*failure || others.isEmpty())
         return {};
     const IdentityRead read = CompanionIdentity(companion);
     if (read.Failed()) {
@@ -155,15 +166,22 @@ QStringList OtherFilesOfCompanion(const QString& path, ReadFailure* failure)
     if (!read.identity || read.identity->isEmpty())
         return {};
     QStringList savedWith;
-    for (const QString& other : std::as_const(others)) {
-        ReadFailure unread;
-        const std::optional<QByteArray> bytes = FileBytes(other, &unread);
-        if (!bytes && unread.kind == ReadFailure::Kind::ForNow) {
-            *failure = unread;
-            return {};
+    for (const NameInPlace& other : others) {
+        bool goesWith = other.identity == *read.identity;
+        // A save of that name stopped between its renames: the companion is its new one, and
+        // its ".zlk" follows at its next open.
+        const QStringList& otherEntries = FolderOf(other.path) == FolderOf(path) ? entries : companionEntries;
+        for (const QString& text : TemporariesBeside(other.path, otherEntries, kNewMark)) {
+            ReadFailure unread;
+            const std::optional<QByteArray> bytes = goesWith ? std::nullopt : FileBytes(text, &unread);
+            if (!bytes && unread.kind == ReadFailure::Kind::ForNow) {
+                *failure = unread;
+                return {};
+            }
+            goesWith = goesWith || (bytes && IdentityOf(*bytes) == *read.identity);
         }
-        if (bytes && IdentityOf(*bytes) == *read.identity)
-            savedWith << other;
+        if (goesWith)
+            savedWith << other.path;
     }
     return savedWith;
 }

@@ -6,7 +6,9 @@
 // - a new ".zlk": the save stopped after its companion went into place; it goes into place
 //   when the companion there carries its identity.
 // - a new companion: a first save stopped after its ".zlk" went into place; it goes into
-//   place when no companion is there and it carries the identity of the ".zlk" there.
+//   place when no companion is there and it carries the identity of the ".zlk" there, or of
+//   that of another name sharing the companion (the tidy of any of them completes that save
+//   before anything else may take the companion's place).
 // - a previous companion: the save stopped before its ".zlk" went into place; it goes back
 //   when the companion there does not go with the ".zlk" there and it does (or it was
 //   saved before identities), and when a first save took it away for its ".zlk" and
@@ -19,7 +21,11 @@
 // A leftover is deleted only once a complete pair that can be read stands without it:
 // a ".zlk" whose lines 1 to 12 read and a companion saved with it (or before identities).
 // The tidy of one name looks at every name that shares its companion: a name's leftovers go
-// once its own pair stands, the companion's once any of these pairs stands.
+// once its own pair stands, the companion's once any of these pairs stands, but for a new
+// companion that carries the identity of a ".zlk" there without its pair, which that name's
+// first save needs. A new ".zlk" of a name with no ".zlk" in place is a first save's that
+// stopped before any rename: nothing completes it, and the next open or save of that name
+// deletes it at once, with its new companion.
 // Journals of unfinished changes beside the companion that a save replaces move with the
 // previous companion ("<companion>.zelk-old-…-wal"), and go with it as one: they return
 // beside the companion while the previous companion is still that very file, come back
@@ -38,6 +44,7 @@
 #include "core/TextFile.h"
 
 #include <QFile>
+#include <QSet>
 
 namespace Analysis::Internal {
 
@@ -128,19 +135,33 @@ bool CompletePairStands(const QString& target, const QString& companion)
 bool AnotherNameGoesWith(const QString& target, const QString& identity, const QStringList& folderEntries,
                          ReadFailure* failure)
 {
-    for (const QString& other : NamesSharingCompanion(target, folderEntries)) {
-        if (OneFile(other, target) || !QFileInfo(other).isFile())
-            continue;
-        ReadFailure unread;
-        const std::optional<QByteArray> bytes = FileBytes(other, &unread);
-        if (!bytes && unread.kind == ReadFailure::Kind::ForNow) {
-            *failure = unread;
-            return false;
-        }
-        if (bytes && IdentityOf(*bytes) == identity)
+    for (const NameInPlace& other : OtherNamesInPlace(target, folderEntries, failure))
+        if (other.identity == identity)
             return true;
-    }
     return false;
+}
+
+// A companion left under a temporary name, and the identity it was saved with (none for one
+// saved before identities).
+struct Leftover {
+    QString path;
+    std::optional<QString> identity;
+};
+
+// The leftover companions of one kind whose bytes are those of a whole database, with their
+// identities; the failure when one cannot be read.
+ReadFailure WholeLeftovers(const QString& companion, const QStringList& folderEntries, const QString& kind,
+                           QList<Leftover>* found)
+{
+    for (const QString& other : TemporariesBeside(companion, folderEntries, kind)) {
+        if (ShowsNoWholeDatabase(other))
+            continue;
+        const IdentityRead read = CompanionIdentity(other);
+        if (read.Failed())
+            return read.failure;
+        found->append({other, read.identity});
+    }
+    return {};
 }
 
 // A save killed between its two renames leaves one half of the new pair in place beside
@@ -150,7 +171,8 @@ bool AnotherNameGoesWith(const QString& target, const QString& identity, const Q
 // together is left alone. Every identity that the choice rests on is read before
 // anything moves: when one cannot be read, nothing is changed and the failure is
 // returned. None when the pair is complete or nothing could complete it.
-ReadFailure RecoverInterruptedSave(const QString& target, const QString& companion, const QStringList& folderEntries)
+ReadFailure RecoverInterruptedSave(const QString& target, const QString& companion, const QStringList& folderEntries,
+                                   const QStringList& companionEntries)
 {
     // A companion takes its journals along, after it: any left behind by a kill are then
     // known for the companion's (JournalsReturned).
@@ -203,19 +225,35 @@ ReadFailure RecoverInterruptedSave(const QString& target, const QString& compani
         if (failure)
             return failure;
     }
-    // A first save's ".zlk" is in place: its companion follows. Otherwise the previous
-    // companion goes back beside the previous ".zlk", or alone where a first save that
-    // could not finish took it away.
-    const QString kind = hasText && !hasCompanion ? kNewMark : kPreviousMark;
-    for (const QString& other : TemporariesBeside(companion, folderEntries, kind)) {
-        if (ShowsNoWholeDatabase(other))
-            continue;
-        const IdentityRead read = CompanionIdentity(other);
-        if (read.Failed())
-            return read.failure;
-        if (!hasText || read.identity == textIdentity || (hasCompanion && !read.identity))
-            return replace(other, companion);
+    // Where no companion is in place, a first save whose ".zlk" is in place, this name's or that
+    // of another name sharing the companion, gets its companion: what its own next open would
+    // do, before anything else may take the companion's place.
+    if (!hasCompanion) {
+        QStringList inPlace;
+        if (hasText)
+            inPlace << *textIdentity;
+        for (const NameInPlace& other : OtherNamesInPlace(target, folderEntries, &failure))
+            inPlace << other.identity;
+        if (failure)
+            return failure;
+        QList<Leftover> made;
+        if (ReadFailure unread = WholeLeftovers(companion, companionEntries, kNewMark, &made))
+            return unread;
+        for (const QString& identity : std::as_const(inPlace))
+            for (const Leftover& file : std::as_const(made))
+                if (file.identity == identity)
+                    return replace(file.path, companion);
+        if (hasText)
+            return {};
     }
+    // The previous companion goes back beside the previous ".zlk", or alone where a first save
+    // that could not finish took it away.
+    QList<Leftover> previous;
+    if (ReadFailure unread = WholeLeftovers(companion, companionEntries, kPreviousMark, &previous))
+        return unread;
+    for (const Leftover& file : std::as_const(previous))
+        if (!hasText || file.identity == textIdentity || (hasCompanion && !file.identity))
+            return replace(file.path, companion);
     return {};
 }
 
@@ -249,6 +287,41 @@ bool JournalsReturned(const QString& companion, const QStringList& folderEntries
 
 } // namespace
 
+bool IsSaveTemporary(const QString& name)
+{
+    const qsizetype mark = name.lastIndexOf(kTemporaryMark);
+    QString journal;
+    return mark > 0 && IsTemporaryName(name, name.left(mark), QString(), &journal);
+}
+
+bool IsLockFileName(const QString& name)
+{
+    return name.endsWith(kLockSuffix, Qt::CaseInsensitive);
+}
+
+QList<NameInPlace> OtherNamesInPlace(const QString& target, const QStringList& folderEntries, ReadFailure* failure)
+{
+    return NamesInPlace(target, NamesSharingCompanion(target, folderEntries), failure);
+}
+
+QList<NameInPlace> NamesInPlace(const QString& target, const QStringList& sharing, ReadFailure* failure)
+{
+    QList<NameInPlace> names;
+    for (const QString& other : sharing) {
+        if (OneFile(other, target) || !QFileInfo(other).isFile())
+            continue;
+        ReadFailure unread;
+        const std::optional<QByteArray> bytes = FileBytes(other, &unread);
+        if (!bytes && unread.kind == ReadFailure::Kind::ForNow) {
+            *failure = unread;
+            return {};
+        }
+        if (bytes)
+            names.append({other, IdentityOf(*bytes)});
+    }
+    return names;
+}
+
 QStringList FolderEntries(const QString& folder)
 {
     return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
@@ -271,21 +344,29 @@ QStringList TemporariesBeside(const QString& finalPath, const QStringList& folde
 // and the failure is returned.
 ReadFailure TidyBeforeUse(const QString& target, const QString& companion)
 {
-    // The companion lies in the target's folder; so does every other name that shares it,
-    // whose saves leave their temporaries there too.
+    // Every other name that shares the companion lies in the target's folder, whose saves leave
+    // their temporaries there too; the companion's lie beside it, in another folder where a link
+    // leads there.
     QStringList entries = FolderEntries(FolderOf(target));
+    const bool companionBeside = FolderOf(companion) == FolderOf(target);
+    QStringList companionEntries = companionBeside ? entries : FolderEntries(FolderOf(companion));
     const QStringList names = QStringList{target} + NamesSharingCompanion(target, entries);
     const auto leftovers = [&] {
-        QStringList found = TemporariesBeside(companion, entries) + JournalsWithoutTheirFile(companion, entries);
+        QStringList found =
+            TemporariesBeside(companion, companionEntries) + JournalsWithoutTheirFile(companion, companionEntries);
         for (const QString& name : names)
             found += TemporariesBeside(name, entries);
         return found;
     };
+    const auto lookAgain = [&] {
+        entries = FolderEntries(FolderOf(target));
+        companionEntries = companionBeside ? entries : FolderEntries(FolderOf(companion));
+    };
     if (leftovers().isEmpty())
         return {};
-    if (JournalsReturned(companion, entries))
-        entries = FolderEntries(FolderOf(target));
-    if (ReadFailure failure = RecoverInterruptedSave(target, companion, entries))
+    if (JournalsReturned(companion, companionEntries))
+        lookAgain();
+    if (ReadFailure failure = RecoverInterruptedSave(target, companion, entries, companionEntries))
         return failure;
     // What a name's saves left goes once its complete pair stands; the companion's, once any
     // name's does (the companion in place is then that name's save).
@@ -293,12 +374,47 @@ ReadFailure TidyBeforeUse(const QString& target, const QString& companion)
     for (const QString& name : names)
         if (CompletePairStands(name, companion))
             standing << name;
-    if (standing.isEmpty())
-        return {};
-    entries = FolderEntries(FolderOf(target));
-    QStringList left = TemporariesBeside(companion, entries);
+    lookAgain();
+    // The identities of the ".zlk" files in place without their pair: a new companion of one of
+    // them is what that name's first save needs, which no tidy deletes.
+    ReadFailure failure;
+    QSet<QString> unfinished;
+    for (const NameInPlace& other : OtherNamesInPlace(target, entries, &failure))
+        if (!standing.contains(other.path))
+            unfinished.insert(other.identity);
+    if (failure)
+        return failure;
+    if (!standing.contains(target) && QFileInfo(target).isFile()) {
+        const std::optional<QByteArray> bytes = FileBytes(target, &failure);
+        if (!bytes && failure.kind == ReadFailure::Kind::ForNow)
+            return failure;
+        if (bytes)
+            unfinished.insert(IdentityOf(*bytes));
+    }
+    // With no ".zlk" in place, a new one that the recovery did not put there is a first save's
+    // that stopped before its ".zlk" went in place, which nothing completes: it goes at once, and
+    // so does its new companion. Otherwise target's go once its pair stands.
+    const bool textInPlace = QFileInfo::exists(target) || QFileInfo(target).isSymLink();
+    const QStringList abandoned =
+        !textInPlace || standing.contains(target) ? TemporariesBeside(target, entries, kNewMark) : QStringList();
+    QSet<QString> abandonedIdentities;
+    for (const QString& text : abandoned)
+        if (const std::optional<QByteArray> bytes = FileBytes(text))
+            abandonedIdentities.insert(IdentityOf(*bytes));
+    QStringList left = abandoned;
+    for (const QString& previous : TemporariesBeside(companion, companionEntries, kPreviousMark))
+        if (!standing.isEmpty())
+            left << previous;
+    for (const QString& made : TemporariesBeside(companion, companionEntries, kNewMark)) {
+        const IdentityRead read = ShowsNoWholeDatabase(made) ? IdentityRead() : CompanionIdentity(made);
+        if (read.Failed() || (read.identity && unfinished.contains(*read.identity)))
+            continue;
+        if (!standing.isEmpty() || (read.identity && abandonedIdentities.contains(*read.identity)))
+            left << made;
+    }
     for (const QString& name : std::as_const(standing))
-        left += TemporariesBeside(name, entries);
+        if (name != target)
+            left += TemporariesBeside(name, entries);
     bool removed = false;
     for (const QString& path : std::as_const(left)) {
         const QStringList journals = JournalsBeside(path);
@@ -311,8 +427,11 @@ ReadFailure TidyBeforeUse(const QString& target, const QString& companion)
             whole = QFile::remove(journal) && whole;
         removed = (whole && QFile::remove(path)) || removed;
     }
-    if (removed)
+    if (removed) {
         DurableFile::SyncFolder(FolderOf(target));
+        if (!companionBeside)
+            DurableFile::SyncFolder(FolderOf(companion));
+    }
     return {};
 }
 

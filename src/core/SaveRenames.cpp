@@ -2,8 +2,10 @@
 // into place so that they replace the previous pair only together.
 #include "core/SavedAnalysisInternal.h"
 
+#include "core/Database.h"
 #include "core/DurableFile.h"
-#include "core/TextFile.h"
+#include "core/OutsideFile.h"
+#include "core/RunInputs.h"
 
 #include <QFile>
 #include <QTemporaryFile>
@@ -11,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -73,21 +74,20 @@ private:
 bool KeepCopy(const QString& from, const QString& to, QString* why, QString* linkRefused)
 {
     QFile::remove(to);
-    if (DurableFile::Link(from, to, linkRefused))
-        return true;
-    std::error_code error;
-    std::filesystem::copy_file(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(),
-                               std::filesystem::copy_options::overwrite_existing, error);
-    if (error) {
-        *why = QString::fromLocal8Bit(error.message().c_str());
-        return false;
-    }
-    return DurableFile::Sync(to, why);
+    return DurableFile::Link(from, to, linkRefused) || DurableFile::Copy(from, to, why);
 }
 
 SaveResult SaveFailed(const QString& reason, bool previousUnchanged = true)
 {
     return {false, reason, previousUnchanged};
+}
+
+// Why the analysis database could not take the inputs of the last run; reason is a clause.
+QString InputsNotReturned(const QString& reason)
+{
+    return QStringLiteral("The inputs could not be returned to those of the last run in the program's database "
+                          "%1: %2")
+        .arg(QDir::toNativeSeparators(Db::Connection().databaseName()), reason);
 }
 
 bool Exists(const QString& path)
@@ -113,29 +113,57 @@ bool KeepJournalsWith(const QString& companion, const QString& kept, const QStri
     return MoveJournals(companion, kept, error);
 }
 
-// A file there that this user may not write is not replaced: whoever made it read-only meant
-// to keep it.
-bool MayReplace(const QString& path, const QString& what, QString* error)
+// What is at a path where a save puts a file must be a file that this user may replace, or
+// nothing: a save never replaces a folder, a fifo or a device, nor a file that whoever made it
+// read-only meant to keep, nor another user's file in a folder where only a file's owner may
+// replace it (a rename over it would fail half-way, with the previous companion kept under a
+// second name that this user could not remove).
+bool MayReplace(const QString& path, const QString& what, const struct stat& folder, QString* error)
 {
-    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) == 0 || errno == ENOENT)
-        return true;
-    *error = QStringLiteral("%1 %2 may not be written: %3.")
-                 .arg(what, QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(errno)));
-    return false;
+    const QString native = QDir::toNativeSeparators(path);
+    struct stat found {};
+    if (::stat(QFile::encodeName(path).constData(), &found) != 0) {
+        if (errno == ENOENT)
+            return true;
+        *error = QStringLiteral("%1 %2 cannot be looked at: %3.")
+                     .arg(what, native, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    if (!S_ISREG(found.st_mode)) {
+        *error = QStringLiteral("%1 %2 is %3, not a file.").arg(what, native, OutsideFile::KindOf(found.st_mode));
+        return false;
+    }
+    if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), W_OK, AT_EACCESS) != 0) {
+        *error = QStringLiteral("%1 %2 may not be written: %3.")
+                     .arg(what, native, QString::fromLocal8Bit(std::strerror(errno)));
+        return false;
+    }
+    const uid_t user = ::geteuid();
+    if ((folder.st_mode & S_ISVTX) && user != 0 && found.st_uid != user && folder.st_uid != user) {
+        *error = QStringLiteral("%1 %2 may not be replaced: %3 (another user owns it, in a folder where only a "
+                                "file's owner may replace it).")
+                     .arg(what, native, QString::fromLocal8Bit(std::strerror(EPERM)));
+        return false;
+    }
+    return true;
 }
 
 } // namespace
 
 QString SaveRefusal(const QString& target, const QString& companion)
 {
-    const QString folder = FolderOf(target);
-    if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0)
-        return QStringLiteral("The folder %1 cannot be written: %2.")
-            .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)));
-    QString error;
-    if (!MayReplace(target, QStringLiteral("The file"), &error) ||
-        !MayReplace(companion, QStringLiteral("The database file"), &error))
-        return error;
+    // The companion's folder is the target's, or another where a link leads.
+    for (const auto& [path, what] : {std::pair{target, QStringLiteral("The file")},
+                                     std::pair{companion, QStringLiteral("The database file")}}) {
+        const QString folder = FolderOf(path);
+        struct stat folderStatus {};
+        if (::faccessat(AT_FDCWD, QFile::encodeName(folder).constData(), W_OK | X_OK, AT_EACCESS) != 0 ||
+            ::stat(QFile::encodeName(folder).constData(), &folderStatus) != 0)
+            return QStringLiteral("The folder %1 cannot be written: %2.")
+                .arg(QDir::toNativeSeparators(folder), QString::fromLocal8Bit(std::strerror(errno)));
+        if (QString error; !MayReplace(path, what, folderStatus, &error))
+            return error;
+    }
     return QString();
 }
 
@@ -187,12 +215,8 @@ bool MoveJournals(const QString& from, const QString& to, QString* error)
 // that cannot. Either way the next open or save completes or undoes a save killed
 // between them (RecoverInterruptedSave), and a failed rename that cannot be undone keeps
 // the files that can.
-SaveResult WriteSave(const QString& target, const QString& companion, const QStringList& lines)
+SaveResult WriteSave(const QString& target, const QString& companion, const SaveContent& content)
 {
-    const QByteArray bytes = TextFile::Encode(lines);
-    if (bytes.size() > kMaxSavedFileBytes)
-        return SaveFailed(QStringLiteral("Its result lines would make the file larger than %1 MiB, more than an open reads.")
-                              .arg(kMaxSavedFileBytes / (1024 * 1024)));
     QString error = SaveRefusal(target, companion);
     if (!error.isEmpty())
         return SaveFailed(error);
@@ -203,12 +227,14 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
     const QString databaseFile = temporary.Beside(companion, kNewMark, &error);
     if (databaseFile.isEmpty())
         return SaveFailed(error);
-    // Each failure names the file the user saves, not the temporary one written beside it.
-    if (!DurableFile::WriteAll(textFile, bytes, &error))
+    // Each failure names the file the user saves, not the temporary one written beside it. The
+    // companion comes first: the ".zlk" lists the results of the constituents it holds.
+    SavedText text;
+    if (!WriteCompanion(databaseFile, companion, content, &text, &error))
+        return SaveFailed(error);
+    if (!DurableFile::WriteAll(textFile, text.bytes, &error))
         return SaveFailed(
             QStringLiteral("The file %1 cannot be written: %2.").arg(QDir::toNativeSeparators(target), error));
-    if (!WriteCompanion(databaseFile, companion, IdentityOf(bytes), &error))
-        return SaveFailed(error);
     // Read back before it goes in place, for the version of this save.
     ReadFailure unread;
     const std::optional<QString> fingerprint = CompanionFingerprint(databaseFile, &unread);
@@ -222,6 +248,14 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
         return QStringLiteral("The database file %1 cannot be replaced: %2.").arg(companion, why);
     };
     const auto textRefused = [&] { return QStringLiteral("The file %1 cannot be replaced: %2.").arg(target, why); };
+    // The inputs as typed are kept in the analysis database until both files are in place: its
+    // transaction ends with this save, committed only once they are.
+    std::optional<Db::Transaction> returning;
+    if (content.lastRun) {
+        returning.emplace();
+        if (!returning->IsActive() || !ReturnInputsToLastRun(*content.lastRun, QStringLiteral("main"), &error))
+            return SaveFailed(InputsNotReturned(returning->IsActive() ? error : Clause(returning->Error())));
+    }
     const bool hadText = QFileInfo::exists(target);
     const bool hadCompanion = QFileInfo::exists(companion);
     QString previousCompanion;
@@ -246,6 +280,8 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
         return false;
     };
     DurableFile::SyncFolder(FolderOf(target));
+    if (FolderOf(companion) != FolderOf(target))
+        DurableFile::SyncFolder(FolderOf(companion));
     ReachSaveStep(Testing::SaveStep::BeforeRenames);
     // Puts the previous companion back, with its journals; when it cannot, it is kept beside.
     const auto restorePrevious = [&] {
@@ -266,7 +302,7 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
                 why = QString::fromLocal8Bit(std::strerror(errno));
                 return SaveFailed(companionRefused(), journalsBack());
             }
-            DurableFile::SyncFolder(FolderOf(target));
+            DurableFile::SyncFolder(FolderOf(companion));
         }
         if (!DurableFile::Replace(textFile, target, &why)) {
             const bool restored = restorePrevious();
@@ -303,6 +339,10 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
         }
         temporary.Forget(textFile);
     }
+    SaveResult saved;
+    if (returning && !returning->Commit())
+        saved.inputsKept = InputsNotReturned(Clause(WriteReason(returning->Error())));
+    returning.reset();
     ReachSaveStep(Testing::SaveStep::AfterRenames);
     if (hadCompanion) {
         // Its journals first: any left without their file would be taken for the companion's.
@@ -316,9 +356,9 @@ SaveResult WriteSave(const QString& target, const QString& companion, const QStr
     // What earlier saves left, and the tidy before could not yet delete, goes now that
     // this pair stands.
     TidyBeforeUse(target, companion);
-    SaveResult saved;
-    saved.version.text = Fingerprint(bytes);
+    saved.version.text = Fingerprint(text.bytes);
     saved.version.companion = *fingerprint;
+    saved.resultLines = text.resultLines;
     return saved;
 }
 

@@ -3,6 +3,7 @@
 
 #include "core/Database.h"
 #include "core/LockFiles.h"
+#include "core/OutsideFile.h"
 #include "core/TextFile.h"
 
 #include <QDir>
@@ -37,29 +38,49 @@ bool SameFile(const QString& a, const QString& b)
     return QDir::cleanPath(first.absoluteFilePath()) == QDir::cleanPath(second.absoluteFilePath());
 }
 
-// The file that a path names: a symbolic link, or a chain of them, is followed to the file at
-// its end, there or not yet, so that a save through a link writes that file and keeps the link,
-// as editors do, and locks that file, as a program on the file itself does. Its companion is
-// the one beside that file. Empty, with why (a sentence), for links that lead round in a loop.
-QString FileNamedBy(const QString& path, QString* why)
+// The files of the saved analysis that a path names: the ".zlk" at the end of its links and the
+// companion that the name beside that file leads to, each as the system resolves it, there or
+// not yet. A save through a link writes the file at its end and keeps the link, as editors do,
+// and locks that file, as a program on the file itself does; so for a companion that is a link.
+struct PairFiles {
+    OutsideFile::Named text;
+    OutsideFile::Named companion;
+    QString companionName;   // the companion's name beside the ".zlk"
+};
+
+PairFiles FilesNamedBy(const QString& path)
 {
-    QString current = QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-    // As many links as the system follows in one path.
-    constexpr int kMostLinks = 40;
-    for (int followed = 0; followed <= kMostLinks; ++followed) {
-        const QFileInfo info(current);
-        if (!info.isSymLink())
-            return current;
-        char target[4096];
-        const ssize_t length = ::readlink(QFile::encodeName(current).constData(), target, sizeof target - 1);
-        if (length < 0)
-            return current;
-        const QString named = QFile::decodeName(QByteArray(target, int(length)));
-        current = QDir::cleanPath(QDir::isAbsolutePath(named) ? named : info.absolutePath() + QLatin1Char('/') + named);
+    PairFiles files;
+    files.text = OutsideFile::FileNamedBy(path);
+    files.companionName = CompanionPath(files.text.file);
+    files.companion = OutsideFile::FileNamedBy(files.companionName);
+    return files;
+}
+
+// The pair a save at path writes, known before anything changes: each file a plain file, or
+// none yet in a folder that exists. Empty otherwise, with why (a sentence) in refusal: a save
+// never writes over a device, a fifo, a socket or a folder, nor puts its file in their place.
+std::optional<PairFiles> SaveFilesNamedBy(const QString& path, QString* refusal)
+{
+    const PairFiles files = FilesNamedBy(path);
+    if (files.text.error == ELOOP) {
+        *refusal = QStringLiteral("The file %1 is a link that leads to no file: %2.")
+                       .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ELOOP)));
+        return std::nullopt;
     }
-    *why = QStringLiteral("The file %1 is a link that leads to no file: %2.")
-               .arg(QDir::toNativeSeparators(path), QString::fromLocal8Bit(std::strerror(ELOOP)));
-    return QString();
+    const struct {
+        const char* what;
+        QString name;
+        const OutsideFile::Named& named;
+    } both[] = {{"The file", path, files.text}, {"The database file", files.companionName, files.companion}};
+    for (const auto& file : both) {
+        if (const QString why = OutsideFile::PlainFileRefusal(file.named); !why.isEmpty()) {
+            *refusal = QStringLiteral("%1 %2 cannot be written: %3")
+                           .arg(QLatin1String(file.what), QDir::toNativeSeparators(file.name), why);
+            return std::nullopt;
+        }
+    }
+    return files;
 }
 
 // A saved analysis must never lay its files over the program's own database.
@@ -106,7 +127,7 @@ AnalysisLock LockAnalysis(const QString& path, const QString& companion, QString
     for (const QString& locked : {path, companion}) {
         // A lock whose program is gone from this computer, or that names no program, is taken
         // over at once; another computer's once it is far older than an open or a save takes.
-        auto lock = std::make_unique<LockFiles::LockFile>(locked + QStringLiteral(".lock"), std::chrono::minutes(5));
+        auto lock = std::make_unique<LockFiles::LockFile>(locked + kLockSuffix, std::chrono::minutes(5));
         const LockFiles::Taking taking = LockFiles::Take(*lock, kWait);
         switch (taking.outcome) {
         case LockFiles::Taking::Outcome::Taken:
@@ -115,8 +136,8 @@ AnalysisLock LockAnalysis(const QString& path, const QString& companion, QString
         case LockFiles::Taking::Outcome::FolderCannotBeWritten:
             break;
         case LockFiles::Taking::Outcome::Held:
-            *refusal = QStringLiteral("Another program is using the analysis (it holds %1).")
-                           .arg(QDir::toNativeSeparators(lock->Path()));
+            *refusal = QStringLiteral("Another program is using the analysis. ") +
+                       LockFiles::RemoveIfNoProgramRuns(lock->Path());
             return {};
         case LockFiles::Taking::Outcome::Failed:
             *refusal = taking.reason;
@@ -129,27 +150,29 @@ AnalysisLock LockAnalysis(const QString& path, const QString& companion, QString
 // Which save is at path, the fingerprint of its ".zlk"'s bytes just read (empty when there is
 // no ".zlk"); read under the analysis's lock, so that no other save comes between the bytes,
 // the time and the companion. None, with the failure, when the companion cannot be read.
-std::optional<SavedVersion> VersionOf(const QString& path, const QString& text, ReadFailure* failure)
+std::optional<SavedVersion> VersionOf(const QString& path, const QString& companion, const QString& text,
+                                      ReadFailure* failure)
 {
-    const std::optional<QString> companion = CompanionFingerprint(CompanionPath(path), failure);
-    if (!companion)
+    const std::optional<QString> companionPrint = CompanionFingerprint(companion, failure);
+    if (!companionPrint)
         return std::nullopt;
-    return SavedVersion{text, text.isEmpty() ? QDateTime() : QFileInfo(path).lastModified(), *companion, {}};
+    return SavedVersion{text, text.isEmpty() ? QDateTime() : QFileInfo(path).lastModified(), *companionPrint, {}};
 }
 
 // Which save is at path now, whatever its ".zlk" holds (one that cannot be read for good is
 // known by why); none, with the failure, when a file cannot be read for now.
-std::optional<SavedVersion> CurrentVersion(const QString& path, ReadFailure* failure)
+std::optional<SavedVersion> CurrentVersion(const QString& path, const QString& companion, ReadFailure* failure)
 {
     if (!QFileInfo(path).exists() && !QFileInfo(path).isSymLink())
-        return VersionOf(path, QString(), failure);
+        return VersionOf(path, companion, QString(), failure);
     ReadFailure unread;
     const std::optional<QByteArray> bytes = FileBytes(path, &unread);
     if (!bytes && unread.kind == ReadFailure::Kind::ForNow) {
         *failure = unread;
         return std::nullopt;
     }
-    return VersionOf(path, bytes ? Fingerprint(*bytes) : QStringLiteral("unreadable: ") + unread.clause, failure);
+    return VersionOf(path, companion, bytes ? Fingerprint(*bytes) : QStringLiteral("unreadable: ") + unread.clause,
+                     failure);
 }
 
 SaveResult CannotTell(const ReadFailure& failure)
@@ -173,17 +196,21 @@ SaveResult AskFirst(const SavedVersion& found, const QString& companionOf)
 
 // CheckExpectedSave under a lock the caller holds. A companion that another name's file goes
 // with is never replaced unasked, whether the save at path was expected or not.
-SaveResult CheckExpectedSaveLocked(const QString& path, const std::optional<SavedVersion>& expected)
+SaveResult CheckExpectedSaveLocked(const QString& path, const QString& companion,
+                                   const std::optional<SavedVersion>& expected)
 {
     // The reads of one check share one time.
     const OpenReadTime time;
     // A save killed half-way is either save, whichever recovery makes of it.
-    TidyBeforeUse(path, CompanionPath(path));
+    TidyBeforeUse(path, companion);
+    // What may not be replaced is refused before anything is asked.
+    if (const QString notWritable = SaveRefusal(path, companion); !notWritable.isEmpty())
+        return {false, notWritable};
     ReadFailure failure;
-    std::optional<SavedVersion> found = CurrentVersion(path, &failure);
+    std::optional<SavedVersion> found = CurrentVersion(path, companion, &failure);
     if (!found)
         return CannotTell(failure);
-    found->sharedWith = OtherFilesOfCompanion(path, &failure);
+    found->sharedWith = OtherFilesOfCompanion(path, companion, &failure);
     if (failure)
         return CannotTell(failure);
     QStringList unasked = found->sharedWith;
@@ -231,16 +258,26 @@ SavedFile ReadSaved(const QString& named, std::optional<CompanionRead>* attached
     SavedFile file;
     const OpenReadTime time;
     file.readDeadline = *OpenReadTime::Current();
-    QString loop;
-    const QString path = FileNamedBy(named, &loop);
-    if (path.isEmpty()) {
+    const PairFiles files = FilesNamedBy(named);
+    const QString& path = files.text.file;
+    file.companion = files.companion.file;
+    // A link is followed only to a plain file, or to none; and what is not a plain file is not
+    // opened, nor locked beside, whatever name leads to it.
+    const auto notAFile = [](const OutsideFile::Named& at) {
+        return at.error == 0 || at.error == ELOOP ? OutsideFile::PlainFileRefusal(at) : QString();
+    };
+    if (const QString why = notAFile(files.text); !why.isEmpty()) {
         file.problem = OpenProblem::FileUnreadable;
         file.unreadable = named;
-        file.reason = QStringLiteral("it is a link that leads to no file: %1.")
-                          .arg(QString::fromLocal8Bit(std::strerror(ELOOP)));
+        file.reason = why;
         return file;
     }
-    file.companion = CompanionPath(path);
+    if (const QString why = notAFile(files.companion); !why.isEmpty()) {
+        file.problem = OpenProblem::CompanionUnreadable;
+        file.unreadable = files.companionName;
+        file.reason = why;
+        return file;
+    }
     if (TouchesAnalysisDatabase(path, file.companion)) {
         file.problem = OpenProblem::UnrecognizedFormat;
         return file;
@@ -292,8 +329,13 @@ SavedFile ReadSaved(const QString& named, std::optional<CompanionRead>* attached
     std::future<QString> ownIdentity = std::async(kBeside, [bytes = *bytes] { return IdentityOf(bytes); });
     ReadFailure versionFailure;
     std::future<std::optional<SavedVersion>> version =
-        std::async(kBeside, [&path, &versionFailure, text = Fingerprint(*bytes)] {
-            return VersionOf(path, text, &versionFailure);
+        std::async(kBeside, [&path, &versionFailure, companion = file.companion, text = Fingerprint(*bytes),
+                             openTime = file.readDeadline] {
+            // The hash of the companion takes as long as the file is, and the open's clock does
+            // not see this thread's work: it counts against what is left of the open's time on
+            // this thread's own clock.
+            const OpenReadTime ownTime(openTime.ForThisThread());
+            return VersionOf(path, companion, text, &versionFailure);
         });
     const IdentityRead identity = CompanionIdentity(file.companion, attached);
     const QString identityOfFile = ownIdentity.get();
@@ -352,8 +394,18 @@ SavedFile OpenSavedFile(const QString& path)
 
 SaveResult CheckSaveTarget(const QString& path)
 {
-    if (TouchesAnalysisDatabase(path, CompanionPath(path)))
+    QString refusal;
+    const std::optional<PairFiles> files = SaveFilesNamedBy(path, &refusal);
+    if (!files)
+        return {false, refusal};
+    if (TouchesAnalysisDatabase(files->text.file, files->companion.file))
         return {false, QStringLiteral("It would replace the program's own database.")};
+    // Such a file would be taken for the lock of the name without it, and never for an
+    // analysis that shares a companion.
+    if (IsLockFileName(QFileInfo(path).fileName()))
+        return {false, QStringLiteral("A name that ends in %1 is kept for the files that hold other programs off "
+                                      "an analysis while it is opened or saved.")
+                           .arg(kLockSuffix)};
     return {};
 }
 
@@ -366,50 +418,33 @@ std::optional<SavedVersion> ExpectedSave(const QString& path, const AnalysisFile
 
 SaveResult CheckExpectedSave(const QString& named, const std::optional<SavedVersion>& expected)
 {
-    if (!expected)
-        return {};
     QString refusal;
-    const QString path = FileNamedBy(named, &refusal);
-    if (path.isEmpty())
+    const std::optional<PairFiles> files = SaveFilesNamedBy(named, &refusal);
+    if (!files)
         return {false, refusal};
-    const AnalysisLock lock = LockAnalysis(path, CompanionPath(path), &refusal);
+    const AnalysisLock lock = LockAnalysis(files->text.file, files->companion.file, &refusal);
     if (!refusal.isEmpty())
         return {false, refusal};
-    return CheckExpectedSaveLocked(path, expected);
+    return CheckExpectedSaveLocked(files->text.file, files->companion.file, expected);
 }
 
 SaveResult WriteSavedAnalysis(const QString& named, const AnalysisState& state, const QStringList& carriedOver,
-                              const std::optional<SavedVersion>& expected, const std::function<SaveResult()>& beforeWrite)
+                              const std::optional<SavedVersion>& expected, const std::optional<int>& lastRun)
 {
     QString refusal;
-    const QString path = FileNamedBy(named, &refusal);
-    if (path.isEmpty())
+    const std::optional<PairFiles> files = SaveFilesNamedBy(named, &refusal);
+    if (!files)
         return {false, refusal};
-    const AnalysisLock lock = LockAnalysis(path, CompanionPath(path), &refusal);
+    const QString& path = files->text.file;
+    const QString& companion = files->companion.file;
+    const AnalysisLock lock = LockAnalysis(path, companion, &refusal);
     if (!refusal.isEmpty())
         return {false, refusal};
-    if (SaveResult current = CheckExpectedSaveLocked(path, expected); !current.saved)
+    if (SaveResult current = CheckExpectedSaveLocked(path, companion, expected); !current.saved)
         return current;
-    // What refuses the save before it writes refuses it before anything changes.
-    if (const QString notWritable = SaveRefusal(path, CompanionPath(path)); !notWritable.isEmpty())
-        return {false, notWritable};
-    if (beforeWrite) {
-        if (SaveResult prepared = beforeWrite(); !prepared.saved)
-            return prepared;
-    }
-    // Constituents that could not be read would leave their result lines out of the file.
-    const Db::FailureWatch reading;
-    const QStringList results = ResultLines(carriedOver);
-    const QStringList lines = HeaderLines(state) + results;
-    if (reading.Failed())
-        return {false, QStringLiteral("The results of the runs could not be listed: the program's database %1 "
-                                      "cannot be read: %2")
-                           .arg(QDir::toNativeSeparators(Db::Connection().databaseName()), Clause(reading.Error()))};
-    SaveResult result = WriteSave(path, CompanionPath(path), lines);
-    if (result.saved) {
+    SaveResult result = WriteSave(path, companion, {HeaderLines(state), carriedOver, lastRun});
+    if (result.saved)
         result.version.written = QFileInfo(path).lastModified();
-        result.resultLines = results;
-    }
     return result;
 }
 

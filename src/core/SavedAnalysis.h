@@ -141,21 +141,29 @@ struct SaveResult {
     // A save written: which save it is, and the result lines it holds.
     SavedVersion version;
     QStringList resultLines;
+    // A save written with the inputs of the last run that could not return the analysis
+    // database's inputs to them: why (a sentence). They stay as typed.
+    QString inputsKept;
 };
 
-// Refuses a path whose files would lie over the program's own database.
+// Refuses a path whose files would lie over the program's own database, a name that ends in
+// ".lock" (the name of a lock file), or one whose name (or its companion's name) leads to anything
+// but a plain file, or a name not there yet in a folder that exists: a fifo, a device, a socket, a
+// folder, links that loop. The reason says what is there.
 SaveResult CheckSaveTarget(const QString& path);
 // The save that a save at path may replace unasked: the one this program opened or wrote
 // there last, ".zlk" and companion, when path is the open analysis's own file; none
 // (the ".zlk" may be replaced, as the user chose that file) for another file or an untitled
 // analysis.
 std::optional<SavedVersion> ExpectedSave(const QString& path, const AnalysisFile& open);
-// Whether the pair at path is still the expected save (or no ".zlk" is there), under the
+// Whether the pair at path is still the expected save (or no ".zlk" is there, or none is
+// expected: another file that the user chose), under the
 // analysis's lock, after what killed saves left there is brought back to one complete save,
 // and whether its companion is another file's: one that shares it and that it was last saved
 // with. Not saved, with changedOnDisk, when another program saved either file since, or when
 // the companion is another file's that the save expected does not cover (companionOf names
-// it); not saved with the reason when they cannot be read or the lock cannot be had.
+// it); not saved with the reason when they cannot be read or the lock cannot be had, or when
+// what is there may not be replaced (a folder, a read-only file), which no answer changes.
 SaveResult CheckExpectedSave(const QString& path, const std::optional<SavedVersion>& expected);
 // Writes the ".zlk" lines (from state, then the result lines of the run folder's
 // result files or those carried over) and the companion database beside them; both
@@ -164,12 +172,17 @@ SaveResult CheckExpectedSave(const QString& path, const std::optional<SavedVersi
 // completes one of them from. A first save's ".zlk" goes in place first: a kill between
 // the renames leaves it, and its next open puts its companion beside it. All of it happens
 // under the analysis's lock; while another program holds it, the save waits briefly and
-// then fails, changing nothing. It first checks under the same lock what CheckExpectedSave
-// checks, writing nothing when the pair may not be replaced unasked. beforeWrite runs under
-// the lock once the save goes ahead, before the lines are made: its failure stops the save.
+// then fails, changing nothing. What CheckSaveTarget refuses it refuses before anything, the
+// locks included; it then checks under the lock what CheckExpectedSave checks, writing nothing
+// when the pair may not be replaced unasked, and refuses what is there when it may not be
+// replaced (a read-only file, another user's in a folder where only owners replace files),
+// before anything changes. With lastRun (the run-change status) the files hold the inputs of the
+// last run, and the analysis database's inputs return to them only once both files are in
+// place: until then, whatever fails, they stay as typed (a failure to return them after that is
+// inputsKept).
 SaveResult WriteSavedAnalysis(const QString& path, const AnalysisState& state, const QStringList& carriedOver,
                               const std::optional<SavedVersion>& expected = std::nullopt,
-                              const std::function<SaveResult()>& beforeWrite = {});
+                              const std::optional<int>& lastRun = std::nullopt);
 
 namespace Testing {
 // The moments of a save at which the kill test stops it: both new files written and

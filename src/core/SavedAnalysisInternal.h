@@ -65,9 +65,10 @@ std::optional<QByteArray> FileBytes(const QString& path, ReadFailure* failure = 
 // ---------------------------------------------------------------------------------------
 // Result lines (SavedResultLines.cpp)
 
-// The result lines a save writes: those of the run folder's result files, or those
-// carried over for constituents without one.
-QStringList ResultLines(const QStringList& carriedOver);
+// The result lines a save writes for the constituents of a schema's analysis tables (a companion
+// as it is written): those of the run folder's result files, or those carried over for
+// constituents without one.
+QStringList ResultLines(const QStringList& carriedOver, const QString& schema);
 // The result lines among the lines of a saved analysis file: every non-empty line after line 12.
 QStringList SavedResultLinesOf(const QStringList& fileLines);
 
@@ -95,6 +96,10 @@ QString ReasonOf(const QSqlError& error);
 inline const QString kDamagedPages = QStringLiteral("its pages are damaged: it is not a whole database.");
 // A reason as the user reads it after a colon: a clause that ends with a period.
 QString Clause(const QString& text);
+// Why SQLite could not read or write, in the system's words where it has them (a full disk, a
+// file larger than the process may write, a failed device): for a failed write SQLite says only
+// "disk I/O error" or "database or disk is full". Other texts as they are.
+QString WriteReason(const QString& text);
 
 // The companion file attached while this lives. Detaching needs every statement on it
 // finished and no transaction open, so those live in narrower scopes.
@@ -143,9 +148,25 @@ TableDefinitions ColumnsOf(const QString& schema, const QList<SchemaEntry>& entr
 // ---------------------------------------------------------------------------------------
 // Writing the companion (CompanionWrite.cpp)
 
-// Writes the analysis tables and the identity into a new companion file and syncs it. The
-// failure is a sentence that names the companion it is written for (named), with the reason.
-bool WriteCompanion(const QString& path, const QString& named, const QString& identity, QString* error);
+// What a save writes: lines 1 to 12 of the ".zlk", the result lines it carries over, and, when
+// it returns the inputs to the last run, the run-change status they return from.
+struct SaveContent {
+    QStringList header;
+    QStringList carriedOver;
+    std::optional<int> lastRun;
+};
+// The ".zlk" that a companion is written with.
+struct SavedText {
+    QByteArray bytes;
+    QStringList resultLines;
+};
+// Writes the analysis tables into a new companion file, with the inputs of the last run where
+// the save returns to them (the analysis database itself is only read), makes the ".zlk" from
+// the header and the result lines of the constituents that the companion holds, writes its
+// identity into the companion and syncs it. The failure is a sentence that names the companion
+// it is written for (named), with the reason.
+bool WriteCompanion(const QString& path, const QString& named, const SaveContent& content, SavedText* text,
+                    QString* error);
 
 // ---------------------------------------------------------------------------------------
 // Reading the companion (CompanionRead.cpp)
@@ -205,9 +226,10 @@ private:
     ReadFailure FindRefusal() const;
 };
 
-// While this lives, every companion read shares one time, counted from here, instead of
-// each taking its own: the reads of one open (its recovery, the identity, the load) end
-// within it together.
+// While this lives, every companion read on its thread shares one time, counted from here,
+// instead of each taking its own: the reads of one open (its recovery, the identity, the load)
+// end within it together. A thread that does part of the open starts its own with what is left
+// (WorkDeadline::ForThisThread), so that its work counts on its own clock.
 class OpenReadTime {
 public:
     // deadline: when the open's reads must have ended (Start() for an open that starts now).
@@ -217,13 +239,16 @@ public:
     OpenReadTime(const OpenReadTime&) = delete;
     OpenReadTime& operator=(const OpenReadTime&) = delete;
 
-    // The deadline of the open under way; null when none is.
+    // The deadline of the open under way on this thread; null when none is.
     static const WorkDeadline* Current();
 
 private:
     WorkDeadline deadline_;
     const WorkDeadline* outer_;
 };
+
+// The failure of a companion that could not be read within the time of a read or an open.
+ReadFailure TooLongToRead(const QString& path);
 
 // Replaces the analysis tables' rows by the companion's (LoadCompanion); the failure when
 // it cannot.
@@ -277,11 +302,13 @@ std::optional<QString> CompanionFingerprint(const QString& companion, ReadFailur
 // The other names among a folder's entries whose companion is path's ("site" and "site.ZLK"
 // for "site.zlk"), as paths.
 QStringList NamesSharingCompanion(const QString& path, const QStringList& folderEntries);
-// The files other than path that path's companion goes with: names sharing it whose bytes
-// carry its identity (another file than path's own, for a folder that ignores letter case).
-// None for no companion, or one that cannot tell (damaged, saved before identities).
-// failure: the companion or such a file cannot be read now.
-QStringList OtherFilesOfCompanion(const QString& path, ReadFailure* failure);
+// The files other than path that its companion (the file path's companion name leads to) goes
+// with: names sharing it, beside path or beside that file, whose bytes carry its identity, or
+// whose save stopped between its renames with the companion its new one (another file than
+// path's own, for a folder that ignores letter case). None for no companion, or one that cannot
+// tell (damaged, saved before identities). failure: the companion or such a file cannot be read
+// now.
+QStringList OtherFilesOfCompanion(const QString& path, const QString& companion, ReadFailure* failure);
 
 // ---------------------------------------------------------------------------------------
 // A save's files (SaveRenames.cpp, SaveRecovery.cpp)
@@ -307,6 +334,27 @@ QStringList JournalsBeside(const QString& database);
 // with the reason.
 bool MoveJournals(const QString& from, const QString& to, QString* error = nullptr);
 
+// Whether a file name is one a save gives its temporaries ("site.zlk.zelk-new-…"), whatever
+// name it is beside.
+bool IsSaveTemporary(const QString& name);
+// An analysis's locks are its files' names with this added ("site.zlk.lock", "site.mdb.lock").
+inline const QString kLockSuffix = QStringLiteral(".lock");
+// Whether a file name is that of a lock ("site.lock" for "site"), in any letter case, as a
+// folder that ignores it would take it.
+bool IsLockFileName(const QString& name);
+
+// Another name sharing a companion whose ".zlk" is in place, and the identity of its bytes.
+struct NameInPlace {
+    QString path;
+    QString identity;
+};
+// The other names among a folder's entries that share target's companion and whose ".zlk" is
+// there (not target's own file under another name), each with its identity; one that cannot be
+// read for good is left out. None, with the failure, when one cannot be read for now.
+QList<NameInPlace> OtherNamesInPlace(const QString& target, const QStringList& folderEntries, ReadFailure* failure);
+// The same of the given names, paths that share a companion with target.
+QList<NameInPlace> NamesInPlace(const QString& target, const QStringList& names, ReadFailure* failure);
+
 // The names of a folder's entries, as the leftovers of saves are looked for among them.
 QStringList FolderEntries(const QString& folder);
 // The temporary files of one kind (kNewMark, kPreviousMark, or either when empty) that saves
@@ -319,12 +367,14 @@ QStringList TemporariesBeside(const QString& finalPath, const QStringList& folde
 // new file, or a file there that this user may not write (whoever made it read-only meant to
 // keep it). Empty when nothing refuses it.
 QString SaveRefusal(const QString& target, const QString& companion);
-// Writes the ".zlk" lines and the companion so that they replace a previous save only
-// together, under the analysis's lock once what killed saves left there is tidied (a pair that
-// could not be read then keeps it; this save replaces it). The journals of unfinished changes
-// beside the companion it replaces go with that companion. Saved: the version's identity and
-// companion fingerprints are this save's.
-SaveResult WriteSave(const QString& target, const QString& companion, const QStringList& lines);
+// Writes the ".zlk" and the companion so that they replace a previous save only together,
+// under the analysis's lock once what killed saves left there is tidied (a pair that could not
+// be read then keeps it; this save replaces it). The journals of unfinished changes beside the
+// companion it replaces go with that companion. A save that returns the inputs to the last run
+// writes them so into its files, and into the analysis database in a transaction that commits
+// only once both files are in place: until then, whatever fails, the inputs stay as typed.
+// Saved: the version's identity and companion fingerprints and the result lines are this save's.
+SaveResult WriteSave(const QString& target, const QString& companion, const SaveContent& content);
 // Brings the pair at target back to one complete save and removes what killed saves left
 // beside it; see SaveRecovery.cpp.
 ReadFailure TidyBeforeUse(const QString& target, const QString& companion);

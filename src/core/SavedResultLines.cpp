@@ -39,12 +39,13 @@ struct ResultSource {
 };
 
 // The constituents of one table in table order, each CAS once.
-QList<ResultSource> ResultSources(const QString& table)
+QList<ResultSource> ResultSources(const QString& schema, const QString& table)
 {
     QList<ResultSource> sources;
     QSet<QString> seen;
-    const QList<QSqlRecord> rows = Db::Rows(
-        QStringLiteral("SELECT [CAS], [Exposure_Duration] FROM %1 ORDER BY rowid").arg(Db::Quoted(table)));
+    const QList<QSqlRecord> rows =
+        Db::Rows(QStringLiteral("SELECT [CAS], [Exposure_Duration] FROM %1.%2 ORDER BY rowid")
+                     .arg(Db::Quoted(schema), Db::Quoted(table)));
     for (const QSqlRecord& row : rows) {
         if (row.isNull(0))
             continue;
@@ -69,7 +70,7 @@ bool IsVoidedResult(const QString& name)
 
 namespace Internal {
 
-QStringList ResultLines(const QStringList& carriedOver)
+QStringList ResultLines(const QStringList& carriedOver, const QString& schema)
 {
     // A voided result's saved line is older than the run that voided it.
     const auto& voided = AnalysisState::Get().voidedResults;
@@ -84,7 +85,7 @@ QStringList ResultLines(const QStringList& carriedOver)
 
     QStringList lines;
     auto addLines = [&](const QString& table, ResultKind kind) {
-        for (const ResultSource& source : ResultSources(table)) {
+        for (const ResultSource& source : ResultSources(schema, table)) {
             bool fromFiles = false;
             for (const QString& name : filesByCas.value(source.casDigits)) {
                 if (!BelongsTo(name, source.casDigits, kind) || IsVoidedResult(name))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/OutsideFile.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -29,12 +31,10 @@ bool WriteLines(const QString& path, const QStringList& lines, QString* error = 
 
 // Whether a file from outside is read through a symbolic link at its path: a link where the
 // program keeps files of its own is nobody's file to read.
-enum class Links { Followed, NotFollowed };
+using Links = OutsideFile::Links;
 
-// A file from outside, which may be anything, and may be swapped for anything as it is
-// looked at: opened for reading without waiting (a fifo waits for a writer), and judged by
-// what was opened, which must be a plain file. Nothing otherwise, with the reason (a clause
-// ending in a period) in error.
+// A file from outside, opened for reading as OutsideFile::Open opens one: a plain file, or
+// nothing, with the reason (a clause ending in a period) in error.
 std::unique_ptr<QFile> OpenToRead(const QString& path, Links links = Links::Followed, QString* error = nullptr);
 
 // The whole of a file read from outside (opened as OpenToRead opens it): nothing when it is

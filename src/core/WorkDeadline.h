@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 
@@ -19,11 +20,25 @@ public:
     // Never expires.
     WorkDeadline() = default;
     explicit WorkDeadline(std::chrono::nanoseconds work);
+    WorkDeadline(const WorkDeadline& other)
+        : clock_(other.clock_), at_(other.at_), notBefore_(other.notBefore_.load(std::memory_order_relaxed))
+    {
+    }
+    WorkDeadline& operator=(const WorkDeadline& other)
+    {
+        clock_ = other.clock_;
+        at_ = other.at_;
+        notBefore_.store(other.notBefore_.load(std::memory_order_relaxed), std::memory_order_relaxed);
+        return *this;
+    }
 
     bool hasExpired() const;
     bool IsForever() const { return at_ == kForever; }
     // The work left before it expires; zero once it has.
     std::chrono::nanoseconds Remaining() const;
+    // The work this one has left, as a bound on the calling thread's own work from now on: for
+    // a thread that takes over part of the work this one bounds.
+    WorkDeadline ForThisThread() const { return IsForever() ? WorkDeadline() : WorkDeadline(Remaining()); }
 
     // The earlier of two bounds of one thread.
     static WorkDeadline Earlier(const WorkDeadline& a, const WorkDeadline& b) { return b.at_ < a.at_ ? b : a; }
@@ -32,6 +47,10 @@ private:
     static constexpr std::int64_t kForever = INT64_MAX;
     clockid_t clock_ = CLOCK_THREAD_CPUTIME_ID;
     std::int64_t at_ = kForever;   // in nanoseconds of clock_
+    // A thread's CPU clock is a call into the kernel, its monotonic clock is not, and a thread
+    // cannot work longer than the time that passes: until this time of the monotonic clock
+    // (in nanoseconds) the work left at the last look cannot have been done.
+    mutable std::atomic<std::int64_t> notBefore_{0};
 
     std::int64_t Now() const;
 };

@@ -4,9 +4,13 @@
 #include "core/ProgramFolder.h"
 #include "platform/report/ReportEngine.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <sqlite3.h>
 
 #include <array>
 
@@ -91,6 +95,23 @@ QString NoTemplateReason()
     return QStringLiteral("No WMU type is chosen, so there is no report template for it.");
 }
 
+// Why a read of the analysis database failed, as a clause after a colon. SQLite's message alone
+// would not say which file, nor that a busy file is being written by another program: a reader
+// waits only on a writer's lock.
+QString ReadFailure(const QSqlError& error)
+{
+    const QString path = QDir::toNativeSeparators(DataFile());
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok) & 0xff;
+    if (ok && code == SQLITE_BUSY)
+        return QStringLiteral("another program is writing %1; once it has finished, the report can be produced.")
+            .arg(path);
+    // An empty file opens as a database without tables, which SQLite reports table by table.
+    if (const QFileInfo file(DataFile()); file.isFile() && file.size() == 0)
+        return QStringLiteral("%1 is empty.").arg(path);
+    return error.text();
+}
+
 // Reset, window and the main report's data file: the same for both tiers.
 void StartReport(ReportEngine& engine, const QString& title)
 {
@@ -124,25 +145,26 @@ QString FormulaText(const QString& name, const QString& value)
 
 bool ReadFacilityName(QString* name, QString* error)
 {
-    QSqlQuery query(Db::Connection());
-    query.prepare(QStringLiteral("SELECT [Value] FROM [Facility] WHERE [Facility_Info] = ? ORDER BY rowid LIMIT 1"));
-    query.addBindValue(QStringLiteral("Facility Name"));
-    if (!query.exec()) {
-        *error = QStringLiteral("The facility name cannot be read: ") + query.lastError().text();
+    QSqlQuery query = Db::Run(QStringLiteral("SELECT [Value] FROM [Facility] WHERE [Facility_Info] = ? ORDER BY rowid LIMIT 1"),
+                              {QStringLiteral("Facility Name")});
+    const bool found = query.isActive() && Db::Next(query);
+    if (query.lastError().isValid()) {
+        *error = QStringLiteral("The facility name cannot be read: ") + ReadFailure(query.lastError());
         return false;
     }
-    *name = query.next() ? query.value(0).toString().trimmed() : QString();
+    *name = found ? query.value(0).toString().trimmed() : QString();
     return true;
 }
 
 bool ReadCount(const QString& statement, int* count, QString* error)
 {
-    QSqlQuery query(Db::Connection());
-    if (!query.exec(statement)) {
-        *error = QStringLiteral("The count \"%1\" cannot be read: %2").arg(statement, query.lastError().text());
+    QSqlQuery query = Db::Run(statement);
+    const bool found = query.isActive() && Db::Next(query);
+    if (query.lastError().isValid()) {
+        *error = QStringLiteral("The count \"%1\" cannot be read: %2").arg(statement, ReadFailure(query.lastError()));
         return false;
     }
-    if (!query.next()) {
+    if (!found) {
         *error = QStringLiteral("The count \"%1\" gives no row.").arg(statement);
         return false;
     }

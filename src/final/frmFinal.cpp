@@ -55,10 +55,12 @@ QPushButton* MakeButton(QWidget* parent, const QString& name, const QString& cap
 }
 
 // Whether a results table holds at least one row; a missing table holds none.
-bool HasRows(const QString& table)
+// Whether the table may hold rows: a read that fails is no proof of none, and the report then
+// says why it cannot be made.
+bool MayHaveRows(const QString& table)
 {
-    QSqlQuery query = Db::Run(QStringLiteral("Select 1 from ") + Db::Quoted(table) + QStringLiteral(" limit 1"));
-    return query.next();
+    const Db::Value row = Db::Scalar(QStringLiteral("Select 1 from ") + Db::Quoted(table) + QStringLiteral(" limit 1"));
+    return row.Failed() || row.isValid();
 }
 
 } // namespace
@@ -127,7 +129,8 @@ void frmFinal::FormLoad()
     txtNText->setPlainText(Final::GuidanceText(tier1).replace(QStringLiteral("\r\n"), QStringLiteral("\n")));
     btnContinue->setVisible(tier1);
     if (state.currentTier == QLatin1String("Tier 2"))
-        btnReport->setEnabled(HasRows(QStringLiteral("Parent Results")) || HasRows(QStringLiteral("Daughter Results")));
+        btnReport->setEnabled(MayHaveRows(QStringLiteral("Parent Results")) ||
+                              MayHaveRows(QStringLiteral("Daughter Results")));
 }
 
 void frmFinal::Previous()

@@ -75,6 +75,15 @@ void ShowSaveFailed(const QString& path, const QString& reason, bool previousUnc
                      MessageBox::Buttons::Ok, QStringLiteral("Cannot Save File"), MessageBox::Icon::Critical);
 }
 
+// The files hold the inputs of the last run, but the analysis's own could not go back to them.
+void ShowInputsKept(const QString& path, const QString& reason)
+{
+    MessageBox::Show(QStringLiteral("The analysis was saved as (") + path +
+                         QStringLiteral(") with the inputs of the last run.\r\n") + reason +
+                         QStringLiteral("\r\nThe inputs stay as typed here; they are not in the saved file."),
+                     MessageBox::Buttons::Ok, QStringLiteral("Inputs Not Returned"), MessageBox::Icon::Warning);
+}
+
 bool AskToSaveWithLastRunInputs()
 {
     const QString text =
@@ -237,11 +246,9 @@ bool SaveAnalysis(const QString& path)
         }
         return Next::Stop;
     };
-    // The inputs go back to the last run only under the save's lock, once nothing stops it;
-    // what the user typed is kept until the save is written, and comes back when it fails.
-    std::function<SaveResult()> returnInputs;
-    KeptInputs typed;
-    bool returned = false;
+    // The files take the inputs of the last run; those of this analysis go back to them only
+    // once both files are in place, and stay as typed whatever fails before.
+    std::optional<int> lastRun;
     if (const int status = GetRunChangeStatus(); status > NothingChanged) {
         for (SaveResult current = CheckExpectedSave(path, expected); !current.saved;
              current = CheckExpectedSave(path, expected)) {
@@ -253,36 +260,23 @@ bool SaveAnalysis(const QString& path)
         }
         if (!AskToSaveWithLastRunInputs())
             return false;
-        returnInputs = [status, &typed, &returned] {
-            QString error;
-            if (!typed.Keep(&error))
-                return SaveResult{false, QStringLiteral("The inputs as typed could not be set aside: ") + error};
-            SaveResult result = ReturnInputsToLastRun(status);
-            returned = result.saved;
-            return result;
-        };
+        lastRun = status;
     }
 
+    QString inputsKept;
     for (;;) {
         BusyPointer busy;
         // The results of the analysis opened or last saved, never those of a later save by another program.
-        const SaveResult result =
-            WriteSavedAnalysis(path, state, state.analysisFile.savedResults, expected, returnInputs);
+        const SaveResult result = WriteSavedAnalysis(path, state, state.analysisFile.savedResults, expected, lastRun);
         if (result.saved) {
             state.analysisFile.savedResults = result.resultLines;
             state.analysisFile.version = result.version;
+            inputsKept = result.inputsKept;
             break;
-        }
-        QString reason = result.reason;
-        if (returned) {
-            QString error;
-            if (!typed.PutBack(&error))
-                reason += QStringLiteral("\r\nThe inputs as typed could not be put back: ") + error;
-            returned = false;
         }
         busy.Release();
         if (!result.changedOnDisk) {
-            ShowSaveFailed(path, reason, result.previousUnchanged);
+            ShowSaveFailed(path, result.reason, result.previousUnchanged);
             return false;
         }
         // Saved by another program since the question: asked again, nothing written.
@@ -294,10 +288,13 @@ bool SaveAnalysis(const QString& path)
     }
 
     state.analysisFile.path = path;
-    state.analysisFile.modified = false;
+    // Inputs that stay as typed are not in the file.
+    state.analysisFile.modified = !inputsKept.isEmpty();
     state.analysisFile.untitled = false;
     UpdateMainCaption();
     AddToRecentFiles(path);
+    if (!inputsKept.isEmpty())
+        ShowInputsKept(path, inputsKept);
     return true;
 }
 

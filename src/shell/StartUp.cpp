@@ -37,14 +37,16 @@ bool ClaimProgramFolder()
         if (taking.holder == QLatin1String("zelk_update_database")) {
             MessageBox::Show(QStringLiteral("ZELK cannot start yet: the build is updating the program database in "
                                             "this folder (%1), with zelk_update_database.\n"
-                                            "Start ZELK again once the build has ended.")
-                                 .arg(QDir::toNativeSeparators(ProgramFolder::Path())),
+                                            "Start ZELK again once the build has ended.\n")
+                                     .arg(QDir::toNativeSeparators(ProgramFolder::Path())) +
+                                 LockFiles::RemoveIfNoProgramRuns(path),
                              MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Information);
             break;
         }
         MessageBox::Show(QStringLiteral("ZELK is already running from this folder (%1).\n"
-                                        "Go on working in that program, or close it before starting ZELK again.")
-                             .arg(QDir::toNativeSeparators(ProgramFolder::Path())),
+                                        "Go on working in that program, or close it before starting ZELK again.\n")
+                                 .arg(QDir::toNativeSeparators(ProgramFolder::Path())) +
+                             LockFiles::RemoveIfNoProgramRuns(path),
                          MessageBox::Buttons::Ok, QString(), MessageBox::Icon::Information);
         break;
     case LockFiles::Taking::Outcome::FolderCannotBeWritten:

@@ -4,6 +4,7 @@
 #include "core/Database.h"
 #include "core/DecimalDigits.h"
 #include "core/ModelFields.h"
+#include "core/OutsideFile.h"
 #include "core/ProgramFolder.h"
 #include "core/TextFile.h"
 
@@ -14,7 +15,6 @@
 #include <cmath>
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Analysis {
@@ -508,19 +508,15 @@ QString LogPath()
 
 bool AppendToLog(const QStringList& lines, bool mustExist)
 {
-    // Not waiting for a reader of a fifo put at its path, nor writing through a link: the
-    // log is the program's own file, and only a plain file is written.
-    const int descriptor = ::open(QFile::encodeName(LogPath()).constData(),
-                                  O_WRONLY | O_APPEND | (mustExist ? 0 : O_CREAT) | O_NONBLOCK | O_NOFOLLOW |
-                                      O_CLOEXEC | O_NOCTTY,
-                                  0666);
-    if (descriptor < 0)
+    // Not writing through a link: the log is the program's own file, and only a plain file is
+    // written.
+    OutsideFile::File opened = OutsideFile::Open(LogPath(), O_WRONLY | O_APPEND | (mustExist ? 0 : O_CREAT),
+                                                 OutsideFile::Accepts::PlainFile, OutsideFile::Links::NotFollowed);
+    if (!opened.IsOpen())
         return false;
-    struct stat info {};
     QFile file;
-    if (::fstat(descriptor, &info) != 0 || !S_ISREG(info.st_mode) ||
-        ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK) != 0 ||
-        !file.open(descriptor, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+    const int descriptor = opened.Release();
+    if (!file.open(descriptor, QIODevice::WriteOnly | QIODevice::Append, QFileDevice::AutoCloseHandle)) {
         ::close(descriptor);
         return false;
     }

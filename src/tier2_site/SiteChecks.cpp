@@ -1,12 +1,14 @@
 #include "tier2_site/SiteChecks.h"
 
 #include "core/Display.h"
-#include "core/TextFile.h"
+#include "core/OutsideFile.h"
 #include "platform/MessageBox.h"
 #include "tier2_site/Infiltration.h"
 
 #include <algorithm>
 #include <cmath>
+
+#include <fcntl.h>
 
 namespace Analysis {
 
@@ -202,7 +204,10 @@ QStringList DepthLogBlock(const SiteDepths& d)
 
 bool StartDiagnosticLog()
 {
-    return TextFile::WriteLines(Infiltration::LogPath(), {});
+    // Made empty as it is appended to: only a plain file, never through a link.
+    return OutsideFile::Open(Infiltration::LogPath(), O_WRONLY | O_CREAT | O_TRUNC, OutsideFile::Accepts::PlainFile,
+                             OutsideFile::Links::NotFollowed)
+        .IsOpen();
 }
 
 bool RunDepthCheck(const SiteDepths& depths, bool verbose)

@@ -5,9 +5,19 @@
 
 #include <QFile>
 #include <QSqlError>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <string>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -287,6 +297,62 @@ TEST(Database, AConnectionOpenedAgainUnderItsNameStillGuardsItsTransactions)
         EXPECT_EQ(Db::Scalar(db, "SELECT count(*) FROM T").toInt(), 0) << "trial " << trial;
     }
     Db::CloseFile(name);
+}
+
+// SQLite opens its files itself, after the program looked at them: whatever lies there by then,
+// it opens only a plain file (and folders, to sync them), never a fifo, a socket or a device.
+TEST(Database, SqliteOpensOnlyAPlainFile)
+{
+    TestProgramFolder folder;
+    folder.ExecuteSql("CREATE TABLE [T] ([x] INTEGER);\n");
+    QTemporaryDir dir;
+    const QByteArray fifo = QFile::encodeName(dir.filePath("fifo.mdb"));
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    const QByteArray socket = QFile::encodeName(dir.filePath("socket.mdb"));
+    {
+        const int unix = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(size_t(socket.size()), sizeof address.sun_path);
+        std::copy(socket.begin(), socket.end(), address.sun_path);
+        ASSERT_EQ(::bind(unix, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+        ::close(unix);
+    }
+    // A device of the test's own, never one of the system's; only where devices may be made.
+    const QByteArray device = QFile::encodeName(dir.filePath("device.mdb"));
+    const bool deviceMade = ::mknod(device.constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    ASSERT_TRUE(QFile::link(dir.filePath(deviceMade ? "device.mdb" : "fifo.mdb"), dir.filePath("link.mdb")));
+    for (const char* name : {"fifo.mdb", "socket.mdb", "device.mdb", "link.mdb"}) {
+        SCOPED_TRACE(name);
+        if (!deviceMade && std::string(name) == "device.mdb")
+            continue;
+        QString error;
+        EXPECT_FALSE(Db::OpenFile(dir.filePath(name), QStringLiteral("outside"), &error).isOpen());
+        EXPECT_FALSE(error.isEmpty());
+        Db::CloseFile(QStringLiteral("outside"));
+    }
+    EXPECT_TRUE(Db::OpenFile(folder.DatabasePath(), QStringLiteral("outside")).isOpen());
+    Db::CloseFile(QStringLiteral("outside"));
+}
+
+// A program may be started with its standard input, output or error closed.
+TEST(Database, ADatabaseOpensWhereAStandardDescriptorIsClosed)
+{
+    TestProgramFolder folder;
+    folder.ExecuteSql("CREATE TABLE [T] ([x] INTEGER);\n");
+    const int kept = ::dup(0);
+    ASSERT_GE(kept, 0);
+    ::close(0);
+    QString error;
+    bool opened = false;
+    {
+        const QSqlDatabase db = Db::OpenFile(folder.DatabasePath(), QStringLiteral("outside"), &error);
+        opened = db.isOpen() && Db::Scalar(db, QStringLiteral("SELECT count(*) FROM [T]")).isValid();
+    }
+    Db::CloseFile(QStringLiteral("outside"));
+    ::dup2(kept, 0);
+    ::close(kept);
+    EXPECT_TRUE(opened) << qPrintable(error);
 }
 
 TEST(Database, MissingFileIsNotCreated)

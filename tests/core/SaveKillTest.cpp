@@ -130,9 +130,15 @@ TEST_F(SaveKill, EveryKilledSaveLeavesOneCompleteSave)
 
         if (trial % 2 == 0) {
             // Open: one complete save, the ".zlk" and its companion written together.
-            if (!QFile::exists(Target()))
-                continue;   // killed before its first save finished: nothing was there before either
             Analysis::SavedFile file = Analysis::ReadSavedFile(Target());
+            if (!QFile::exists(Target())) {
+                // Killed before its first save put its ".zlk" in place: nothing was there before
+                // either, and nothing of that save stays.
+                EXPECT_EQ(file.problem, Analysis::OpenProblem::CompanionMissing);
+                file.lock.reset();
+                EXPECT_EQ(SaveFiles(), QStringList()) << "the open removed what the kill left";
+                continue;
+            }
             ASSERT_EQ(file.problem, Analysis::OpenProblem::None) << SaveFiles().join(' ').toStdString();
             EXPECT_EQ(CompanionMark(file.companion), file.fields.climateCenterName);
             EXPECT_TRUE(Analysis::LoadCompanion(file.companion));
@@ -181,6 +187,77 @@ TEST_F(SaveKill, AFirstSaveKilledBetweenItsRenamesOpensAsTheCompletePair)
     EXPECT_EQ(SaveFiles(QStringLiteral("first")), QStringList({"first.mdb", "first.zlk"}));
 }
 
+// A first save killed before its renames leaves its ".zlk" and companion under temporary names,
+// which nothing can complete: the next open of that name removes them.
+TEST_F(SaveKill, AFirstSaveKilledBeforeItsRenamesLeavesNothingOnceItsNameIsOpened)
+{
+    QRandomGenerator random;
+    KillSaveLoop(Target(), "before", 1, "ready", random);
+    ASSERT_FALSE(HasFatalFailure());
+    ASSERT_EQ(SaveFiles().filter(QStringLiteral(".zelk-new-")).size(), 2) << SaveFiles().join(' ').toStdString();
+
+    Analysis::SavedFile file = Analysis::ReadSavedFile(Target());
+    EXPECT_EQ(file.problem, Analysis::OpenProblem::CompanionMissing);
+    file.lock.reset();
+    EXPECT_EQ(SaveFiles(), QStringList()) << SaveFiles().join(' ').toStdString();
+}
+
+// A save of site.zlk killed between its renames: a first save (nothing there before, or over
+// another name's pair that it was saving over), whose ".zlk" is in place and companion not, or a
+// later one, whose companion is in place and ".zlk" not. A save of another name that shares the
+// companion (site.ZLK) asks before it replaces it, as for a finished save, and never deletes
+// what the next open of site.zlk completes that save from (a first save's companion is put in
+// place at once, as that open would). Saved over, site.ZLK opens and nothing of the kill is left.
+TEST_F(SaveKill, ASaveOfAnotherNameAsksAboutASaveKilledBetweenItsRenamesAndKeepsWhatCompletesIt)
+{
+    const QString copy = Path(QStringLiteral("site.ZLK"));
+    QRandomGenerator random;
+    const struct {
+        const char* what;
+        bool otherPairBefore;
+        bool laterSave;
+    } cases[] = {
+        {"a first save", false, false},
+        {"a first save over site.ZLK's pair", true, false},
+        {"a later save", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const QString& name : SaveFiles())
+            QFile::remove(Path(name));
+        AnalysisState other;
+        other.climateCenterName = QStringLiteral("site.ZLK");
+        if (c.otherPairBefore) {
+            ASSERT_TRUE(Analysis::WriteSavedAnalysis(copy, other, {}).saved);
+        }
+        if (c.laterSave) {
+            AnalysisState state;
+            SaveAnew(state);
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        KillSaveLoop(Target(), "between", 1, "ready", random);
+        ASSERT_FALSE(HasFatalFailure());
+        ASSERT_NE(QFile::exists(Path("site.mdb")), !c.laterSave) << SaveFiles().join(' ').toStdString();
+
+        const Analysis::SaveResult asked = Analysis::WriteSavedAnalysis(copy, other, {});
+        EXPECT_FALSE(asked.saved);
+        EXPECT_TRUE(asked.changedOnDisk);
+        EXPECT_EQ(asked.companionOf, Target());
+        {
+            Analysis::SavedFile file = Analysis::ReadSavedFile(Target());
+            ASSERT_EQ(file.problem, Analysis::OpenProblem::None) << SaveFiles().join(' ').toStdString();
+            EXPECT_EQ(file.fields.climateCenterName, "save 1");
+            EXPECT_EQ(CompanionMark(file.companion), "save 1");
+        }
+
+        const Analysis::SaveResult over = Analysis::WriteSavedAnalysis(copy, other, {}, asked.version);
+        ASSERT_TRUE(over.saved) << over.reason.toStdString();
+        EXPECT_EQ(Analysis::ReadSavedFile(copy).problem, Analysis::OpenProblem::None);
+        EXPECT_EQ(Analysis::ReadSavedFile(Target()).problem, Analysis::OpenProblem::CompanionMismatch);
+        EXPECT_EQ(SaveFiles(), QStringList({"site.ZLK", "site.mdb", "site.zlk"}));
+    }
+}
+
 // Two programs on one analysis: while one is saving (stopped between its renames), the
 // other's open and save wait for its lock and then give up, changing no byte; the save
 // then finishes as one complete pair. A save started while this program holds the lock
@@ -191,7 +268,9 @@ TEST_F(SaveKill, AnotherProgramsSaveUnderWayKeepsOpensAndSavesOffThePair)
     helper.start(QStringLiteral(ZELK_SAVE_LOOP), {Target(), QStringLiteral("between"), QStringLiteral("2")});
     ASSERT_TRUE(KillTrials::WaitFor(helper, "at between")) << helper.readAllStandardError().toStdString();
     const QHash<QString, QByteArray> files = SaveFilesBytes();
-    const QString inUse = "Another program is using the analysis (it holds " + Target() + ".lock).";
+    const QString inUse = "Another program is using the analysis. If you are sure that no such program is running, "
+                          "try again once you have removed its lock file:\n" +
+                          Target() + ".lock";
 
     const Analysis::SavedFile opened = Analysis::ReadSavedFile(Target());
     EXPECT_EQ(opened.problem, Analysis::OpenProblem::CannotReadNow);
@@ -485,10 +564,15 @@ TEST_F(SaveKill, TwoNamesThatShareACompanionAreSavedOneAtATime)
 
     AnalysisState state;
     state.climateCenterName = QStringLiteral("other name");
-    const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Path("site.ZLK"), state, {});
-    EXPECT_FALSE(saved.saved);
-    EXPECT_EQ(saved.reason, "Another program is using the analysis (it holds " + Path("site.mdb.lock") + ").");
-    EXPECT_TRUE(SaveFilesBytes() == files);
+    for (const char* other : {"site.ZLK", "site"}) {
+        SCOPED_TRACE(other);
+        const Analysis::SaveResult saved = Analysis::WriteSavedAnalysis(Path(other), state, {});
+        EXPECT_FALSE(saved.saved);
+        EXPECT_EQ(saved.reason, "Another program is using the analysis. If you are sure that no such program is "
+                                "running, try again once you have removed its lock file:\n" +
+                                    Path("site.mdb.lock"));
+        EXPECT_TRUE(SaveFilesBytes() == files);
+    }
 
     helper.write("go\n");
     ASSERT_TRUE(KillTrials::WaitFor(helper, "saved 2")) << helper.readAllStandardError().toStdString();
@@ -497,6 +581,55 @@ TEST_F(SaveKill, TwoNamesThatShareACompanionAreSavedOneAtATime)
     ASSERT_EQ(file.problem, Analysis::OpenProblem::None);
     EXPECT_EQ(file.fields.climateCenterName, "save 2");
     EXPECT_EQ(CompanionMark(file.companion), "save 2");
+}
+
+// Each name that shares site.mdb, "site" among them, holds its two locks through every save of
+// it, beside the other names: another program finds them held between the renames, and save
+// after save goes through. Where a lock the saver reads lets go (NFS) or keeps it out (CIFS), a
+// lock counted among the names sharing the companion would show here.
+TEST_F(SaveKill, EveryNameSharingACompanionHoldsItsLocksThroughEachSave)
+{
+    const HangGuard guard(std::chrono::seconds(120), "Saving the names that share a companion");
+    AnalysisState state;
+    const auto saveOver = [&](const QString& path) {
+        Analysis::SaveResult result = Analysis::WriteSavedAnalysis(path, state, {});
+        // Another name goes with the companion: saved over, as Save Over answers.
+        if (!result.saved && result.changedOnDisk)
+            result = Analysis::WriteSavedAnalysis(path, state, {}, result.version);
+        return result;
+    };
+    const auto takenBy = [](const QString& lock) {
+        QProcess other;
+        other.start(QStringLiteral(ZELK_LOCK_HOLDER), {QStringLiteral("take"), lock});
+        const bool answered = other.waitForReadyRead(10000);
+        const QByteArray outcome = answered ? other.readLine().trimmed() : QByteArray("no answer");
+        other.kill();
+        other.waitForFinished(10000);
+        return outcome;
+    };
+    for (const char* name : {"site.zlk", "site.ZLK", "site"}) {
+        SCOPED_TRACE(name);
+        QHash<QString, QByteArray> outcomes;
+        Analysis::Testing::SetSaveStepHook([&](Analysis::Testing::SaveStep step) {
+            if (step != Analysis::Testing::SaveStep::BetweenRenames)
+                return;
+            for (const QString& lock : {Path(name) + ".lock", Path("site.mdb.lock")})
+                outcomes.insert(QFileInfo(lock).fileName(), takenBy(lock));
+        });
+        for (int save = 1; save <= 3; ++save) {
+            SCOPED_TRACE("save " + std::to_string(save));
+            state.climateCenterName = QStringLiteral("%1 save %2").arg(name).arg(save);
+            outcomes.clear();
+            const Analysis::SaveResult saved = saveOver(Path(name));
+            EXPECT_TRUE(saved.saved) << saved.reason.toStdString();
+            EXPECT_EQ(outcomes.value(QString(name) + ".lock"), "held");
+            EXPECT_EQ(outcomes.value("site.mdb.lock"), "held");
+        }
+        Analysis::Testing::SetSaveStepHook({});
+        const Analysis::SavedFile file = Analysis::ReadSavedFile(Path(name));
+        EXPECT_EQ(file.problem, Analysis::OpenProblem::None);
+        EXPECT_EQ(file.fields.climateCenterName, QStringLiteral("%1 save 3").arg(name));
+    }
 }
 
 // A lock left by a program that has ended, in a folder that this program cannot write: no
@@ -636,7 +769,9 @@ TEST_F(SaveKill, ASaveThroughALinkWritesTheFileItNamesKeepsTheLinkAndTakesItsLoc
     ASSERT_TRUE(KillTrials::WaitFor(helper, "at between")) << helper.readAllStandardError().toStdString();
     const Analysis::SavedFile held = Analysis::ReadSavedFile(Target());
     EXPECT_EQ(held.problem, Analysis::OpenProblem::CannotReadNow);
-    EXPECT_EQ(held.reason, "Another program is using the analysis (it holds " + Target() + ".lock).");
+    EXPECT_EQ(held.reason, "Another program is using the analysis. If you are sure that no such program is running, "
+                           "try again once you have removed its lock file:\n" +
+                               Target() + ".lock");
     helper.write("go\n");
     ASSERT_TRUE(KillTrials::WaitFor(helper, "saved 1")) << helper.readAllStandardError().toStdString();
     ASSERT_TRUE(helper.waitForFinished(10000));

@@ -5,6 +5,7 @@
 #include "core/DurableFile.h"
 #include "core/SavedAnalysis.h"
 #include "core/TextFile.h"
+#include "core/WorkDeadline.h"
 #include "support/SqliteWriteFault.h"
 #include "support/TestProgramFolder.h"
 
@@ -12,7 +13,9 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QScopeGuard>
 #include <QSqlRecord>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -20,10 +23,14 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 
+#include <sched.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +49,20 @@ protected:
             bytes.insert(name, file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray());
         }
         return bytes;
+    }
+
+    // Saves an analysis as site.zlk whose companion's SelChems holds so many rows.
+    void SaveWithSelectedRows(int rows)
+    {
+        ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
+        {
+            const QSqlDatabase companion = Db::OpenFile(Path("site.mdb"), QStringLiteral("grow"));
+            ASSERT_TRUE(Db::Exec(companion,
+                                 QStringLiteral("WITH RECURSIVE [n]([x]) AS (SELECT 1 UNION ALL SELECT [x] + 1 FROM [n] "
+                                                "LIMIT %1) INSERT INTO [SelChems] SELECT [x], '', '', NULL FROM [n]")
+                                     .arg(rows)));
+        }
+        Db::CloseFile(QStringLiteral("grow"));
     }
 
     static QVariant FacilityName()
@@ -142,10 +163,17 @@ TEST_F(SavedFormatTest, AFailedSaveGivesTheReasonAndKeepsThePreviousSave)
     EXPECT_FALSE(refused.saved);
     EXPECT_EQ(refused.reason, "It would replace the program's own database.");
     EXPECT_TRUE(Analysis::CheckSaveTarget(Path("site.zlk")).saved);
+    // Never under a lock's name, which would be taken for the lock of "site".
+    for (const char* lock : {"site.lock", "site.LOCK"}) {
+        const Analysis::SaveResult named = Analysis::CheckSaveTarget(Path(lock));
+        EXPECT_FALSE(named.saved) << lock;
+        EXPECT_TRUE(named.reason.startsWith("A name that ends in .lock is kept for")) << named.reason.toStdString();
+    }
 
     const Analysis::SaveResult missing = Analysis::WriteSavedAnalysis(Path("no/site.zlk"), AnalysisState{}, {});
     EXPECT_FALSE(missing.saved);
-    EXPECT_EQ(missing.reason, "The folder " + Path("no") + " cannot be written: No such file or directory.");
+    EXPECT_EQ(missing.reason, "The folder " + Path("no") + " cannot be written: " +
+                                  QString::fromLocal8Bit(std::strerror(ENOENT)) + ".");
 
     ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
     const QByteArray previous = [&] {
@@ -288,7 +316,8 @@ TEST_F(SavedFormatTest, ASaveThatCanNeitherFinishNorUndoItsRenamesKeepsTheFilesT
     DurableFile::Testing::SetRenameFault({});
     EXPECT_FALSE(failed.saved);
     EXPECT_FALSE(failed.previousUnchanged);
-    EXPECT_EQ(failed.reason, "The file " + Path("site.zlk") + " cannot be replaced: Input/output error.");
+    EXPECT_EQ(failed.reason, "The file " + Path("site.zlk") + " cannot be replaced: " +
+                                 QString::fromLocal8Bit(std::strerror(EIO)) + ".");
     const QStringList left = QDir(folder_->Path()).entryList({QStringLiteral("site.*")}, QDir::Files, QDir::Name);
     ASSERT_EQ(left.size(), 4) << left.join(' ').toStdString();
     EXPECT_TRUE(left.at(1).startsWith("site.mdb.zelk-old-"));
@@ -314,14 +343,9 @@ TEST_F(SavedFormatTest, ASaveThatCanNeitherFinishNorUndoItsRenamesKeepsTheFilesT
 // stops the read, and the analysis tables stay as they were.
 TEST_F(SavedFormatTest, ACompanionReadStopsAtItsTimeAndChangesNothing)
 {
-    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
-    {
-        const QSqlDatabase companion = Db::OpenFile(Path("site.mdb"), QStringLiteral("grow"));
-        ASSERT_TRUE(Db::Exec(companion, QStringLiteral("WITH RECURSIVE [n]([x]) AS (SELECT 1 UNION ALL SELECT [x] + 1 "
-                                                       "FROM [n] LIMIT 50000) INSERT INTO [SelChems] SELECT [x], '', "
-                                                       "'', NULL FROM [n]")));
-    }
-    Db::CloseFile(QStringLiteral("grow"));
+    SaveWithSelectedRows(50000);
+    if (HasFatalFailure())
+        return;
     Db::Exec(QStringLiteral("UPDATE [Facility] SET [Value] = 'Open before' WHERE rowid = 1"));
     const Analysis::SavedFile file = Analysis::ReadSavedFile(Path("site.zlk"));
     ASSERT_EQ(file.problem, OpenProblem::None);
@@ -337,6 +361,115 @@ TEST_F(SavedFormatTest, ACompanionReadStopsAtItsTimeAndChangesNothing)
 
     ASSERT_TRUE(Analysis::LoadCompanion(file.companion, &reason)) << reason.toStdString();
     EXPECT_EQ(Db::Scalar(QStringLiteral("SELECT count(*) FROM [SelChems]")).toInt(), 50000);
+}
+
+// The work of SQLite's check of a database's pages that no progress handler stops: its walk
+// of the pages, one step of its machine, before it looks at the rows.
+std::chrono::nanoseconds PageWalkWork(const QString& path)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return {};
+    }
+    sqlite3_progress_handler(db, 1000, [](void*) { return 1; }, nullptr);
+    const std::chrono::nanoseconds before = ThreadWorkTime();
+    sqlite3_exec(db, "PRAGMA quick_check(1)", nullptr, nullptr, nullptr);
+    const std::chrono::nanoseconds work = ThreadWorkTime() - before;
+    sqlite3_close(db);
+    return work;
+}
+
+// Only a watcher on another thread stops SQLite's walk of a companion's pages for its check:
+// that walk stops at the read's time too, long before it would end.
+TEST_F(SavedFormatTest, TheCheckOfACompanionsPagesStopsAtTheReadsTime)
+{
+    SaveWithSelectedRows(2000000);
+    if (HasFatalFailure())
+        return;
+    const std::chrono::nanoseconds walk = PageWalkWork(Path("site.mdb"));
+    constexpr std::chrono::milliseconds kReadTime(5);
+    ASSERT_GT(walk, 4 * kReadTime) << "a walk far longer than the read's time";
+
+    Analysis::Testing::SetCompanionReadTime(kReadTime);
+    const auto restore = qScopeGuard([] { Analysis::Testing::SetCompanionReadTime(std::chrono::seconds(10)); });
+    QString reason;
+    const std::chrono::nanoseconds before = ThreadWorkTime();
+    EXPECT_FALSE(Analysis::LoadCompanion(Path("site.mdb"), &reason));
+    const std::chrono::nanoseconds work = ThreadWorkTime() - before;
+    EXPECT_EQ(reason, "it takes longer than 0.005 s to read.");
+    EXPECT_LT(work, kReadTime + walk / 2);
+}
+
+// The work of every thread of the process: this one's and that of the threads it starts.
+std::chrono::nanoseconds ProcessWorkTime()
+{
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+// Holds this thread, and every thread it starts, to the processor it runs on while it lives.
+class OnOneProcessor {
+public:
+    OnOneProcessor()
+    {
+        CPU_ZERO(&previous_);
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(std::max(sched_getcpu(), 0), &one);
+        held_ = sched_getaffinity(0, sizeof previous_, &previous_) == 0 && sched_setaffinity(0, sizeof one, &one) == 0;
+    }
+    ~OnOneProcessor()
+    {
+        if (held_)
+            sched_setaffinity(0, sizeof previous_, &previous_);
+    }
+    OnOneProcessor(const OnOneProcessor&) = delete;
+    OnOneProcessor& operator=(const OnOneProcessor&) = delete;
+
+    bool Held() const { return held_; }
+
+private:
+    cpu_set_t previous_;
+    bool held_ = false;
+};
+
+// A companion made 16 GiB long by a hole, still a valid database, takes far longer to hash
+// than an open may take. The open is refused as not readable now within its time, whether the
+// hash runs on a thread of its own, whose work the opening thread's clock does not see, or on
+// the opening thread where the program has one processor: each thread counts its own work.
+TEST_F(SavedFormatTest, AHugeCompanionIsRefusedWithinTheOpensTimeOnAnyNumberOfProcessors)
+{
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState{}, {}).saved);
+    const QByteArray companion = QFile::encodeName(Path("site.mdb"));
+    if (::truncate(companion.constData(), qint64(16) << 30) != 0)
+        GTEST_SKIP() << "the temporary folder takes no file of 16 GiB: " << std::strerror(errno);
+    struct stat status {};
+    ASSERT_EQ(::stat(companion.constData(), &status), 0);
+    if (status.st_blocks * 512 > qint64(64) << 20)
+        GTEST_SKIP() << "the temporary folder's file system keeps no holes";
+
+    constexpr std::chrono::milliseconds kOpenTime(300);
+    Analysis::Testing::SetCompanionReadTime(kOpenTime);
+    const auto restore = qScopeGuard([] { Analysis::Testing::SetCompanionReadTime(std::chrono::seconds(10)); });
+    for (const bool oneProcessor : {false, true}) {
+        SCOPED_TRACE(oneProcessor ? "on one processor" : "on the processors the test was given");
+        std::optional<OnOneProcessor> held;
+        if (oneProcessor) {
+            held.emplace();
+            ASSERT_TRUE(held->Held());
+            ASSERT_EQ(QThread::idealThreadCount(), 1);
+        }
+        const std::chrono::nanoseconds before = ProcessWorkTime();
+        const Analysis::SavedFile file = Analysis::ReadSavedFile(Path("site.zlk"));
+        const std::chrono::nanoseconds work = ProcessWorkTime() - before;
+        EXPECT_EQ(file.problem, OpenProblem::CannotReadNow);
+        EXPECT_EQ(file.reason.toStdString(), Path("site.mdb").toStdString() + ": it takes longer than 0.3 s to read.");
+        // The open's time on each of its threads at the most, and what the process's other
+        // threads do meanwhile.
+        EXPECT_LT(work, 2 * kOpenTime + std::chrono::seconds(1));
+    }
 }
 
 // Adds count schema objects of a kind ("view" or "table") to a database, written into its

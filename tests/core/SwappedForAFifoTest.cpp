@@ -6,7 +6,6 @@
 #include "core/TextFile.h"
 #include "support/HangGuard.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -63,17 +62,18 @@ TEST_F(SwappedForAFifo, NoOpenOfAFileFromOutsideWaitsForIt)
                 if (::renameat2(AT_FDCWD, name.constData(), AT_FDCWD, fifo.constData(), RENAME_EXCHANGE) == 0)
                     ++swaps;
         });
+        // Reads go on until the swapper, which a busy machine may hold back, has swapped often
+        // enough among them; a read that waits for the fifo is the hang the guard reports.
+        constexpr int kSwapsAmongTheTries = 30;
         int tries = 0;
         {
             const HangGuard guard(60s, std::string(reader.what) + " beside a fifo");
-            QElapsedTimer timer;
-            timer.start();
-            for (; tries < 300 && timer.elapsed() < 5000; ++tries)
+            for (; (tries < 300 || swaps < kSwapsAmongTheTries) && tries < 100000; ++tries)
                 reader.open();
         }
         stop = true;
         swapper.join();
-        EXPECT_GT(swaps, tries / 10) << "the swaps came between the tries";
+        EXPECT_GE(swaps, kSwapsAmongTheTries) << "the swaps came between the tries";
         // The file back at its name, the fifo gone.
         struct stat info {};
         if (::lstat(name.constData(), &info) == 0 && S_ISFIFO(info.st_mode)) {

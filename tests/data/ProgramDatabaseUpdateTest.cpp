@@ -4,6 +4,7 @@
 #include "constituent_db/ConstituentDatabase.h"
 #include "core/Database.h"
 #include "core/Display.h"
+#include "core/KillTrials.h"
 #include "support/TestProgramFolder.h"
 
 #include <QCryptographicHash>
@@ -17,6 +18,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -118,10 +121,13 @@ protected:
         return texts;
     }
 
-    Outcome Update() const
+    Outcome Update(const QString& program = QStringLiteral(ZELK_UPDATE_DATABASE), const QString& step = {}) const
     {
         QProcess update;
-        update.start(QStringLiteral(ZELK_UPDATE_DATABASE), {Shipped(), Folder(), Record()});
+        QStringList arguments{Shipped(), Folder(), Record()};
+        if (!step.isEmpty())
+            arguments << step;
+        update.start(program, arguments);
         Outcome outcome;
         if (!update.waitForFinished(60000)) {
             update.kill();
@@ -142,6 +148,17 @@ protected:
         names.removeAll(QStringLiteral("zelk.mdb"));
         names.removeAll(QStringLiteral("zelk.lock"));
         return names;
+    }
+
+    // The update stopped at step and killed there.
+    void UpdateKilledAt(const QString& step) const
+    {
+        QProcess update;
+        update.start(QStringLiteral(ZELK_UPDATE_STOP), {Shipped(), Folder(), Record(), step});
+        const bool stopped = KillTrials::WaitFor(update, "at " + step.toUtf8(), 60000);
+        update.kill();
+        update.waitForFinished(10000);
+        ASSERT_TRUE(stopped) << update.readAllStandardError().toStdString();
     }
 
     QTemporaryDir dir_;
@@ -239,6 +256,8 @@ TEST_F(ProgramDatabaseUpdate, WaitsUntilNoProgramRunsFromTheFolder)
     const Outcome refused = Update();
     EXPECT_EQ(refused.exitCode, 1);
     EXPECT_TRUE(refused.err.contains(QStringLiteral("ZELK is running from"))) << refused.err.toStdString();
+    EXPECT_TRUE(refused.err.contains("once you have removed its lock file:\n" + Folder() + "/zelk.lock"))
+        << refused.err.toStdString();
     EXPECT_EQ(Bytes(Target()), before);
     EXPECT_FALSE(QFileInfo::exists(Record()));
     EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
@@ -415,6 +434,74 @@ TEST_F(ProgramDatabaseUpdate, AUserConstituentThatTheShippedDataNowHasGivesWayAn
         const QByteArray updated = Bytes(Target());
         EXPECT_EQ(Update().exitCode, 0);
         EXPECT_EQ(Bytes(Target()), updated);
+    }
+}
+
+// An update stopped after it kept the folder's database, before or after the new one took
+// its place: the kept file was a second name of the live database, which the program then went
+// on changing, and after the replace nobody was told of it. It is a copy of its own, and the
+// next build names it, once. Where the file system has no hard links, it is kept all the same;
+// where the new database cannot take the folder's place, the copy goes again and nothing is
+// left to name.
+TEST_F(ProgramDatabaseUpdate, TheKeptDatabaseIsACopyOfItsOwnAndNamedHoweverTheUpdateEnds)
+{
+    const QString kept = Folder() + QStringLiteral("/zelk-before-update.mdb");
+    for (const QString& step : {QStringLiteral("kept"), QStringLiteral("replaced"), QStringLiteral("without-links"),
+                                QStringLiteral("unplaceable")}) {
+        SCOPED_TRACE(step.toStdString());
+        TearDown();
+        for (const QString& file : {Target(), Shipped(), Record(), ShippedCopy(), kept,
+                                    Folder() + QStringLiteral("/zelk-before-update-2.mdb")})
+            QFile::remove(file);
+        SetUp();
+        ShipALaterRelease();
+        ShipConstituent(50000, QStringLiteral("Methanal"));
+        const QByteArray before = Bytes(Target());
+
+        if (step == QStringLiteral("without-links")) {
+            const Outcome outcome = Update(QStringLiteral(ZELK_UPDATE_STOP), step);
+            ASSERT_EQ(outcome.exitCode, 0) << outcome.err.toStdString();
+            EXPECT_TRUE(outcome.out.contains(QDir::toNativeSeparators(kept))) << outcome.out.toStdString();
+            EXPECT_EQ(Bytes(kept), before);
+            continue;
+        }
+        if (step == QStringLiteral("unplaceable")) {
+            const Outcome outcome = Update(QStringLiteral(ZELK_UPDATE_STOP), step);
+            EXPECT_EQ(outcome.exitCode, 1);
+            EXPECT_TRUE(outcome.err.contains(QStringLiteral("cannot be put in its place"))) << outcome.err.toStdString();
+            EXPECT_EQ(Bytes(Target()), before);
+            EXPECT_TRUE(Leftovers().isEmpty()) << Leftovers().join(' ').toStdString();
+            const Outcome next = Update();
+            EXPECT_EQ(next.exitCode, 0) << next.err.toStdString();
+            EXPECT_FALSE(next.out.contains(QStringLiteral("stopped"))) << next.out.toStdString();
+            continue;
+        }
+        UpdateKilledAt(step);
+        ASSERT_EQ(Bytes(kept), before);
+        struct stat keptFile {}, live {};
+        ASSERT_EQ(::stat(QFile::encodeName(kept).constData(), &keptFile), 0);
+        ASSERT_EQ(::stat(QFile::encodeName(Target()).constData(), &live), 0);
+        EXPECT_NE(keptFile.st_ino, live.st_ino) << "the kept file is a second name of the live database";
+        EXPECT_EQ(keptFile.st_nlink, 1u);
+        // The program changes its database before the next build.
+        Change(Target(), [](const QSqlDatabase& db) {
+            Exec(db, QStringLiteral("UPDATE [Facility] SET [Value] = ? WHERE rowid = 1"), {QStringLiteral("Site B")});
+        });
+        EXPECT_EQ(Bytes(kept), before);
+
+        const Outcome next = Update();
+        ASSERT_EQ(next.exitCode, 0) << next.err.toStdString();
+        EXPECT_TRUE(next.out.contains(QStringLiteral("is kept as ") + QDir::toNativeSeparators(kept)))
+            << next.out.toStdString();
+        EXPECT_EQ(Bytes(kept), before);
+        Change(Target(), [](const QSqlDatabase& db) {
+            const auto shipped = ConstituentDb::ConstituentByCas(50000, db);
+            ASSERT_TRUE(shipped.value);
+            EXPECT_EQ(Db::Text(*shipped.value, QStringLiteral("ChemicalName")), QStringLiteral("Methanal"));
+        });
+        const Outcome after = Update();
+        EXPECT_EQ(after.exitCode, 0) << after.err.toStdString();
+        EXPECT_FALSE(after.out.contains(QStringLiteral("zelk-before-update"))) << after.out.toStdString();
     }
 }
 

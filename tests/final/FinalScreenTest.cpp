@@ -68,6 +68,13 @@ TEST_F(FinalScreen, Tier2FormHidesContinueAndEnablesReportOnlyWithResults)
     folder_.ExecuteSql("INSERT INTO [Daughter Results] ([CAS], [Parent_CAS], [Liner]) VALUES (1, 2, 0);\n");
     Forms::Show("frmFinal");
     EXPECT_TRUE(Child<QPushButton>("btnReport")->isEnabled());
+    Forms::Unload("frmFinal");
+    Settle();
+
+    // Results that cannot be read are no proof of none: Report stays, and tells why.
+    folder_.ExecuteSql("DELETE FROM [Daughter Results];\nDROP TABLE [Parent Results];\n");
+    Forms::Show("frmFinal");
+    EXPECT_TRUE(Child<QPushButton>("btnReport")->isEnabled());
 }
 
 TEST_F(FinalScreen, PreviousReturnsToTheOpenerOnItsTab)

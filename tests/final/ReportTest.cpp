@@ -7,6 +7,7 @@
 #include "platform/FlexGrid.h"
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
+#include "platform/ShippedFonts.h"
 #include "platform/report/ReportDocument.h"
 #include "platform/report/ReportEngine.h"
 #include "support/LayoutPrint.h"
@@ -130,6 +131,20 @@ protected:
     }
     ReportEngine* Engine(const char* name) { return Forms::Find("frmFinal")->findChild<ReportEngine*>(name); }
     void ClickReport() { Forms::Find("frmFinal")->findChild<QPushButton*>("btnReport")->click(); }
+    // Clicks Report where it cannot be produced, answering Tier 1's details question (when it is
+    // asked) and the box that says why: that box, which no preview came with.
+    MessageBox::Testing::Shown RefusedReport(bool asksForDetails)
+    {
+        if (asksForDetails)
+            MessageBox::Testing::QueueAnswer(MessageBox::Answer::Yes);
+        MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+        const qsizetype before = MessageBox::Testing::ShownBoxes().size();
+        ClickReport();
+        EXPECT_TRUE(Previews().isEmpty());
+        const auto& shown = MessageBox::Testing::ShownBoxes();
+        EXPECT_GT(shown.size(), before);
+        return shown.size() > before ? shown.last() : MessageBox::Testing::Shown{};
+    }
 
     TestProgramFolder folder_;
 };
@@ -1112,20 +1127,63 @@ TEST_F(ReportCommand, AReportThatCannotBeBuiltIsReportedAndNotShown)
         SCOPED_TRACE(c.name);
         c.change();
         OpenFinalScreen(c.tier, c.wmu);
-        if (QString(c.tier) == "Tier 1" && c.wmu >= 0 && c.wmu <= 3)
-            MessageBox::Testing::QueueAnswer(MessageBox::Answer::Yes);
-        MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
-        const qsizetype before = MessageBox::Testing::ShownBoxes().size();
-        ClickReport();
-        const auto& shown = MessageBox::Testing::ShownBoxes();
-        ASSERT_GT(shown.size(), before);
-        EXPECT_EQ(shown.last().title, "Report");
-        EXPECT_TRUE(shown.last().text.startsWith("The report could not be produced.\n"));
-        EXPECT_TRUE(shown.last().text.contains(c.reason)) << shown.last().text.toStdString();
-        EXPECT_TRUE(Previews().isEmpty());
+        const MessageBox::Testing::Shown box = RefusedReport(QString(c.tier) == "Tier 1" && c.wmu >= 0 && c.wmu <= 3);
+        EXPECT_EQ(box.title, "Report");
+        EXPECT_TRUE(box.text.startsWith("The report could not be produced.\n"));
+        EXPECT_TRUE(box.text.contains(c.reason)) << box.text.toStdString();
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
         Forms::Unload("frmFinal");
     }
+}
+
+// A report that cannot read the analysis database names the file and says why: another program
+// is writing it (in both tiers, for the facility name and a count alike), or it is empty. Each
+// befalls the file after the final screen has opened on it.
+TEST_F(ReportCommand, AnAnalysisDatabaseThatCannotBeReadIsNamedWithItsReason)
+{
+    const QString path = QDir::toNativeSeparators(Db0());
+    const QString writing = "another program is writing " + path + "; once it has finished, the report can be produced.";
+    // The program waits 5 s for a writer to finish; the test need not.
+    ASSERT_TRUE(Db::Exec("PRAGMA busy_timeout = 100"));
+    QSqlDatabase holder = Db::OpenFile(Db0(), "holder");
+    enum class Befalls { Locked, LockedBeforeItsSchemaIsRead, Emptied };
+    const struct {
+        const char* tier;
+        Befalls befalls;
+        QString reason;
+    } cases[] = {
+        {"Tier 1", Befalls::Locked, "The facility name cannot be read: " + writing},
+        {"Tier 2", Befalls::Locked, "The facility name cannot be read: " + writing},
+        {"Tier 2", Befalls::LockedBeforeItsSchemaIsRead, "The facility name cannot be read: " + writing},
+        {"Tier 2", Befalls::Emptied, "The facility name cannot be read: " + path + " is empty."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason.toStdString());
+        OpenFinalScreen(c.tier, 0);
+        if (c.befalls == Befalls::LockedBeforeItsSchemaIsRead) {
+            // Opened again, the program's connection reads the schema with its next statement.
+            ASSERT_TRUE(Db::OpenProgramDatabase());
+            ASSERT_TRUE(Db::Exec("PRAGMA busy_timeout = 100"));
+        }
+        const bool locked = c.befalls != Befalls::Emptied;
+        if (locked)
+            ASSERT_TRUE(Db::Exec(holder, "BEGIN EXCLUSIVE"));
+        else
+            ASSERT_TRUE(QFile::resize(Db0(), 0));
+        EXPECT_EQ(RefusedReport(QString(c.tier) == "Tier 1").text.toStdString(),
+                  ("The report could not be produced.\n" + c.reason).toStdString());
+        if (locked) {
+            // A count read under the lock says the same.
+            int count = -1;
+            QString error;
+            EXPECT_FALSE(Final::ReadCount("select count(*) from LocDChems", &count, &error));
+            EXPECT_EQ(error.toStdString(), ("The count \"select count(*) from LocDChems\" cannot be read: " + writing).toStdString());
+            Db::Exec(holder, "ROLLBACK");
+        }
+        Forms::Unload("frmFinal");
+    }
+    holder = QSqlDatabase();
+    Db::CloseFile("holder");
 }
 
 // A large analysis on the shipped database: every shipped constituent selected (76), each at
@@ -1396,6 +1454,62 @@ TEST(ReportPages, NoLineOrRowOfARealReportCrossesAPageEdge)
     }
     EXPECT_GT(pages, 400);
     LayoutPrint::Write(print);
+}
+
+// Every word of the real reports of each WMU type and tier stays in its cell on an analysis whose
+// constituent names mix scripts in one word (CJK with digits and Latin letters, Greek, Cyrillic):
+// no glyph is drawn over the next column, and in the exported file's text no name runs into the
+// text of the next cell.
+TEST(ReportPages, NoWordOfARealReportIsDrawnOverAnotherWhateverItsScript)
+{
+    TestProgramFolder folder(TestProgramFolder::Database::Built);
+    const QDir templates(QStringLiteral(ZELK_SOURCE_DIR "/reports"));
+    for (const QString& name : templates.entryList(QDir::Files))
+        QFile::copy(templates.filePath(name), folder.File("Reports/" + name));
+    // The Latin end of each name, which the exported text holds (the font lacks CJK); the long
+    // run may break.
+    const QStringList ends = {"060x++", "Hexachlorocyclohexane\\(Lindane\\)", "Hexachlorophen", "Pentachlorophenol",
+                              "9tetrahydrocannabinolacid"};
+    folder.ExecuteSql(QString::fromUtf8(R"SQL(
+UPDATE [Chemical Data] SET [ChemicalName] = CASE rowid % 5
+WHEN 0 THEN '苯并芘二噁英多氯联苯四氯乙烯三氯甲烷060xxxxxxxxxxxxxxxxxxx' WHEN 1 THEN 'γHexachlorocyclohexane(Lindane)'
+WHEN 2 THEN 'ααααααHexachlorophen' WHEN 3 THEN 'жжжжжжPentachlorophenol' ELSE 'Δ9tetrahydrocannabinolacid' END;
+)SQL"));
+    AnalyseEveryShippedConstituent(folder);
+    const QStringList shipped = {ShippedFonts::Sans(), ShippedFonts::Mono()};
+    for (int wmu = 0; wmu < 4; ++wmu) {
+        for (const bool tier1 : {true, false}) {
+            const QString name = QString("WMU type %1, Tier %2").arg(wmu).arg(tier1 ? 1 : 2);
+            SCOPED_TRACE(name.toStdString());
+            ReportEngine engine;
+            QString error;
+            const Final::ReportInputs inputs{wmu, 0, "Composite Liner", "6"};
+            ASSERT_TRUE(tier1 ? Final::SetUpTier1Report(engine, inputs, &error)
+                              : Final::SetUpTier2Report(engine, inputs, &error))
+                << error.toStdString();
+            std::vector<Report::Block> blocks;
+            ASSERT_TRUE(engine.Read(&blocks)) << engine.LastError().toStdString();
+            const std::unique_ptr<Report::Document> document = Report::Layout(engine.WindowTitle(), blocks);
+            ASSERT_NE(document, nullptr);
+            const QStringList glyphs = ReportLines::GlyphsBeyondTheirRoom(*document, shipped);
+            EXPECT_TRUE(glyphs.isEmpty()) << glyphs.size() << " glyph runs beyond their room, the first "
+                                          << glyphs.mid(0, 10).join("\n").toStdString();
+            const QStringList lines = ReportLines::BeyondTheirRoom(*document);
+            EXPECT_TRUE(lines.isEmpty()) << lines.size() << " lines beyond their room, the first "
+                                         << lines.mid(0, 10).join("\n").toStdString();
+            if (wmu == 0) {
+                const QString pdf = folder.File(name + ".pdf");
+                ASSERT_TRUE(engine.ExportPdf(pdf)) << engine.LastError().toStdString();
+                const QString text = PdfText(pdf);
+                for (const QString& end : ends) {
+                    EXPECT_TRUE(text.contains(QRegularExpression(end))) << end.toStdString();
+                    const QRegularExpression flush(end + "\\S");
+                    EXPECT_FALSE(text.contains(flush)) << end.toStdString() << " runs into the next cell: "
+                                                       << flush.match(text).captured().toStdString();
+                }
+            }
+        }
+    }
 }
 
 // The shipped citations and, in Tier 2, every constituent of Tier 1's selection with results

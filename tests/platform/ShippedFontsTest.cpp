@@ -28,7 +28,7 @@ TEST(ShippedFonts, AFontThatCannotBeLoadedIsNamedWithItsReason)
              QFile::remove(fonts + bold);
              QDir().mkpath(fonts + bold);
          },
-         "it is not a file"},
+         "it is a folder, not a file"},
         {"no font",
          [&](const QString& fonts) {
              QFile file(fonts + bold);

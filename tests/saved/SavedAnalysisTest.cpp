@@ -9,7 +9,8 @@
 #include "platform/Forms.h"
 #include "platform/MessageBox.h"
 #include "shell/AnalysisCommands.h"
-#include "support/UnreadableRows.h"
+#include "support/DatabaseFingerprint.h"
+#include "support/FileCallFaults.h"
 #include "tier2_runs/RunList.h"
 
 #include <QCoreApplication>
@@ -474,19 +475,23 @@ TEST_F(SavedAnalysisTest, InputsThatCannotBeReturnedToTheLastRunStopTheSaveAndSt
         EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
         ExpectBox(1, "Cannot Save File");
         const QString text = MessageBox::Testing::ShownBoxes().at(1).text;
-        EXPECT_TRUE(text.contains(QStringLiteral("The inputs of the last run could not be restored: ") + c.reason))
+        EXPECT_TRUE(text.contains("The inputs could not be returned to those of the last run in the program's "
+                                  "database " + folder_->DatabasePath() + ": " + c.reason))
             << text.toStdString();
         EXPECT_EQ(AllAnalysisRows(), before) << "the inputs stay as they were";
-        EXPECT_FALSE(QFile::exists(Path("site.zlk")));
+        EXPECT_EQ(QDir(folder_->Path()).entryList({"site.*"}, QDir::Files | QDir::Hidden | QDir::System), QStringList())
+            << "nothing is left behind";
         Sql("DROP TRIGGER [Refused]");
     }
 }
 
-// A save whose inputs went back to the last run ("Changes Will Not Be Saved", Yes) and that is
-// then refused or fails leaves the inputs as the user typed them, whatever stops it: the rights
-// of the file, its companion or its folder (known before anything changes), a full disk while
-// the file is written, an I/O error as it takes its place, a companion that cannot be written.
-// Each says its true reason, and the previous save stays.
+// A save whose inputs go back to the last run ("Changes Will Not Be Saved") and that is refused
+// or fails leaves the inputs as the user typed them, whatever stops it: the rights of the file,
+// its companion or its folder, a folder where the companion goes, another user's companion in a
+// folder where only a file's owner may replace it (all known before the question, which is then
+// not asked), and after Yes a full disk while the file is written, an I/O error as it takes its
+// place, a companion that cannot be written. Each says its true reason, the previous save
+// stays, and nothing is left beside it.
 TEST_F(SavedAnalysisTest, ARefusedOrFailedSaveLeavesTheInputsAsTyped)
 {
     FillAnalysis();
@@ -499,12 +504,14 @@ TEST_F(SavedAnalysisTest, ARefusedOrFailedSaveLeavesTheInputsAsTyped)
         QString reason;
         std::function<void()> fail;
         std::function<void()> mend;
+        bool known = false;         // known before anything is asked
         bool asAnotherUser = false; // root writes anything: it saves as another user instead
+        bool rootOnly = false;      // only root can give a file to another user
     } cases[] = {
         // The other user may write the folder and the other file of the pair.
         {"a read-only file", "The file " + Path("site.zlk") + " may not be written: " + denied + ".",
          [&] { ::chmod(QFile::encodeName(Path("site.zlk")), 0444); ::chmod(folder, 0777); },
-         [&] { ::chmod(QFile::encodeName(Path("site.zlk")), 0644); ::chmod(folder, 0700); }, true},
+         [&] { ::chmod(QFile::encodeName(Path("site.zlk")), 0644); ::chmod(folder, 0700); }, true, true},
         {"a read-only companion", "The database file " + Path("site.mdb") + " may not be written: " + denied + ".",
          [&] {
              ::chmod(QFile::encodeName(Path("site.zlk")), 0666);
@@ -516,9 +523,30 @@ TEST_F(SavedAnalysisTest, ARefusedOrFailedSaveLeavesTheInputsAsTyped)
              ::chmod(QFile::encodeName(Path("site.mdb")), 0644);
              ::chmod(folder, 0700);
          },
-         true},
+         true, true},
         {"a read-only folder", "The folder " + folder_->Path() + " cannot be written: " + denied + ".",
-         [&] { ::chmod(folder, 0555); }, [&] { ::chmod(folder, 0700); }, true},
+         [&] { ::chmod(folder, 0555); }, [&] { ::chmod(folder, 0700); }, true, true},
+        {"a folder where the companion goes", "The database file " + Path("site.mdb") + " cannot be written: it is a folder, not a file.",
+         [&] { QFile::rename(Path("site.mdb"), Path("kept.mdb")); QDir().mkdir(Path("site.mdb")); },
+         [&] { QDir().rmdir(Path("site.mdb")); QFile::rename(Path("kept.mdb"), Path("site.mdb")); }, true},
+        // The companion may be written, but not replaced: a link to it would stay behind.
+        {"another user's companion in a folder where only its owner may replace it",
+         "The database file " + Path("site.mdb") + " may not be replaced: " +
+             QString::fromLocal8Bit(std::strerror(EPERM)) +
+             " (another user owns it, in a folder where only a file's owner may replace it).",
+         [&] {
+             ::chown(QFile::encodeName(Path("site.zlk")), 65534, 65534);
+             ::chown(QFile::encodeName(Path("site.mdb")), 65533, 65533);
+             ::chmod(QFile::encodeName(Path("site.mdb")), 0666);
+             ::chmod(folder, 01777);
+         },
+         [&] {
+             ::chown(QFile::encodeName(Path("site.zlk")), 0, 0);
+             ::chown(QFile::encodeName(Path("site.mdb")), 0, 0);
+             ::chmod(QFile::encodeName(Path("site.mdb")), 0644);
+             ::chmod(folder, 0700);
+         },
+         true, true, true},
         {"a full disk as the file is written",
          "The file " + Path("site.zlk") + " cannot be written: " + QString::fromLocal8Bit(std::strerror(ENOSPC)) + ".",
          [] { DurableFile::Testing::SetWriteFault([](const QString& path) { return path.contains(".zlk.zelk-"); }); },
@@ -557,9 +585,12 @@ TEST_F(SavedAnalysisTest, ARefusedOrFailedSaveLeavesTheInputsAsTyped)
         const QList<QList<QVariantList>> typed = inputs();
         for (const Case& c : cases) {
             SCOPED_TRACE(c.what);
+            if (c.rootOnly && ::geteuid() != 0)
+                continue;
             ASSERT_GT(Analysis::GetRunChangeStatus(), Analysis::NothingChanged);
             MessageBox::Testing::Clear();
-            MessageBox::Testing::QueueAnswer(Answer::Yes);
+            if (!c.known)
+                MessageBox::Testing::QueueAnswer(Answer::Yes);
             MessageBox::Testing::QueueAnswer(Answer::Ok);
             c.fail();
             const bool root = ::geteuid() == 0;
@@ -568,16 +599,192 @@ TEST_F(SavedAnalysisTest, ARefusedOrFailedSaveLeavesTheInputsAsTyped)
             ASSERT_TRUE(!c.asAnotherUser || !root || ::seteuid(0) == 0);
             c.mend();
             EXPECT_FALSE(saved);
-            ExpectBox(0, "Changes Will Not Be Saved");
-            ExpectBox(1, "Cannot Save File");
-            const QString message = MessageBox::Testing::ShownBoxes().value(1).text;
+            const int refusal = c.known ? 0 : 1;
+            if (!c.known)
+                ExpectBox(0, "Changes Will Not Be Saved");
+            ExpectBox(refusal, "Cannot Save File");
+            EXPECT_EQ(MessageBox::Testing::ShownBoxes().size(), refusal + 1);
+            const QString message = MessageBox::Testing::ShownBoxes().value(refusal).text;
             EXPECT_TRUE(message.contains("\r\n" + c.reason + "\r\n")) << message.toStdString();
             EXPECT_TRUE(message.endsWith("Any file saved there before is unchanged.")) << message.toStdString();
             EXPECT_TRUE(inputs() == typed) << "the inputs stay as typed";
             EXPECT_EQ(Bytes(Path("site.zlk")), text);
+            EXPECT_EQ(QDir(folder_->Path()).entryList({"site.*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+                      QStringList({"site.mdb", "site.zlk"}));
             EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
         }
     }
+}
+
+// The program's database cannot take the inputs of the last run for a full device: as they go
+// back, before the files are replaced, the save is refused; as they are committed, once both
+// files are in place, the file is saved with them and the user is told that the inputs here
+// stay as typed, which the analysis still has to save. Either way zelk.mdb is named with the
+// reason, and the inputs stay as typed.
+TEST_F(SavedAnalysisTest, AProgramDatabaseThatCannotTakeTheLastRunsInputsIsNamedWithTheReason)
+{
+    FillAnalysis();
+    Save(Path("site.zlk"));
+    const QByteArray previous = Bytes(Path("site.zlk"));
+    Sql("UPDATE [Subsurface Parameters] SET [ent_value] = 99 WHERE [ID] = 15");
+    const QList<QList<QVariantList>> typed = AllAnalysisRows();
+    const QString database = folder_->DatabasePath();
+    const QString reason = "The inputs could not be returned to those of the last run in the program's database " +
+                           QDir::toNativeSeparators(database) + ": ";
+    const QString full = QString::fromLocal8Bit(std::strerror(ENOSPC)) + ".";
+
+    // As they go back: the journal that keeps them as typed cannot be written.
+    AnalysisState::Get().analysisFile.modified = true;
+    MessageBox::Testing::QueueAnswer(Answer::Yes);
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    {
+        const FileCallFaults faults(
+            [&](const QString& call, const QString& file) { return call.contains("write") && file == database + "-journal"; });
+        EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
+    }
+    ExpectBox(1, "Cannot Save File",
+              "The analysis could not be saved as (" + Path("site.zlk") + ").\r\n" + reason + "Infiltration Controls: " +
+                  full + "\r\nAny file saved there before is unchanged.");
+    EXPECT_EQ(AllAnalysisRows(), typed);
+    EXPECT_EQ(Bytes(Path("site.zlk")), previous);
+    EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
+
+    // As they are committed, once the files hold them.
+    MessageBox::Testing::Clear();
+    MessageBox::Testing::QueueAnswer(Answer::Yes);
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    {
+        const FileCallFaults faults(
+            [&](const QString& call, const QString& file) { return call.contains("write") && file == database; });
+        EXPECT_TRUE(Analysis::SaveAnalysis(Path("copy.zlk")));
+    }
+    ExpectBox(1, "Inputs Not Returned",
+              "The analysis was saved as (" + Path("copy.zlk") + ") with the inputs of the last run.\r\n" + reason +
+                  full + "\r\nThe inputs stay as typed here; they are not in the saved file.");
+    EXPECT_EQ(AllAnalysisRows(), typed);
+    EXPECT_EQ(Bytes(Path("copy.zlk")), previous) << "the last run's inputs, as saved before";
+    EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("copy.zlk"));
+    EXPECT_TRUE(AnalysisState::Get().analysisFile.modified) << "the inputs as typed are not saved";
+}
+
+// A save that returns the inputs to the last run, with each call it makes for a file failing in
+// turn (a write as on a full device, any other with an I/O error), alone or with every write
+// after it failing too, as on a device that stays full. The analysis database holds
+// the inputs as typed unless both files are in place with those of the last run; it then holds
+// those too, or the save says why not. A refused save leaves the previous pair and nothing
+// beside it, one that could neither finish nor undo its renames opens as one of the two saves,
+// and a failure in the program's database names zelk.mdb with the system's reason.
+TEST_F(SavedAnalysisTest, AFailureAtAnyCallOfASaveLeavesTheInputsAsTypedUntilBothFilesHoldTheLastRuns)
+{
+    FillAnalysis();
+    WriteSat("50000_SINL.sat", 1, 2, 3, 4);
+    ASSERT_TRUE(QDir().mkdir(Path("work")));
+    const QString target = Path("work/site.zlk");
+    const QString companion = Path("work/site.mdb");
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(target, AnalysisState::Get(), {}).saved);
+    const QByteArray previousText = Bytes(target);
+    const QByteArray previousCompanion = Bytes(companion);
+    // A constituent removed and another changed: the snapshot loses rows too.
+    Sql("INSERT INTO [Snapshot of Parent Results] ([CAS]) VALUES (71432);\n"
+        "INSERT INTO [Snapshot of Daughter Results] ([CAS], [Parent_CAS]) VALUES (75014, 71432);\n"
+        "DELETE FROM [LocChems] WHERE [CAS] = 71432;\n"
+        "UPDATE [LocChems] SET [Leachateconc] = 8 WHERE [CAS] = 50000");
+    const int status = Analysis::GetRunChangeStatus();
+    ASSERT_EQ(status, Analysis::RemovedAndChanged);
+
+    // The database as typed, put back before each save.
+    sqlite3* const database = Db::SqliteHandle(Db::Connection());
+    sqlite3* typedCopy = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &typedCopy), SQLITE_OK);
+    const auto copy = [](sqlite3* to, sqlite3* from) {
+        sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+        return backup && sqlite3_backup_step(backup, -1) == SQLITE_DONE && sqlite3_backup_finish(backup) == SQLITE_OK;
+    };
+    ASSERT_TRUE(copy(typedCopy, database));
+    const QString typed = DatabaseFingerprint(Db::Connection());
+    const auto companionContent = [&] {
+        QString content;
+        {
+            const QSqlDatabase saved = Db::OpenFile(companion, "saved_companion");
+            content = DatabaseFingerprint(saved);
+        }
+        Db::CloseFile("saved_companion");
+        return content;
+    };
+    const auto filesThere = [&] { return QDir(Path("work")).entryList(QDir::Files | QDir::Hidden | QDir::System); };
+
+    // The save with no failure: what every save that goes through writes and leaves.
+    int calls = 0;
+    {
+        const FileCallFaults counting(0);
+        const Analysis::SaveResult clean = Analysis::WriteSavedAnalysis(target, AnalysisState::Get(), {}, {}, status);
+        ASSERT_TRUE(clean.saved && clean.inputsKept.isEmpty()) << clean.reason.toStdString();
+        calls = FileCallFaults::Calls();
+    }
+    const QString returned = DatabaseFingerprint(Db::Connection());
+    ASSERT_NE(returned, typed);
+    const QByteArray savedText = Bytes(target);
+    const QString savedCompanion = companionContent();
+    ASSERT_GT(calls, 20);
+
+    const QString system = QDir::toNativeSeparators(folder_->DatabasePath());
+    int refused = 0, savedWithInputsKept = 0;
+    for (const auto lasting : {FileCallFaults::Lasting::No, FileCallFaults::Lasting::FullDevice})
+    for (int failing = 1; failing <= calls; ++failing) {
+        ASSERT_TRUE(copy(database, typedCopy));
+        for (const QString& name : filesThere())
+            QFile::remove(Path("work/" + name));
+        folder_->WriteFile("work/site.zlk", previousText);
+        folder_->WriteFile("work/site.mdb", previousCompanion);
+
+        Analysis::SaveResult result;
+        QString failedFile, failedCall;
+        {
+            const FileCallFaults faults(failing, lasting);
+            result = Analysis::WriteSavedAnalysis(target, AnalysisState::Get(), {}, {}, status);
+            failedFile = FileCallFaults::FailedFile();
+            failedCall = FileCallFaults::FailedCall();
+        }
+        SCOPED_TRACE(QStringLiteral("%1call %2, %3 of %4: %5")
+                         .arg(lasting == FileCallFaults::Lasting::No ? "" : "full from ")
+                         .arg(failing)
+                         .arg(failedCall, failedFile, result.saved ? result.inputsKept : result.reason)
+                         .toStdString());
+        const bool inputsReturned = result.saved && result.inputsKept.isEmpty();
+        EXPECT_EQ(DatabaseFingerprint(Db::Connection()), inputsReturned ? returned : typed);
+        if (result.saved) {
+            EXPECT_EQ(Bytes(target), savedText);
+            EXPECT_EQ(companionContent(), savedCompanion);
+            savedWithInputsKept += result.inputsKept.isEmpty() ? 0 : 1;
+        } else if (result.previousUnchanged) {
+            ++refused;
+            EXPECT_EQ(Bytes(target), previousText);
+            EXPECT_EQ(Bytes(companion), previousCompanion);
+        } else {
+            Analysis::SavedFile opened = Analysis::ReadSavedFile(target);
+            opened.lock.reset();
+            EXPECT_EQ(opened.problem, Analysis::OpenProblem::None);
+            EXPECT_TRUE(Bytes(target) == previousText || Bytes(target) == savedText);
+        }
+        if (result.saved || result.previousUnchanged) {
+            EXPECT_EQ(filesThere(), QStringList({"site.mdb", "site.zlk"})) << "nothing is left beside the pair";
+        }
+        // The program's database is written only as the inputs go back: a failure there names it,
+        // and a full device is told as such.
+        const bool inProgramDatabase = failedFile.startsWith(folder_->DatabasePath() + "-") ||
+                                       (failedFile == folder_->DatabasePath() && failedCall.contains("write"));
+        if (inProgramDatabase && !inputsReturned) {
+            const QString told = result.saved ? result.inputsKept : result.reason;
+            EXPECT_TRUE(told.contains(system + ": ")) << told.toStdString();
+            if (failedCall.contains("write")) {
+                EXPECT_TRUE(told.contains(QString::fromLocal8Bit(std::strerror(ENOSPC)))) << told.toStdString();
+            }
+        }
+    }
+    sqlite3_close(typedCopy);
+    // Both kinds of outcome were reached.
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(savedWithInputsKept, 0);
 }
 
 TEST_F(SavedAnalysisTest, ResultLinesBelongToTheConstituentsCasDigitsAndUnderscore)
@@ -612,18 +819,33 @@ TEST_F(SavedAnalysisTest, ResultLinesBelongToTheConstituentsCasDigitsAndUndersco
     EXPECT_EQ(FileLines(Path("site.zlk")).mid(12), carried);
 }
 
-TEST_F(SavedAnalysisTest, ConstituentsThatCannotBeListedForTheirResultsStopTheSave)
+// The result lines are those of the constituents that the companion saved with them holds: with
+// the inputs returned to the last run, a constituent added since has none, and one removed since
+// keeps its own and its daughter product's.
+TEST_F(SavedAnalysisTest, TheResultLinesAreThoseOfTheConstituentsSavedWithThem)
 {
     FillAnalysis();
-    WriteSat("50000_SINL.sat", 1, 1, 1, 1);
-    // The list of constituents fails only while no companion is being written: the
-    // companion's copy of the table goes through, the listing of results does not.
-    UnreadableRows broken("LocChems", "Exposure_Duration",
-                          "(SELECT count(*) FROM pragma_database_list WHERE [name] = 'zelk_companion') = 0");
-    const Analysis::SaveResult result = Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState::Get(), {});
-    EXPECT_FALSE(result.saved);
-    EXPECT_TRUE(result.reason.startsWith("The results of the runs could not be listed: ")) << result.reason.toStdString();
-    EXPECT_FALSE(QFile::exists(Path("site.zlk")));
+    for (const char* result : {"50000_SINL.sat", "71432_SINL.sat", "75014_71432_SINL.sat", "108883_SINL.sat"})
+        WriteSat(result, 1, 1, 1, 1);
+    Sql("UPDATE [Subsurface Parameters] SET [ent_value] = 99 WHERE [ID] = 15;\n"
+        "DELETE FROM [LocChems] WHERE [CAS] = 71432");
+    AddParent(108883, 4.0);
+    const auto names = [](const QStringList& lines) {
+        QStringList found;
+        for (const QString& line : lines)
+            found << line.left(40).trimmed();
+        return found;
+    };
+    ASSERT_TRUE(Analysis::WriteSavedAnalysis(Path("typed.zlk"), AnalysisState::Get(), {}).saved);
+    EXPECT_EQ(names(FileLines(Path("typed.zlk")).mid(12)),
+              QStringList({"50000_SINL.sat", "108883_SINL.sat", "75014_71432_SINL.sat"}));
+
+    const Analysis::SaveResult returned = Analysis::WriteSavedAnalysis(Path("site.zlk"), AnalysisState::Get(), {}, {},
+                                                                       Analysis::GetRunChangeStatus());
+    ASSERT_TRUE(returned.saved) << returned.reason.toStdString();
+    const QStringList lastRun = {"50000_SINL.sat", "71432_SINL.sat", "75014_71432_SINL.sat"};
+    EXPECT_EQ(names(FileLines(Path("site.zlk")).mid(12)), lastRun);
+    EXPECT_EQ(names(returned.resultLines), lastRun);
 }
 
 TEST_F(SavedAnalysisTest, SaveAsCarriesTheOpenFilesLinesNotTheTargets)
@@ -1097,8 +1319,8 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
              QDir::toNativeSeparators(folder_->DatabasePath()) +
              ": another program is using it.\r\nIts files are left as they are; open it again once they can be "
              "read."},
-        {"a folder at its path", Damage::Folder, false, false, companion, refused(companion, "it is not a file.")},
-        {"a fifo at its path", Damage::Fifo, false, false, companion, refused(companion, "it is not a file.")},
+        {"a folder at its path", Damage::Folder, false, false, companion, refused(companion, "it is a folder, not a file.")},
+        {"a fifo at its path", Damage::Fifo, false, false, companion, refused(companion, "it is a fifo, not a file.")},
         {"a rollback journal beside it", Damage::HotJournal, false, false, companion,
          refused(companion, "the journal site.mdb-journal of changes not finished lies beside it; reading it would "
                             "change it.")},
@@ -1242,9 +1464,11 @@ TEST_F(SavedAnalysisTest, AMissingHeldOrDamagedCompanionLeavesEveryFileAndTheOpe
         EXPECT_EQ(AllAnalysisRows(), before);
         EXPECT_EQ(AnalysisState::Get().analysisFile.path, Path("new.zlk"));
         EXPECT_EQ(AnalysisState::Get().aquiferIndex, 3);
-        // The next case saves there anew.
+        // The next case saves there anew, where a save writes nothing in place of what is not a file.
         if (c.damage == Damage::Folder)
             QDir(c.damaged).removeRecursively();
+        if (c.damage == Damage::Fifo)
+            QFile::remove(c.damaged);
         QFile::remove(c.damaged + "-journal");
         QFile::remove(c.damaged + "-wal");
         QFile::remove(c.damaged + "-shm");
@@ -1382,7 +1606,7 @@ TEST_F(SavedAnalysisTest, AFailedWriteShowsCannotSaveAndKeepsThePreviousPair)
     EXPECT_FALSE(Analysis::SaveAnalysis(Path("site.zlk")));
     DurableFile::Testing::SetWriteFault({});
     ExpectBox(0, "Cannot Save File");
-    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.contains("No space left on device"));
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))));
     EXPECT_EQ(Bytes(Path("site.zlk")), text);
     EXPECT_EQ(Bytes(Path("site.mdb")), companion);
     EXPECT_TRUE(AnalysisState::Get().analysisFile.modified);
@@ -1407,7 +1631,7 @@ TEST_F(SavedAnalysisTest, ACompanionBeyondTheFileSizeLimitSaysSo)
     setrlimit(RLIMIT_FSIZE, &before);
     std::signal(SIGXFSZ, signal);
     ExpectBox(0, "Cannot Save File");
-    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.contains("File too large"))
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().at(0).text.contains(QString::fromLocal8Bit(std::strerror(EFBIG))))
         << MessageBox::Testing::ShownBoxes().at(0).text.toStdString();
     EXPECT_EQ(Bytes(Path("site.mdb")), companion);
 }
@@ -1428,7 +1652,8 @@ TEST_F(SavedAnalysisTest, ASaveThatCanNeitherFinishNorUndoItsRenamesSaysTheNextO
     DurableFile::Testing::SetRenameFault({});
     ExpectBox(0, "Cannot Save File",
               "The analysis could not be saved as (" + Path("site.zlk") + ").\r\nThe file " + Path("site.zlk") +
-                  " cannot be replaced: Input/output error.\r\nThe files that complete this save or the one before it are kept beside "
+                  " cannot be replaced: " + QString::fromLocal8Bit(std::strerror(EIO)) +
+                  ".\r\nThe files that complete this save or the one before it are kept beside "
                   "it; the next open or save of the file puts them in place.");
 
     AnalysisState::Get().aquiferIndex = 12;
@@ -1767,7 +1992,8 @@ TEST_F(SavedAnalysisTest, ALeftoverStaysUntilACompletePairStandsWithoutIt)
     DurableFile::Testing::SetRenameFault({});
     ExpectBox(0, "Cannot Save File",
               "The analysis could not be saved as (" + Path("site.zlk") + ").\r\nThe file " + Path("site.zlk") +
-                  " cannot be replaced: Input/output error.\r\nThe files that complete this save or the one before it are kept beside "
+                  " cannot be replaced: " + QString::fromLocal8Bit(std::strerror(EIO)) +
+                  ".\r\nThe files that complete this save or the one before it are kept beside "
                   "it; the next open or save of the file puts them in place.");
     EXPECT_EQ(Analysis::ReadSavedFile(Path("site.zlk")).problem, Analysis::OpenProblem::FileUnreadable);
     EXPECT_EQ(FilesBytes(folder_->Path(), "site."), (QHash<QString, QByteArray>{{"site.mdb", companion}}))
@@ -1797,8 +2023,8 @@ TEST_F(SavedAnalysisTest, ASaveOverACompanionWithUnfinishedChangesLeavesAPairTha
         const QRegularExpression moved(QRegularExpression::escape("The journal " + journal + " cannot be moved to " +
                                                                   Path("site.mdb.zelk-old-")) +
                                        "[A-Za-z]{6}" +
-                                       QRegularExpression::escape((wal ? "-wal" : "-journal") +
-                                                                  QString(": Input/output error.")));
+                                       QRegularExpression::escape(QString(wal ? "-wal" : "-journal") + ": " +
+                                                                  QString::fromLocal8Bit(std::strerror(EIO)) + "."));
         EXPECT_TRUE(moved.match(shown).hasMatch()) << shown.toStdString();
         EXPECT_TRUE(FilesBytes(folder_->Path(), "site.") == before);
 

@@ -85,9 +85,12 @@ TEST_F(SecondProgram, StopsSayingZelkIsRunningAndChangesNothing)
     const auto before = FolderBytes(folder_.Path());
     EXPECT_FALSE(StartBeside(true));
     ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
-    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().first().text.startsWith(
-        QStringLiteral("ZELK is already running from this folder (%1).").arg(folder_.Path())))
-        << MessageBox::Testing::ShownBoxes().first().text.toStdString();
+    // Naming the lock file, for the user who knows that no program runs there.
+    EXPECT_EQ(MessageBox::Testing::ShownBoxes().first().text,
+              "ZELK is already running from this folder (" + folder_.Path() +
+                  ").\nGo on working in that program, or close it before starting ZELK again.\nIf you are sure that "
+                  "no such program is running, try again once you have removed its lock file:\n" +
+                  folder_.File(QStringLiteral("zelk.lock")));
     EXPECT_FALSE(Db::IsOpen());
     EXPECT_EQ(FolderBytes(folder_.Path()), before);
 
@@ -175,11 +178,15 @@ TEST(StartUpLock, AStartWhileTheBuildsUpdateHoldsTheFolderNamesTheUpdate)
     EXPECT_FALSE(OpenProgramFolder());
     ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
     const bool readable = qEnvironmentVariable("ZELK_FS_RULES") != QLatin1String("cifs");
+    const QString remove =
+        "\nIf you are sure that no such program is running, try again once you have removed its lock file:\n" +
+        folder.File(QStringLiteral("zelk.lock"));
     EXPECT_EQ(MessageBox::Testing::ShownBoxes().first().text,
-              readable ? "ZELK cannot start yet: the build is updating the program database in this folder (" +
-                             folder.Path() + "), with zelk_update_database.\nStart ZELK again once the build has ended."
-                       : "ZELK is already running from this folder (" + folder.Path() +
-                             ").\nGo on working in that program, or close it before starting ZELK again.");
+              (readable ? "ZELK cannot start yet: the build is updating the program database in this folder (" +
+                              folder.Path() + "), with zelk_update_database.\nStart ZELK again once the build has ended."
+                        : "ZELK is already running from this folder (" + folder.Path() +
+                              ").\nGo on working in that program, or close it before starting ZELK again.") +
+                  remove);
     EXPECT_FALSE(Db::IsOpen());
 }
 

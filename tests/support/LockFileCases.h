@@ -62,6 +62,8 @@ public:
         return ReadUntil("ready");
     }
 
+    qint64 Pid() const { return process_.processId(); }
+
     void Kill()
     {
         if (process_.state() == QProcess::NotRunning)

@@ -43,37 +43,68 @@ inline void ForEachLine(const Report::Document& document, Visit visit)
     }
 }
 
+// Where a line's cell lies across the text: from its column's left edge to the right edge of its
+// last column, as wide as the plan made the columns (a paragraph's: the text area). A line's own
+// width is no measure of that: Qt widens a line to a word that does not fit it.
+struct Room {
+    qreal left = 0;
+    qreal right = 0;
+};
+
+inline Room RoomOf(const Report::Document& document, const QTextBlock& block)
+{
+    const QTextCursor at(block);
+    QTextTable* table = at.currentTable();
+    if (!table)
+        return {0, Report::TextArea().width()};
+    const QTextTableCell cell = table->cellAt(at);
+    const QList<QTextLength> widths = table->format().columnWidthConstraints();
+    Room room;
+    room.left = document.Text().documentLayout()->frameBoundingRect(table).left();
+    for (int c = 0; c < cell.column(); ++c)
+        room.left += widths.value(c).rawValue();
+    room.right = room.left;
+    for (int c = cell.column(); c < cell.column() + cell.columnSpan(); ++c)
+        room.right += widths.value(c).rawValue();
+    return room;
+}
+
 // The lines whose text reaches beyond the text area, or beyond the room of their cell or
-// paragraph (into the next column), with their page and how far they reach.
+// paragraph (into the next column), with their page and how far they reach. A cell's text has
+// its room inside the cell's padding, which is the same on either side.
 inline QStringList BeyondTheirRoom(const Report::Document& document)
 {
     const qreal area = Report::TextArea().width();
     QStringList beyond;
     ForEachLine(document, [&](const QTextBlock& block, const QPointF& origin, const QTextLine& line) {
-        const qreal right = origin.x() + line.x() + line.naturalTextWidth();
-        if (right > area + 0.01 || line.naturalTextWidth() > line.width() + 0.01)
-            beyond << QString("page %1: %2 wide in %3, to %4 of %5: \"%6\"")
+        const Room cell = RoomOf(document, block);
+        const qreal left = origin.x() + line.x();
+        const qreal right = left + line.naturalTextWidth();
+        const qreal roomRight = std::min(area, cell.right - (origin.x() - cell.left));
+        if (line.naturalTextWidth() > 0 && right > roomRight + 0.01)
+            beyond << QString("page %1: %2 wide in %3 (Qt's line %7), to %4 of %5: \"%6\"")
                           .arg(PageOf(document, origin.y() + line.y()) + 1)
                           .arg(line.naturalTextWidth())
-                          .arg(line.width())
+                          .arg(roomRight - left)
                           .arg(right)
-                          .arg(area)
-                          .arg(Plain(block.text().mid(line.textStart(), line.textLength())));
+                          .arg(roomRight)
+                          .arg(Plain(block.text().mid(line.textStart(), line.textLength())))
+                          .arg(line.width());
     });
     return beyond;
 }
 
 // The glyph runs drawn beyond their room, or beyond the text area, or in a font the program does
-// not ship, with their page, where they reach and what they draw. A line's room is the width it
-// was laid out in (its cell's or its paragraph's) with a cell's padding on either side.
+// not ship, with their page, where they reach and what they draw. A line's room is its cell's,
+// padding included (a glyph may reach a little past its advance), or its paragraph's.
 inline QStringList GlyphsBeyondTheirRoom(const Report::Document& document, const QStringList& shippedFamilies)
 {
     const qreal area = Report::TextArea().width();
     QStringList beyond;
     ForEachLine(document, [&](const QTextBlock& block, const QPointF& origin, const QTextLine& line) {
-        const qreal left = origin.x() + line.x();
-        const qreal roomLeft = std::max<qreal>(0, left - Report::kCellPadding);
-        const qreal roomRight = std::min(area, left + line.width() + Report::kCellPadding);
+        const Room cell = RoomOf(document, block);
+        const qreal roomLeft = std::max<qreal>(0, cell.left);
+        const qreal roomRight = std::min(area, cell.right);
         for (const QGlyphRun& run : line.glyphRuns()) {
             const QRectF box = run.boundingRect().translated(origin);
             const QString family = run.rawFont().familyName();

@@ -117,6 +117,20 @@ TEST(DepthCheck, LogIsCreatedEveryTimeAndFilledOnlyForAVerboseRefusal)
     }
 }
 
+// The log is the program's own file: a link at its name is neither emptied nor written through,
+// whatever the check logs.
+TEST(DepthCheck, TheLogIsNeverWrittenThroughALink)
+{
+    TestProgramFolder folder;
+    folder.WriteFile("kept.txt", "another file\r\n");
+    ASSERT_TRUE(QFile::link(folder.File("kept.txt"), Infiltration::LogPath()));
+    AnalysisState::Get() = AnalysisState{};
+    EXPECT_TRUE(Analysis::RunDepthCheck({"LF", 4.0f, 5.0f, 0.0f, 0.0f}, true));
+    QFile kept(folder.File("kept.txt"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "another file\r\n");
+}
+
 TEST(DepthCheck, ValidateDataInfilChecksTheWorkingDepths)
 {
     TestProgramFolder folder;

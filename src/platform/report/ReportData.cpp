@@ -2,6 +2,7 @@
 
 #include "core/Database.h"
 #include "core/Display.h"
+#include "core/OutsideFile.h"
 #include "core/SqliteSchema.h"
 #include "core/StatementDeadline.h"
 
@@ -102,36 +103,28 @@ QString Clause(int error)
     return text + QLatin1Char('.');
 }
 
-// A file of a report's, opened to be read as it is now: without waiting (a fifo put in its
-// place would wait for a writer, a device might never end), never through a link, and read
-// only when what was opened is a plain file, no further than the size it had then.
+// A file of a report's, opened to be read as it is now, as any file from outside: never through
+// a link, read only when it is a plain file, no further than the size it had then.
 class FileReader {
 public:
     explicit FileReader(const QString& path)
-        : descriptor_(::open(QFile::encodeName(path).constData(),
-                             O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY))
+        : file_(OutsideFile::Open(path, O_RDONLY, OutsideFile::Accepts::PlainFile, OutsideFile::Links::NotFollowed))
     {
-        if (descriptor_ < 0) {
-            missing_ = errno == ENOENT;
-            refusal_ = missing_ ? QStringLiteral("there is no such file.")
-                       : errno == ELOOP ? QStringLiteral("it is a link, which a report does not follow; give the file "
-                                                         "it leads to.")
-                                        : Clause(errno);
-        } else if (::fstat(descriptor_, &opened_) != 0) {
-            refusal_ = Clause(errno);
-        } else if (!S_ISREG(opened_.st_mode)) {
+        if (file_.IsOpen())
+            opened_ = file_.Info();
+        else if (file_.Missing())
+            refusal_ = QStringLiteral("there is no such file.");
+        else if (file_.Refused() && S_ISLNK(*file_.Refused()))
+            refusal_ = QStringLiteral("it is a link, which a report does not follow; give the file it leads to.");
+        else if (file_.Refused())
             refusal_ = QStringLiteral("it is not a plain file.");
-        }
-    }
-    ~FileReader()
-    {
-        if (descriptor_ >= 0)
-            ::close(descriptor_);
+        else
+            refusal_ = Clause(file_.Error());
     }
     FileReader(const FileReader&) = delete;
     FileReader& operator=(const FileReader&) = delete;
 
-    bool Missing() const { return missing_; }
+    bool Missing() const { return file_.Missing(); }
     // Why the file cannot be read (a clause ending in a period); empty when it can.
     const QString& Refusal() const { return refusal_; }
     qint64 Size() const { return opened_.st_size; }
@@ -150,7 +143,7 @@ public:
                 if (deadline.hasExpired())
                     return Read::TooLong;
                 char* const into = first ? bytes + at : again.data();
-                const ssize_t read = ::pread(descriptor_, into, size_t(std::min(kBytesPerRead, size - at)), off_t(at));
+                const ssize_t read = ::pread(file_.Descriptor(), into, size_t(std::min(kBytesPerRead, size - at)), off_t(at));
                 if (read < 0 && errno == EINTR)
                     continue;
                 if (read < 0) {
@@ -164,11 +157,11 @@ public:
                 at += read;
             }
             char beyond = 0;
-            if (::pread(descriptor_, &beyond, 1, off_t(size)) != 0)
+            if (::pread(file_.Descriptor(), &beyond, 1, off_t(size)) != 0)
                 return Read::Changed;
         }
         struct stat now {};
-        if (::fstat(descriptor_, &now) != 0) {
+        if (::fstat(file_.Descriptor(), &now) != 0) {
             refusal_ = Clause(errno);
             return Read::Failed;
         }
@@ -180,13 +173,12 @@ public:
     bool StartsWithData()
     {
         char first = 0;
-        return refusal_.isEmpty() && Size() > 0 && ::pread(descriptor_, &first, 1, 0) == 1 && first != 0;
+        return refusal_.isEmpty() && Size() > 0 && ::pread(file_.Descriptor(), &first, 1, 0) == 1 && first != 0;
     }
 
 private:
-    int descriptor_ = -1;
+    OutsideFile::File file_;
     struct stat opened_ {};
-    bool missing_ = false;
     QString refusal_;
 };
 
@@ -426,6 +418,12 @@ struct DataFiles::Private {
         }
         if (file.Size() > kMaxDataFileBytes) {
             *error = TooLarge(path);
+            return false;
+        }
+        // SQLite takes an empty file for a database without tables, which each statement would
+        // report as a table it lacks.
+        if (file.Size() == 0) {
+            *error = QStringLiteral("The data file %1 cannot be read by a report: it is empty.").arg(shown);
             return false;
         }
         const qint64 size = file.Size();

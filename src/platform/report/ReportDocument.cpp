@@ -1,5 +1,7 @@
 #include "platform/report/ReportDocument.h"
 
+#include "core/OutsideFile.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
 #include <QElapsedTimer>
@@ -479,8 +481,14 @@ bool WritePdf(const Document& document, const QString& path, QString* error)
 {
     const WorkDeadline deadline(DrawingTime());
     const QString unwritable = QStringLiteral("The file %1 cannot be written.").arg(QDir::toNativeSeparators(path));
-    // Written beside the file and put in its place only whole.
-    QSaveFile file(path);
+    // Written beside the file and put in its place only whole: in place of a plain file, or of
+    // none, never of a device or a fifo that a link leads to.
+    const OutsideFile::Named named = OutsideFile::FileNamedBy(path);
+    if (const QString refused = OutsideFile::PlainFileRefusal(named); !refused.isEmpty()) {
+        *error = QStringLiteral("The file %1 cannot be written: %2").arg(QDir::toNativeSeparators(path), refused);
+        return false;
+    }
+    QSaveFile file(named.file);
     if (!file.open(QIODevice::WriteOnly)) {
         *error = unwritable;
         return false;

@@ -133,18 +133,24 @@ QString Breakable(const QString& text)
         return result;
 
     // Runs too long for any line: a zero-width space after every kLongestUnbrokenRun
-    // characters that no blank or hyphen breaks.
+    // characters that no line break divides. Not every hyphen is one: Qt keeps "7439-98-7" whole.
     QString broken;
     broken.reserve(result.size() + result.size() / kLongestUnbrokenRun);
+    QTextBoundaryFinder lineBreaks(QTextBoundaryFinder::Line, result);
+    qsizetype nextBreak = lineBreaks.toNextBoundary();
     qsizetype length = 0;
     for (qsizetype i = 0; i < result.size(); ++i) {
         const QChar c = result.at(i);
+        if (i == nextBreak) {
+            length = 0;
+            nextBreak = lineBreaks.toNextBoundary();
+        }
         if (length >= kLongestUnbrokenRun && !c.isLowSurrogate() && !c.isMark() && c != kWordJoiner) {
             broken += kZeroWidthSpace;
             length = 0;
         }
         broken += c;
-        length = BreaksAfter(c) ? 0 : length + (c == kWordJoiner ? 0 : 1);
+        length += c == kWordJoiner ? 0 : 1;
     }
     return broken;
 }
@@ -204,6 +210,11 @@ Measured Measure(const QString& shown, int role, qreal room)
                 measured.lines.push_back({start + line.textStart(), end, step, line.height()});
                 measured.height += step;
                 measured.widest = std::max(measured.widest, line.naturalTextWidth());
+                // A line wider than its room holds one piece that no break divides. Qt's own
+                // minimum width counts such a piece only from its last change of script on
+                // ("γHexachlorocyclohexane" as "Hexachlorocyclohexane"), so it is taken from here.
+                if (line.naturalTextWidth() > room)
+                    measured.minWidth = std::max(measured.minWidth, line.naturalTextWidth());
             }
             layout.endLayout();
             measured.minWidth = std::max(measured.minWidth, layout.minimumWidth());
@@ -237,13 +248,17 @@ QString BreakWithin(const QString& shown, int role, qreal room)
         qsizetype end = start;
         while (end < shown.size() && !EndsParagraph(shown.at(end)))
             ++end;
-        QTextLayout layout(shown.mid(start, end - start), LinesOf(role).font);
+        const QString paragraph = shown.mid(start, end - start);
+        QTextLayout layout(paragraph, LinesOf(role).font);
         layout.setTextOption(option);
+        // Where the report's own wrapping breaks a line too; anywhere else it needs a mark.
+        QTextBoundaryFinder lineBreaks(QTextBoundaryFinder::Line, paragraph);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
             line.setLineWidth(room);
             qsizetype at = start + line.textStart();
-            if (at == start || BreaksAfter(shown.at(at - 1)) || shown.at(at - 1) == kZeroWidthSpace)
+            lineBreaks.setPosition(at - start);
+            if (at == start || lineBreaks.isAtBoundary())
                 continue;
             // A word joiner forbids a break before it, so the mark goes after it.
             if (at < shown.size() && shown.at(at) == kWordJoiner)

@@ -763,6 +763,12 @@ TEST_F(ReportEngineTest, EachDataFileThatCannotBeReadIsRefusedForItsCause)
         journal.write(QByteArray(512, '\0'));
     }
 
+    const QString empty = dir_.filePath("empty.db");
+    {
+        QFile file(empty);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+
     const std::string journalNotFinished = " of a change not finished lies beside it; once the program that writes "
                                            "the file has finished or undone that change, it can be read.";
     const struct {
@@ -776,6 +782,7 @@ TEST_F(ReportEngineTest, EachDataFileThatCannotBeReadIsRefusedForItsCause)
          "The data file " + shown(link)
              + " cannot be opened: it is a link, which a report does not follow; give the file it leads to."},
         {"a folder", folder, "The data file " + shown(folder) + " cannot be opened: it is not a plain file."},
+        {"an empty file", empty, "The data file " + shown(empty) + " cannot be read by a report: it is empty."},
         {"a hot rollback journal", interrupted,
          "The data file " + shown(interrupted) + " cannot be read by a report: the journal interrupted.db-journal"
              + journalNotFinished},
@@ -1182,6 +1189,7 @@ TEST(ReportLayout, ATableOfWideWordsStaysInsideTheTextArea)
         const char* name;
         QList<Report::Column> columns;
         QStringList row;
+        QString heading = "Constituents";
     };
     const Case cases[] = {
         {"a long value and a long source beside columns with room",
@@ -1192,17 +1200,25 @@ TEST(ReportLayout, ATableOfWideWordsStaysInsideTheTextArea)
         {"a run in every column", {{16, "A"}, {16, "B"}, {16, "C"}, {16, "D"}, {16, "E"}, {20, "F"}},
          {run, run, run, run, run, run}},
         {"long numbers under long titles in narrow columns", {}, {}},
+        // Qt breaks no line after a hyphen inside a number, so neither a column's end nor a
+        // heading longer than a line may wait for one.
+        {"CAS numbers wider than their columns", {}, {}, QString("7439-").repeated(30) + "7"},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     for (int c = 0; c < 14; ++c) {
-        all.back().columns.push_back({7, QString("Concentration%1 (mg/L)").arg(c)});
-        all.back().row << QString("0.1234567890123%1").arg(c, 2, 10, QChar('0'));
+        all[2].columns.push_back({7, QString("Concentration%1 (mg/L)").arg(c)});
+        all[2].row << QString("0.1234567890123%1").arg(c, 2, 10, QChar('0'));
+    }
+    // Twelve columns share the text width so that a column ends just after the number's last hyphen.
+    for (int c = 0; c < 12; ++c) {
+        all[3].columns.push_back({8, "CAS"});
+        all[3].row << QString("74%1-98-7").arg(c + 10);
     }
     for (const Case& c : all) {
         QStringList titles;
         for (const Report::Column& column : c.columns)
             titles << column.title;
-        std::vector<Report::Block> blocks = {{Report::Block::Kind::Heading, {"Constituents"}, {}},
+        std::vector<Report::Block> blocks = {{Report::Block::Kind::Heading, {c.heading}, {}},
                                              {Report::Block::Kind::TableHead, titles, c.columns}};
         for (int r = 0; r < 3; ++r)
             blocks.push_back({Report::Block::Kind::TableRow, c.row, {}});
@@ -1211,7 +1227,7 @@ TEST(ReportLayout, ATableOfWideWordsStaysInsideTheTextArea)
         EXPECT_TRUE(beyond.isEmpty()) << c.name << ": " << beyond.size() << " lines beyond their room, "
                                       << beyond.join("\n").toStdString();
         const QString shown = ReportLines::Plain(document->Text().toPlainText());
-        for (const QString& text : titles + c.row)
+        for (const QString& text : titles + c.row + QStringList{c.heading})
             EXPECT_TRUE(shown.contains(text)) << c.name << ": " << text.toStdString();
     }
 }
@@ -1220,7 +1236,9 @@ TEST(ReportLayout, ATableOfWideWordsStaysInsideTheTextArea)
 // same whatever fonts the desktop has (SameLayoutUnderOtherFonts runs this under others): a
 // character the program's fonts lack is drawn by them too, never by a desktop's font. Names
 // that mix CJK and Latin letters in one word longer than a line's run, fifty columns of CJK
-// text, and tables of emoji and of scripts the program's fonts do not cover.
+// text, tables of emoji and of scripts the program's fonts do not cover, and words of Greek,
+// Cyrillic, CJK and Latin letters, each measured whole for its column. A line's room is its
+// column's as the plan made it, not the width Qt stretches a line to.
 TEST(ReportLayout, EveryGlyphStaysInItsCellWhateverItsScript)
 {
     const QString cjk = QString::fromUtf8("苯并芘二噁英多氯联苯四氯乙烯三氯甲烷");
@@ -1260,9 +1278,26 @@ TEST(ReportLayout, EveryGlyphStaysInItsCellWhateverItsScript)
          },
          200},
     };
+    // Words that mix scripts, whose column Qt's own measure would size to their widest part of
+    // one script: together in a table, and each alone in a column narrower than any of its parts.
+    const QStringList mixed = {QString::fromUtf8("苯并芘二噁英多氯联苯四氯乙烯三氯甲烷060xxxxxxxxxxxxxxxxxxx"),
+                               QString::fromUtf8("γHexachlorocyclohexane(Lindane)"),
+                               QString::fromUtf8("ααααααDichloroethane"), QString::fromUtf8("жжжжжжTrichloroethylene"),
+                               QString::fromUtf8("Δ9tetrahydrocannabinolacid")};
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    all.push_back({"words of several scripts beside a short column",
+                   {{24, "Constituent"}, {12, "MCL"}, {64, "Note"}},
+                   [&](int r) { return QStringList{mixed.at(r % mixed.size()), "MCL", "Not protective"}; },
+                   int(mixed.size())});
+    static const char* const alone[] = {"CJK, digits and a Latin run longer than a line's", "a Greek letter and Latin letters",
+                                        "Greek letters and Latin letters", "Cyrillic letters and Latin letters",
+                                        "a Greek letter, a digit and Latin letters"};
+    for (int w = 0; w < int(mixed.size()); ++w)
+        all.push_back({alone[w], {{10, "Name"}, {12, "MCL"}, {78, "Note"}},
+                       [&, w](int) { return QStringList{mixed.at(w), "MCL", "Not protective"}; }, 2});
     const QStringList shipped = {ShippedFonts::Sans(), ShippedFonts::Mono()};
     QStringList print;
-    for (const Case& c : cases) {
+    for (const Case& c : all) {
         QStringList titles;
         for (const Report::Column& column : c.columns)
             titles << column.title;

@@ -8,8 +8,6 @@
 
 #include <QCoreApplication>
 #include <QFile>
-#include <QFileInfo>
-#include <QSysInfo>
 
 #include <chrono>
 #include <cstdio>
@@ -71,9 +69,7 @@ int main(int argc, char** argv)
         char line[16];
         if (!std::fgets(line, sizeof line, stdin))
             return 1;
-        const QByteArray names = QByteArray::number(::getpid()) + '\n' +
-                                 QFileInfo(QCoreApplication::applicationFilePath()).fileName().toUtf8() + '\n' +
-                                 QSysInfo::machineHostName().toUtf8() + '\n';
+        const QByteArray names = LockFiles::HolderLines();
         if (::write(fd, names.constData(), size_t(names.size())) != names.size())
             return 1;
         Say("written");

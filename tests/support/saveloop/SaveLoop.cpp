@@ -13,13 +13,12 @@
 #include "core/AnalysisState.h"
 #include "core/Database.h"
 #include "core/SavedAnalysis.h"
+#include "support/StopAtStep.h"
 
 #include <QCoreApplication>
 #include <QString>
 
-#include <chrono>
 #include <cstdio>
-#include <thread>
 
 int main(int argc, char** argv)
 {
@@ -48,11 +47,7 @@ int main(int argc, char** argv)
                                                                  : QStringLiteral("after");
         if (saveNumber != stopAt || name != stopStep)
             return;
-        std::printf("at %s\n", qPrintable(name));
-        std::fflush(stdout);
-        char line[16];
-        while (!std::fgets(line, sizeof line, stdin))
-            std::this_thread::sleep_for(std::chrono::seconds(1));
+        StopAtStep(name);
         resumed = true;
     });
 
