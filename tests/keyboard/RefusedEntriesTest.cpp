@@ -198,6 +198,83 @@ TEST_F(RefusedEntries, AWmuValueThatIsNoNumberKeepsTheKeyboardInItsValueCell)
     }
 }
 
+// A landfill's area and depth refused by Enter, in the main window of either screen: the box is
+// shown once, the refused text stays in its editor, selected, with the keyboard, Esc gives back
+// the value the cell held, and a save stores that value, never the refused one.
+TEST_F(RefusedEntries, AWmuAreaOrDepthRefusedByEnterKeepsTheHeldValueForTheSave)
+{
+    AnalysisState& state = AnalysisState::Get();
+    state.currentTier = QStringLiteral("Tier 2");
+    state.wmuTypeCode = QStringLiteral("LF");
+    state.wmuTypeIndex = 0;
+    const struct {
+        const char* label;
+        const char* held;
+    } rows[] = {{"Area of landfill (m^2)", "20000"}, {"Depth of landfill (waste thickness) (m)", "4"}};
+    const char* const refused[] = {"5", "1E400", "-5", "9.9.9", "2E8"};
+    bool named = false;
+    for (const QSize size : {QSize(1366, 740), QSize(1024, 572)}) {
+        main_->resize(size);
+        ChildForm* page = Forms::Show(QStringLiteral("frmLAEWMUParams"));
+        ASSERT_NE(page, nullptr);
+        Settle();
+        auto* grid = page->findChild<DataGrid*>(QStringLiteral("LPGrid"));
+        for (const auto& r : rows) {
+            int row = 0;
+            while (row < grid->Rows() && grid->CellText(row, 0) != QLatin1String(r.label))
+                ++row;
+            ASSERT_LT(row, grid->Rows()) << r.label;
+            grid->setFocus(Qt::OtherFocusReason);
+            grid->setCurrentCell(row, 1);
+            Type(QString::fromLatin1(r.held));
+            Press(Qt::Key_Return);
+            grid->setCurrentCell(row, 2);
+            Type(QStringLiteral("site survey"));
+            Press(Qt::Key_Return);
+            const QString held = grid->CellText(row, 1);
+            const std::string here = "(" + std::to_string(row) + ", 1)";
+            for (const char* text : refused) {
+                if (QByteArray(text) == "5" && QByteArray(r.held) == "4")
+                    continue;   // a depth of 5 m is a depth
+                SCOPED_TRACE(QStringLiteral("%1x%2, %3: %4")
+                                 .arg(size.width()).arg(size.height()).arg(QString::fromLatin1(r.label))
+                                 .arg(QString::fromLatin1(text)).toStdString());
+                grid->setFocus(Qt::OtherFocusReason);
+                grid->setCurrentCell(row, 1);
+                Type(QString::fromLatin1(text));
+                MessageBox::Testing::Clear();
+                MessageBox::Testing::QueueAnswer(Answer::Ok);
+                Press(Qt::Key_Return);
+                ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+                const QString said = MessageBox::Testing::ShownBoxes().first().text;
+                EXPECT_TRUE(QByteArray(text) == "9.9.9" ? said == "Please enter a valid entry for this item"
+                                                        : said.contains(QStringLiteral("should lie between")))
+                    << said.toStdString();
+                EXPECT_EQ(KeyboardIn(grid), here + " [" + text + "]");
+                EXPECT_EQ(grid->CellText(row, 1), held);
+                Press(Qt::Key_Escape);
+                EXPECT_EQ(KeyboardIn(grid), here);
+                EXPECT_EQ(grid->CellText(row, 1), held);
+            }
+        }
+        if (!named)
+            FileDialog::Testing::QueueFileName(folder_->File(QStringLiteral("wmu.zlk")));
+        named = true;
+        MessageBox::Testing::Clear();
+        Press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(AnalysisState::Get().analysisFile.untitled);
+        for (const auto& r : rows)
+            EXPECT_EQ(Db::Scalar(QStringLiteral("Select ent_value from [LocationParameters] "
+                                                "where Parameter = ? and instr(WMU_Type, 'LF') > 0"),
+                                 {QString::fromLatin1(r.label)})
+                          .toDouble(),
+                      QByteArray(r.held).toDouble())
+                << r.label;
+        page->Unload();
+        Settle();
+    }
+}
+
 // The new-constituent page opens with the keyboard on the first property that takes typing,
 // Molecular Weight, and Tab goes through every property of the grid before it leaves; Shift+Tab
 // comes back onto a cell that takes an entry, never the settled name.
@@ -298,7 +375,7 @@ TEST_F(RefusedEntries, TabLeavesADataSourceListAsItLeavesAnyCell)
         physical->setFocus(Qt::OtherFocusReason);
         physical->setCurrentCell(2, 2);
         Press(Qt::Key_F2);
-        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000)) << "no list opened";
+        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; })) << "no list opened";
         Press(c.leave.key, c.leave.modifiers);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.leave.name << " stayed in the list";
         EXPECT_EQ(KeyboardIn(physical), c.landing);
@@ -353,12 +430,13 @@ TEST_F(RefusedEntries, ARefusedStandardKeepsTheKeyboardOnTheRefusedEntry)
 }
 
 // How an edit is ended.
-enum class Ending { Save, Enter, Tab, ShiftTab, Click, OtherWindow, Next, Previous, Add, Close };
+enum class Ending { Save, New, Enter, Tab, ShiftTab, Click, OtherWindow, Next, Previous, Add, Close };
 
 const char* EndingName(Ending ending)
 {
     switch (ending) {
     case Ending::Save: return "Ctrl+S";
+    case Ending::New: return "Ctrl+N, which asks about saving";
     case Ending::Enter: return "Enter";
     case Ending::Tab: return "Tab";
     case Ending::ShiftTab: return "Shift+Tab";
@@ -399,10 +477,11 @@ void PrintTo(const NumberGrid& grid, std::ostream* out)
     *out << grid.name;
 }
 
-const QList<Ending> kWizardEndings{Ending::Save,        Ending::Enter, Ending::Tab,      Ending::ShiftTab, Ending::Click,
-                                   Ending::OtherWindow, Ending::Next,  Ending::Previous, Ending::Close};
-const QList<Ending> kNewConstituentEndings{Ending::Save,  Ending::Enter,       Ending::Tab, Ending::ShiftTab,
-                                           Ending::Click, Ending::OtherWindow, Ending::Add, Ending::Close};
+const QList<Ending> kWizardEndings{Ending::Save,  Ending::New,         Ending::Enter, Ending::Tab,      Ending::ShiftTab,
+                                   Ending::Click, Ending::OtherWindow, Ending::Next,  Ending::Previous, Ending::Close};
+const QList<Ending> kNewConstituentEndings{Ending::Save,     Ending::New,   Ending::Enter,       Ending::Tab,
+                                           Ending::ShiftTab, Ending::Click, Ending::OtherWindow, Ending::Add,
+                                           Ending::Close};
 
 const NumberGrid kNumberGrids[] = {
     {"Tier1Concentrations", "frmNEConc", "ChemGrid", 2, -1,
@@ -465,6 +544,7 @@ protected:
     {
         switch (ending) {
         case Ending::Save: Press(Qt::Key_S, Qt::ControlModifier); break;
+        case Ending::New: Press(Qt::Key_N, Qt::ControlModifier); break;
         case Ending::Enter: Press(Qt::Key_Return); break;
         case Ending::Tab: Press(Qt::Key_Tab); break;
         case Ending::ShiftTab: Press(Qt::Key_Backtab, Qt::ShiftModifier); break;
@@ -484,10 +564,10 @@ protected:
             other.resize(200, 100);
             other.show();
             other.activateWindow();
-            WaitFor([] { return !MessageBox::Testing::ShownBoxes().isEmpty(); }, 5000);
+            WaitFor([] { return !MessageBox::Testing::ShownBoxes().isEmpty(); });
             Settle();
             // The refused entry takes the keyboard back to its window.
-            EXPECT_TRUE(WaitFor([page] { return page->isActiveWindow(); }, 5000));
+            EXPECT_TRUE(WaitFor([page] { return page->isActiveWindow(); }));
             break;
         }
         case Ending::Next: Alt(Qt::Key_N); break;

@@ -350,19 +350,6 @@ TEST_F(WmuPagesTest, EnterChecksTheValueBeingTypedWhichTakesEveryCharacter)
     OpenParams("LF");
     const QString label = QStringLiteral("Depth of landfill (waste thickness) (m)");
     const int r = Row(label);
-    grid_->setCurrentCell(r, 1);
-    grid_->editItem(grid_->item(r, 1));
-    QCoreApplication::processEvents();
-    const auto openEditor = [this]() -> QLineEdit* {
-        for (QLineEdit* open : grid_->viewport()->findChildren<QLineEdit*>())
-            if (open->isVisible())
-                return open;
-        return nullptr;
-    };
-    QLineEdit* editor = openEditor();
-    ASSERT_NE(editor, nullptr);
-    // Keys reach the editor that has the keyboard.
-    editor->setFocus();
     const struct {
         const char* typed;
         QString message;   // empty: taken
@@ -374,15 +361,11 @@ TEST_F(WmuPagesTest, EnterChecksTheValueBeingTypedWhichTakesEveryCharacter)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
-        editor = openEditor();
-        ASSERT_NE(editor, nullptr) << "the refused value stays in an editor";
-        QTest::keyClicks(editor, c.typed);
-        EXPECT_EQ(editor->text().toStdString(), c.typed);
         MessageBox::Testing::Clear();
         if (!c.message.isEmpty())
             QueueAnswer(Answer::Ok);
-        QTest::keyClick(editor, Qt::Key_Return);
-        QCoreApplication::processEvents();   // the view commits an edit ended by Enter from the event loop
+        // A refused text's editor stays open on the cell and takes the next keys.
+        EXPECT_EQ(TypeIntoCell(grid_, r, 1, c.typed).value_or("<no editor>").toStdString(), c.typed);
         EXPECT_EQ(grid_->currentRow(), r);
         if (c.message.isEmpty()) {
             EXPECT_EQ(grid_->CellText(r, 1).toStdString(), c.typed);
@@ -391,8 +374,8 @@ TEST_F(WmuPagesTest, EnterChecksTheValueBeingTypedWhichTakesEveryCharacter)
         ASSERT_FALSE(ShownBoxes().isEmpty());
         EXPECT_EQ(ShownBoxes().last().text, c.message);
         EXPECT_EQ(grid_->CellText(r, 1), "") << "a refused value is not taken into the cell";
-        editor = openEditor();
-        ASSERT_NE(editor, nullptr);
+        const QLineEdit* editor = OpenCellEditor(grid_);
+        ASSERT_NE(editor, nullptr) << "the refused value stays in an editor";
         EXPECT_EQ(editor->selectedText().toStdString(), c.typed) << "to be typed over";
     }
 }
