@@ -97,8 +97,6 @@ protected:
     static constexpr Leave kBacktab{Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab"};
     static constexpr Leave kEnter{Qt::Key_Return, Qt::NoModifier, "Enter"};
 
-    static constexpr Leave kClick{Qt::Key_unknown, Qt::NoModifier, "a click on another cell"};
-
     // Types text into the cell as a user does, leaves it by the key, and answers the refusal.
     static void TypeRefusedAndLeave(DataGrid* grid, int row, int col, const QString& text, const Leave& leave)
     {
