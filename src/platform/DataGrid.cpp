@@ -54,6 +54,19 @@ DataGrid::DataGrid(QWidget* parent) : QTableWidget(parent)
     viewport()->installEventFilter(this);
 }
 
+DataGrid::~DataGrid()
+{
+    // An editor still open goes with the viewport, once this is no longer a grid: the cells'
+    // checks must not hear of it losing the keyboard then.
+    QList<QAbstractItemDelegate*> cells{itemDelegate()};
+    for (int col = 0; col < columnCount(); ++col)
+        if (QAbstractItemDelegate* cell = itemDelegateForColumn(col))
+            cells.append(cell);
+    for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (QAbstractItemDelegate* cell : std::as_const(cells))
+            editor->removeEventFilter(cell);
+}
+
 void DataGrid::SetColumns(const QStringList& captions)
 {
     setColumnCount(static_cast<int>(captions.size()));

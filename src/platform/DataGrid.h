@@ -20,6 +20,7 @@ class DataGrid : public QTableWidget {
 
 public:
     explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
 
     void SetColumns(const QStringList& captions);
     int Cols() const { return columnCount(); }

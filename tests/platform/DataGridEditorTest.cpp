@@ -205,6 +205,36 @@ TEST(DataGridEditor, AGridWithTypingRulesIsDestroyedWithItsEditOpen)
     delete grid;
 }
 
+// A grid is destroyed, as its page is, while an editor of a text column or of a number column
+// holds the keyboard and an entry the number column refuses: the editor goes after the grid has
+// stopped being one, and no cell's check may run then (the sanitizer run reports the call) or
+// say anything.
+TEST(DataGridEditor, AGridIsDestroyedWhileAnEditorHasTheKeyboard)
+{
+    for (const int col : {0, 1}) {
+        SCOPED_TRACE(col);
+        QWidget window;
+        auto* grid = new DataGrid(&window);
+        grid->SetColumns({"Source", "Value"});
+        grid->AddItem("boring log\t4");
+        grid->SetNumberColumn(1, {[](int, const QString&, bool) {
+            return std::optional<NumberRule::Refusal>(NumberRule::Refusal(QStringLiteral("Never.")));
+        }});
+        grid->setGeometry(0, 0, 300, 100);
+        window.resize(320, 120);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        grid->setFocus();
+        grid->setCurrentCell(0, col);
+        QTest::keyClick(grid, 'x');
+        ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()));
+        MessageBox::Testing::Clear();
+        delete grid;
+        EXPECT_TRUE(MessageBox::Testing::ShownBoxes().isEmpty());
+    }
+}
+
 // The number cell on its own, in a window with a button beside the grid: every way of ending an
 // edit that a page's table does not try (the arrows, a click on a button) meets the rule once,
 // and a refused text keeps its editor, the keyboard and the cell's value, while the click that
