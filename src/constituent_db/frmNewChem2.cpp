@@ -58,13 +58,16 @@ frmNewChem2::frmNewChem2() : WizardPage(QStringLiteral("frmNewChem2"), Placement
     physical_ = {NewChemGrid_Physical, QStringLiteral("NewChem_PhysicalData"), {}};
     chemical_ = {NewChemGrid_Chemical, QStringLiteral("NewChem_ChemicalData"), {}};
 
-    // Every character of a written number reaches a value cell, the signs of a value and of its
-    // exponent too: dropping one would keep another number than the one typed ("5.55E-03" as
-    // 5.55E03). What is no accepted value is refused as the cell is left.
-    new GridEditing(NewChemGrid_Physical, [this](int col, QChar c) {
-        return col == kValueCol && NewChemGrid_Physical->currentRow() > 1 && AcceptsNumberChar(c);
+    // Every character reaches a value cell, whose rule says what is wrong with the text when
+    // its edit ends; the settled identity and the sources take no typing.
+    new GridEditing(NewChemGrid_Physical, [this](int col, QChar) {
+        return col == kValueCol && NewChemGrid_Physical->currentRow() > 1;
     });
     new GridEditing(NewChemGrid_Chemical, [](int col, QChar) { return col == kValueCol; });
+    for (DataGrid* grid : {NewChemGrid_Physical, NewChemGrid_Chemical})
+        grid->SetNumberColumn(kValueCol, {[this, grid](int row, const QString& text, bool) {
+            return ValueRefusal(grid, row, text);
+        }});
 
     selSourceDDown = new GridDropDown(this);
     selSourceDDown->setObjectName(QStringLiteral("selSourceDDown"));
@@ -85,24 +88,6 @@ frmNewChem2::frmNewChem2() : WizardPage(QStringLiteral("frmNewChem2"), Placement
 
     for (const ScratchGrid* scratch : {&physical_, &chemical_}) {
         DataGrid* grid = scratch->grid;
-        connect(grid, &DataGrid::BeforeUpdate, this,
-                [this, grid](int row, int col, const QString&, const QString& newText, bool* cancel) {
-                    if (col != kValueCol)
-                        return;
-                    // The cell keeps what it held; the text stays in its editor to be corrected.
-                    const QString message = BoundsMessage(grid, row, newText);
-                    if (!message.isEmpty()) {
-                        *cancel = true;
-                        MessageBox::Show(message, MessageBox::Buttons::Ok, QStringLiteral("Invalid Input"));
-                        return;
-                    }
-                    const bool logKoc = grid == NewChemGrid_Physical && row == NewConstituentRules::kLogKocRow;
-                    if (newText.isEmpty() || NewConstituentRules::AcceptedValue(newText, logKoc))
-                        return;
-                    *cancel = true;
-                    MessageBox::Show(NewConstituentRules::InvalidValueMessage(), MessageBox::Buttons::Ok,
-                                     QStringLiteral("Invalid Data"));
-                });
         connect(grid, &DataGrid::AfterUpdate, this, [this, grid](int row, int col) {
             WriteBack(grid == NewChemGrid_Physical ? physical_ : chemical_, row, col);
             grid->SetCellStyle(row, col, QString());
@@ -128,6 +113,7 @@ DataGrid* frmNewChem2::NewEntryGrid(const QString& name, const QString& accessib
 
 void frmNewChem2::FormLoad()
 {
+    added_ = false;
     currentGridName.clear();
     ApplyLayout();
     LoadScratch(physical_);
@@ -191,6 +177,16 @@ void frmNewChem2::SetIdentity(const QString& casText, const QString& name)
         WriteBack(physical_, row, kValueCol);
         RowLoaded(NewChemGrid_Physical, row);
     }
+}
+
+std::optional<NumberRule::Refusal> frmNewChem2::ValueRefusal(const DataGrid* grid, int row, const QString& text) const
+{
+    if (const QString message = BoundsMessage(grid, row, text); !message.isEmpty())
+        return NumberRule::Refusal{message, QStringLiteral("Invalid Input")};
+    const bool logKoc = grid == NewChemGrid_Physical && row == NewConstituentRules::kLogKocRow;
+    if (NewConstituentRules::AcceptedValue(text, logKoc))
+        return std::nullopt;
+    return NumberRule::Refusal{NewConstituentRules::InvalidValueMessage(), QStringLiteral("Invalid Data")};
 }
 
 QString frmNewChem2::BoundsMessage(const DataGrid* grid, int row, const QString& text) const
@@ -355,12 +351,38 @@ void frmNewChem2::cmdAdd_Click()
         }
         QMetaObject::invokeMethod(list, "RebuildMasterList");
     }
+    added_ = true;
     Unload();
 }
 
 void frmNewChem2::cmdCancel_Click()
 {
     Unload();
+}
+
+bool frmNewChem2::AnythingEntered() const
+{
+    for (const DataGrid* grid : {NewChemGrid_Physical, NewChemGrid_Chemical}) {
+        // The identity came from the identity check; its sources are the user's.
+        const int first = grid == NewChemGrid_Physical ? 2 : 0;
+        for (int row = 0; row < grid->Rows(); ++row)
+            if ((row >= first && !grid->CellText(row, kValueCol).isEmpty()) || !grid->CellText(row, kSourceCol).isEmpty())
+                return true;
+    }
+    return false;
+}
+
+bool frmNewChem2::FormQueryUnload()
+{
+    // What was entered is lost with the page: the user says so first, and Esc or Enter in the
+    // question keeps it.
+    if (added_ || !AnythingEntered())
+        return true;
+    return MessageBox::Show(QStringLiteral("Do you want to discard the values you have entered for this "
+                                           "constituent?"),
+                            MessageBox::Buttons::YesNo, QStringLiteral("Discard New Constituent?"),
+                            MessageBox::Icon::Question, {QStringLiteral("&Discard"), QStringLiteral("&Keep Editing"), {}},
+                            this) == MessageBox::Answer::Yes;
 }
 
 void frmNewChem2::FormUnload()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "constituent_db/NewConstituentRules.h"
+#include "platform/NumberCell.h"
 #include "shell/WizardPage.h"
 
 #include <QList>
@@ -21,6 +22,8 @@ public:
     void FormLoad() override;
     void FormResize() override;
     void FormUnload() override;
+    // Closing the page with values entered and not added asks before they are discarded.
+    bool FormQueryUnload() override;
 
     // The grid that last received the focus: "Physical", "Chemical" or empty.
     QString currentGridName;
@@ -50,12 +53,16 @@ private:
     DataGrid* NewEntryGrid(const QString& name, const QString& accessibleName);
     void LoadScratch(ScratchGrid& scratch);
     void WriteBack(const ScratchGrid& scratch, int row, int col);
+    // The value column's rule: a value within its row's bounds that the row accepts.
+    std::optional<NumberRule::Refusal> ValueRefusal(const DataGrid* grid, int row, const QString& text) const;
     // The message of a value beyond its row's bounds; empty when within them.
     QString BoundsMessage(const DataGrid* grid, int row, const QString& text) const;
     void RowLoaded(DataGrid* grid, int row);
     void selSourceDDown_CloseUp(int position);
     void cmdAdd_Click();
     void cmdCancel_Click();
+    // Whether any value or source has been entered, besides the identity the page was given.
+    bool AnythingEntered() const;
     std::array<int, NewConstituentRules::kSourceSlots>& SourceIndexOf(const DataGrid* grid) const;
     template <std::size_t N> std::array<NewConstituentRules::Entry, N> Entries(const DataGrid* grid) const;
 
@@ -66,4 +73,6 @@ private:
     GridDropDown* selSourceDDown;
     QPushButton* cmdAdd;
     QPushButton* cmdCancel;
+    // The constituent was added: closing the page discards nothing.
+    bool added_ = false;
 };

@@ -16,27 +16,14 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-// Sends a user's edit through the grid's update events before it is stored.
-class UpdateDelegate : public QStyledItemDelegate {
+class DataGrid::TextCell : public QStyledItemDelegate {
 public:
-    explicit UpdateDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
+    explicit TextCell(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
 
     void setModelData(QWidget* editor, QAbstractItemModel*, const QModelIndex& index) const override
     {
-        const QPointer<QLineEdit> line = qobject_cast<QLineEdit*>(editor);
-        if (!line)
-            return;
-        const bool typing = editor->window()->focusWidget() == editor;
-        const QString text = line->text();
-        if (!grid_->EditCell(index.row(), index.column(), text) && grid_->EditRefused())
-            grid_->KeepEditingCell(index.row(), index.column(), text);
-        // A check may have shown a modal message, and the window becomes active again
-        // only after the editor is gone: the keyboard must come back to the grid, not
-        // to the first widget of the window.
-        if (typing && (!line || !line->hasFocus()))
-            grid_->setFocus(Qt::OtherFocusReason);
+        if (auto* line = qobject_cast<QLineEdit*>(editor))
+            grid_->StoreEdit(line, index);
     }
 
 protected:
@@ -53,11 +40,9 @@ private:
     DataGrid* grid_;
 };
 
-} // namespace
-
 DataGrid::DataGrid(QWidget* parent) : QTableWidget(parent)
 {
-    setItemDelegate(new UpdateDelegate(this));
+    setItemDelegate(new TextCell(this));
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                     QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
@@ -67,6 +52,19 @@ DataGrid::DataGrid(QWidget* parent) : QTableWidget(parent)
     AddStyleSet(QStringLiteral("Parameter"), QColor(Qt::white), QColor(128, 128, 128));
     // Cell editors are watched for the step keys, which the delegate would take for Tab.
     viewport()->installEventFilter(this);
+}
+
+DataGrid::~DataGrid()
+{
+    // An editor still open goes with the viewport, once this is no longer a grid: the cells'
+    // checks must not hear of it losing the keyboard then.
+    QList<QAbstractItemDelegate*> cells{itemDelegate()};
+    for (int col = 0; col < columnCount(); ++col)
+        if (QAbstractItemDelegate* cell = itemDelegateForColumn(col))
+            cells.append(cell);
+    for (QWidget* editor : viewport()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
+        for (QAbstractItemDelegate* cell : std::as_const(cells))
+            editor->removeEventFilter(cell);
 }
 
 void DataGrid::SetColumns(const QStringList& captions)
@@ -285,6 +283,17 @@ bool DataGrid::EditCell(int row, int col, const QString& text)
     editRefused_ = false;
     if (row < 0 || row >= rowCount() || col < 0 || col >= columnCount())
         return false;
+    // As the number cell ends an edit: a text its rule refuses reaches nothing.
+    if (const auto refusal = NumberRefusal(row, col, text)) {
+        refusal->Show();
+        editRefused_ = true;
+        return false;
+    }
+    return UpdateCell(row, col, text);
+}
+
+bool DataGrid::UpdateCell(int row, int col, const QString& text)
+{
     const QString old = CellText(row, col);
     bool cancel = false;
     // A check may edit another cell on its way; this one's record comes back after it.
@@ -299,6 +308,39 @@ bool DataGrid::EditCell(int row, int col, const QString& text)
     ItemAt(row, col)->setText(text);
     emit AfterUpdate(row, col);
     return true;
+}
+
+void DataGrid::StoreEdit(QLineEdit* editor, const QModelIndex& index)
+{
+    const QPointer<QLineEdit> line = editor;
+    const bool typing = editor->window()->focusWidget() == editor;
+    const QString text = editor->text();
+    editRefused_ = false;
+    if (!UpdateCell(index.row(), index.column(), text) && editRefused_)
+        EditRefusedAtEnd(index, text);
+    // A check may have shown a modal message, and the window becomes active again only after
+    // the editor is gone: the keyboard must come back to the grid, not to the first widget of
+    // the window.
+    if (typing && (!line || !line->hasFocus()))
+        setFocus(Qt::OtherFocusReason);
+}
+
+void DataGrid::EditRefusedAtEnd(const QModelIndex& index, const QString& text)
+{
+    editRefused_ = true;
+    if (!committing_)
+        KeepEditingCell(index.row(), index.column(), text);
+}
+
+void DataGrid::SetNumberColumn(int col, NumberRule rule)
+{
+    setItemDelegateForColumn(col, new NumberCell(this, std::move(rule)));
+}
+
+std::optional<NumberRule::Refusal> DataGrid::NumberRefusal(int row, int col, const QString& text) const
+{
+    const auto* cell = qobject_cast<const NumberCell*>(itemDelegateForColumn(col));
+    return cell ? cell->Refusal(row, text) : std::nullopt;
 }
 
 bool DataGrid::IsEditableCell(int row, int col) const
@@ -336,10 +378,13 @@ QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
 
 void DataGrid::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // Esc gives a refused entry up: its cell is not opened again.
+    if (hint == QAbstractItemDelegate::RevertModelCache)
+        keptCell_ = QPersistentModelIndex();
     // The cell keeps the keyboard (KeepEditingCell): the key that ended the edit goes nowhere,
     // and the cell opens again at once, before another key arrives. A lost focus or a move
     // elsewhere is answered once it has finished.
-    if (keptCell_.isValid() && hint != QAbstractItemDelegate::RevertModelCache) {
+    if (keptCell_.isValid()) {
         QTableWidget::closeEditor(editor, QAbstractItemDelegate::NoHint);
         if (hint != QAbstractItemDelegate::NoHint && currentIndex() == keptCell_)
             OpenKeptEdit();
@@ -481,9 +526,8 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
         // The edit ends as leaving the cell ends it; the key then goes where it would from the grid.
         const auto* key = static_cast<QKeyEvent*>(event);
         QKeyEvent again(key->type(), key->key(), key->modifiers(), key->text());
-        CommitPendingEdit();
         // A refused entry keeps the keyboard in its cell.
-        if (!keptCell_.isValid())
+        if (CommitPendingEdit())
             QCoreApplication::sendEvent(this, &again);
         return true;
     }
@@ -493,6 +537,7 @@ bool DataGrid::eventFilter(QObject* watched, QEvent* event)
 bool DataGrid::CommitPendingEdit()
 {
     bool accepted = true;
+    const bool outer = std::exchange(committing_, true);
     // An open editor is a visible line edit on the grid's viewport. Editors closed before go
     // while a check's message is up, so each is held by a guard.
     QList<QPointer<QLineEdit>> editors;
@@ -503,21 +548,26 @@ bool DataGrid::CommitPendingEdit()
             continue;
         editRefused_ = false;
         emit itemDelegate()->commitData(editor);
-        accepted = accepted && !editRefused_;
-        if (editor)
+        // A refused entry stays in its editor, with the keyboard, to be corrected or given up.
+        if (editRefused_)
+            accepted = false;
+        else if (editor)
             emit itemDelegate()->closeEditor(editor, QAbstractItemDelegate::NoHint);
     }
+    committing_ = outer;
     return accepted;
 }
 
-void DataGrid::CommitAllPendingEdits()
+bool DataGrid::CommitAllPendingEdits()
 {
     QList<QPointer<DataGrid>> grids;
     for (QWidget* widget : QApplication::allWidgets())
         if (auto* grid = qobject_cast<DataGrid*>(widget))
             grids.append(grid);
     // A check's message may close a page, and its grids with it.
+    bool accepted = true;
     for (const QPointer<DataGrid>& grid : std::as_const(grids))
-        if (grid)
-            grid->CommitPendingEdit();
+        if (grid && !grid->CommitPendingEdit())
+            accepted = false;
+    return accepted;
 }

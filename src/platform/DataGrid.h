@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/NumberCell.h"
+
 #include <QColor>
 #include <QHash>
 #include <QPair>
@@ -18,6 +20,7 @@ class DataGrid : public QTableWidget {
 
 public:
     explicit DataGrid(QWidget* parent = nullptr);
+    ~DataGrid() override;
 
     void SetColumns(const QStringList& captions);
     int Cols() const { return columnCount(); }
@@ -36,6 +39,11 @@ public:
     // A column whose cells are chosen from a list: Tab makes such a cell current without
     // opening its list, which would take the Tab keys that follow.
     void SetListColumn(int col) { listColumns_.insert(col); }
+    // A column of numbers, edited in a NumberCell that keeps to the rule.
+    void SetNumberColumn(int col, NumberRule rule);
+    // The rule's refusal of a text for the number column's cell (none for another column), said
+    // to no one: for a page's own check of values that did not come through the cell.
+    std::optional<NumberRule::Refusal> NumberRefusal(int row, int col, const QString& text) const;
 
     // Cells made from now on take the column's alignment.
     void SetColumnAlignment(int col, Qt::Alignment alignment);
@@ -63,31 +71,20 @@ public:
     void SetCellStyle(int row, int col, const QString& styleSet);
     QString CellStyle(int row, int col) const;
 
-    // Edits the cell as a user would: runs BeforeUpdate, stores the text unless
-    // cancelled, then runs AfterUpdate. Returns false when cancelled.
+    // Edits the cell as a user would: a number column's rule may refuse the text (with its
+    // message); else runs BeforeUpdate, stores the text unless cancelled, then runs
+    // AfterUpdate. Returns false when refused or cancelled.
     bool EditCell(int row, int col, const QString& text);
-    // Whether the last EditCell was refused: cancelled for a new text by a check that left
-    // the cell as it was. A check that writes the cell itself through SetCellText (a
-    // formatted number, an emptied cell) has taken the edit its own way.
-    bool EditRefused() const { return editRefused_; }
-    // Whether a BeforeUpdate check is running, its message perhaps up.
-    bool CheckRunning() const { return checkedCell_.isValid(); }
-
-    // Gives the keyboard back to the cell, in an open editor holding text all selected (the
-    // editor's or the cell's own text when none is given), once the edit under way has
-    // closed: an entry refused as the cell was left is corrected where it was typed, and
-    // the key that left the cell moves nothing. A text typed into an editor and refused by
-    // BeforeUpdate comes back so by itself.
-    void KeepEditingCell(int row, int col, const std::optional<QString>& text = std::nullopt);
-
     // Stores the text of a cell editor that is still open, as leaving the cell would; false
-    // when a check refused it (the editor then stays open on the cell, holding the text).
+    // when a check refused it (the editor then stays open on the cell, holding the text, with
+    // the keyboard).
     bool CommitPendingEdit();
-    // The same for every data grid of the program, before the analysis is saved or discarded.
-    static void CommitAllPendingEdits();
+    // The same for every data grid of the program, before the analysis is saved or discarded;
+    // false when an entry was refused.
+    static bool CommitAllPendingEdits();
 
 signals:
-    // A user's edit is about to be stored; set *cancel to keep the old text (see EditRefused).
+    // A user's edit is about to be stored; set *cancel to keep the old text.
     void BeforeUpdate(int row, int col, const QString& oldText, const QString& newText, bool* cancel);
     void AfterUpdate(int row, int col);
     void RowLoaded(int row);
@@ -107,6 +104,26 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    friend class NumberCell;
+    // The editor of every other column: it sends a user's edit through the update events.
+    class TextCell;
+
+    // BeforeUpdate, the store and AfterUpdate of an edit that has passed its column's rule.
+    bool UpdateCell(int row, int col, const QString& text);
+    // Stores what an editor holds in its cell through the update events; a text BeforeUpdate
+    // refuses stays in the editor, with the keyboard.
+    void StoreEdit(QLineEdit* editor, const QModelIndex& index);
+    // An edit refused as it ended, its text kept in its editor; the view may close that editor
+    // afterwards, so the cell is opened again, with the text, once it has.
+    void EditRefusedAtEnd(const QModelIndex& index, const QString& text);
+    // Gives the keyboard back to the cell, in an open editor holding text all selected (the
+    // editor's or the cell's own text when none is given), once the edit under way has
+    // closed: an entry refused as the cell was left is corrected where it was typed, and
+    // the key that left the cell moves nothing.
+    void KeepEditingCell(int row, int col, const std::optional<QString>& text = std::nullopt);
+    // Whether a BeforeUpdate check is running, its message perhaps up.
+    bool CheckRunning() const { return checkedCell_.isValid(); }
+
     QHash<QString, QPair<QColor, QColor>> styleSets_;
     QList<bool> lockedColumns_;
     QSet<int> listColumns_;
@@ -123,7 +140,12 @@ private:
     // invalid past either end.
     QModelIndex NextEditableCell(int row, int col, int step) const;
 
+    // Whether the last edit was refused: by a number column's rule, or cancelled for a new text
+    // by a BeforeUpdate that left the cell as it was (one that writes the cell itself through
+    // SetCellText, a formatted number or an emptied cell, has taken the edit its own way).
     bool editRefused_ = false;
+    // CommitPendingEdit is under way: a refused editor stays open, and no view closes it.
+    bool committing_ = false;
     // The cell whose BeforeUpdate is running, and whether the check wrote it.
     QPersistentModelIndex checkedCell_;
     bool checkWroteCell_ = false;

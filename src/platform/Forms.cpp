@@ -1,5 +1,7 @@
 #include "platform/Forms.h"
 
+#include "platform/DataGrid.h"
+
 #include "platform/DisplayWindows.h"
 #include "platform/Keyboard.h"
 #include "platform/Twips.h"
@@ -13,6 +15,8 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QTabBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -155,6 +159,14 @@ void ChildForm::keyPressEvent(QKeyEvent* event)
     QWidget::keyPressEvent(event);
 }
 
+bool ChildForm::CommitGridEdits()
+{
+    // Closing the window ends an edit as leaving its cell does; a refused entry keeps the
+    // window open, with the keyboard in its cell.
+    const auto grids = findChildren<DataGrid*>();
+    return std::all_of(grids.cbegin(), grids.cend(), [](DataGrid* grid) { return grid->CommitPendingEdit(); });
+}
+
 void ChildForm::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -183,7 +195,7 @@ void ChildForm::showEvent(QShowEvent* event)
 
 void ChildForm::closeEvent(QCloseEvent* event)
 {
-    if (!unloading_ && !FormQueryUnload()) {
+    if (!unloading_ && (!CommitGridEdits() || !FormQueryUnload())) {
         event->ignore();
         return;
     }

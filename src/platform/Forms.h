@@ -75,6 +75,8 @@ signals:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Commits the edits open in the window's grids; false when one was refused.
+    bool CommitGridEdits();
     // Keys no control used: Enter presses the focused button, else the default button;
     // Esc presses the escape button; Ctrl+Tab and Ctrl+Shift+Tab move to the next and the
     // previous control.

@@ -36,12 +36,6 @@ bool IsShortcut(const QKeyEvent* key)
     return key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
 }
 
-bool AcceptsNumberChar(QChar c)
-{
-    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('+') || c == QLatin1Char('-') ||
-           c == QLatin1Char('.') || c == QLatin1Char(',') || c == QLatin1Char('e') || c == QLatin1Char('E');
-}
-
 bool AcceptsSourceChar(QChar c)
 {
     return c != QLatin1Char('\'') && c != QLatin1Char('"');

@@ -20,10 +20,6 @@ bool FocusFirstMarkedCell(DataGrid* grid, int col);
 // A key pressed with Ctrl, Alt or Meta: a command, not a typed character.
 bool IsShortcut(const QKeyEvent* key);
 
-// Characters a number cell accepts: those of a written number (digits, signs, point, comma,
-// exponent). Dropping one would change the number without a word ("1,5" to 15, "1.5E-02"
-// to 1.502); the cell's check says what is wrong with the whole text.
-bool AcceptsNumberChar(QChar c);
 // Characters a data-source cell accepts: anything but the two quote marks.
 bool AcceptsSourceChar(QChar c);
 
@@ -33,10 +29,11 @@ class GridEditing : public QObject {
     Q_OBJECT
 
 public:
-    // Whether column col accepts the typed character.
+    // Whether column col accepts the typed character. A number column takes every one where
+    // it can be edited: its rule says what is wrong with the text when the edit ends.
     using CharRule = std::function<bool(int col, QChar c)>;
     // Enter on a cell with no edit open, with the cell's text; the key goes no further.
-    using EnterHandler = std::function<bool(int row, int col, const QString& text)>;
+    using EnterHandler = std::function<void(int row, int col, const QString& text)>;
 
     GridEditing(DataGrid* grid, CharRule accepts, EnterHandler onEnter = {});
 

@@ -39,8 +39,10 @@ void ResetAnalysis()
 
 SaveAnswer PromptSaveChanges()
 {
-    // A value still being typed is a change too.
-    DataGrid::CommitAllPendingEdits();
+    // A value still being typed is a change too; one refused keeps the keyboard in its cell,
+    // and the command that asked stops there.
+    if (!DataGrid::CommitAllPendingEdits())
+        return SaveAnswer::Cancel;
     const AnalysisFile& file = AnalysisState::Get().analysisFile;
     if (!file.modified)
         return SaveAnswer::NothingToSave;

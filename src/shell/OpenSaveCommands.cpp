@@ -216,9 +216,8 @@ bool OpenAnalysis(const QString& path)
 bool SaveAnalysis(const QString& path)
 {
     // A value still being typed belongs in the saved file, and so does what a page
-    // shows but has not stored yet.
-    DataGrid::CommitAllPendingEdits();
-    if (!StoreFormsBeforeSave())
+    // shows but has not stored yet. One refused stops the save, with the keyboard in its cell.
+    if (!DataGrid::CommitAllPendingEdits() || !StoreFormsBeforeSave())
         return false;
     AnalysisState& state = AnalysisState::Get();
     if (const SaveResult target = CheckSaveTarget(path); !target.saved) {
@@ -301,6 +300,9 @@ bool SaveAnalysis(const QString& path)
 
 bool SaveAnalysisAs()
 {
+    // A refused entry stops the save before a name is asked for.
+    if (!DataGrid::CommitAllPendingEdits())
+        return false;
     // The analysis's own name is suggested, in the folder used last.
     const QString path = FileDialog::GetSaveFileName(QStringLiteral("Save As"),
                                                      QStringLiteral("ZLK Files (*.zlk)|*.zlk|All files(*.*)|*.*"),

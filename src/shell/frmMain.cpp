@@ -370,8 +370,12 @@ void frmMain::mnuFileExit_Click()
 void frmMain::closeEvent(QCloseEvent* event)
 {
     // The pages close before the save prompt; what they show is stored first, so the
-    // prompt asks about it and its Yes saves it.
-    DataGrid::CommitAllPendingEdits();
+    // prompt asks about it and its Yes saves it. An entry refused keeps the window open, with
+    // the keyboard in its cell.
+    if (!DataGrid::CommitAllPendingEdits()) {
+        event->ignore();
+        return;
+    }
     Analysis::StoreFormsBeforeSave();
     if (!Forms::UnloadAllChildren()) {
         event->ignore();

@@ -14,12 +14,10 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QSqlRecord>
-#include <QStyledItemDelegate>
 
 ZELK_REGISTER_FORM(frmNEConc)
 
@@ -30,23 +28,25 @@ constexpr int kConcColumn = 2;
 const QString kMissing = QStringLiteral("Missing");
 const QString kUnableTitle = QStringLiteral("Unable to Process Values");
 
-// The concentration column's editor: only typing makes an edit. Tab while typing on the
-// last row goes on to Previous through the grid, unless the typed text is refused.
-class ConcentrationDelegate : public QStyledItemDelegate {
-public:
-    explicit ConcentrationDelegate(DataGrid* grid) : QStyledItemDelegate(grid), grid_(grid) {}
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        // A cell opened and left without typing is no edit, and is not checked.
-        if (const auto* line = qobject_cast<QLineEdit*>(editor); line && !line->isModified())
-            return;
-        grid_->itemDelegate()->setModelData(editor, model, index);
+// The rule of the concentration column: a concentration above 0 and up to 1000 mg/L.
+std::optional<NumberRule::Refusal> ConcentrationRefusal(const QString& text)
+{
+    switch (Tier1Concentration::CheckCell(text)) {
+    case Tier1Concentration::CellCheck::OutOfRange:
+        return NumberRule::Refusal{
+            QStringLiteral("You may not enter leachate concentrations less than zero or greater than 1000 mg/L."),
+            QStringLiteral("Invalid Entry"), MessageBox::Icon::Warning};
+    case Tier1Concentration::CellCheck::NotPositive:
+        return NumberRule::Refusal{QStringLiteral("You must enter a leachate concentration greater than zero."),
+                                   QStringLiteral("Invalid Entry"), MessageBox::Icon::Warning};
+    case Tier1Concentration::CellCheck::NotANumber:
+        return NumberRule::Refusal{QStringLiteral("Your entry cannot be interpreted as a number."),
+                                   QStringLiteral("Data Entry Error"), MessageBox::Icon::Warning};
+    case Tier1Concentration::CellCheck::Accepted:
+        break;
     }
-
-private:
-    DataGrid* grid_;
-};
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -73,7 +73,10 @@ frmNEConc::frmNEConc() : WizardPage(QStringLiteral("frmNEConc"), Placement::Foll
     // concentration, whose caption wraps at its blanks ("(mg/L)" whole).
     GridFit::Attach(ChemGrid, {20, 50, 30});
     ChemGrid->installEventFilter(this);
-    connect(ChemGrid, &DataGrid::BeforeUpdate, this, &frmNEConc::CheckEdit);
+    // An empty cell is refused too: every constituent needs a concentration above zero.
+    ChemGrid->SetNumberColumn(kConcColumn, {[](int, const QString& text, bool) { return ConcentrationRefusal(text); },
+                                            false});
+    connect(ChemGrid, &DataGrid::BeforeUpdate, this, &frmNEConc::ChemGrid_BeforeUpdate);
     // An accepted concentration goes to the table at once, so a save made while the
     // page is open holds what the user sees.
     connect(ChemGrid, &DataGrid::AfterUpdate, this, [this](int row, int col) {
@@ -83,7 +86,6 @@ frmNEConc::frmNEConc() : WizardPage(QStringLiteral("frmNEConc"), Placement::Foll
 
     NextButton = PageKit::MakeButton(this, QStringLiteral("NextButton"), QStringLiteral("&Next >>"));
     BackButton = PageKit::MakeButton(this, QStringLiteral("BackButton"), QStringLiteral("<< &Previous"));
-    ChemGrid->setItemDelegateForColumn(kConcColumn, new ConcentrationDelegate(ChemGrid));
     // Tab follows the screen: the grid, then Previous at the left and Next at the right.
     QWidget::setTabOrder(ChemGrid, BackButton);
     QWidget::setTabOrder(BackButton, NextButton);
@@ -148,32 +150,10 @@ bool frmNEConc::eventFilter(QObject* watched, QEvent* event)
     return WizardPage::eventFilter(watched, event);
 }
 
-void frmNEConc::CheckEdit(int, int col, const QString& oldText, const QString& newText, bool* cancel)
+void frmNEConc::ChemGrid_BeforeUpdate(int, int col, const QString& oldText, const QString& newText, bool*)
 {
-    if (col != kConcColumn)
-        return;
-    switch (Tier1Concentration::CheckCell(newText)) {
-    case Tier1Concentration::CellCheck::OutOfRange:
-        MessageBox::Show(
-            QStringLiteral("You may not enter leachate concentrations less than zero or greater than 1000 mg/L."),
-            MessageBox::Buttons::Ok, QStringLiteral("Invalid Entry"), MessageBox::Icon::Warning);
-        *cancel = true;
-        return;
-    case Tier1Concentration::CellCheck::NotPositive:
-        MessageBox::Show(QStringLiteral("You must enter a leachate concentration greater than zero."),
-                         MessageBox::Buttons::Ok, QStringLiteral("Invalid Entry"), MessageBox::Icon::Warning);
-        *cancel = true;
-        return;
-    case Tier1Concentration::CellCheck::NotANumber:
-        MessageBox::Show(QStringLiteral("Your entry cannot be interpreted as a number."), MessageBox::Buttons::Ok,
-                         QStringLiteral("Data Entry Error"), MessageBox::Icon::Warning);
-        *cancel = true;
-        return;
-    case Tier1Concentration::CellCheck::Accepted:
-        break;
-    }
     // A new concentration is an unsaved change of the analysis.
-    if (Tier1Concentration::Changes(oldText, newText))
+    if (col == kConcColumn && Tier1Concentration::Changes(oldText, newText))
         Analysis::MarkAnalysisChanged();
 }
 
@@ -283,7 +263,9 @@ void frmNEConc::StoreRow(int row)
 
 void frmNEConc::Next()
 {
-    ChemGrid->CommitPendingEdit();
+    // A concentration refused as its edit ended stays in its cell to be corrected.
+    if (!ChemGrid->CommitPendingEdit())
+        return;
     // Constituents the page could not show would go to the evaluation unchecked.
     if (!unread_.isEmpty()) {
         MessageBox::Show(QStringLiteral("The leachate concentrations could not be read from the analysis database, "
@@ -298,7 +280,8 @@ void frmNEConc::Next()
 
 void frmNEConc::Previous()
 {
-    ChemGrid->CommitPendingEdit();
+    if (!ChemGrid->CommitPendingEdit())
+        return;
     if (!Store(true))
         return;
     NavigateTo(QStringLiteral("frmNEChemList"));

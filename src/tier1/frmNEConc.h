@@ -23,7 +23,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void CheckEdit(int row, int col, const QString& oldText, const QString& newText, bool* cancel);
+    void ChemGrid_BeforeUpdate(int row, int col, const QString& oldText, const QString& newText, bool* cancel);
     void Activated(QMdiSubWindow* window);
     bool ChecksPass();
     bool Store(bool skipEmpty);

@@ -32,11 +32,21 @@ namespace {
 
 constexpr int kConcCol = 2;
 
-void ShowBadData()
+const NumberRule::Refusal kBadData{QStringLiteral("KRUVASK cannot process contaminants with leachate concentrations "
+                                                  "greater than 1000 mg/L.or less than or equal to 0"),
+                                   QStringLiteral("Bad Data"), MessageBox::Icon::Information};
+
+// The rule of the concentration column: a number the model can take, said as it is typed
+// and not first at Next ("1E400" is too large, not 0).
+std::optional<NumberRule::Refusal> ConcentrationRefusal(const QString& text)
 {
-    MessageBox::Show(QStringLiteral("KRUVASK cannot process contaminants with leachate concentrations "
-                                    "greater than 1000 mg/L.or less than or equal to 0"),
-                     MessageBox::Buttons::Ok, QStringLiteral("Bad Data"), MessageBox::Icon::Information);
+    const zelk::Display::TypedNumber conc = ChemList::ReadConcentration(text);
+    if (!conc.isNumber)
+        return NumberRule::Refusal{QStringLiteral("Your entry cannot be interpreted as a number."),
+                                   QStringLiteral("Data Entry Error"), MessageBox::Icon::Warning};
+    if (!ChemList::ConcentrationInRange(conc.value))
+        return kBadData;
+    return std::nullopt;
 }
 
 } // namespace
@@ -88,6 +98,7 @@ frmLAEChemList::frmLAEChemList() : WizardPage(QStringLiteral("frmLAEChemList"), 
     // Every character reaches the concentration cell, whose check says what is wrong with
     // the text: a letter dropped while typing would change the number without a word.
     new GridEditing(ChemGrid, [](int col, QChar) { return col == kConcCol; });
+    ChemGrid->SetNumberColumn(kConcCol, {[](int, const QString& text, bool) { return ConcentrationRefusal(text); }});
     connect(ChemGrid, &DataGrid::BeforeUpdate, this, &frmLAEChemList::ChemGrid_BeforeUpdate);
 
     cmdAddNew = PageKit::MakeButton(tab, QStringLiteral("cmdAddNew"), QStringLiteral("&Add New Constituent"));
@@ -219,28 +230,10 @@ void frmLAEChemList::Remove()
         ChemGrid->removeRow(*row);
 }
 
-void frmLAEChemList::ChemGrid_BeforeUpdate(int, int col, const QString& oldText, const QString& newText,
-                                           bool* cancel)
+void frmLAEChemList::ChemGrid_BeforeUpdate(int, int col, const QString& oldText, const QString& newText, bool*)
 {
-    if (col != kConcCol || newText.isEmpty())
-        return;
-    const zelk::Display::TypedNumber conc = ChemList::ReadConcentration(newText);
-    if (!conc.isNumber) {
-        MessageBox::Show(QStringLiteral("Your entry cannot be interpreted as a number."), MessageBox::Buttons::Ok,
-                         QStringLiteral("Data Entry Error"), MessageBox::Icon::Warning);
-        editRefused_ = true;
-        *cancel = true;
-        return;
-    }
-    // Said where it is typed, not first at Next: "1E400" is too large, not 0.
-    if (!ChemList::ConcentrationInRange(conc.value)) {
-        ShowBadData();
-        editRefused_ = true;
-        *cancel = true;
-        return;
-    }
-    editRefused_ = false;
-    if (newText != oldText)
+    // Emptying a concentration is no change until Next asks for one.
+    if (col == kConcCol && !newText.isEmpty() && newText != oldText)
         Analysis::MarkAnalysisChanged();
 }
 
@@ -281,12 +274,9 @@ bool frmLAEChemList::StoreBeforeSave()
 void frmLAEChemList::Next()
 {
     SSTab1->SetCurrentTabSilently(2);
-    editRefused_ = false;
-    ChemGrid->CommitPendingEdit();
-    if (editRefused_) {
-        editRefused_ = false;
+    // A concentration refused as its edit ended stays in its cell to be corrected.
+    if (!ChemGrid->CommitPendingEdit())
         return;
-    }
     if (ChemGrid->Rows() == 0) {
         MessageBox::Show(QStringLiteral("You must select at least one constituent before proceeding."),
                          MessageBox::Buttons::Ok, QStringLiteral("No Chemicals Selected"),
@@ -303,7 +293,7 @@ void frmLAEChemList::Next()
         const std::optional<double> typed = ChemList::ReadConcentration(ChemGrid->CellText(row, kConcCol)).value;
         if (!ChemList::ConcentrationInRange(typed)) {
             ChemGrid->SetCellStyle(row, kConcCol, QStringLiteral("Missing"));
-            ShowBadData();
+            kBadData.Show();
             return;
         }
         const Db::RowSet chemical =
@@ -344,8 +334,8 @@ void frmLAEChemList::Next()
 
 void frmLAEChemList::Previous()
 {
-    ChemGrid->CommitPendingEdit();
-    editRefused_ = false;
+    if (!ChemGrid->CommitPendingEdit())
+        return;
     if (ChemGrid->Rows() > 0 && !Store(false))
         return;
     const AnalysisState& state = AnalysisState::Get();

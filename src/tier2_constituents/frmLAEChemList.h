@@ -58,5 +58,4 @@ private:
     // Why the stored list could not be read: the grid then cannot replace it.
     QString unread_;
     bool optionsArmed_ = false;
-    bool editRefused_ = false;
 };

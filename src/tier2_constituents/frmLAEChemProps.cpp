@@ -126,6 +126,13 @@ frmLAEChemProps::frmLAEChemProps() : WizardPage(QStringLiteral("frmLAEChemProps"
     UDPropsGrid->setWordWrap(true);
     UDPropsGrid->horizontalHeader()->setStretchLastSection(true);
     UDPropsGrid->viewport()->installEventFilter(this);
+    UDPropsGrid->SetNumberColumn(kValueCol, {[](int row, const QString& text, bool) -> std::optional<NumberRule::Refusal> {
+        const auto refusal = ChemProps::CheckTypedValue(row, text);
+        if (!refusal)
+            return std::nullopt;
+        return NumberRule::Refusal{refusal->text, refusal->title,
+                                   refusal->exclamation ? MessageBox::Icon::Warning : MessageBox::Icon::Information};
+    }});
     connect(UDPropsGrid, &DataGrid::BeforeUpdate, this, &frmLAEChemProps::UDPropsGrid_BeforeUpdate);
 
     Label3 = MakeLabel(tab, QStringLiteral("Label3"),
@@ -347,15 +354,8 @@ void frmLAEChemProps::UDPropsGrid_BeforeUpdate(int row, int col, const QString&,
         SetCellValue(UDPropsGrid, row, col, std::nullopt);
         return;
     }
-    if (const auto refusal = ChemProps::CheckTypedValue(row, newText)) {
-        MessageBox::Show(refusal->text, MessageBox::Buttons::Ok, refusal->title,
-                         refusal->exclamation ? MessageBox::Icon::Warning : MessageBox::Icon::Information);
-        // Not a number or out of bounds: the cell keeps the value it had, and the typed text
-        // stays in its editor, to be corrected there or given up by Esc.
-        *cancel = true;
-        return;
-    }
-    // The cell shows the number formatted and keeps it whole behind the text.
+    // Only a number the column's rule took comes here. The cell shows it formatted and keeps
+    // it whole behind the text.
     const double typed = zelk::Display::ReadTypedNumber(newText).value.value_or(0.0);
     *cancel = true;
     UDPropsGrid->SetCellText(row, col, zelk::Display::FormatValue(static_cast<float>(typed)));

@@ -300,7 +300,11 @@ void InfiltrationPage::SetMode(int mode)
 
 void InfiltrationPage::SwitchPage(int mode, const QString& targetForm)
 {
-    BeforeLeaving();
+    // A rate refused as its edit ended keeps the page, and the option that chose it.
+    if (!BeforeLeaving()) {
+        (mode == 0 ? optYes : optNo)->setChecked(true);
+        return;
+    }
     StoreGeometryOnly();
     SetMode(mode);
     const QString city = lblCity->text();
@@ -424,7 +428,7 @@ bool InfiltrationPage::StoreBeforeSave()
 
 void InfiltrationPage::OnPrevious()
 {
-    if (!StoreBeforeSave()) {
+    if (!BeforeLeaving() || !StoreBeforeSave()) {
         SSTab1->SetCurrentTabSilently(2);
         return;
     }

@@ -54,7 +54,7 @@ protected:
     virtual void AfterSoilChoice() = 0;
     virtual void AfterCityList() = 0;
     // Before the page is left by any route (an open edit is committed); false when a check
-    // refused the edit, which Next does not pass.
+    // refused the edit, which stops Next, Previous and the switch to another page.
     virtual bool BeforeLeaving() { return true; }
 
     // Stores the computed rates, refreshes the grids and tells the user what Infil lacks.

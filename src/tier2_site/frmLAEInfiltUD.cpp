@@ -46,11 +46,16 @@ frmLAEInfiltUD::frmLAEInfiltUD()
     InfilGrid->SetColumnLocked(kCaptionCol, true);
     InfilGrid->horizontalHeader()->setSectionResizeMode(kCaptionCol, QHeaderView::Stretch);
     InfilGrid->horizontalHeader()->setSectionResizeMode(kSourceCol, QHeaderView::Stretch);
-    // The rate cell takes the characters of a written number, whose check says what is wrong
-    // with the text; the data source any text.
-    new GridEditing(InfilGrid, [](int col, QChar c) {
-        return col == kSourceCol || (col == kRateCol && AcceptsNumberChar(c));
-    });
+    // The rate is one number: "0.2.5" or "1e-3e2" is refused, not read as its front, and
+    // "1E-400" as the number it is, not stored as 0.
+    new GridEditing(InfilGrid, [](int col, QChar) { return col == kSourceCol || col == kRateCol; });
+    InfilGrid->SetNumberColumn(kRateCol, {[](int, const QString& text, bool) -> std::optional<NumberRule::Refusal> {
+        const std::optional<double> rate = zelk::Display::ReadTypedNumber(text).value;
+        if (rate && !OutOfBounds(*rate))
+            return std::nullopt;
+        return NumberRule::Refusal{QStringLiteral("Only infiltration values between 0 and 10 are allowed."),
+                                   QStringLiteral("Outside Program Bounds"), MessageBox::Icon::Information};
+    }});
     auto* layout = new QVBoxLayout(Frame3);
     layout->addWidget(InfilGrid);
     AskFullHeight(InfilGrid);
@@ -124,22 +129,8 @@ void frmLAEInfiltUD::StoreSiteSpecific(const QString& column, const QVariant& va
 void frmLAEInfiltUD::OnBeforeUpdate(int, int col, const QString& oldText, const QString& newText, bool* cancel)
 {
     // An editor closed unchanged keeps the stored value, not the rounded text it showed.
-    if (col == kCaptionCol || newText == oldText) {
+    if (col == kCaptionCol || newText == oldText)
         *cancel = true;
-        return;
-    }
-    if (col != kRateCol || newText.trimmed().isEmpty())
-        return;
-    // A rate is one number: "0.2.5" or "1e-3e2" is refused, not read as its front.
-    // "1E-400" is refused as the number it is, not stored as 0.
-    const std::optional<double> rate = zelk::Display::ReadTypedNumber(newText).value;
-    if (!rate || OutOfBounds(*rate)) {
-        MessageBox::Show(QStringLiteral("Only infiltration values between 0 and 10 are allowed."),
-                         MessageBox::Buttons::Ok, QStringLiteral("Outside Program Bounds"),
-                         MessageBox::Icon::Information);
-        // The grid keeps the text in the rate cell's editor and the keyboard there.
-        *cancel = true;
-    }
 }
 
 void frmLAEInfiltUD::OnAfterUpdate(int row, int col)

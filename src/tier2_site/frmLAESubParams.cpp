@@ -87,11 +87,15 @@ frmLAESubParams::frmLAESubParams() : WizardPage(QStringLiteral("frmLAESubParams"
     SubsurfaceGrid_->SetColumnWidthTwips(kDefaultCol, 1100);
     SubsurfaceGrid_->SetColumnWidthTwips(kValueCol, 1100);
     SubsurfaceGrid_->horizontalHeader()->setStretchLastSection(true);
-    editing_ = new GridEditing(SubsurfaceGrid_, [](int col, QChar c) {
-        if (col == kValueCol)
-            return AcceptsNumberChar(c);
-        return col == kSourceCol;
-    });
+    editing_ = new GridEditing(SubsurfaceGrid_, [](int col, QChar) { return col == kValueCol || col == kSourceCol; });
+    // A value is one number that the model takes: "1.2.3" is no 1.2, and one that no double
+    // holds ("1E-400", "1E400") or too large for single precision is no number either.
+    SubsurfaceGrid_->SetNumberColumn(kValueCol, {[](int, const QString& text, bool) -> std::optional<NumberRule::Refusal> {
+        const std::optional<double> value = zelk::Display::ReadTypedNumber(text).value;
+        if (value && std::fabs(*value) <= FLT_MAX)
+            return std::nullopt;
+        return NumberRule::Refusal{QStringLiteral("Please enter a valid entry for this parameter")};
+    }});
     connect(SubsurfaceGrid_, &DataGrid::BeforeUpdate, this, &frmLAESubParams::SubsurfaceGrid_BeforeUpdate);
     connect(SubsurfaceGrid_, &DataGrid::AfterUpdate, this, &frmLAESubParams::SubsurfaceGrid_AfterUpdate);
     connect(SubsurfaceGrid_, &QTableWidget::currentCellChanged, this, &frmLAESubParams::SubsurfaceGrid_CellChanged);
@@ -176,24 +180,13 @@ void frmLAESubParams::EnvironmentChosen(int index)
     AnalysisState::Get().aquiferIndex = index;
 }
 
-void frmLAESubParams::SubsurfaceGrid_BeforeUpdate(int, int col, const QString& oldText, const QString& newText,
+void frmLAESubParams::SubsurfaceGrid_BeforeUpdate(int, int, const QString& oldText, const QString& newText,
                                                   bool* cancel)
 {
     // Committing an unchanged cell keeps the full-precision value behind its shown text.
     if (newText == oldText) {
         *cancel = true;
         return;
-    }
-    // Refused before the cell is rewritten with its formatted number: "1.2.3" is no 1.2, and
-    // one that no double holds ("1E-400", "1E400") or too large for the model is no number
-    // either. The refused text stays in its editor and the cell keeps what it held.
-    if (col == kValueCol && !newText.trimmed().isEmpty()) {
-        const std::optional<double> value = zelk::Display::ReadTypedNumber(newText).value;
-        if (!value || std::fabs(*value) > FLT_MAX) {
-            *cancel = true;
-            MessageBox::Show(QStringLiteral("Please enter a valid entry for this parameter"));
-            return;
-        }
     }
     if (loaded_)
         Analysis::MarkAnalysisChanged();

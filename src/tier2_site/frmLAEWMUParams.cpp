@@ -13,11 +13,9 @@
 #include "tier2_site/SiteChecks.h"
 #include "tier2_site/SiteGridEditing.h"
 
-#include <QApplication>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -60,12 +58,13 @@ Db::Lookup<Analysis::ParameterLimits> DistanceLimits()
 }
 
 // A limit that could not be read is not one that is kept.
-void ShowUnreadLimits(const QString& label, const QString& reason)
+NumberRule::Refusal UnreadLimits(const QString& label, const QString& reason)
 {
-    MessageBox::ShowFailure(QStringLiteral("The limits of '") + label +
-                                QStringLiteral("' could not be read from the analysis database, so the value "
-                                               "cannot be checked."),
-                            reason);
+    return NumberRule::Refusal(QStringLiteral("The limits of '") + label +
+                                   QStringLiteral("' could not be read from the analysis database, so the value "
+                                                  "cannot be checked.\r\n\r\n") +
+                                   reason,
+                               QString(), MessageBox::Icon::Critical);
 }
 
 } // namespace
@@ -104,23 +103,14 @@ frmLAEWMUParams::frmLAEWMUParams() : WizardPage(QStringLiteral("frmLAEWMUParams"
     LPGrid_->SetColumnWidthTwips(1, 1300);
     LPGrid_->horizontalHeader()->setStretchLastSection(true);
     editing_ = new GridEditing(
-        LPGrid_,
-        [](int col, QChar c) {
-            if (col == kValueCol)
-                return AcceptsNumberChar(c);
-            return col == kSourceCol && AcceptsSourceChar(c);
-        },
-        [this](int row, int col, const QString& text) { return LPGrid_Enter(row, col, text); });
+        LPGrid_, [](int col, QChar c) { return col == kValueCol || (col == kSourceCol && AcceptsSourceChar(c)); },
+        [this](int row, int col, const QString&) { LPGrid_Enter(row, col); });
+    LPGrid_->SetNumberColumn(kValueCol, {[this](int row, const QString& text, bool focusLost) {
+        return ValueRefusal(row, text, focusLost);
+    }});
     connect(LPGrid_, &DataGrid::BeforeUpdate, this, &frmLAEWMUParams::LPGrid_BeforeUpdate);
     connect(LPGrid_, &DataGrid::AfterUpdate, this, &frmLAEWMUParams::LPGrid_AfterUpdate);
     connect(LPGrid_, &QTableWidget::currentCellChanged, this, &frmLAEWMUParams::LPGrid_CellChanged);
-    focusWatch_ = connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        const auto inGrid = [this](QWidget* w) { return w && (w == LPGrid_ || LPGrid_->isAncestorOf(w)); };
-        // Only a move to another control of this page counts (a message box taking the
-        // focus does not); Next checks every row itself, so it is left to do so.
-        if (inGrid(old) && now && isAncestorOf(now) && !inGrid(now) && now != NextButton_)
-            LPGrid_LostFocus();
-    });
 
     DefaultsButton_ = new QPushButton(QStringLiteral("Apply &Defaults"), this);
     DefaultsButton_->setObjectName(QStringLiteral("DefaultsButton"));
@@ -145,8 +135,6 @@ frmLAEWMUParams::frmLAEWMUParams() : WizardPage(QStringLiteral("frmLAEWMUParams"
 
 frmLAEWMUParams::~frmLAEWMUParams()
 {
-    // The focus moves while the controls go; nothing of this page may answer then.
-    disconnect(focusWatch_);
     cboDISW_->lineEdit()->removeEventFilter(this);
 }
 
@@ -228,34 +216,12 @@ void frmLAEWMUParams::SetValueCell(int row, std::optional<double> value, const Q
     SetCellValue(LPGrid_, row, kValueCol, value);
 }
 
-void frmLAEWMUParams::LPGrid_BeforeUpdate(int row, int col, const QString& oldText, const QString& newText,
-                                          bool* cancel)
+void frmLAEWMUParams::LPGrid_BeforeUpdate(int, int, const QString& oldText, const QString& newText, bool* cancel)
 {
     // Committing an unchanged cell keeps the full-precision value behind its shown text.
     if (newText == oldText) {
         *cancel = true;
         return;
-    }
-    // A value is checked as the cell is left, before it takes the cell's place: a refused one
-    // stays in its editor to be corrected, and Esc gives the value back that the cell held, so
-    // neither the cell nor a save ever holds it.
-    if (col == kValueCol && loaded_ && !newText.trimmed().isEmpty()) {
-        const QWidget* focus = QApplication::focusWidget();
-        const bool focusLost = focus && isAncestorOf(focus) && focus != LPGrid_ && !LPGrid_->isAncestorOf(focus);
-        checkingEdit_ = true;
-        const bool passed = CheckValueCell(row, focusLost ? CheckMode::FocusLost : CheckMode::CursorLeft, &newText);
-        checkingEdit_ = false;
-        if (!passed) {
-            *cancel = true;
-            return;
-        }
-        // Shown through single precision, a larger number would read as infinity.
-        const std::optional<double> value = zelk::Display::ReadTypedNumber(newText).value;
-        if (!IsAreaRow(row) && value && std::fabs(*value) > FLT_MAX) {
-            MessageBox::Show(QStringLiteral("Please enter a valid entry for this parameter"));
-            *cancel = true;
-            return;
-        }
     }
     if (loaded_)
         Analysis::MarkAnalysisChanged();
@@ -265,7 +231,7 @@ void frmLAEWMUParams::LPGrid_AfterUpdate(int row, int col)
 {
     if (col != kValueCol)
         return;
-    // Only an empty text or a number the check took comes here.
+    // Only an empty text or a number the column's rule took comes here.
     const QString text = LPGrid_->CellText(row, kValueCol);
     const std::optional<double> typed =
         text.isEmpty() ? std::nullopt : zelk::Display::ReadTypedNumber(text).value;
@@ -274,8 +240,13 @@ void frmLAEWMUParams::LPGrid_AfterUpdate(int row, int col)
         return;
     }
     const double value = *typed;
-    // A value taken is no longer the one refused before it.
+    // A value taken is no longer the one refused before it, and a changed default needs a
+    // data source of its own.
     LPGrid_->SetCellStyle(row, kValueCol, QString());
+    const QString source = LPGrid_->CellText(row, kSourceCol);
+    const QString kept = Analysis::SourceAfterLimitsCheck(source, value, rows_.value(row).shippedValue);
+    if (kept != source)
+        LPGrid_->SetCellText(row, kSourceCol, kept);
     if (IsAreaRow(row)) {
         SetCellValue(LPGrid_, row, kValueCol, value);
         return;
@@ -284,114 +255,81 @@ void frmLAEWMUParams::LPGrid_AfterUpdate(int row, int col)
     SetValueCell(row, value, zelk::Display::FormatValue(static_cast<float>(value)));
 }
 
-void frmLAEWMUParams::LPGrid_CellChanged(int, int, int previousRow, int previousCol)
+std::optional<NumberRule::Refusal> frmLAEWMUParams::ValueRefusal(int row, const QString& text, bool focusLost) const
 {
-    if (!loaded_ || movingCursor_ || previousCol != kValueCol || previousRow < 0 || previousRow >= LPGrid_->Rows())
-        return;
-    if (LPGrid_->currentRow() == previousRow && LPGrid_->currentColumn() == previousCol)
-        return;
-    CheckValueCell(previousRow, CheckMode::CursorLeft);
+    const zelk::Display::TypedNumber typed = zelk::Display::ReadTypedNumber(text.trimmed());
+    if (!typed.isNumber)
+        return NumberRule::Refusal{QStringLiteral("Please enter a valid entry for this item")};
+    return LimitsRefusal(row, typed.value, focusLost);
 }
 
-void frmLAEWMUParams::LPGrid_LostFocus()
+std::optional<NumberRule::Refusal> frmLAEWMUParams::LimitsRefusal(int row, std::optional<double> value,
+                                                                 bool focusLost) const
 {
-    if (!loaded_ || LPGrid_->currentRow() < 0)
-        return;
-    CheckValueCell(LPGrid_->currentRow(), CheckMode::FocusLost);
-}
-
-bool frmLAEWMUParams::LPGrid_Enter(int row, int col, const QString&)
-{
-    // What the cell holds; an edit under way is checked as the grid stores it.
-    if (col == kValueCol)
-        return CheckValueCell(row, CheckMode::Enter);
-    return true;
-}
-
-void frmLAEWMUParams::RefuseCell(int row, bool takeFocus)
-{
-    // A refused edit stays in its editor, which the grid keeps open on the cell; the cell
-    // keeps a value that passed, and is not marked.
-    if (checkingEdit_)
-        return;
-    LPGrid_->SetCellStyle(row, kValueCol, QStringLiteral("Missing"));
-    movingCursor_ = true;
-    LPGrid_->setCurrentCell(row, kValueCol);
-    movingCursor_ = false;
-    // The new value is typed where the message points, over the refused text; an edit still
-    // open keeps its focus.
-    if (!takeFocus)
-        return;
-    const QWidget* focused = focusWidget();
-    if (!focused || (focused != LPGrid_ && !LPGrid_->isAncestorOf(focused)))
-        LPGrid_->setFocus();
-    LPGrid_->KeepEditingCell(row, kValueCol);
-}
-
-void frmLAEWMUParams::FocusFirstMarked(int col)
-{
-    movingCursor_ = true;
-    FocusFirstMarkedCell(LPGrid_, col);
-    movingCursor_ = false;
-}
-
-bool frmLAEWMUParams::CheckValueCell(int row, CheckMode mode, const QString* editingText)
-{
-    if (checking_)
-        return true;
-    checking_ = true;
-    const bool passed = CheckValueCellOnce(row, mode, editingText);
-    checking_ = false;
-    return passed;
-}
-
-bool frmLAEWMUParams::CheckValueCellOnce(int row, CheckMode mode, const QString* editingText)
-{
-    const QString text = (editingText ? *editingText : LPGrid_->CellText(row, kValueCol)).trimmed();
-    if (text.isEmpty())
-        return true;
-    const zelk::Display::TypedNumber typed = zelk::Display::ReadTypedNumber(text);
-    if (!typed.isNumber) {
-        MessageBox::Show(QStringLiteral("Please enter a valid entry for this item"));
-        RefuseCell(row, true);
-        return false;
-    }
-    std::optional<double> stored = editingText ? std::nullopt : CellValue(LPGrid_, row, kValueCol);
-    const std::optional<double> value = stored ? stored : typed.value;
     const QString label = LPGrid_->CellText(row, 0);
-
     const Db::RowSet bounds = Db::Rows(QStringLiteral("Select L.[Min] as MinValue, L.[Max] as MaxValue "
                                                       "from [LocationParameters] P inner join [Parameter Limits] L "
                                                       "on L.Parameter_ID = P.ID "
                                                       "where P.Parameter = ? and instr(P.WMU_Type, ?) > 0"),
                                        {label, AnalysisState::Get().wmuTypeCode});
-    if (bounds.Failed()) {
-        ShowUnreadLimits(label, bounds.Error());
-        RefuseCell(row, mode != CheckMode::FocusLost);
-        return false;
-    }
+    if (bounds.Failed())
+        return UnreadLimits(label, bounds.Error());
     if (!bounds.isEmpty() && !Db::IsNull(bounds.first(), QStringLiteral("MinValue")) &&
         !Db::IsNull(bounds.first(), QStringLiteral("MaxValue"))) {
         const double min = Analysis::RoundLimit(Db::Number(bounds.first(), QStringLiteral("MinValue")));
         const double max = Analysis::RoundLimit(Db::Number(bounds.first(), QStringLiteral("MaxValue")));
         // A number no double holds ("1E-400") lies outside the range, never at 0.
-        if (!value || Analysis::IsOutOfRange(*value, {min, max})) {
-            MessageBox::Show(Analysis::WmuRangeMessage(label, min, max, mode == CheckMode::FocusLost));
-            // Losing the focus lets it go where the user sent it.
-            RefuseCell(row, mode != CheckMode::FocusLost);
-            return false;
-        }
+        if (!value || Analysis::IsOutOfRange(*value, {min, max}))
+            return NumberRule::Refusal{Analysis::WmuRangeMessage(label, min, max, focusLost)};
     }
-    if (!value) {
-        MessageBox::Show(QStringLiteral("Please enter a valid entry for this item"));
-        RefuseCell(row, true);
-        return false;
-    }
-    const QString source = LPGrid_->CellText(row, kSourceCol);
-    const QString kept = Analysis::SourceAfterLimitsCheck(source, *value, rows_.value(row).shippedValue);
-    if (kept != source)
-        LPGrid_->SetCellText(row, kSourceCol, kept);
-    return true;
+    if (!value)
+        return NumberRule::Refusal{QStringLiteral("Please enter a valid entry for this item")};
+    // Shown through single precision, a larger number would read as infinity.
+    if (!IsAreaRow(row) && std::fabs(*value) > FLT_MAX)
+        return NumberRule::Refusal{QStringLiteral("Please enter a valid entry for this parameter")};
+    return std::nullopt;
+}
+
+bool frmLAEWMUParams::StoredValuePasses(int row)
+{
+    const QString text = LPGrid_->CellText(row, kValueCol);
+    if (text.trimmed().isEmpty())
+        return true;
+    std::optional<double> value = CellValue(LPGrid_, row, kValueCol);
+    if (!value)
+        value = zelk::Display::ReadTypedNumber(text.trimmed()).value;
+    const auto refusal = LimitsRefusal(row, value, false);
+    if (!refusal)
+        return true;
+    refusal->Show();
+    // The value to correct is where the message points.
+    LPGrid_->SetCellStyle(row, kValueCol, QStringLiteral("Missing"));
+    MoveCursor([this, row] { LPGrid_->setCurrentCell(row, kValueCol); });
+    LPGrid_->setFocus();
+    return false;
+}
+
+void frmLAEWMUParams::LPGrid_CellChanged(int row, int col, int previousRow, int previousCol)
+{
+    // A value the tables held, left unedited, is checked as the cursor leaves it; an edit was
+    // checked as it ended.
+    if (!loaded_ || movingCursor_ || previousCol != kValueCol || previousRow < 0 || previousRow >= LPGrid_->Rows() ||
+        (row == previousRow && col == previousCol))
+        return;
+    StoredValuePasses(previousRow);
+}
+
+void frmLAEWMUParams::MoveCursor(const std::function<void()>& move)
+{
+    movingCursor_ = true;
+    move();
+    movingCursor_ = false;
+}
+
+void frmLAEWMUParams::LPGrid_Enter(int row, int col)
+{
+    if (col == kValueCol)
+        StoredValuePasses(row);
 }
 
 void frmLAEWMUParams::cboDISW_Chosen(int index)
@@ -408,19 +346,11 @@ void frmLAEWMUParams::cboDISW_Chosen(int index)
 
 bool frmLAEWMUParams::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == cboDISW_->lineEdit()) {
-        if (event->type() == QEvent::KeyPress) {
-            // A distance typed is the number typed: "360.5" is not 3605 m. What is no number is
-            // refused when the page is left by Next.
-            const auto* key = static_cast<QKeyEvent*>(event);
-            const QString text = key->text();
-            if (!text.isEmpty() && text.at(0).unicode() >= 0x20 && !AcceptsNumberChar(text.at(0)) && !IsShortcut(key))
-                return true;
-        } else if (event->type() == QEvent::FocusOut &&
-                   static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason) {
-            cboDISW_LostFocus();
-        }
-    }
+    // Every character reaches the distance, so that the text is the one typed ("360.5" is not
+    // 3605 m); what is no number is refused when the page is left by Next.
+    if (watched == cboDISW_->lineEdit() && event->type() == QEvent::FocusOut &&
+        static_cast<QFocusEvent*>(event)->reason() != Qt::PopupFocusReason)
+        cboDISW_LostFocus();
     return WizardPage::eventFilter(watched, event);
 }
 
@@ -434,7 +364,7 @@ void frmLAEWMUParams::cboDISW_LostFocus()
         return;
     const Db::Lookup<Analysis::ParameterLimits> limits = DistanceLimits();
     if (limits.failed) {
-        ShowUnreadLimits(kDistanceLabel, limits.error);
+        UnreadLimits(kDistanceLabel, limits.error).Show();
         cboDISW_->setFocus();
         return;
     }
@@ -470,7 +400,7 @@ bool frmLAEWMUParams::TakeTypedDistance(bool checkLimits)
     if (checkLimits) {
         const Db::Lookup<Analysis::ParameterLimits> limits = DistanceLimits();
         if (limits.failed) {
-            ShowUnreadLimits(kDistanceLabel, limits.error);
+            UnreadLimits(kDistanceLabel, limits.error).Show();
             cboDISW_->setFocus();
             return false;
         }
@@ -608,12 +538,12 @@ void frmLAEWMUParams::NextButton_Click()
         stayHere();
         MessageBox::Show(QStringLiteral("You must enter values for all WMU parameters."), MessageBox::Buttons::Ok,
                          QStringLiteral("Missing Data"), MessageBox::Icon::Information);
-        FocusFirstMarked(kValueCol);
+        MoveCursor([this] { FocusFirstMarkedCell(LPGrid_, kValueCol); });
         return;
     }
-    // A value the limits refuse must not pass by a click on Next.
+    // A value read from the tables that the limits refuse must not pass by a click on Next.
     for (int r = 0; r < LPGrid_->Rows(); ++r) {
-        if (!CheckValueCell(r, CheckMode::Next)) {
+        if (!StoredValuePasses(r)) {
             stayHere();
             return;
         }
@@ -622,7 +552,7 @@ void frmLAEWMUParams::NextButton_Click()
         stayHere();
         MessageBox::Show(QStringLiteral("Justification is required for all parameters."), MessageBox::Buttons::Ok,
                          QStringLiteral("Missing Justification"), MessageBox::Icon::Information);
-        FocusFirstMarked(kSourceCol);
+        MoveCursor([this] { FocusFirstMarkedCell(LPGrid_, kSourceCol); });
         return;
     }
 

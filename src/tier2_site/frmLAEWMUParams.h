@@ -1,9 +1,11 @@
 #pragma once
 
+#include "platform/NumberCell.h"
 #include "shell/WizardPage.h"
 
 #include <QList>
 
+#include <functional>
 #include <optional>
 
 class DataGrid;
@@ -33,8 +35,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum class CheckMode { CursorLeft, FocusLost, Enter, Next };
-
     struct ParameterRow {
         int id = 0;
         QString label;
@@ -44,14 +44,15 @@ private:
     void LPGrid_BeforeUpdate(int row, int col, const QString& oldText, const QString& newText, bool* cancel);
     void LPGrid_AfterUpdate(int row, int col);
     void LPGrid_CellChanged(int row, int col, int previousRow, int previousCol);
-    void LPGrid_LostFocus();
-    bool LPGrid_Enter(int row, int col, const QString& text);
-    // The limits check of one value cell; false (after its message) when refused.
-    bool CheckValueCell(int row, CheckMode mode, const QString* editingText = nullptr);
-    bool CheckValueCellOnce(int row, CheckMode mode, const QString* editingText);
-    void RefuseCell(int row, bool takeFocus);
-    // After a message of Next: the first marked cell of the column takes the focus.
-    void FocusFirstMarked(int col);
+    // Enter on a value cell with no edit open checks what the cell holds.
+    void LPGrid_Enter(int row, int col);
+    // The value column's rule: a number within the row's limits.
+    std::optional<NumberRule::Refusal> ValueRefusal(int row, const QString& text, bool focusLost) const;
+    std::optional<NumberRule::Refusal> LimitsRefusal(int row, std::optional<double> value, bool focusLost) const;
+    // The limits check of what a value cell holds, which may have come from the tables; false
+    // (after its message, with the cell marked and current) when refused.
+    bool StoredValuePasses(int row);
+    void MoveCursor(const std::function<void()>& move);
 
     void cboDISW_Chosen(int index);
     void cboDISW_LostFocus();
@@ -85,13 +86,11 @@ private:
     QPushButton* BackButton_;
     QPushButton* NextButton_;
 
-    QMetaObject::Connection focusWatch_;
     QList<ParameterRow> rows_;
     bool isSurfaceImpoundment_ = false;
     bool listEntrySelected_ = false;
     bool loaded_ = false;
+    // The page moves the cursor itself, to a value refused or a cell marked: the move checks
+    // nothing.
     bool movingCursor_ = false;
-    bool checking_ = false;
-    // The check runs on a text being typed, before it reaches the cell.
-    bool checkingEdit_ = false;
 };

@@ -13,10 +13,12 @@
 #include "support/TestProgramFolder.h"
 #include "support/UnreadableRows.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QTest>
@@ -244,6 +246,8 @@ TEST_F(NewConstituent, PropertyLabelsKeepTheirUnitsWhole)
     }
 }
 
+// Every character typed into a value cell reaches it; a text that is no value of its row is
+// refused when the edit ends, and the editor keeps it to be corrected or given up by Esc.
 TEST_F(NewConstituent, KeyRulesPerRow)
 {
     OpenDataPage();
@@ -252,20 +256,36 @@ TEST_F(NewConstituent, KeyRulesPerRow)
         int row;
         const char* keys;
         const char* taken;
+        bool refused;
     } cases[] = {
-        {true, 0, "12", "<no editor>"},     // the CAS number is settled
-        {true, 1, "ab", "<no editor>"},     // and so is the name
-        // Letters other than the exponent's E are dropped in the upper grid; every character of
-        // a written number reaches the cell, the signs of a value and of its exponent too.
-        {true, 2, "1a2.5x", "12.5"},
-        {true, 3, "1.5E-02", "1.5E-02"},
-        {true, 4, "-1a.5", "-1.5"},
-        {true, 10, "2.5e+3", "2.5e+3"},
-        {false, 2, "5.55E-03", "5.55E-03"},
+        {true, 0, "12", "<no editor>", false},   // the CAS number is settled
+        {true, 1, "ab", "<no editor>", false},   // and so is the name
+        {true, 2, "1a2.5x", "1a2.5x", true},
+        {true, 2, "1/2", "1/2", true},
+        {true, 2, "12.5", "12.5", false},
+        {true, 3, "1.5E-02", "1.5E-02", false},
+        {true, 4, "-1a.5", "-1a.5", true},
+        {true, 10, "2.5e+3", "2.5e+3", false},
+        {false, 0, "abc", "abc", true},
+        {false, 2, "5.55E-03", "5.55E-03", false},
     };
-    for (const auto& c : cases)
-        EXPECT_EQ(Type(c.physical ? Physical() : Chemical(), c.row, c.keys).toStdString(), c.taken)
-            << c.row << " " << c.keys;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.row) + " " + c.keys);
+        DataGrid* grid = c.physical ? Physical() : Chemical();
+        Boxes::Clear();
+        if (c.refused)
+            Boxes::QueueAnswer(Answer::Ok);
+        EXPECT_EQ(Type(grid, c.row, c.keys).toStdString(), c.taken);
+        if (!c.refused)
+            continue;
+        EXPECT_EQ(LastTitle(), "Invalid Data");
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && grid->isAncestorOf(editor));
+        EXPECT_EQ(editor->text().toStdString(), c.keys);
+        QTest::keyClick(editor, Qt::Key_Escape);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(grid->CellText(c.row, 1), "");
+    }
 
     Physical()->setFocus();
     Physical()->setCurrentCell(3, 2);
@@ -466,10 +486,33 @@ TEST_F(NewConstituent, AnsweringNoStoresOnlyWhatCountsAndLeavesTheGrid)
     EXPECT_TRUE(ListShown());
 }
 
-TEST_F(NewConstituent, CancelAndTheCloseBoxShowTheListAgainAndStoreNothing)
+// Cancel and the close box ask before what was entered is discarded, and keep the page unless
+// the answer is to discard it (the question's Enter and Esc keep it); closed, the page shows the
+// list again and stores nothing.
+TEST_F(NewConstituent, CancelAndTheCloseBoxAskBeforeDiscardingAndStoreNothing)
 {
     OpenDataPage();
+    page_->FrameWindow()->close();
+    EXPECT_EQ(Forms::Find("frmNewChem2"), nullptr) << "nothing entered, nothing asked";
+    EXPECT_TRUE(ListShown());
+
+    OpenDataPage();
     Enter(Chemical(), 0, "0.1", kMcl);
+    QString keeps;
+    Boxes::QueueAnswer(Answer::No, [&keeps] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        const QAbstractButton* no = box->button(QMessageBox::No);
+        const bool enterKeeps = box->defaultButton() == no;
+        QTest::keyClick(box, Qt::Key_Escape);
+        keeps = enterKeeps && box->clickedButton() == no ? no->text() : QStringLiteral("not both");
+    });
+    Child<QPushButton>("frmNewChem2", "cmdCancel")->click();
+    EXPECT_EQ(LastTitle(), "Discard New Constituent?");
+    EXPECT_EQ(keeps, "&Keep Editing") << "Esc and Enter in the question keep the page";
+    ASSERT_EQ(Forms::Find("frmNewChem2"), page_);
+    EXPECT_EQ(Chemical()->CellText(0, 1), "0.1");
+    Boxes::QueueAnswer(Answer::Yes);
     Child<QPushButton>("frmNewChem2", "cmdCancel")->click();
     EXPECT_EQ(Forms::Find("frmNewChem2"), nullptr);
     EXPECT_TRUE(ListShown());
@@ -477,8 +520,10 @@ TEST_F(NewConstituent, CancelAndTheCloseBoxShowTheListAgainAndStoreNothing)
     OpenDataPage();
     EXPECT_FALSE(ListShown());
     EXPECT_EQ(Chemical()->CellText(0, 1), "") << "each opening empties the entries";
+    ChooseSource(Physical(), 0, kMcl);
+    Boxes::QueueAnswer(Answer::Yes);
     page_->FrameWindow()->close();
-    EXPECT_EQ(Forms::Find("frmNewChem2"), nullptr);
+    EXPECT_EQ(Forms::Find("frmNewChem2"), nullptr) << "a source chosen is an entry too";
     EXPECT_TRUE(ListShown());
     EXPECT_EQ(Count("Select count(*) from [Chemical Data]"), 76);
     EXPECT_EQ(list_->lstMaster, QStringList{"as the page left it"});

@@ -1,6 +1,8 @@
 #include "keyboard/KeyboardFixture.h"
 #include "core/Database.h"
+#include "core/Display.h"
 #include "platform/DataGrid.h"
+#include "platform/FileDialog.h"
 #include "platform/GridEditing.h"
 #include "platform/MessageBox.h"
 #include "shell/AnalysisCommands.h"
@@ -94,8 +96,6 @@ protected:
     static constexpr Leave kTab{Qt::Key_Tab, Qt::NoModifier, "Tab"};
     static constexpr Leave kBacktab{Qt::Key_Backtab, Qt::ShiftModifier, "Shift+Tab"};
     static constexpr Leave kEnter{Qt::Key_Return, Qt::NoModifier, "Enter"};
-
-    static constexpr Leave kClick{Qt::Key_unknown, Qt::NoModifier, "a click on another cell"};
 
     // Types text into the cell as a user does, leaves it by the key, and answers the refusal.
     static void TypeRefusedAndLeave(DataGrid* grid, int row, int col, const QString& text, const Leave& leave)
@@ -196,6 +196,83 @@ TEST_F(RefusedEntries, AWmuValueThatIsNoNumberKeepsTheKeyboardInItsValueCell)
     }
 }
 
+// A landfill's area and depth refused by Enter, in the main window of either screen: the box is
+// shown once, the refused text stays in its editor, selected, with the keyboard, Esc gives back
+// the value the cell held, and a save stores that value, never the refused one.
+TEST_F(RefusedEntries, AWmuAreaOrDepthRefusedByEnterKeepsTheHeldValueForTheSave)
+{
+    AnalysisState& state = AnalysisState::Get();
+    state.currentTier = QStringLiteral("Tier 2");
+    state.wmuTypeCode = QStringLiteral("LF");
+    state.wmuTypeIndex = 0;
+    const struct {
+        const char* label;
+        const char* held;
+    } rows[] = {{"Area of landfill (m^2)", "20000"}, {"Depth of landfill (waste thickness) (m)", "4"}};
+    const char* const refused[] = {"5", "1E400", "-5", "9.9.9", "2E8"};
+    bool named = false;
+    for (const QSize size : {QSize(1366, 740), QSize(1024, 572)}) {
+        main_->resize(size);
+        ChildForm* page = Forms::Show(QStringLiteral("frmLAEWMUParams"));
+        ASSERT_NE(page, nullptr);
+        Settle();
+        auto* grid = page->findChild<DataGrid*>(QStringLiteral("LPGrid"));
+        for (const auto& r : rows) {
+            int row = 0;
+            while (row < grid->Rows() && grid->CellText(row, 0) != QLatin1String(r.label))
+                ++row;
+            ASSERT_LT(row, grid->Rows()) << r.label;
+            grid->setFocus(Qt::OtherFocusReason);
+            grid->setCurrentCell(row, 1);
+            Type(QString::fromLatin1(r.held));
+            Press(Qt::Key_Return);
+            grid->setCurrentCell(row, 2);
+            Type(QStringLiteral("site survey"));
+            Press(Qt::Key_Return);
+            const QString held = grid->CellText(row, 1);
+            const std::string here = "(" + std::to_string(row) + ", 1)";
+            for (const char* text : refused) {
+                if (QByteArray(text) == "5" && QByteArray(r.held) == "4")
+                    continue;   // a depth of 5 m is a depth
+                SCOPED_TRACE(QStringLiteral("%1x%2, %3: %4")
+                                 .arg(size.width()).arg(size.height()).arg(QString::fromLatin1(r.label))
+                                 .arg(QString::fromLatin1(text)).toStdString());
+                grid->setFocus(Qt::OtherFocusReason);
+                grid->setCurrentCell(row, 1);
+                Type(QString::fromLatin1(text));
+                MessageBox::Testing::Clear();
+                MessageBox::Testing::QueueAnswer(Answer::Ok);
+                Press(Qt::Key_Return);
+                ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+                const QString said = MessageBox::Testing::ShownBoxes().first().text;
+                EXPECT_TRUE(QByteArray(text) == "9.9.9" ? said == "Please enter a valid entry for this item"
+                                                        : said.contains(QStringLiteral("should lie between")))
+                    << said.toStdString();
+                EXPECT_EQ(KeyboardIn(grid), here + " [" + text + "]");
+                EXPECT_EQ(grid->CellText(row, 1), held);
+                Press(Qt::Key_Escape);
+                EXPECT_EQ(KeyboardIn(grid), here);
+                EXPECT_EQ(grid->CellText(row, 1), held);
+            }
+        }
+        if (!named)
+            FileDialog::Testing::QueueFileName(folder_->File(QStringLiteral("wmu.zlk")));
+        named = true;
+        MessageBox::Testing::Clear();
+        Press(Qt::Key_S, Qt::ControlModifier);
+        ASSERT_FALSE(AnalysisState::Get().analysisFile.untitled);
+        for (const auto& r : rows)
+            EXPECT_EQ(Db::Scalar(QStringLiteral("Select ent_value from [LocationParameters] "
+                                                "where Parameter = ? and instr(WMU_Type, 'LF') > 0"),
+                                 {QString::fromLatin1(r.label)})
+                          .toDouble(),
+                      QByteArray(r.held).toDouble())
+                << r.label;
+        page->Unload();
+        Settle();
+    }
+}
+
 // The new-constituent page opens with the keyboard on the first property that takes typing,
 // Molecular Weight, and Tab goes through every property of the grid before it leaves; Shift+Tab
 // comes back onto a cell that takes an entry, never the settled name.
@@ -230,8 +307,47 @@ TEST_F(RefusedEntries, TheNewConstituentPageTakesTypingWhereItOpensAndTabReaches
     const QTableWidgetItem* landed = physical->item(physical->currentRow(), physical->currentColumn());
     EXPECT_TRUE(landed && (landed->flags() & Qt::ItemIsEditable))
         << "Shift+Tab lands on the settled cell " << KeyboardIn(physical);
+    MessageBox::Testing::QueueAnswer(Answer::Yes);   // discard what was typed
     page->Unload();
     Settle();
+}
+
+// A value beyond its bounds is refused as its edit ends, not at a key on the way, and Esc gives
+// back the value the cell held; Esc once more asks before the constituent is discarded, and Esc
+// in that question keeps it.
+TEST_F(RefusedEntries, EscGivesBackTheHeldValueAndAsksBeforeTheConstituentIsDiscarded)
+{
+    ChildForm* page = OpenNewConstituentPage();
+    ASSERT_NE(page, nullptr);
+    auto* physical = page->findChild<DataGrid*>(QStringLiteral("NewChemGrid_Physical"));
+    ASSERT_EQ(KeyboardIn(physical), "(2, 1)");
+    Type(QStringLiteral("78"));
+    Press(Qt::Key_Return);
+    MessageBox::Testing::Clear();
+    Type(QStringLiteral("2E10"));
+    EXPECT_TRUE(MessageBox::Testing::ShownBoxes().isEmpty()) << "nothing is said while typing";
+    EXPECT_EQ(KeyboardIn(physical), "(2, 1) 2E10");
+    MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Press(Qt::Key_Tab);
+    EXPECT_EQ(LastTitle(), "Invalid Input");
+    EXPECT_EQ(KeyboardIn(physical), "(2, 1) [2E10]");
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(KeyboardIn(physical), "(2, 1)");
+    EXPECT_EQ(physical->CellText(2, 1), "78");
+
+    MessageBox::Testing::QueueAnswer(Answer::No, [] { QTest::keyClick(QApplication::activeModalWidget(), Qt::Key_Escape); });
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(LastTitle(), "Discard New Constituent?");
+    ASSERT_EQ(Forms::Find(QStringLiteral("frmNewChem2")), page) << "Esc in the question keeps the page";
+    EXPECT_EQ(physical->CellText(2, 1), "78");
+    EXPECT_EQ(KeyboardIn(physical), "(2, 1)");
+
+    MessageBox::Testing::QueueAnswer(Answer::Yes);
+    Press(Qt::Key_Escape);
+    EXPECT_EQ(Forms::Find(QStringLiteral("frmNewChem2")), nullptr);
+    ChildForm* list = Forms::Find(QStringLiteral("frmLAEChemList"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible()) << "the list shows again";
 }
 
 // Tab and Shift+Tab leave a data-source cell as they leave any cell: Tab from a value just typed
@@ -257,7 +373,7 @@ TEST_F(RefusedEntries, TabLeavesADataSourceListAsItLeavesAnyCell)
         physical->setFocus(Qt::OtherFocusReason);
         physical->setCurrentCell(2, 2);
         Press(Qt::Key_F2);
-        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; }, 5000)) << "no list opened";
+        ASSERT_TRUE(WaitFor([] { return QApplication::activePopupWidget() != nullptr; })) << "no list opened";
         Press(c.leave.key, c.leave.modifiers);
         EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << c.leave.name << " stayed in the list";
         EXPECT_EQ(KeyboardIn(physical), c.landing);
@@ -265,6 +381,7 @@ TEST_F(RefusedEntries, TabLeavesADataSourceListAsItLeavesAnyCell)
         EXPECT_EQ(Forms::Find(QStringLiteral("frmSelSource")), nullptr);
         Press(Qt::Key_Escape);
     }
+    MessageBox::Testing::QueueAnswer(Answer::Yes);   // discard what was typed
     page->Unload();
     Settle();
 }
@@ -310,133 +427,252 @@ TEST_F(RefusedEntries, ARefusedStandardKeepsTheKeyboardOnTheRefusedEntry)
     }
 }
 
-// Every number grid of the program, in its first, a middle and its last row, by every way of
-// leaving a cell: a refused entry keeps the keyboard in its cell with what was typed, no cell
-// of the grid changes, Esc gives back the value the cell held, and a save stores that value,
-// never the refused one. The cell's earlier value and data source were typed there first.
-TEST_F(RefusedEntries, EveryNumberGridKeepsARefusedEntryInItsCellAndEscGivesBackTheStoredValue)
+// How an edit is ended.
+enum class Ending { Save, New, Enter, Tab, ShiftTab, Click, OtherWindow, Next, Previous, Add, Close };
+
+const char* EndingName(Ending ending)
 {
-    for (const char* sql : {"DELETE FROM [LocChems]", "DELETE FROM [SelChems]",
-                            "INSERT INTO [LocChems] ([CAS], [ChemicalName], [Leachateconc]) VALUES "
-                            "(71432, 'Benzene', 0.2), (108883, 'Toluene', 0.3), (7440382, 'Arsenic', 2.5)",
-                            "INSERT INTO [SelChems] VALUES (71432, '71-43-2', 'Benzene', 0.2), "
-                            "(108883, '108-88-3', 'Toluene', 0.3), (7440382, '7440-38-2', 'Arsenic', 2.5)"})
-        folder_->ExecuteSql(QString::fromLatin1(sql));
-    AnalysisState& state = AnalysisState::Get();
-    state.wmuTypeCode = QStringLiteral("LF");
-    state.wmuTypeIndex = 0;
-    state.aquiferIndex = 3;
-    const struct {
-        const char* form;
-        const char* grid;
-        int row;
-        int col;
-        int sourceCol;       // -1: no data source beside the value
-        const char* held;    // typed and taken first
-        const char* typed;   // refused
-        Leave leave;
-        const char* message; // part of the refusal's text
-        const char* stored;  // where a save keeps the value; null: only the page's own button stores it
-    } cases[] = {
-        {"frmNEConc", "ChemGrid", 0, 2, -1, "7", "abc", kClick, "cannot be interpreted",
-         "Select Leachateconc from [SelChems] where CASNumber = 71432"},
-        {"frmNEConc", "ChemGrid", 2, 2, -1, "7", "2000", kBacktab, "greater than 1000",
-         "Select Leachateconc from [SelChems] where CASNumber = 7440382"},
-        {"frmLAEChemList", "ChemGrid", 0, 2, -1, "7", "1,5", kEnter, "cannot be interpreted",
-         "Select Leachateconc from [LocChems] where CAS = 71432"},
-        {"frmLAEChemList", "ChemGrid", 2, 2, -1, "7", "1E400", kClick, "",
-         "Select Leachateconc from [LocChems] where CAS = 7440382"},
-        {"frmLAEWMUParams", "LPGrid", 0, 1, 2, "20000", "5", kTab, "should lie between 10 and 100000000",
-         "Select ent_value from [LocationParameters] where ID = 8 and WMU_Type = 'LF'"},
-        {"frmLAEWMUParams", "LPGrid", 1, 1, 2, "4", "9.9.9", kTab, "valid entry",
-         "Select ent_value from [LocationParameters] where ID = 9 and WMU_Type = 'LF'"},
-        {"frmLAEWMUParams", "LPGrid", 1, 1, 2, "4", "1,5", kBacktab, "valid entry",
-         "Select ent_value from [LocationParameters] where ID = 9 and WMU_Type = 'LF'"},
-        {"frmLAEWMUParams", "LPGrid", 3, 1, 2, "150", "1E400", kClick, "should lie between",
-         "Select ent_value from [LocationParameters] where ID = 7"},
-        {"frmLAEWMUParams", "LPGrid", 3, 1, 2, "150", "0", kEnter, "should lie between",
-         "Select ent_value from [LocationParameters] where ID = 7"},
-        {"frmLAESubParams", "SubsurfaceGrid", 0, 2, 3, "10", "1E-400", kTab, "valid entry",
-         "Select ent_value from [Subsurface Parameters] where ID = 15"},
-        {"frmLAESubParams", "SubsurfaceGrid", 2, 2, 3, "1890", "1,5", kEnter, "valid entry",
-         "Select ent_value from [Subsurface Parameters] where ID = 16"},
-        {"frmLAESubParams", "SubsurfaceGrid", 4, 2, 3, "6.5", "1-2", kClick, "valid entry",
-         "Select ent_value from [Subsurface Parameters] where ID = 4"},
-        {"frmLAEInfiltUD", "InfilGrid", 0, 1, 2, "0.5", "1E-400", kTab, "between 0 and 10",
-         "Select Value from [SiteSpecific]"},
-        {"frmLAEInfiltUD", "InfilGrid", 0, 1, 2, "0.5", "1E400", kBacktab, "between 0 and 10",
-         "Select Value from [SiteSpecific]"},
-        {"frmLAEInfiltUD", "InfilGrid", 0, 1, 2, "0.5", "0,5", kEnter, "between 0 and 10",
-         "Select Value from [SiteSpecific]"},
-        {"frmLAEInfiltUD", "InfilGrid", 0, 1, 2, "0.5", "11", kClick, "between 0 and 10",
-         "Select Value from [SiteSpecific]"},
-        {"frmLAEChemProps", "UDPropsGrid", 0, 1, 2, "5", "abc", kTab, "Only numeric values", nullptr},
-        {"frmLAEChemProps", "UDPropsGrid", 1, 1, 2, "0.5", "20", kEnter, "overall decay rate", nullptr},
-        {"frmNewChem2", "NewChemGrid_Physical", 2, 1, -1, "78", "1,5", kTab, "not a valid entry",
-         "Select vals from [NewChem_PhysicalData] where Parameter = 'Molecular Weight'"},
-        {"frmNewChem2", "NewChemGrid_Physical", 5, 1, -1, "2", "-3", kClick, "not a valid entry",
-         "Select vals from [NewChem_PhysicalData] where Parameter like 'Acid-Catalyzed%'"},
-        {"frmNewChem2", "NewChemGrid_Physical", 10, 1, -1, "0.5", "1.2.3", kEnter, "not a valid entry",
-         "Select vals from [NewChem_PhysicalData] where Parameter like 'Henrys law%'"},
-        {"frmNewChem2", "NewChemGrid_Chemical", 0, 1, -1, "0.005", "abc", kBacktab, "not a valid entry",
-         "Select vals from [NewChem_ChemicalData] where Parameter = 'MCL (mg/L)'"},
-        {"frmNewChem2", "NewChemGrid_Chemical", 8, 1, -1, "0.3", "1E-400", kTab, "not a valid entry",
-         "Select vals from [NewChem_ChemicalData] where Parameter = 'RfC (mg/m3)'"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.form) + " row " + std::to_string(c.row) + ": " + c.typed + ", left by " +
-                     c.leave.name);
-        ChildForm* page = Forms::Show(QString::fromLatin1(c.form));
-        ASSERT_NE(page, nullptr);
+    switch (ending) {
+    case Ending::Save: return "Ctrl+S";
+    case Ending::New: return "Ctrl+N, which asks about saving";
+    case Ending::Enter: return "Enter";
+    case Ending::Tab: return "Tab";
+    case Ending::ShiftTab: return "Shift+Tab";
+    case Ending::Click: return "a click on another cell";
+    case Ending::OtherWindow: return "another window taking the keyboard";
+    case Ending::Next: return "Next";
+    case Ending::Previous: return "Previous";
+    case Ending::Add: return "Add";
+    case Ending::Close: return "closing the window";
+    }
+    return "";
+}
+
+// One row of a number grid: a value typed and taken first, then a text its rule refuses.
+struct NumberRow {
+    int row;
+    const char* held;
+    const char* refused;
+    const char* message;   // part of the refusal's text
+};
+
+// A number grid of the program and how its page is reached, saved and read back.
+struct NumberGrid {
+    const char* name;
+    const char* form;
+    const char* grid;
+    int col;
+    int sourceCol;   // -1: no data source beside the value, or one chosen from a list
+    NumberRow rows[3];   // first, a middle and the last row that take a value
+    QList<Ending> endings;
+    // What the save stored for the row whose first cell is key: a query with key bound.
+    const char* stored;
+};
+
+// The grid's name in the test's name and its traces.
+void PrintTo(const NumberGrid& grid, std::ostream* out)
+{
+    *out << grid.name;
+}
+
+const QList<Ending> kWizardEndings{Ending::Save,  Ending::New,         Ending::Enter, Ending::Tab,      Ending::ShiftTab,
+                                   Ending::Click, Ending::OtherWindow, Ending::Next,  Ending::Previous, Ending::Close};
+const QList<Ending> kNewConstituentEndings{Ending::Save,     Ending::New,   Ending::Enter,       Ending::Tab,
+                                           Ending::ShiftTab, Ending::Click, Ending::OtherWindow, Ending::Add,
+                                           Ending::Close};
+
+const NumberGrid kNumberGrids[] = {
+    {"Tier1Concentrations", "frmNEConc", "ChemGrid", 2, -1,
+     {{0, "7", "abc", "cannot be interpreted"}, {1, "7", "0", "greater than zero"}, {2, "7", "2000", "greater than 1000"}},
+     kWizardEndings, "Select Leachateconc from [SelChems] where CASNumber = ?"},
+    {"Tier2Concentrations", "frmLAEChemList", "ChemGrid", 2, -1,
+     {{0, "7", "1,5", "cannot be interpreted"}, {1, "7", "1/2", "cannot be interpreted"}, {2, "7", "1E400", "1000 mg/L"}},
+     kWizardEndings + QList<Ending>{Ending::Add}, "Select Leachateconc from [LocChems] where CAS = ?"},
+    {"WmuParameters", "frmLAEWMUParams", "LPGrid", 1, 2,
+     {{0, "20000", "5", "should lie between 10 and 100000000"}, {1, "4", "9.9.9", "valid entry"},
+      {-1, "150", "1/2", "valid entry"}},
+     kWizardEndings, "Select ent_value from [LocationParameters] where Parameter = ? and instr(WMU_Type, 'LF') > 0"},
+    {"Subsurface", "frmLAESubParams", "SubsurfaceGrid", 2, 3,
+     {{0, "10", "1E-400", "valid entry"}, {2, "1890", "1/2", "valid entry"}, {-1, "6.5", "1E400", "valid entry"}},
+     kWizardEndings, "Select ent_value from [Subsurface Parameters] where Parameter = ?"},
+    {"UserDefinedInfiltration", "frmLAEInfiltUD", "InfilGrid", 1, 2,
+     {{0, "0.5", "11", "between 0 and 10"}, {0, "0.5", "1/2", "between 0 and 10"}, {0, "0.5", "-1", "between 0 and 10"}},
+     kWizardEndings, "Select Value from [SiteSpecific]"},
+    {"PropertyOverrides", "frmLAEChemProps", "UDPropsGrid", 1, 2,
+     {{0, "5", "abc", "Only numeric values"}, {1, "0.5", "20", "overall decay rate"}, {1, "0.5", "x", "Only numeric"}},
+     kWizardEndings, nullptr},
+    {"NewConstituentProperties", "frmNewChem2", "NewChemGrid_Physical", 1, -1,
+     {{2, "78", "2E10", "greater than 1E+9"}, {5, "2", "-3", "not a valid entry"}, {10, "0.5", "1.2.3", "not a valid entry"}},
+     kNewConstituentEndings, "Select vals from [NewChem_PhysicalData] where Parameter = ?"},
+    {"NewConstituentToxicity", "frmNewChem2", "NewChemGrid_Chemical", 1, -1,
+     {{0, "0.005", "abc", "not a valid entry"}, {4, "0.02", "-2000", "smaller than -1000"},
+      {8, "0.3", "1E-400", "not a valid entry"}},
+     kNewConstituentEndings, "Select vals from [NewChem_ChemicalData] where Parameter = ?"},
+};
+
+class NumberCells : public RefusedEntries, public ::testing::WithParamInterface<NumberGrid> {
+protected:
+    void SetUp() override
+    {
+        RefusedEntries::SetUp();
+        for (const char* sql : {"DELETE FROM [LocChems]", "DELETE FROM [SelChems]",
+                                "INSERT INTO [LocChems] ([CAS], [ChemicalName], [Leachateconc]) VALUES "
+                                "(71432, 'Benzene', 0.2), (108883, 'Toluene', 0.3), (7440382, 'Arsenic', 2.5)",
+                                "INSERT INTO [SelChems] VALUES (71432, '71-43-2', 'Benzene', 0.2), "
+                                "(108883, '108-88-3', 'Toluene', 0.3), (7440382, '7440-38-2', 'Arsenic', 2.5)"})
+            folder_->ExecuteSql(QString::fromLatin1(sql));
+        AnalysisState& state = AnalysisState::Get();
+        state.currentTier = QStringLiteral("Tier 2");
+        state.wmuTypeCode = QStringLiteral("LF");
+        state.wmuTypeIndex = 0;
+        state.aquiferIndex = 3;
+    }
+
+    ChildForm* OpenPage(const NumberGrid& g)
+    {
+        if (QString::fromLatin1(g.form) == QLatin1String("frmNewChem2"))
+            return OpenNewConstituentPage();
+        ChildForm* page = Forms::Show(QString::fromLatin1(g.form));
         Settle();
-        auto* grid = page->findChild<DataGrid*>(QString::fromLatin1(c.grid));
-        ASSERT_NE(grid, nullptr);
-        ASSERT_GT(grid->Rows(), c.row);
+        return page;
+    }
+
+    // Ends the edit under way as a user would.
+    void End(Ending ending, ChildForm* page, DataGrid* grid, int row, int col)
+    {
+        switch (ending) {
+        case Ending::Save: Press(Qt::Key_S, Qt::ControlModifier); break;
+        case Ending::New: Press(Qt::Key_N, Qt::ControlModifier); break;
+        case Ending::Enter: Press(Qt::Key_Return); break;
+        case Ending::Tab: Press(Qt::Key_Tab); break;
+        case Ending::ShiftTab: Press(Qt::Key_Backtab, Qt::ShiftModifier); break;
+        case Ending::Click: {
+            // Another row's value where the grid has one, else the data source beside it.
+            const bool oneRow = grid->Rows() == 1;
+            const QModelIndex other = grid->model()->index(oneRow ? row : (row > 0 ? row - 1 : row + 1),
+                                                           oneRow ? col + 1 : col);
+            grid->scrollTo(other);
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, grid->visualRect(other).center());
+            Settle();
+            break;
+        }
+        case Ending::OtherWindow: {
+            QWidget other;
+            other.setWindowTitle(QStringLiteral("Another program"));
+            other.resize(200, 100);
+            other.show();
+            other.activateWindow();
+            WaitFor([] { return !MessageBox::Testing::ShownBoxes().isEmpty(); });
+            Settle();
+            // The refused entry takes the keyboard back to its window.
+            EXPECT_TRUE(WaitFor([page] { return page->isActiveWindow(); }));
+            break;
+        }
+        case Ending::Next: Alt(Qt::Key_N); break;
+        case Ending::Previous: Alt(Qt::Key_P); break;
+        case Ending::Add:
+            if (QString::fromLatin1(GetParam().form) == QLatin1String("frmNewChem2")) {
+                Alt(Qt::Key_A);
+            } else {
+                // The list's Add has a picture and no key: a click.
+                auto* add = page->findChild<QWidget*>(QStringLiteral("cmdAdd"));
+                QTest::mouseClick(add, Qt::LeftButton);
+                Settle();
+            }
+            break;
+        case Ending::Close: page->FrameWindow()->close(); Settle(); break;
+        }
+    }
+};
+
+// Every number grid of the program, in its first, a middle and its last row, by every way of
+// ending an edit: each key typed reaches the editor; the text its rule refuses is said once, in a
+// box shown for real, and stays in its editor, selected, with the keyboard; no cell changes and
+// the page stays; Esc gives back the value the cell held, which is what a save stores.
+TEST_P(NumberCells, ARefusedEntryStaysInItsCellAndEscGivesBackWhatTheSaveStores)
+{
+    const NumberGrid& g = GetParam();
+    ChildForm* page = OpenPage(g);
+    ASSERT_NE(page, nullptr);
+    auto* grid = page->findChild<DataGrid*>(QString::fromLatin1(g.grid));
+    ASSERT_NE(grid, nullptr);
+    bool saved = false;
+    for (const NumberRow& r : g.rows) {
+        const int row = r.row < 0 ? grid->Rows() - 1 : r.row;
+        ASSERT_GT(grid->Rows(), row);
         grid->setFocus(Qt::OtherFocusReason);
-        grid->setCurrentCell(c.row, c.col);
+        grid->setCurrentCell(row, g.col);
         MessageBox::Testing::Clear();
-        Type(QString::fromLatin1(c.held));
+        Type(QString::fromLatin1(r.held));
         Press(Qt::Key_Return);
-        if (c.sourceCol >= 0) {
-            grid->setCurrentCell(c.row, c.sourceCol);
+        if (g.sourceCol >= 0) {
+            grid->setCurrentCell(row, g.sourceCol);
             Type(QStringLiteral("boring log"));
             Press(Qt::Key_Return);
         }
         ASSERT_TRUE(MessageBox::Testing::ShownBoxes().isEmpty()) << MessageBox::Testing::ShownBoxes().first().text.toStdString();
         const QStringList before = Cells(grid);
+        const QString held = grid->CellText(row, g.col);
+        const std::string here = "(" + std::to_string(row) + ", " + std::to_string(g.col) + ")";
 
-        grid->setCurrentCell(c.row, c.col);
-        Type(QString::fromLatin1(c.typed));
-        MessageBox::Testing::QueueAnswer(Answer::Ok);
-        if (c.leave.key == Qt::Key_unknown) {
-            const int otherRow = grid->Rows() > 1 ? (c.row + 1) % grid->Rows() : c.row;
-            const int otherCol = grid->Rows() > 1 ? c.col : c.col + 1;
-            const QRect cell = grid->visualRect(grid->model()->index(otherRow, otherCol));
-            QTest::mouseClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
-            QApplication::processEvents();
+        for (const Ending ending : g.endings) {
+            SCOPED_TRACE(std::string(g.name) + " row " + std::to_string(row) + ": " + r.refused + ", ended by " +
+                         EndingName(ending));
+            grid->setFocus(Qt::OtherFocusReason);
+            grid->setCurrentCell(row, g.col);
+            Type(QString::fromLatin1(r.refused));
+            const QString path = AnalysisState::Get().analysisFile.path;
+            const auto dialogs = FileDialog::Testing::ShownDialogs().size();
+            MessageBox::Testing::Clear();
+            MessageBox::Testing::QueueAnswer(Answer::Ok);
+            End(ending, page, grid, row, g.col);
+            ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1) << "the refusal is said once";
+            // The keyboard gone to another window, a WMU range reads "AND".
+            EXPECT_TRUE(MessageBox::Testing::ShownBoxes().first().text.contains(QString::fromLatin1(r.message),
+                                                                               Qt::CaseInsensitive))
+                << MessageBox::Testing::ShownBoxes().first().text.toStdString();
+            ASSERT_EQ(Forms::Find(QString::fromLatin1(g.form)), page) << "the page stays";
+            EXPECT_EQ(KeyboardIn(grid), here + " [" + r.refused + "]");
+            EXPECT_EQ(Cells(grid).join(" | ").toStdString(), before.join(" | ").toStdString()) << "no cell changes";
+            EXPECT_EQ(FileDialog::Testing::ShownDialogs().size(), dialogs) << "nothing goes on past the refusal";
+            EXPECT_EQ(AnalysisState::Get().analysisFile.path, path);
+
+            Press(Qt::Key_Escape);
+            EXPECT_EQ(KeyboardIn(grid), here) << "Esc gives the refused entry up in its cell";
+            EXPECT_EQ(grid->CellText(row, g.col), held);
+            EXPECT_NE(grid->CellStyle(row, g.col), "Missing") << "the value given back is no refused one";
+        }
+
+        // A save stores the value the cell held, never a refused one.
+        if (!saved)
+            FileDialog::Testing::QueueFileName(folder_->File(QStringLiteral("refused.zlk")));
+        saved = true;
+        MessageBox::Testing::Clear();
+        Press(Qt::Key_S, Qt::ControlModifier);
+        EXPECT_FALSE(AnalysisState::Get().analysisFile.untitled) << "the analysis was saved";
+        if (QString::fromLatin1(g.form) == QLatin1String("frmLAEChemProps")) {
+            // The overrides are stored by the page's own button.
+            Alt(Qt::Key_S);
+            const char* column = row == 0 ? "Kd" : "Decay_Coeff";
+            EXPECT_EQ(Db::Scalar(QStringLiteral("Select [%1] from [LocChems] where CAS = 71432").arg(column)).toDouble(),
+                      QString::fromLatin1(r.held).toDouble());
         } else {
-            Press(c.leave.key, c.leave.modifiers);
+            const QString key = grid->CellText(row, 0);
+            const QVariant bound = key.contains(QLatin1Char('-')) && key.at(0).isDigit()
+                                       ? QVariant(zelk::Display::ParseCAS(key))
+                                       : QVariant(key);
+            const QString sql = QString::fromLatin1(g.stored);
+            const Db::Value stored = sql.contains(QLatin1Char('?')) ? Db::Scalar(sql, {bound}) : Db::Scalar(sql);
+            EXPECT_EQ(stored.toDouble(), QString::fromLatin1(r.held).toDouble()) << "a save stores the value given back";
         }
-        ASSERT_FALSE(MessageBox::Testing::ShownBoxes().isEmpty()) << "the entry was not refused";
-        EXPECT_TRUE(MessageBox::Testing::ShownBoxes().last().text.contains(QString::fromLatin1(c.message)))
-            << MessageBox::Testing::ShownBoxes().last().text.toStdString();
-        const std::string here = "(" + std::to_string(c.row) + ", " + std::to_string(c.col) + ")";
-        EXPECT_EQ(KeyboardIn(grid), here + " [" + c.typed + "]");
-        EXPECT_EQ(Cells(grid).join(" | ").toStdString(), before.join(" | ").toStdString()) << "no cell changes";
-
-        Press(Qt::Key_Escape);
-        EXPECT_EQ(KeyboardIn(grid), here) << "Esc gives the refused entry up in its cell";
-        EXPECT_EQ(grid->CellText(c.row, c.col), before.at(c.row * grid->Cols() + c.col));
-        EXPECT_NE(grid->CellStyle(c.row, c.col), "Missing") << "the value given back is no refused one";
-        DataGrid::CommitAllPendingEdits();
-        EXPECT_TRUE(Analysis::StoreFormsBeforeSave());
-        if (c.stored) {
-            EXPECT_EQ(Db::Scalar(QString::fromLatin1(c.stored)).toDouble(), QString::fromLatin1(c.held).toDouble())
-                << "a save stores the value given back";
-        }
-        page->Unload();
-        Settle();
     }
+    if (QString::fromLatin1(g.form) == QLatin1String("frmNewChem2"))
+        MessageBox::Testing::QueueAnswer(Answer::Yes);   // discard what was typed
+    page->Unload();
+    Settle();
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryNumberGrid, NumberCells, ::testing::ValuesIn(kNumberGrids),
+                         [](const ::testing::TestParamInfo<NumberGrid>& grid) { return std::string(grid.param.name); });
 
 } // namespace

@@ -1,9 +1,12 @@
 #include "platform/DataGrid.h"
 #include "platform/GridEditing.h"
+#include "platform/MessageBox.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <functional>
 #include <gtest/gtest.h>
 
 // A page marks a cell while the user is still typing in it (a check on Enter):
@@ -188,7 +191,7 @@ TEST(DataGridEditor, AGridWithTypingRulesIsDestroyedWithItsEditOpen)
     int typed = 0;
     new GridEditing(grid, [&typed](int, QChar c) {
         ++typed;
-        return AcceptsNumberChar(c);
+        return c.isDigit();
     });
     grid->resize(400, 200);
     grid->show();
@@ -200,4 +203,110 @@ TEST(DataGridEditor, AGridWithTypingRulesIsDestroyedWithItsEditOpen)
     EXPECT_EQ(editor->text(), "12") << "the rules are in force";
     EXPECT_EQ(typed, 3);
     delete grid;
+}
+
+// A grid is destroyed, as its page is, while an editor of a text column or of a number column
+// holds the keyboard and an entry the number column refuses: the editor goes after the grid has
+// stopped being one, and no cell's check may run then (the sanitizer run reports the call) or
+// say anything.
+TEST(DataGridEditor, AGridIsDestroyedWhileAnEditorHasTheKeyboard)
+{
+    for (const int col : {0, 1}) {
+        SCOPED_TRACE(col);
+        QWidget window;
+        auto* grid = new DataGrid(&window);
+        grid->SetColumns({"Source", "Value"});
+        grid->AddItem("boring log\t4");
+        grid->SetNumberColumn(1, {[](int, const QString&, bool) {
+            return std::optional<NumberRule::Refusal>(NumberRule::Refusal(QStringLiteral("Never.")));
+        }});
+        grid->setGeometry(0, 0, 300, 100);
+        window.resize(320, 120);
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        grid->setFocus();
+        grid->setCurrentCell(0, col);
+        QTest::keyClick(grid, 'x');
+        ASSERT_TRUE(grid->isAncestorOf(QApplication::focusWidget()));
+        MessageBox::Testing::Clear();
+        delete grid;
+        EXPECT_TRUE(MessageBox::Testing::ShownBoxes().isEmpty());
+    }
+}
+
+// The number cell on its own, in a window with a button beside the grid: every way of ending an
+// edit that a page's table does not try (the arrows, a click on a button) meets the rule once,
+// and a refused text keeps its editor, the keyboard and the cell's value, while the click that
+// ended the edit presses nothing. An editor opened and left without typing makes no edit, even
+// where a blank is refused.
+TEST(DataGridEditor, ANumberCellChecksOnceWhateverEndsTheEdit)
+{
+    QWidget window;
+    auto* grid = new DataGrid(&window);
+    grid->SetColumns({"Parameter", "Value"});
+    grid->AddItems({"Depth (m)\t4", "Width (m)\t", "Height (m)\t2"});
+    grid->SetColumnLocked(0, true);
+    grid->setGeometry(0, 0, 400, 200);
+    int checked = 0;
+    grid->SetNumberColumn(1, {[&checked](int, const QString& text, bool) -> std::optional<NumberRule::Refusal> {
+                                  ++checked;
+                                  if (text.toDouble() > 0)
+                                      return std::nullopt;
+                                  return NumberRule::Refusal(QStringLiteral("Enter a positive number."));
+                              },
+                              false});
+    auto* button = new QPushButton(QStringLiteral("Next"), &window);
+    button->setGeometry(0, 210, 100, 30);
+    int pressed = 0;
+    QObject::connect(button, &QPushButton::clicked, [&pressed] { ++pressed; });
+    window.resize(420, 260);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    grid->setFocus();
+    grid->setCurrentCell(1, 1);
+    QTest::keyClick(grid, Qt::Key_F2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(checked, 0) << "an editor left untyped is no edit";
+    EXPECT_EQ(grid->currentRow(), 2);
+
+    const struct {
+        const char* name;
+        std::function<void()> end;
+    } endings[] = {
+        {"Up", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up); }},
+        {"Down", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); }},
+        {"PgDn", [] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_PageDown); }},
+        {"a click on a button", [button] { QTest::mouseClick(button, Qt::LeftButton); }},
+    };
+    for (const auto& e : endings) {
+        SCOPED_TRACE(e.name);
+        grid->setFocus();
+        grid->setCurrentCell(1, 1);
+        QTest::keyClick(grid, '-');
+        QTest::keyClicks(QApplication::focusWidget(), "1x");
+        checked = 0;
+        MessageBox::Testing::Clear();
+        MessageBox::Testing::QueueAnswer(MessageBox::Answer::Ok);
+        e.end();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(checked, 1);
+        ASSERT_EQ(MessageBox::Testing::ShownBoxes().size(), 1);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        ASSERT_TRUE(editor && grid->isAncestorOf(editor));
+        EXPECT_EQ(editor->selectedText(), "-1x");
+        EXPECT_EQ(grid->currentRow(), 1);
+        EXPECT_EQ(grid->CellText(1, 1), "");
+        EXPECT_EQ(pressed, 0) << "the click ended the edit and pressed nothing";
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    // Corrected, the same ways go on.
+    grid->setFocus();
+    grid->setCurrentCell(1, 1);
+    QTest::keyClicks(grid, "3");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);
+    EXPECT_EQ(grid->CellText(1, 1), "3");
+    EXPECT_EQ(grid->currentRow(), 2);
 }

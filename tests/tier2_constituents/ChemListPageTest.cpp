@@ -67,8 +67,10 @@ protected:
         Grid()->setCurrentCell(row, col);
         Grid()->editItem(Grid()->item(row, col));
         for (QLineEdit* editor : Grid()->viewport()->findChildren<QLineEdit*>())
-            if (editor->isVisible())
-                editor->setText(text);
+            if (editor->isVisible()) {
+                editor->selectAll();
+                QTest::keyClicks(editor, text);
+            }
     }
 };
 
@@ -391,7 +393,9 @@ TEST_F(ChemListPage, ASolubilityThatCannotBeReadKeepsThePageAndStoresNothing)
     EXPECT_EQ(Summary("LocChems"), QStringList());
 }
 
-TEST_F(ChemListPage, ARefusedPendingEditKeepsNextButNotPrevious)
+// A refused entry still open keeps the page by Next and by Previous alike; given up by Esc,
+// Previous stores the concentration the cell kept.
+TEST_F(ChemListPage, ARefusedPendingEditKeepsNextAndPrevious)
 {
     Sql("INSERT INTO [LocChems] ([CAS], [ChemicalName], [Leachateconc]) VALUES (71432, 'Benzene', 2)");
     AnalysisState::Get().wmuTypeCode = "LF";
@@ -404,6 +408,17 @@ TEST_F(ChemListPage, ARefusedPendingEditKeepsNextButNotPrevious)
 
     TypePending(0, 2, "e");
     MessageBox::Testing::QueueAnswer(Answer::Ok);
+    Click("BackButton");
+    Settle();
+    EXPECT_EQ(TakeBoxes(), QStringList({"Data Entry Error: Your entry cannot be interpreted as a number."}));
+    ASSERT_NE(Forms::Find(kPage), nullptr);
+    QLineEdit* editor = nullptr;
+    for (QLineEdit* open : Grid()->viewport()->findChildren<QLineEdit*>())
+        if (open->isVisible())
+            editor = open;
+    ASSERT_NE(editor, nullptr) << "the refused text waits in its editor";
+    EXPECT_EQ(editor->text(), "e");
+    QTest::keyClick(editor, Qt::Key_Escape);
     Click("BackButton");
     Settle();
     EXPECT_EQ(Forms::Find(kPage), nullptr);

@@ -22,13 +22,8 @@ TEST(SiteRules, NumericTextIsAWholeNumber)
         EXPECT_EQ(zelk::Display::ReadTypedNumber(text).isNumber, numeric) << '"' << text << '"';
 }
 
-TEST(SiteRules, TypedCharactersPerColumnKind)
+TEST(SiteRules, ADataSourceTakesAnyCharacterButTheQuotes)
 {
-    // A comma reaches the cell too, whose check refuses "1,5" as no number instead of 15.
-    for (const char c : QByteArray("0123456789+-.,eE"))
-        EXPECT_TRUE(AcceptsNumberChar(QLatin1Char(c))) << c;
-    for (const char c : QByteArray("aEx /d"))
-        EXPECT_EQ(AcceptsNumberChar(QLatin1Char(c)), c == 'E') << c;
     EXPECT_FALSE(AcceptsSourceChar(QLatin1Char('\'')));
     EXPECT_FALSE(AcceptsSourceChar(QLatin1Char('"')));
     EXPECT_TRUE(AcceptsSourceChar(QLatin1Char('x')));

@@ -343,39 +343,41 @@ TEST_F(WmuPagesTest, LosingTheFocusChecksTheValueBeingTypedAndKeepsItInItsCell)
     Control<QPushButton>(page, "NextButton")->setFocus();
 }
 
-TEST_F(WmuPagesTest, EnterChecksTheValueBeingTypedAndKeepsOnlyNumberCharacters)
+// Every character typed reaches the value; Enter checks it without moving, and a refused text
+// stays in its editor, selected, to be typed over.
+TEST_F(WmuPagesTest, EnterChecksTheValueBeingTypedWhichTakesEveryCharacter)
 {
-    ChildForm* page = OpenParams("LF");
+    OpenParams("LF");
     const QString label = QStringLiteral("Depth of landfill (waste thickness) (m)");
     const int r = Row(label);
-    grid_->setCurrentCell(r, 1);
-    grid_->editItem(grid_->item(r, 1));
-    auto* editor = grid_->viewport()->findChild<QLineEdit*>();
-    ASSERT_NE(editor, nullptr);
-    QCoreApplication::processEvents();
-    // Keys reach the editor that has the keyboard.
-    editor->setFocus();
-    QTest::keyClicks(editor, "5x0'");
-    EXPECT_EQ(editor->text(), "50");
-
-    QueueAnswer(Answer::Ok);
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();
-    EXPECT_EQ(ShownBoxes().last().text, Analysis::WmuRangeMessage(label, 0.5, 10, false));
-    EXPECT_EQ(grid_->CellText(r, 1), "") << "a refused value is not taken into the cell";
-    editor = nullptr;
-    for (QLineEdit* open : grid_->viewport()->findChildren<QLineEdit*>())
-        if (open->isVisible())
-            editor = open;
-    ASSERT_NE(editor, nullptr) << "the refused value stays in an editor";
-    EXPECT_EQ(editor->selectedText(), "50") << "the refused value stays in its editor to be typed over";
-
-    editor->setText("5");
-    QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::processEvents();   // the view commits an edit ended by Enter from the event loop
-    EXPECT_EQ(grid_->CellText(r, 1), "5");
-    EXPECT_EQ(grid_->currentRow(), r);
-    (void)page;
+    const struct {
+        const char* typed;
+        QString message;   // empty: taken
+    } cases[] = {
+        {"5x0'", "Please enter a valid entry for this item"},
+        {"1/2", "Please enter a valid entry for this item"},
+        {"50", Analysis::WmuRangeMessage(label, 0.5, 10, false)},
+        {"5", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        MessageBox::Testing::Clear();
+        if (!c.message.isEmpty())
+            QueueAnswer(Answer::Ok);
+        // A refused text's editor stays open on the cell and takes the next keys.
+        EXPECT_EQ(TypeIntoCell(grid_, r, 1, c.typed).value_or("<no editor>").toStdString(), c.typed);
+        EXPECT_EQ(grid_->currentRow(), r);
+        if (c.message.isEmpty()) {
+            EXPECT_EQ(grid_->CellText(r, 1).toStdString(), c.typed);
+            continue;
+        }
+        ASSERT_FALSE(ShownBoxes().isEmpty());
+        EXPECT_EQ(ShownBoxes().last().text, c.message);
+        EXPECT_EQ(grid_->CellText(r, 1), "") << "a refused value is not taken into the cell";
+        const QLineEdit* editor = OpenCellEditor(grid_);
+        ASSERT_NE(editor, nullptr) << "the refused value stays in an editor";
+        EXPECT_EQ(editor->selectedText().toStdString(), c.typed) << "to be typed over";
+    }
 }
 
 // A number that no double holds is refused with the row's range message as it is typed, never
@@ -548,10 +550,10 @@ TEST_F(WmuPagesTest, SurfaceImpoundmentDistanceAndWorkingDepths)
     EXPECT_EQ(distance->currentIndex(), 2);
 
     // A distance is what was typed: no key is dropped that would make another number of it
-    // ("20.00-0" is no 20000 m); a distance outside its limits is refused at Next too.
+    // ("2x0.00-0" is no 20000 m); a distance outside its limits is refused at Next too.
     QTest::keyClick(distance->lineEdit(), Qt::Key_A, Qt::ControlModifier);
     QTest::keyClicks(distance->lineEdit(), "2x0.00-0");
-    EXPECT_EQ(distance->currentText(), "20.00-0");
+    EXPECT_EQ(distance->currentText(), "2x0.00-0");
     QueueAnswer(Answer::Ok);
     Click(page, "NextButton");
     EXPECT_TRUE(ShownBoxes().last().text.startsWith(
