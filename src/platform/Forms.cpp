@@ -1,7 +1,6 @@
 #include "platform/Forms.h"
 
 #include "platform/DataGrid.h"
-
 #include "platform/DisplayWindows.h"
 #include "platform/Keyboard.h"
 #include "platform/Twips.h"
